@@ -6,19 +6,19 @@
 namespace vintrel {
 namespace {
 
-GPUInfo gpu(std::optional<double> utilization, std::optional<std::uint64_t> inUse = std::nullopt) {
+GPUInfo gpuWith(std::optional<double> utilization, std::optional<std::uint64_t> inUse = std::nullopt) {
     return GPUInfo{"Apple M9", "AGXAcceleratorG99", 10, utilization, std::nullopt, std::nullopt, inUse, std::nullopt, std::nullopt, std::nullopt, true};
 }
 
 TEST(GPUInfo, Derived) {
-    EXPECT_EQ(gpu(1).id(), "AGXAcceleratorG99:Apple M9");
+    EXPECT_EQ(gpuWith(1).id(), "AGXAcceleratorG99:Apple M9");
     const std::pair<std::optional<double>, std::optional<double>> fractions[] = {
         {150, 1.0}, {-3, 0.0}, {0, 0.0}, {42, 0.42}, {std::nullopt, std::nullopt},
     };
-    for (const auto& [utilization, fraction] : fractions) EXPECT_EQ(gpu(utilization).utilizationFraction(), fraction);
+    for (const auto& [utilization, fraction] : fractions) EXPECT_EQ(gpuWith(utilization).utilizationFraction(), fraction);
 
-    GPUInfo tilerAbsent = gpu(1);
-    GPUInfo tilerZero = gpu(1);
+    GPUInfo tilerAbsent = gpuWith(1);
+    GPUInfo tilerZero = gpuWith(1);
     tilerZero.tilerUtilization = 0;
     EXPECT_NE(tilerAbsent, tilerZero);
 }
@@ -33,18 +33,18 @@ TEST(GPUSnapshot, PrimaryAndSummary) {
         const char* summary;
     };
     const Case cases[] = {
-        {gpu(49.5), "GPU 50%"},
-        {gpu(12.4), "GPU 12%"},
-        {gpu(0), "GPU 0%"},
-        {gpu(-0.5, 1024), "GPU -1%"},
-        {gpu(std::nullopt, 1536), "1.5 KB in use"},
-        {gpu(std::nullopt), "Apple M9"},
+        {gpuWith(49.5), "GPU 50%"},
+        {gpuWith(12.4), "GPU 12%"},
+        {gpuWith(0), "GPU 0%"},
+        {gpuWith(-0.5, 1024), "GPU -1%"},
+        {gpuWith(std::nullopt, 1536), "1.5 KB in use"},
+        {gpuWith(std::nullopt), "Apple M9"},
         // A faulty peer's figure beyond any whole number saturates.
-        {gpu(1e300), "GPU 9223372036854775807%"},
-        {gpu(-1e300), "GPU -9223372036854775808%"},
+        {gpuWith(1e300), "GPU 9223372036854775807%"},
+        {gpuWith(-1e300), "GPU -9223372036854775808%"},
     };
     for (const auto& c : cases) {
-        snapshot.gpus = {c.primary, gpu(99)};
+        snapshot.gpus = {c.primary, gpuWith(99)};
         EXPECT_EQ(snapshot.primary(), c.primary);
         EXPECT_EQ(snapshot.summary(), c.summary);
     }

@@ -7,7 +7,7 @@
 namespace vintrel {
 namespace {
 
-constexpr std::uint64_t GiB = 1ull << 30;
+constexpr std::uint64_t oneGiB = 1ull << 30;
 
 TEST(MemoryPressure, FromSysctlLevelAndRawValues) {
     const std::pair<std::int32_t, std::optional<MemoryPressure>> levels[] = {
@@ -26,7 +26,7 @@ const char* const statsText =
 
 TEST(MemoryStats, Json) {
     const auto stats = decodeJson<MemoryStats>(statsText);
-    EXPECT_EQ(stats, (MemoryStats{16 * GiB, 16384, 100, 200, 300, 400, 500, 1024u, MemoryPressure::normal, 2048u}));
+    EXPECT_EQ(stats, (MemoryStats{16 * oneGiB, 16384, 100, 200, 300, 400, 500, 1024u, MemoryPressure::normal, 2048u}));
     EXPECT_EQ(decodeJson<MemoryStats>(encodeJson(stats)), stats);
 
     Json json = coding::parse(statsText);

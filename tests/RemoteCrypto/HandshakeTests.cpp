@@ -14,7 +14,7 @@
 namespace vintrel {
 namespace {
 
-constexpr auto failureOf = testing::failureOf<SessionError>;
+constexpr auto handshakeFailure = testing::failureOf<SessionError>;
 
 using handshake::HandshakeKeys;
 using testing::readVectors;
@@ -150,11 +150,11 @@ TEST(Handshake, RandomRunGivesMatchingChannelsOnlyBetweenItsOwnEnds) {
     ConsoleHandshake console2(consoleId, std::nullopt);
     MacHandshake mac2(macId);
     auto finished2 = console2.finish(mac2.reply(console2.hello()), trustKey(macId.publicIdentity().signingKey));
-    EXPECT_EQ(failureOf([&] { mac.accept(finished2.finish, anyConsole()); }), Code::unexpectedMessage);
+    EXPECT_EQ(handshakeFailure([&] { mac.accept(finished2.finish, anyConsole()); }), Code::unexpectedMessage);
     auto accepted2 = mac2.accept(finished2.finish, anyConsole());
     const Bytes sealed = finished2.channel.seal(Bytes{7});
     SecureChannel other = accepted.channel;
-    EXPECT_EQ(failureOf([&] { other.open(sealed); }), Code::decryptionFailed);
+    EXPECT_EQ(handshakeFailure([&] { other.open(sealed); }), Code::decryptionFailed);
     EXPECT_EQ(accepted2.channel.open(sealed), Bytes{7});
 }
 
@@ -208,7 +208,7 @@ TEST(Handshake, ConsoleRefusesTamperedReplies) {
     };
     for (const Case& c : cases) {
         ConsoleHandshake console = fixedConsole();
-        EXPECT_EQ(failureOf([&] { console.finish(c.reply, trustKey(pairedMacKey())); }), c.expected) << c.what;
+        EXPECT_EQ(handshakeFailure([&] { console.finish(c.reply, trustKey(pairedMacKey())); }), c.expected) << c.what;
     }
 }
 
@@ -221,7 +221,7 @@ TEST(Handshake, ReplyFromAnotherHandshakeDoesNotOpen) {
     MacHandshake mac = fixedMac();
     HandshakeMessage::Reply reply = mac.reply(console.hello());
     reply.sealedIdentity = foreign.sealedIdentity;
-    EXPECT_EQ(failureOf([&] { console.finish(reply, trustKey(pairedMacKey())); }), Code::decryptionFailed);
+    EXPECT_EQ(handshakeFailure([&] { console.finish(reply, trustKey(pairedMacKey())); }), Code::decryptionFailed);
 }
 
 TEST(Handshake, PairedKeyUnderANewNameIsAccepted) {
@@ -249,7 +249,7 @@ TEST(Handshake, MacRefusesTamperedHellosAndFinishes) {
     // Malformed console ephemeral keys.
     for (const Bytes& key : {Bytes(31, 9), Bytes(32, 0), Bytes{}}) {
         MacHandshake mac = fixedMac();
-        EXPECT_EQ(failureOf([&] { mac.reply({1, key}); }), Code::invalidKey);
+        EXPECT_EQ(handshakeFailure([&] { mac.reply({1, key}); }), Code::invalidKey);
     }
     // A console ephemeral key swapped on the way to the Mac: the Mac's reply
     // no longer opens at the console.
@@ -257,7 +257,7 @@ TEST(Handshake, MacRefusesTamperedHellosAndFinishes) {
         ConsoleHandshake console = fixedConsole();
         MacHandshake mac = fixedMac();
         const HandshakeMessage::Hello swapped{1, crypto::x25519::publicKey(crypto::SecretBytes(Bytes(32, 6)))};
-        EXPECT_EQ(failureOf([&] { console.finish(mac.reply(swapped), trustKey(pairedMacKey())); }),
+        EXPECT_EQ(handshakeFailure([&] { console.finish(mac.reply(swapped), trustKey(pairedMacKey())); }),
                   Code::decryptionFailed);
     }
     // Finishes that must not be accepted.
@@ -281,12 +281,12 @@ TEST(Handshake, MacRefusesTamperedHellosAndFinishes) {
     for (const Case& c : cases) {
         MacHandshake mac = fixedMac();
         mac.reply(fixedConsole().hello());
-        EXPECT_EQ(failureOf([&] { mac.accept({c.sealedIdentity}, anyConsole()); }), c.expected) << c.what;
+        EXPECT_EQ(handshakeFailure([&] { mac.accept({c.sealedIdentity}, anyConsole()); }), c.expected) << c.what;
     }
     {
         MacHandshake mac = fixedMac();
         mac.reply(fixedConsole().hello());
-        EXPECT_EQ(failureOf([&] { mac.accept({good}, [](const PublicIdentity&) { return false; }); }),
+        EXPECT_EQ(handshakeFailure([&] { mac.accept({good}, [](const PublicIdentity&) { return false; }); }),
                   Code::untrustedPeer);
         EXPECT_NO_THROW(mac.accept({good}, anyConsole()));
     }
@@ -296,20 +296,20 @@ TEST(Handshake, StepsOutOfOrderAreUnexpected) {
     ConsoleHandshake console = fixedConsole();
     MacHandshake mac = fixedMac();
     const Bytes good = session().hex("consoleSealedIdentity");
-    EXPECT_EQ(failureOf([&] { mac.accept({good}, anyConsole()); }), Code::unexpectedMessage);
+    EXPECT_EQ(handshakeFailure([&] { mac.accept({good}, anyConsole()); }), Code::unexpectedMessage);
 
     const HandshakeMessage::Reply reply = mac.reply(console.hello());
-    EXPECT_EQ(failureOf([&] { mac.reply(console.hello()); }), Code::unexpectedMessage);
+    EXPECT_EQ(handshakeFailure([&] { mac.reply(console.hello()); }), Code::unexpectedMessage);
 
     // A refused trust test stores no keys, so the console may still finish.
-    EXPECT_EQ(failureOf([&] { console.finish(reply, [](const PublicIdentity&) { return false; }); }),
+    EXPECT_EQ(handshakeFailure([&] { console.finish(reply, [](const PublicIdentity&) { return false; }); }),
               Code::untrustedPeer);
     const auto finished = console.finish(reply, trustKey(pairedMacKey()));
-    EXPECT_EQ(failureOf([&] { console.finish(reply, trustKey(pairedMacKey())); }), Code::unexpectedMessage);
+    EXPECT_EQ(handshakeFailure([&] { console.finish(reply, trustKey(pairedMacKey())); }), Code::unexpectedMessage);
 
     mac.accept(finished.finish, anyConsole());
     // A second channel would reuse the keys from counter 0.
-    EXPECT_EQ(failureOf([&] { mac.accept(finished.finish, anyConsole()); }), Code::unexpectedMessage);
+    EXPECT_EQ(handshakeFailure([&] { mac.accept(finished.finish, anyConsole()); }), Code::unexpectedMessage);
 }
 
 TEST(Handshake, ConsoleChainTravelsInsideItsSealedIdentity) {

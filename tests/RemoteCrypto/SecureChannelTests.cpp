@@ -10,7 +10,7 @@
 namespace vintrel {
 namespace {
 
-constexpr auto failureOf = testing::failureOf<SessionError>;
+constexpr auto channelFailure = testing::failureOf<SessionError>;
 
 using testing::fromHex;
 using testing::toHex;
@@ -61,13 +61,13 @@ TEST(SecureChannel, OpensInOrderAndAdvancesOnlyOnSuccess) {
     const Bytes a = p.sender.seal(Bytes{'A'});
     const Bytes b = p.sender.seal(Bytes{'B'});
 
-    EXPECT_EQ(failureOf([&] { p.receiver.open(b); }), SessionError::Code::decryptionFailed);
+    EXPECT_EQ(channelFailure([&] { p.receiver.open(b); }), SessionError::Code::decryptionFailed);
     EXPECT_EQ(p.receiver.receiveCounter(), 0u);
     EXPECT_EQ(p.receiver.open(a), Bytes{'A'});
     EXPECT_EQ(p.receiver.open(b), Bytes{'B'});
     EXPECT_EQ(p.receiver.receiveCounter(), 2u);
     // A replay of A now meets counter 2.
-    EXPECT_EQ(failureOf([&] { p.receiver.open(a); }), SessionError::Code::decryptionFailed);
+    EXPECT_EQ(channelFailure([&] { p.receiver.open(a); }), SessionError::Code::decryptionFailed);
     EXPECT_EQ(p.receiver.receiveCounter(), 2u);
 }
 
@@ -78,7 +78,7 @@ TEST(SecureChannel, ShortOrTamperedMessagesFailWithoutMovingTheCounter) {
     tampered[0] ^= 0x40;
     const Bytes cases[] = {Bytes(15, 0), Bytes{}, tampered, Bytes(sealed.begin() + 1, sealed.end())};
     for (const auto& message : cases) {
-        EXPECT_EQ(failureOf([&] { p.receiver.open(message); }), SessionError::Code::decryptionFailed) << toHex(message);
+        EXPECT_EQ(channelFailure([&] { p.receiver.open(message); }), SessionError::Code::decryptionFailed) << toHex(message);
         EXPECT_EQ(p.receiver.receiveCounter(), 0u);
     }
     EXPECT_EQ(p.receiver.open(sealed), (Bytes{1, 2, 3}));
@@ -98,12 +98,12 @@ TEST(SecureChannel, CountersStopBeforeTheirLastValue) {
 
     const Bytes last = sender.seal(Bytes{9});
     EXPECT_EQ(sender.sendCounter(), maxCounter);
-    EXPECT_EQ(failureOf([&] { sender.seal(Bytes{9}); }), SessionError::Code::counterExhausted);
+    EXPECT_EQ(channelFailure([&] { sender.seal(Bytes{9}); }), SessionError::Code::counterExhausted);
     EXPECT_EQ(sender.sendCounter(), maxCounter);
 
     EXPECT_EQ(receiver.open(last), Bytes{9});
     EXPECT_EQ(receiver.receiveCounter(), maxCounter);
-    EXPECT_EQ(failureOf([&] { receiver.open(last); }), SessionError::Code::counterExhausted);
+    EXPECT_EQ(channelFailure([&] { receiver.open(last); }), SessionError::Code::counterExhausted);
     EXPECT_EQ(receiver.receiveCounter(), maxCounter);
 }
 

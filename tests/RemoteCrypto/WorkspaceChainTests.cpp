@@ -11,11 +11,11 @@
 namespace vintrel {
 namespace {
 
-constexpr auto failureOf = testing::failureOf<WorkspaceError>;
+constexpr auto chainFailure = testing::failureOf<WorkspaceError>;
 
 using testing::KeyPair;
 using testing::WorkspaceFixture;
-using Code = WorkspaceError::Code;
+using WorkspaceCode = WorkspaceError::Code;
 
 
 TEST(WorkspaceRole, RawValuesAndPermissions) {
@@ -49,15 +49,15 @@ TEST(SignedTexts, MemberAndDeviceTextsArePinned) {
     EXPECT_EQ(MemberCertificate::message("ws", "user", key, WorkspaceRole::operatorRole, -5),
               "vintrel-member-v1\nws\nuser\n+/8B\noperator\n-5");
     EXPECT_EQ(DeviceCertificate::message("ws", "user", "dev", key, "", 0), "vintrel-device-v1\nws\nuser\ndev\n+/8B\n\n0");
-    EXPECT_EQ(failureOf([&] { MemberCertificate::message("ws", "us\rer", key, WorkspaceRole::owner, 0); }),
-              Code::invalidField);
-    EXPECT_EQ(failureOf([&] { DeviceCertificate::message("ws", "user", "dev", key, "two\nlines", 0); }),
-              Code::invalidField);
+    EXPECT_EQ(chainFailure([&] { MemberCertificate::message("ws", "us\rer", key, WorkspaceRole::owner, 0); }),
+              WorkspaceCode::invalidField);
+    EXPECT_EQ(chainFailure([&] { DeviceCertificate::message("ws", "user", "dev", key, "two\nlines", 0); }),
+              WorkspaceCode::invalidField);
 }
 
 TEST(SignedTexts, KeysTheKeyTypeRefuses) {
-    EXPECT_EQ(failureOf([] { SignedText::sign("text", Bytes(16, 1)); }), Code::invalidKey);
-    EXPECT_EQ(failureOf([] { SignedText::publicKey(Bytes(31, 1)); }), Code::invalidKey);
+    EXPECT_EQ(chainFailure([] { SignedText::sign("text", Bytes(16, 1)); }), WorkspaceCode::invalidKey);
+    EXPECT_EQ(chainFailure([] { SignedText::publicKey(Bytes(31, 1)); }), WorkspaceCode::invalidKey);
     const KeyPair pair(0x55);
     const Bytes signature = SignedText::sign("text", pair.privateKey.bytes());
     EXPECT_TRUE(SignedText::isValid(signature, "text", pair.publicKey));
@@ -95,11 +95,11 @@ TEST(WorkspaceChain, FailuresComeInTheirOrder) {
         const char* what;
         std::function<WorkspaceChain()> chain;
         std::set<Bytes> revoked;
-        Code expected;
+        WorkspaceCode expected;
         Bytes workspaceKey;  // empty: the fixture's key
     };
     const std::vector<Case> cases = {
-        {"no member certificate", [&] { return withMembers({}, f.oneMemberChain()); }, {}, Code::invalidSignature, {}},
+        {"no member certificate", [&] { return withMembers({}, f.oneMemberChain()); }, {}, WorkspaceCode::invalidSignature, {}},
         {"three members, all of another workspace",
          [&] {
              WorkspaceChain chain = f.twoMemberChain();
@@ -107,7 +107,7 @@ TEST(WorkspaceChain, FailuresComeInTheirOrder) {
              for (auto& m : chain.members) m.workspaceID = "other";
              return chain;
          },
-         {}, Code::chainTooLong, {}},
+         {}, WorkspaceCode::chainTooLong, {}},
         {"member of another workspace with a bad signature",
          [&] {
              WorkspaceChain chain = f.oneMemberChain();
@@ -115,37 +115,37 @@ TEST(WorkspaceChain, FailuresComeInTheirOrder) {
              chain.members[0] = badSignature(chain.members[0]);
              return chain;
          },
-         {}, Code::wrongWorkspace, {}},
+         {}, WorkspaceCode::wrongWorkspace, {}},
         {"operator certifies a member",
          [&] { return f.twoMemberChain(WorkspaceRole::operatorRole, WorkspaceRole::viewer); }, {},
-         Code::issuerMayNotCertify, {}},
+         WorkspaceCode::issuerMayNotCertify, {}},
         {"viewer certifies a member", [&] { return f.twoMemberChain(WorkspaceRole::viewer, WorkspaceRole::viewer); }, {},
-         Code::issuerMayNotCertify, {}},
+         WorkspaceCode::issuerMayNotCertify, {}},
         {"second member made owner, with a bad signature",
          [&] {
              WorkspaceChain chain = f.twoMemberChain(WorkspaceRole::owner, WorkspaceRole::owner);
              chain.members[1] = badSignature(chain.members[1]);
              return chain;
          },
-         {}, Code::issuerMayNotCertify, {}},
+         {}, WorkspaceCode::issuerMayNotCertify, {}},
         {"member id with a line feed",
          [&] {
              WorkspaceChain chain = f.oneMemberChain();
              chain.members[0].memberID = "user\n1";
              return chain;
          },
-         {}, Code::invalidField, {}},
+         {}, WorkspaceCode::invalidField, {}},
         {"first member signed by a stranger",
          [&] { return withMembers({f.member(f.owner, "user-1", WorkspaceRole::owner, stranger)}, f.oneMemberChain()); },
-         {}, Code::invalidSignature, {}},
+         {}, WorkspaceCode::invalidSignature, {}},
         {"second member signed by the workspace key",
          [&] {
              WorkspaceChain chain = f.twoMemberChain();
              chain.members[1] = f.member(f.admin, "user-2", WorkspaceRole::admin, f.workspace);
              return chain;
          },
-         {}, Code::invalidSignature, {}},
-        {"workspace key of 31 bytes", [&] { return f.oneMemberChain(); }, {}, Code::invalidSignature,
+         {}, WorkspaceCode::invalidSignature, {}},
+        {"workspace key of 31 bytes", [&] { return f.oneMemberChain(); }, {}, WorkspaceCode::invalidSignature,
          Bytes(f.workspace.publicKey.begin(), f.workspace.publicKey.end() - 1)},
         {"revoked member with a bad signature",
          [&] {
@@ -153,57 +153,57 @@ TEST(WorkspaceChain, FailuresComeInTheirOrder) {
              chain.members[0] = badSignature(chain.members[0]);
              return chain;
          },
-         {f.owner.publicKey}, Code::invalidSignature, {}},
-        {"revoked member", [&] { return f.oneMemberChain(); }, {f.owner.publicKey}, Code::revoked, {}},
-        {"revoked issuer of a second member", [&] { return f.twoMemberChain(); }, {f.owner.publicKey}, Code::revoked, {}},
+         {f.owner.publicKey}, WorkspaceCode::invalidSignature, {}},
+        {"revoked member", [&] { return f.oneMemberChain(); }, {f.owner.publicKey}, WorkspaceCode::revoked, {}},
+        {"revoked issuer of a second member", [&] { return f.twoMemberChain(); }, {f.owner.publicKey}, WorkspaceCode::revoked, {}},
         {"device of another workspace",
          [&] {
              WorkspaceChain chain = f.oneMemberChain();
              chain.device.workspaceID = "ws-2";
              return chain;
          },
-         {}, Code::wrongWorkspace, {}},
+         {}, WorkspaceCode::wrongWorkspace, {}},
         {"device of another member",
          [&] {
              WorkspaceChain chain = f.twoMemberChain();
              chain.device = f.deviceCertificate("user-1", f.owner);
              return chain;
          },
-         {}, Code::wrongDevice, {}},
+         {}, WorkspaceCode::wrongDevice, {}},
         {"device certificate for another key, badly signed",
          [&] {
              WorkspaceChain chain = f.oneMemberChain();
              chain.device.signingKey = stranger.publicKey;
              return chain;
          },
-         {}, Code::wrongDevice, {}},
+         {}, WorkspaceCode::wrongDevice, {}},
         {"device name with a line feed",
          [&] {
              WorkspaceChain chain = f.oneMemberChain();
              chain.device.name = "Studio\nconsole";
              return chain;
          },
-         {}, Code::invalidField, {}},
+         {}, WorkspaceCode::invalidField, {}},
         {"device signed by another member's key",
          [&] {
              WorkspaceChain chain = f.oneMemberChain();
              chain.device = f.deviceCertificate("user-1", f.admin);
              return chain;
          },
-         {}, Code::invalidSignature, {}},
+         {}, WorkspaceCode::invalidSignature, {}},
         {"device renamed after signing",
          [&] {
              WorkspaceChain chain = f.oneMemberChain();
              chain.device.name = "Other console";
              return chain;
          },
-         {}, Code::invalidSignature, {}},
-        {"revoked device", [&] { return f.oneMemberChain(); }, {f.device.publicKey}, Code::revoked, {}},
+         {}, WorkspaceCode::invalidSignature, {}},
+        {"revoked device", [&] { return f.oneMemberChain(); }, {f.device.publicKey}, WorkspaceCode::revoked, {}},
     };
     for (const Case& c : cases) {
         const WorkspaceChain chain = c.chain();
         const Bytes& key = c.workspaceKey.empty() ? f.workspace.publicKey : c.workspaceKey;
-        EXPECT_EQ(failureOf([&] { chain.verify(f.workspaceID, key, f.device.publicKey, c.revoked); }), c.expected)
+        EXPECT_EQ(chainFailure([&] { chain.verify(f.workspaceID, key, f.device.publicKey, c.revoked); }), c.expected)
             << c.what;
     }
 }
@@ -211,12 +211,12 @@ TEST(WorkspaceChain, FailuresComeInTheirOrder) {
 TEST(WorkspaceChain, ChainsAreCheckedForTheWorkspaceAndDeviceTheyAreShownTo) {
     const WorkspaceFixture f;
     const WorkspaceChain chain = f.oneMemberChain();
-    EXPECT_EQ(failureOf([&] { chain.verify("ws-2", f.workspace.publicKey, f.device.publicKey, {}); }),
-              Code::wrongWorkspace);
-    EXPECT_EQ(failureOf([&] { chain.verify(f.workspaceID, f.workspace.publicKey, f.owner.publicKey, {}); }),
-              Code::wrongDevice);
-    EXPECT_EQ(failureOf([&] { chain.verify(f.workspaceID, f.owner.publicKey, f.device.publicKey, {}); }),
-              Code::invalidSignature);
+    EXPECT_EQ(chainFailure([&] { chain.verify("ws-2", f.workspace.publicKey, f.device.publicKey, {}); }),
+              WorkspaceCode::wrongWorkspace);
+    EXPECT_EQ(chainFailure([&] { chain.verify(f.workspaceID, f.workspace.publicKey, f.owner.publicKey, {}); }),
+              WorkspaceCode::wrongDevice);
+    EXPECT_EQ(chainFailure([&] { chain.verify(f.workspaceID, f.owner.publicKey, f.device.publicKey, {}); }),
+              WorkspaceCode::invalidSignature);
 }
 
 TEST(DeviceCertificate, IssueTurnsLineBreaksInTheNameIntoSpaces) {
@@ -234,15 +234,15 @@ TEST(DeviceCertificate, IssueTurnsLineBreaksInTheNameIntoSpaces) {
         chain.device = device;
         EXPECT_EQ(f.verify(chain), WorkspaceRole::owner) << c.stored;
     }
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(chainFailure([&] {
                   DeviceCertificate::issue(f.workspaceID, "user\n1", "device-1", f.device.publicKey, "n", 5,
                                            f.owner.privateKey.bytes());
               }),
-              Code::invalidField);
-    EXPECT_EQ(failureOf([&] {
+              WorkspaceCode::invalidField);
+    EXPECT_EQ(chainFailure([&] {
                   DeviceCertificate::issue(f.workspaceID, "user-1", "device-1", f.device.publicKey, "n", 5, Bytes(16, 1));
               }),
-              Code::invalidKey);
+              WorkspaceCode::invalidKey);
 }
 
 TEST(WorkspaceChain, JsonRoundTripKeepsEveryField) {

@@ -16,11 +16,11 @@
 namespace vintrel {
 namespace {
 
-constexpr auto failureOf = testing::failureOf<WorkspaceError>;
+constexpr auto trustFailure = testing::failureOf<WorkspaceError>;
 
 using testing::KeyPair;
 using testing::WorkspaceFixture;
-using Code = WorkspaceError::Code;
+using WorkspaceCode = WorkspaceError::Code;
 
 
 // Keys whose Base64 texts sort as "+...", "/..." and "A...": byte order would
@@ -82,9 +82,9 @@ TEST(RevocationList, EmptyListEndsWithTheLineFeedAfterTheSequence) {
 
 TEST(RevocationList, BuildingFailures) {
     const WorkspaceFixture f;
-    EXPECT_EQ(failureOf([&] { RevocationList::issue("ws\r", 1, {}, f.workspace.privateKey.bytes()); }),
-              Code::invalidField);
-    EXPECT_EQ(failureOf([&] { RevocationList::issue("ws", 1, {}, Bytes(31, 0)); }), Code::invalidKey);
+    EXPECT_EQ(trustFailure([&] { RevocationList::issue("ws\r", 1, {}, f.workspace.privateKey.bytes()); }),
+              WorkspaceCode::invalidField);
+    EXPECT_EQ(trustFailure([&] { RevocationList::issue("ws", 1, {}, Bytes(31, 0)); }), WorkspaceCode::invalidKey);
 }
 
 TEST(RevocationList, JsonKeepsStoredOrder) {
@@ -115,7 +115,7 @@ TEST(MacClaim, SignedClaimsHoldUntilAFieldChanges) {
     EXPECT_FALSE(changed([](auto& c) { c.workspaceID = "ws-1\n"; }));
     EXPECT_FALSE(changed([](auto& c) { c.macKey = Bytes(16, 1); }));
     EXPECT_FALSE(changed([](auto& c) { c.macKey = DeviceIdentity("x").publicIdentity().signingKey; }));
-    EXPECT_EQ(failureOf([&] { MacClaim::sign(mac, "ws\n1", 0); }), Code::invalidField);
+    EXPECT_EQ(trustFailure([&] { MacClaim::sign(mac, "ws\n1", 0); }), WorkspaceCode::invalidField);
 
     EXPECT_EQ(decodeJson<MacClaim>(encodeJson(claim)), claim);
     EXPECT_THROW(decodeJson<MacClaim>(R"({"macKey":"","workspaceID":"w","signature":""})"), DecodingError);
@@ -152,7 +152,7 @@ TEST(WorkspaceKeys, NewKeysDifferAndDeriveTheirPublicKey) {
     EXPECT_FALSE(a == b);
     const Bytes publicKey = WorkspaceKeys::publicKey(a.bytes());
     EXPECT_TRUE(SignedText::isValid(SignedText::sign("x", a.bytes()), "x", publicKey));
-    EXPECT_EQ(failureOf([] { WorkspaceKeys::publicKey(Bytes(31, 0)); }), Code::invalidKey);
+    EXPECT_EQ(trustFailure([] { WorkspaceKeys::publicKey(Bytes(31, 0)); }), WorkspaceCode::invalidKey);
 }
 
 TEST(AccountJoin, RequestTextAndSignature) {
@@ -165,8 +165,8 @@ TEST(AccountJoin, RequestTextAndSignature) {
     const Bytes signature = AccountJoin::request(mac, "Studio", 42);
     EXPECT_TRUE(SignedText::isValid(signature, AccountJoin::requestMessage(key, "Studio", 42), key));
     EXPECT_FALSE(SignedText::isValid(signature, AccountJoin::requestMessage(key, "Studio", 43), key));
-    EXPECT_EQ(failureOf([&] { AccountJoin::requestMessage(key, "Stu\rdio", 1); }), Code::invalidField);
-    EXPECT_EQ(failureOf([&] { AccountJoin::request(mac, "Stu\rdio", 1); }), Code::invalidField);
+    EXPECT_EQ(trustFailure([&] { AccountJoin::requestMessage(key, "Stu\rdio", 1); }), WorkspaceCode::invalidField);
+    EXPECT_EQ(trustFailure([&] { AccountJoin::request(mac, "Stu\rdio", 1); }), WorkspaceCode::invalidField);
 }
 
 TEST(RelayAuth, AnswerVerifiesOnlyForItsNonceAndKey) {
@@ -183,7 +183,7 @@ TEST(RelayAuth, AnswerVerifiesOnlyForItsNonceAndKey) {
     EXPECT_FALSE(RelayAuth::isValid(answer.signature, answer.macKey, "n-0123\n"));
     EXPECT_FALSE(RelayAuth::isValid(answer.signature, other.publicIdentity().signingKey, "n-0123"));
     EXPECT_FALSE(RelayAuth::isValid(answer.signature, Bytes(31, 0), "n-0123"));
-    EXPECT_EQ(failureOf([&] { RelayAuth::answer("n\n1", mac); }), Code::invalidField);
+    EXPECT_EQ(trustFailure([&] { RelayAuth::answer("n\n1", mac); }), WorkspaceCode::invalidField);
 }
 
 }  // namespace

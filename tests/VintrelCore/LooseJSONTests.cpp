@@ -52,7 +52,7 @@ TEST(LooseJSON, Objects) {
     }
 }
 
-const Json sample = Json::parse(R"({
+const Json looseSample = Json::parse(R"({
     "text": "hello", "padded": "  hello \n", "blank": " \n ", "empty": "",
     "port": 8080, "negative": -3, "fraction": 12.5, "wholeFloat": 8080.0, "big": 18446744073709551615,
     "yes": true, "no": false, "nothing": null,
@@ -82,8 +82,8 @@ TEST(LooseJSON, StringAndText) {
         {"object", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LooseJSON::string(sample, c.key), c.string) << c.key;
-        EXPECT_EQ(LooseJSON::text(sample, c.key), c.text) << c.key;
+        EXPECT_EQ(LooseJSON::string(looseSample, c.key), c.string) << c.key;
+        EXPECT_EQ(LooseJSON::text(looseSample, c.key), c.text) << c.key;
     }
     // Not an object: no value, no failure.
     EXPECT_EQ(LooseJSON::string(Json::array({1}), "0"), std::nullopt);
@@ -115,7 +115,7 @@ TEST(LooseJSON, Double) {
     for (const auto& [value, expected] : cases) EXPECT_EQ(doubleOf(value), expected) << value.dump();
     EXPECT_TRUE(std::isinf(*doubleOf("inf")));
     EXPECT_TRUE(std::isnan(*doubleOf("nan")));
-    EXPECT_EQ(LooseJSON::doubleValue(sample, "missing"), std::nullopt);
+    EXPECT_EQ(LooseJSON::doubleValue(looseSample, "missing"), std::nullopt);
 }
 
 TEST(LooseJSON, IntAndUInt64) {
@@ -145,18 +145,18 @@ TEST(LooseJSON, Bool) {
 }
 
 TEST(LooseJSON, ObjectArrayAndStrings) {
-    EXPECT_EQ(LooseJSON::object(sample, "object"), Json::parse(R"({"k":"v"})"));
-    EXPECT_EQ(LooseJSON::object(sample, "list"), std::nullopt);
-    EXPECT_EQ(LooseJSON::object(sample, "missing"), std::nullopt);
+    EXPECT_EQ(LooseJSON::object(looseSample, "object"), Json::parse(R"({"k":"v"})"));
+    EXPECT_EQ(LooseJSON::object(looseSample, "list"), std::nullopt);
+    EXPECT_EQ(LooseJSON::object(looseSample, "missing"), std::nullopt);
 
-    EXPECT_EQ(Json(LooseJSON::array(sample, "list")), Json::parse(R"([{"a":1},{"b":2}])"));
-    EXPECT_TRUE(LooseJSON::array(sample, "object").empty());
-    EXPECT_TRUE(LooseJSON::array(sample, "nothing").empty());
+    EXPECT_EQ(Json(LooseJSON::array(looseSample, "list")), Json::parse(R"([{"a":1},{"b":2}])"));
+    EXPECT_TRUE(LooseJSON::array(looseSample, "object").empty());
+    EXPECT_TRUE(LooseJSON::array(looseSample, "nothing").empty());
 
-    EXPECT_EQ(LooseJSON::strings(sample, "list"), (std::vector<std::string>{"three", "four"}));
-    EXPECT_EQ(LooseJSON::strings(sample, "text"), (std::vector<std::string>{"hello"}));
-    EXPECT_TRUE(LooseJSON::strings(sample, "port").empty());
-    EXPECT_TRUE(LooseJSON::strings(sample, "missing").empty());
+    EXPECT_EQ(LooseJSON::strings(looseSample, "list"), (std::vector<std::string>{"three", "four"}));
+    EXPECT_EQ(LooseJSON::strings(looseSample, "text"), (std::vector<std::string>{"hello"}));
+    EXPECT_TRUE(LooseJSON::strings(looseSample, "port").empty());
+    EXPECT_TRUE(LooseJSON::strings(looseSample, "missing").empty());
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(FleetQuery, Terms) {
     for (const auto& c : cases) EXPECT_EQ(FleetQuery::term(c.word, c.quoted), c.term) << c.word;
 }
 
-FleetQuery::Subject mac(std::string name, bool online = true) {
+FleetQuery::Subject subject(std::string name, bool online = true) {
     FleetQuery::Subject s;
     s.name = std::move(name);
     s.isOnline = online;
@@ -86,14 +86,14 @@ FleetQuery::Subject mac(std::string name, bool online = true) {
 }
 
 TEST(FleetQuery, Matching) {
-    auto web = mac("Web Server");
+    auto web = subject("Web Server");
     web.ports = {22, 3000};
     web.cpu = 1.0;
     web.memory = 0.4;
     web.group = "Home Lab";
-    auto home = mac("Mini", false);
+    auto home = subject("Mini", false);
     home.group = "HOME";
-    auto idle = mac("Studio");
+    auto idle = subject("Studio");
     idle.cpu = 0.0;
     idle.hasIssue = true;
     const std::vector<FleetQuery::Subject> fleet{web, home, idle};
@@ -142,7 +142,7 @@ TEST(FleetQuery, EmptinessAndFilters) {
 }
 
 TEST(FleetQuery, CaseInsensitiveBeyondASCII) {
-    auto s = mac("\u00c9COLE");                    // ÉCOLE, composed
+    auto s = subject("\u00c9COLE");                    // ÉCOLE, composed
     s.group = "Stra\u00dfe";                       // Straße
     EXPECT_TRUE(FleetQuery("e\u0301cole").matches(s));  // decomposed é
     EXPECT_TRUE(FleetQuery("group:\"STRASSE\"").matches(s));

@@ -9,7 +9,7 @@ namespace {
 using Observation = AlertEvaluator::Observation;
 using testing::VitalsBuilder;
 
-Observation mac(std::uint8_t id, bool online, std::optional<MacVitals> vitals = std::nullopt) {
+Observation observed(std::uint8_t id, bool online, std::optional<MacVitals> vitals = std::nullopt) {
     return Observation{.macID = Bytes(32, id), .macName = "Mac " + std::to_string(id), .isOnline = online, .vitals = std::move(vitals)};
 }
 
@@ -44,15 +44,15 @@ TEST(FleetSummary, Counts) {
         {"nothing", {}, {}, none},
         {"alerts without observations", {}, {alertFor(1), alertFor(2), alertFor(2, FleetAlert::Kind::cpu)}, alertsOnly},
         {"all offline, stale issues ignored",
-         {mac(1, false, VitalsBuilder().cpu(1)), mac(2, false)},
+         {observed(1, false, VitalsBuilder().cpu(1)), observed(2, false)},
          {alertFor(1)},
          allOffline},
         {"averages over online Macs with readings",
-         {mac(1, true, VitalsBuilder().cpu(0.2)), mac(2, true, VitalsBuilder().cpu(0.6).memory(0.5)), mac(3, true)},
+         {observed(1, true, VitalsBuilder().cpu(0.2)), observed(2, true, VitalsBuilder().cpu(0.6).memory(0.5)), observed(3, true)},
          {},
          averages},
         {"an issue and an alert count once",
-         {mac(1, true, VitalsBuilder().cpu(0.95)), mac(2, true, VitalsBuilder().pressure(MemoryPressure::warning)), mac(3, false)},
+         {observed(1, true, VitalsBuilder().cpu(0.95)), observed(2, true, VitalsBuilder().pressure(MemoryPressure::warning)), observed(3, false)},
          {alertFor(1, FleetAlert::Kind::cpu), alertFor(1, FleetAlert::Kind::disk)},
          attention},
     };
@@ -72,11 +72,11 @@ TEST(FleetSummary, Counts) {
 
 TEST(FleetSummary, EarlyIssues) {
     const std::vector<Observation> observations{
-        mac(1, true, VitalsBuilder().cpu(0.95)),
-        mac(2, true, VitalsBuilder().pressure(MemoryPressure::warning)),
-        mac(3, false, VitalsBuilder().cpu(1)),
-        mac(4, true, VitalsBuilder().cpu(0.1)),
-        mac(5, true),
+        observed(1, true, VitalsBuilder().cpu(0.95)),
+        observed(2, true, VitalsBuilder().pressure(MemoryPressure::warning)),
+        observed(3, false, VitalsBuilder().cpu(1)),
+        observed(4, true, VitalsBuilder().cpu(0.1)),
+        observed(5, true),
     };
     const auto withAlert = FleetSummary::earlyIssues(observations, {alertFor(1, FleetAlert::Kind::cpu)});
     ASSERT_EQ(withAlert.size(), 1u);

@@ -11,8 +11,8 @@ namespace {
 
 using Problem = MacGroups::Problem;
 
-const Bytes macA(32, 0xA1);
-const Bytes macB(32, 0xB2);
+const Bytes groupMacA(32, 0xA1);
+const Bytes groupMacB(32, 0xB2);
 
 MacGroups withGroups(std::initializer_list<std::pair<const char*, std::int64_t>> groups) {
     std::vector<MacGroup> made;
@@ -101,8 +101,8 @@ TEST(MacGroups, Rename) {
 }
 
 TEST(MacGroups, NormaliseSortsAndGivesEachMemberOneOwner) {
-    const std::string a = MacGroups::memberID(macA);
-    const std::string b = MacGroups::memberID(macB);
+    const std::string a = MacGroups::memberID(groupMacA);
+    const std::string b = MacGroups::memberID(groupMacB);
     const std::vector<MacGroup> stored{
         MacGroup("z", "beta", 1, {}),
         MacGroup("y", "Alpha", 1, {}),
@@ -137,25 +137,25 @@ TEST(MacGroups, NormaliseSortsAndGivesEachMemberOneOwner) {
 
 TEST(MacGroups, MoveForgetPlaceAndUpsert) {
     MacGroups groups = withGroups({{"Home", 0}, {"Office", 1}});
-    EXPECT_EQ(groups.move(macA, "g1"), std::nullopt);
-    EXPECT_EQ(groups.move(macB, "g1"), std::nullopt);
-    EXPECT_TRUE(groups.groupFor(macA)->contains(macA));
-    EXPECT_EQ(groups.groupFor(macA)->id, "g1");
+    EXPECT_EQ(groups.move(groupMacA, "g1"), std::nullopt);
+    EXPECT_EQ(groups.move(groupMacB, "g1"), std::nullopt);
+    EXPECT_TRUE(groups.groupFor(groupMacA)->contains(groupMacA));
+    EXPECT_EQ(groups.groupFor(groupMacA)->id, "g1");
     const auto office = groups.group("g1")->members;
     EXPECT_TRUE(std::is_sorted(office.begin(), office.end()));
 
-    EXPECT_EQ(groups.move(macA, "nowhere"), Problem::noSuchGroup);
-    EXPECT_EQ(groups.groupFor(macA)->id, "g1");
-    EXPECT_EQ(groups.move(macA, "g0"), std::nullopt);
+    EXPECT_EQ(groups.move(groupMacA, "nowhere"), Problem::noSuchGroup);
+    EXPECT_EQ(groups.groupFor(groupMacA)->id, "g1");
+    EXPECT_EQ(groups.move(groupMacA, "g0"), std::nullopt);
     EXPECT_EQ(groups.groups()[0].id, "g0");  // group order unchanged
-    EXPECT_EQ(groups.move(macA, std::nullopt), std::nullopt);
-    EXPECT_FALSE(groups.groupFor(macA));
+    EXPECT_EQ(groups.move(groupMacA, std::nullopt), std::nullopt);
+    EXPECT_FALSE(groups.groupFor(groupMacA));
 
-    groups.place(MacGroups::memberID(macB), "nowhere");
-    EXPECT_FALSE(groups.groupFor(macB));
-    groups.move(macB, "g0");
-    groups.forget(macB);
-    EXPECT_FALSE(groups.groupFor(macB));
+    groups.place(MacGroups::memberID(groupMacB), "nowhere");
+    EXPECT_FALSE(groups.groupFor(groupMacB));
+    groups.move(groupMacB, "g0");
+    groups.forget(groupMacB);
+    EXPECT_FALSE(groups.groupFor(groupMacB));
     EXPECT_EQ(groups.groups().size(), 2u);  // empty groups stay
 
     groups.upsert(MacGroup("a-new", "Aardvark", -5, {}));

@@ -11,19 +11,19 @@ namespace {
 // 2024-05-01 10:00:00 UTC.
 const Date ten = Date::fromUnix(1714557600);
 
-Date at(double secondsAfterTen) { return ten.adding(secondsAfterTen); }
+Date afterTen(double secondsAfterTen) { return ten.adding(secondsAfterTen); }
 
 HistorySample sample(double secondsAfterTen, std::optional<double> cpu = std::nullopt) {
-    return HistorySample{.time = at(secondsAfterTen), .cpu = cpu};
+    return HistorySample{.time = afterTen(secondsAfterTen), .cpu = cpu};
 }
 
 HistoryPoint point(double secondsAfterTen, std::optional<double> cpu = std::nullopt) {
-    return HistoryPoint{.time = at(secondsAfterTen), .isOnline = true, .cpu = cpu};
+    return HistoryPoint{.time = afterTen(secondsAfterTen), .isOnline = true, .cpu = cpu};
 }
 
 // Readings every second from `from` to `to` (inclusive), each due a second later.
 void readEverySecond(MacHistory& history, double from, double to) {
-    for (double t = from; t <= to; t += 1) history.record(sample(t, 0.5), at(t + 1));
+    for (double t = from; t <= to; t += 1) history.record(sample(t, 0.5), afterTen(t + 1));
 }
 
 TEST(MacHistory, SamplesOfOneBucketAverage) {
@@ -37,8 +37,8 @@ TEST(MacHistory, SamplesOfOneBucketAverage) {
 
     history.record(sample(31, 0.9), std::nullopt);
     ASSERT_EQ(history.points().size(), 1u);
-    EXPECT_EQ(history.points()[0].time, at(0));
-    EXPECT_EQ(history.allPoints().back().time, at(30));
+    EXPECT_EQ(history.points()[0].time, afterTen(0));
+    EXPECT_EQ(history.allPoints().back().time, afterTen(30));
 }
 
 TEST(MacHistory, NonFiniteValuesAddNothing) {
@@ -46,7 +46,7 @@ TEST(MacHistory, NonFiniteValuesAddNothing) {
     history.record(sample(1, 0.2), std::nullopt);
     history.record(sample(2, NAN), std::nullopt);
     history.record(sample(3, INFINITY), std::nullopt);
-    HistorySample huge{.time = at(4), .networkIn = 1e308};
+    HistorySample huge{.time = afterTen(4), .networkIn = 1e308};
     history.record(huge, std::nullopt);
     history.record(huge, std::nullopt);  // the sum overflows
     const HistoryPoint p = history.allPoints()[0];
@@ -72,8 +72,8 @@ TEST(MacHistory, CoverageEnd) {
         {10, 5, 30},
     };
     for (const auto& c : cases) {
-        const auto due = c.due ? std::optional<Date>(at(*c.due)) : std::nullopt;
-        EXPECT_EQ(MacHistory::coverageEnd(at(c.from), due), at(c.end)) << c.from << " " << c.due.value_or(-1);
+        const auto due = c.due ? std::optional<Date>(afterTen(*c.due)) : std::nullopt;
+        EXPECT_EQ(MacHistory::coverageEnd(afterTen(c.from), due), afterTen(c.end)) << c.from << " " << c.due.value_or(-1);
     }
 }
 
@@ -89,9 +89,9 @@ TEST(MacHistory, FullyWatchedBucketsBookExactlyThirtySeconds) {
 
 TEST(MacHistory, ALateReadingLeavesTheGapUnknown) {
     MacHistory history;
-    history.record(sample(0), at(1));  // covered until 6
-    history.record(sample(8), at(9));
-    history.stopWatching(at(10));
+    history.record(sample(0), afterTen(1));  // covered until 6
+    history.record(sample(8), afterTen(9));
+    history.stopWatching(afterTen(10));
     const HistoryPoint p = history.allPoints()[0];
     EXPECT_EQ(p.onlineSeconds, 8);  // 0...6 and 8...10; 6...8 unknown
     EXPECT_EQ(p.offlineSeconds, 0);
@@ -99,7 +99,7 @@ TEST(MacHistory, ALateReadingLeavesTheGapUnknown) {
 
 TEST(MacHistory, OfflineTicksBookFiveSecondsEach) {
     MacHistory history;
-    for (double t = 0; t <= 30; t += 5) history.recordOffline(at(t), at(t + 5));
+    for (double t = 0; t <= 30; t += 5) history.recordOffline(afterTen(t), afterTen(t + 5));
     ASSERT_EQ(history.points().size(), 1u);
     EXPECT_EQ(history.points()[0].offlineSeconds, 30);
     EXPECT_EQ(history.points()[0].onlineSeconds, 0);
@@ -108,19 +108,19 @@ TEST(MacHistory, OfflineTicksBookFiveSecondsEach) {
 
 TEST(MacHistory, SettlingCrossesBuckets) {
     MacHistory history;
-    history.record(sample(20), at(100));  // covered until 116
-    history.advance(at(70));
+    history.record(sample(20), afterTen(100));  // covered until 116
+    history.advance(afterTen(70));
     ASSERT_EQ(history.points().size(), 2u);
     EXPECT_EQ(history.points()[0].onlineSeconds, 10);
-    EXPECT_EQ(history.points()[1].time, at(30));
+    EXPECT_EQ(history.points()[1].time, afterTen(30));
     EXPECT_EQ(history.points()[1].onlineSeconds, 30);
     EXPECT_TRUE(history.points()[1].isOnline);
     EXPECT_FALSE(history.points()[1].cpu);
     EXPECT_EQ(history.allPoints()[2].onlineSeconds, 10);
 
     // Rescheduling moves the end of the running coverage.
-    history.rescheduleNextReading(at(21));  // now ends at 26: nothing more to book
-    history.advance(at(200));
+    history.rescheduleNextReading(afterTen(21));  // now ends at 26: nothing more to book
+    history.advance(afterTen(200));
     EXPECT_EQ(history.allPoints()[2].onlineSeconds, 10);
 }
 
@@ -128,33 +128,33 @@ TEST(MacHistory, LiveSamplesKeepTheLastTenMinutes) {
     MacHistory history;
     for (double t : {0.0, 100.0, 599.0, 700.0}) history.record(sample(t), std::nullopt);
     ASSERT_EQ(history.live().size(), 3u);
-    EXPECT_EQ(history.live()[0].time, at(100));  // exactly 600 s old stays
+    EXPECT_EQ(history.live()[0].time, afterTen(100));  // exactly 600 s old stays
 }
 
 TEST(MacHistory, CompactionMergesOlderThanADay) {
     // now is 12:03:10; the cut-off is 12:00:00 of the day before.
     const double day = 86400;
-    const Date now = at(2 * 3600 + 190);
+    const Date now = afterTen(2 * 3600 + 190);
     const double base = 2 * 3600 - day;  // 12:00:00 the day before, relative to ten
     MacHistory history({point(base - 120, 0.2), point(base - 30, 0.4), point(base, 0.9), point(base + 30, 0.8)});
     history.prune(now);
     const auto& p = history.points();
     ASSERT_EQ(p.size(), 3u);
-    EXPECT_EQ(p[0].time, at(base - 300));
+    EXPECT_EQ(p[0].time, afterTen(base - 300));
     EXPECT_EQ(p[0].span, 300);
     EXPECT_DOUBLE_EQ(*p[0].cpu, 0.3);
     EXPECT_EQ(p[0].onlineSeconds, 60);  // points without accounts count whole
     EXPECT_EQ(p[0].offlineSeconds, 0);
     EXPECT_FALSE(p[1].span);
-    EXPECT_EQ(p[1].time, at(base));
+    EXPECT_EQ(p[1].time, afterTen(base));
 }
 
 TEST(MacHistory, PruningDropsPointsOlderThanThirtyDays) {
-    const Date now = at(0);
+    const Date now = afterTen(0);
     MacHistory history({point(-MacHistory::retention - 30), point(-MacHistory::retention), point(-60)});
     history.prune(now);
     ASSERT_EQ(history.points().size(), 2u);
-    EXPECT_EQ(history.points()[0].time, at(-MacHistory::retention));
+    EXPECT_EQ(history.points()[0].time, afterTen(-MacHistory::retention));
     EXPECT_EQ(history.points()[0].span, 300);
 }
 
@@ -167,7 +167,7 @@ TEST(MacHistory, MergeWeightsByDuration) {
         p.cpuPeak = 0.1 * i + 0.05;
         watched.push_back(p);
     }
-    const HistoryPoint merged = MacHistory::merge(watched, at(0), 300.0);
+    const HistoryPoint merged = MacHistory::merge(watched, afterTen(0), 300.0);
     EXPECT_EQ(merged.onlineSeconds, 300);
     EXPECT_EQ(merged.offlineSeconds, 0);
     EXPECT_NEAR(*merged.cpu, 0.45, 1e-12);
@@ -176,7 +176,7 @@ TEST(MacHistory, MergeWeightsByDuration) {
     HistoryPoint longOne = point(0, 1.0);
     longOne.span = 300;
     const HistoryPoint chart = MacHistory::merge({longOne, point(300, 0.0), point(330)}, std::nullopt, std::nullopt);
-    EXPECT_EQ(chart.time, at(0));
+    EXPECT_EQ(chart.time, afterTen(0));
     EXPECT_FALSE(chart.span);
     EXPECT_FALSE(chart.onlineSeconds);
     EXPECT_NEAR(*chart.cpu, 300.0 / 330.0, 1e-12);
@@ -185,8 +185,8 @@ TEST(MacHistory, MergeWeightsByDuration) {
 
 TEST(MacHistory, SavingTurnsTheOpenPointIntoAClosedOne) {
     MacHistory history;
-    history.record(sample(5, 0.2), at(6));
-    history.record(sample(35, 0.4), at(36));
+    history.record(sample(5, 0.2), afterTen(6));
+    history.record(sample(35, 0.4), afterTen(36));
     const MacHistory reloaded = decodeJson<MacHistory>(encodeJson(history));
     ASSERT_EQ(reloaded.points().size(), 2u);
     EXPECT_EQ(reloaded.points(), history.allPoints());
@@ -197,10 +197,10 @@ TEST(MacHistory, SavingTurnsTheOpenPointIntoAClosedOne) {
 TEST(MacHistory, EarliestAndClear) {
     MacHistory history;
     EXPECT_FALSE(history.earliest());
-    history.recordOffline(at(45), std::nullopt);
-    EXPECT_EQ(history.earliest(), at(30));
+    history.recordOffline(afterTen(45), std::nullopt);
+    EXPECT_EQ(history.earliest(), afterTen(30));
     history.record(sample(70), std::nullopt);
-    EXPECT_EQ(history.earliest(), at(30));
+    EXPECT_EQ(history.earliest(), afterTen(30));
     history.clear();
     EXPECT_FALSE(history.earliest());
     EXPECT_EQ(history, MacHistory{});

@@ -9,7 +9,7 @@ namespace {
 using testing::VitalsBuilder;
 using testing::volume;
 
-const Date t0{736'000'000};
+const Date vitalsTime{736'000'000};
 
 CPUSnapshot snapshot(std::uint32_t busyTicks, std::uint32_t idleTicks, int cores = 1) {
     CPUSnapshot s;
@@ -22,21 +22,21 @@ CPUSnapshot snapshot(std::uint32_t busyTicks, std::uint32_t idleTicks, int cores
 TEST(VitalsSampler, FirstCPUSnapshotHasNoUsage) {
     VitalsSampler sampler;
     EXPECT_FALSE(sampler.vitals());
-    sampler.add(snapshot(100, 100), t0);
+    sampler.add(snapshot(100, 100), vitalsTime);
     ASSERT_TRUE(sampler.vitals());
     EXPECT_FALSE(sampler.vitals()->cpu);
     EXPECT_EQ(sampler.vitals()->loadAverage, (std::vector<double>{1.5, 1.0, 0.5}));
     EXPECT_EQ(sampler.vitals()->thermal, ThermalLevel::fair);
-    EXPECT_EQ(sampler.vitals()->takenAt, t0);
+    EXPECT_EQ(sampler.vitals()->takenAt, vitalsTime);
 
-    const MacVitals& second = sampler.add(snapshot(175, 125), t0.adding(1));
+    const MacVitals& second = sampler.add(snapshot(175, 125), vitalsTime.adding(1));
     ASSERT_TRUE(second.cpu);
     EXPECT_DOUBLE_EQ(second.cpu->total, 0.75);
 
     // A different core count gives no usage: the previous one stays.
-    sampler.add(snapshot(300, 300, 2), t0.adding(2));
+    sampler.add(snapshot(300, 300, 2), vitalsTime.adding(2));
     EXPECT_DOUBLE_EQ(sampler.vitals()->cpu->total, 0.75);
-    EXPECT_EQ(sampler.vitals()->takenAt, t0.adding(2));
+    EXPECT_EQ(sampler.vitals()->takenAt, vitalsTime.adding(2));
 }
 
 TEST(VitalsSampler, EveryReadingKeepsTheOtherFields) {
@@ -47,21 +47,21 @@ TEST(VitalsSampler, EveryReadingKeepsTheOtherFields) {
     memory.internalPages = (4ull << 30) / 16384;
     memory.swapUsedBytes = 1024;
     memory.pressure = MemoryPressure::warning;
-    sampler.add(memory, t0);
-    sampler.add(snapshot(1, 1), t0.adding(1));
+    sampler.add(memory, vitalsTime);
+    sampler.add(snapshot(1, 1), vitalsTime.adding(1));
     const MacVitals& v = *sampler.vitals();
     ASSERT_TRUE(v.memory);
     EXPECT_EQ(v.memoryPressure, MemoryPressure::warning);
     EXPECT_EQ(v.swapUsedBytes(), 1024u);
-    EXPECT_EQ(v.takenAt, t0.adding(1));
+    EXPECT_EQ(v.takenAt, vitalsTime.adding(1));
 
-    sampler.add(std::vector<InterfaceCounters>{{.name = "en0", .bytesIn = 1000, .bytesOut = 0}}, t0.adding(1));
+    sampler.add(std::vector<InterfaceCounters>{{.name = "en0", .bytesIn = 1000, .bytesOut = 0}}, vitalsTime.adding(1));
     EXPECT_FALSE(sampler.vitals()->network);
-    sampler.add(std::vector<InterfaceCounters>{{.name = "en0", .bytesIn = 3000, .bytesOut = 500}}, t0.adding(3));
+    sampler.add(std::vector<InterfaceCounters>{{.name = "en0", .bytesIn = 3000, .bytesOut = 500}}, vitalsTime.adding(3));
     ASSERT_TRUE(sampler.vitals()->network);
     EXPECT_DOUBLE_EQ(sampler.vitals()->network->inBytesPerSecond(), 1000);
     // A reading not later than the one before keeps the previous rates.
-    sampler.add(std::vector<InterfaceCounters>{{.name = "en0", .bytesIn = 9000, .bytesOut = 500}}, t0.adding(3));
+    sampler.add(std::vector<InterfaceCounters>{{.name = "en0", .bytesIn = 9000, .bytesOut = 500}}, vitalsTime.adding(3));
     EXPECT_DOUBLE_EQ(sampler.vitals()->network->inBytesPerSecond(), 1000);
 }
 
@@ -83,12 +83,12 @@ std::vector<ProcessUsage> processes(int count, std::uint64_t step) {
 
 TEST(VitalsSampler, ProcessRowsAppearWithTheSecondReading) {
     VitalsSampler sampler;
-    sampler.add(ProcessUsageSnapshot{.usages = processes(120, 1)}, t0);
+    sampler.add(ProcessUsageSnapshot{.usages = processes(120, 1)}, vitalsTime);
     EXPECT_EQ(sampler.vitals()->topMemory.size(), 50u);
     EXPECT_TRUE(sampler.vitals()->topCPU.empty());
     EXPECT_FALSE(sampler.vitals()->diskReadPerSecond);
 
-    sampler.add(ProcessUsageSnapshot{.usages = processes(120, 2)}, t0.adding(1));
+    sampler.add(ProcessUsageSnapshot{.usages = processes(120, 2)}, vitalsTime.adding(1));
     const MacVitals& v = *sampler.vitals();
     EXPECT_EQ(v.topCPU.size(), 50u);
     EXPECT_EQ(v.topCPU.front().pid, 120);
@@ -101,29 +101,29 @@ TEST(VitalsSampler, ProcessRowsAppearWithTheSecondReading) {
 
 TEST(VitalsSampler, MainDiskAndVolumeRates) {
     VitalsSampler sampler;
-    sampler.add(std::vector<VolumeCapacity>{volume("Zeta", 100, 50), volume("Alpha", 100, 50)}, t0);
+    sampler.add(std::vector<VolumeCapacity>{volume("Zeta", 100, 50), volume("Alpha", 100, 50)}, vitalsTime);
     EXPECT_EQ(sampler.vitals()->disk->name, "Alpha");
-    sampler.add(std::vector<VolumeCapacity>{volume("Zeta", 100, 50), volume("Macintosh HD", 100, 50, true)}, t0);
+    sampler.add(std::vector<VolumeCapacity>{volume("Zeta", 100, 50), volume("Macintosh HD", 100, 50, true)}, vitalsTime);
     EXPECT_EQ(sampler.vitals()->disk->name, "Macintosh HD");
     EXPECT_EQ(sampler.vitals()->volumes.front().name, "Macintosh HD");
-    sampler.add(std::vector<VolumeCapacity>{}, t0);
+    sampler.add(std::vector<VolumeCapacity>{}, vitalsTime);
     EXPECT_FALSE(sampler.vitals()->disk);
     EXPECT_TRUE(sampler.vitals()->volumes.empty());
 
     const VolumeIOCounters root{.path = "/", .device = "disk3s1", .bytesRead = 0, .bytesWritten = 0};
-    sampler.add(std::vector<VolumeIOCounters>{root}, t0);
+    sampler.add(std::vector<VolumeIOCounters>{root}, vitalsTime);
     EXPECT_TRUE(sampler.vitals()->volumeIO.empty());
     VolumeIOCounters later = root;
     later.bytesRead = 4096;
-    sampler.add(std::vector<VolumeIOCounters>{later}, t0.adding(2));
+    sampler.add(std::vector<VolumeIOCounters>{later}, vitalsTime.adding(2));
     EXPECT_DOUBLE_EQ(sampler.vitals()->volumeIO.at("/").readBytesPerSecond, 2048);
 }
 
 TEST(VitalsSampler, CombinedRound) {
     VitalsSampler sampler;
-    sampler.add(snapshot(1, 1), std::nullopt, std::nullopt, t0);
+    sampler.add(snapshot(1, 1), std::nullopt, std::nullopt, vitalsTime);
     EXPECT_FALSE(sampler.vitals()->memoryStats);
-    sampler.add(snapshot(2, 2), MemoryStats{.physicalBytes = 0}, std::vector<VolumeCapacity>{volume("HD", 10, 5, true)}, t0.adding(1));
+    sampler.add(snapshot(2, 2), MemoryStats{.physicalBytes = 0}, std::vector<VolumeCapacity>{volume("HD", 10, 5, true)}, vitalsTime.adding(1));
     EXPECT_TRUE(sampler.vitals()->memoryStats);
     EXPECT_FALSE(sampler.vitals()->memory);  // no physical memory: no gauge
     EXPECT_EQ(sampler.vitals()->disk->name, "HD");
@@ -148,14 +148,14 @@ TEST(MacVitals, Issue) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.vitals.issue(), c.issue) << c.name;
 
-    MacVitals empty = MacVitals::empty(t0);
+    MacVitals empty = MacVitals::empty(vitalsTime);
     empty.disk = volume("Empty", 0, 0, true);
     EXPECT_FALSE(empty.issue());
     EXPECT_EQ(empty.historySample().disk, 0);
 }
 
 TEST(MacVitals, GPUBusyAndHistorySample) {
-    MacVitals v = MacVitals::empty(t0);
+    MacVitals v = MacVitals::empty(vitalsTime);
     EXPECT_FALSE(v.gpuBusy());
     const std::pair<double, double> cases[] = {{150, 1}, {-5, 0}, {42, 0.42}};
     for (const auto& [utilization, busy] : cases) {
@@ -168,9 +168,9 @@ TEST(MacVitals, GPUBusyAndHistorySample) {
     EXPECT_FALSE(v.gpuBusy());
 
     MacVitals full = VitalsBuilder().cpu(0.5).memory(0.25).disk(0.5);
-    full.takenAt = t0;
+    full.takenAt = vitalsTime;
     const HistorySample sample = full.historySample();
-    EXPECT_EQ(sample.time, t0);
+    EXPECT_EQ(sample.time, vitalsTime);
     EXPECT_EQ(sample.cpu, 0.5);
     EXPECT_EQ(sample.memory, 0.25);
     EXPECT_DOUBLE_EQ(*sample.disk, 0.5);

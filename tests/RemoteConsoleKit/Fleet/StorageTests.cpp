@@ -23,7 +23,7 @@ using testing::readWhole;
 using testing::writeWhole;
 
 // 2024-05-01 10:00:00 UTC.
-const Date ten = Date::fromUnix(1714557600);
+const Date tenOClock = Date::fromUnix(1714557600);
 
 TEST(PrivateFile, WritesAtomicallyWithPrivateModes) {
     TemporaryFolder folder;
@@ -50,10 +50,10 @@ TEST(PrivateFile, SettingAsideNeverReplacesAnEarlierCopy) {
     TemporaryFolder folder;
     const std::string path = folder.file("paired-macs.json");
     writeWhole(path, "one");
-    const std::string first = privateFile::setAside(path, ten);
+    const std::string first = privateFile::setAside(path, tenOClock);
     EXPECT_EQ(first, path + ".unreadable-20240501T100000Z");
     writeWhole(path, "two");
-    const std::string second = privateFile::setAside(path, ten);
+    const std::string second = privateFile::setAside(path, tenOClock);
     EXPECT_EQ(second, path + ".unreadable-20240501T100000Z-2");
     EXPECT_EQ(readWhole(first), "one");
     EXPECT_EQ(readWhole(second), "two");
@@ -63,11 +63,11 @@ template <class T>
 void expectRoundTrip(const T& value, const std::string& name) {
     TemporaryFolder folder;
     const DataFile<T> file(folder.file(name));
-    EXPECT_FALSE(file.load(ten).value);
-    EXPECT_FALSE(file.load(ten).unreadable);
+    EXPECT_FALSE(file.load(tenOClock).value);
+    EXPECT_FALSE(file.load(tenOClock).unreadable);
     file.save(value);
     EXPECT_EQ(modeOf(file.path()), 0600u);
-    const auto loaded = file.load(ten);
+    const auto loaded = file.load(tenOClock);
     EXPECT_EQ(loaded.value, value);
     EXPECT_FALSE(loaded.unreadable);
     EXPECT_EQ(readWhole(file.path()), encodeJson(value));  // compact
@@ -78,11 +78,11 @@ TEST(DataFile, RoundTrips) {
     rules.cpuThreshold = 0.75;
     expectRoundTrip(rules, "alert-rules.json");
     expectRoundTrip(MacGroups({MacGroup("g", "Home", 0, {"mac-1"})}), "mac-groups.json");
-    expectRoundTrip(ConsoleActivityLog({ConsoleActivity{.id = Uuid::random(), .date = ten, .macID = {1}, .macName = "a",
+    expectRoundTrip(ConsoleActivityLog({ConsoleActivity{.id = Uuid::random(), .date = tenOClock, .macID = {1}, .macName = "a",
                                                         .event = "Quit Safari", .outcome = "Failed: The Mac is offline."}}),
                     "activity-log.json");
     AlertHistory history;
-    history.update({FleetAlert{.macID = {1}, .macName = "a", .kind = FleetAlert::Kind::disk, .message = "m", .since = ten}}, ten);
+    history.update({FleetAlert{.macID = {1}, .macName = "a", .kind = FleetAlert::Kind::disk, .message = "m", .since = tenOClock}}, tenOClock);
     expectRoundTrip(history, "alert-history.json");
 }
 
@@ -92,7 +92,7 @@ TEST(DataFile, AnUndecodableFileIsKeptAside) {
         TemporaryFolder folder;
         const DataFile<AlertRules> file(folder.file("alert-rules.json"));
         writeWhole(file.path(), content);
-        const auto loaded = file.load(ten);
+        const auto loaded = file.load(tenOClock);
         EXPECT_FALSE(loaded.value) << content;
         ASSERT_TRUE(loaded.unreadable) << content;
         ASSERT_TRUE(loaded.unreadable->setAsidePath);
@@ -109,9 +109,9 @@ TEST(DataFile, AnUndecodableFileIsKeptAside) {
 MacHistory sampleHistory() {
     MacHistory history;
     for (int i = 0; i < 200; ++i) {
-        history.record(HistorySample{.time = ten.adding(i * 7.5), .cpu = 0.01 * (i % 100), .memory = 0.5, .swapBytes = 1e9,
+        history.record(HistorySample{.time = tenOClock.adding(i * 7.5), .cpu = 0.01 * (i % 100), .memory = 0.5, .swapBytes = 1e9,
                                      .networkIn = 1234.5678},
-                       ten.adding(i * 7.5 + 7.5));
+                       tenOClock.adding(i * 7.5 + 7.5));
     }
     return history;
 }
@@ -177,23 +177,23 @@ TEST(HistoryStore, SavesAndLoads) {
     const HistoryStore store(folder.file("Vintrel Remote/History"));
     const Bytes mac(32, 5);
     MacHistory history;
-    history.record(HistorySample{.time = ten.adding(5), .cpu = 0.25}, ten.adding(6));
-    history.record(HistorySample{.time = ten.adding(35), .cpu = 0.75}, ten.adding(36));
+    history.record(HistorySample{.time = tenOClock.adding(5), .cpu = 0.25}, tenOClock.adding(6));
+    history.record(HistorySample{.time = tenOClock.adding(35), .cpu = 0.75}, tenOClock.adding(36));
     store.save(history, mac);
     EXPECT_EQ(modeOf(store.directory()), 0700u);
     EXPECT_EQ(modeOf(folder.file("Vintrel Remote")), 0700u);
     EXPECT_EQ(modeOf(store.path(mac)), 0600u);
     EXPECT_EQ(Json::parse(readWhole(store.path(mac)))["points"].size(), 2u);
 
-    const auto loaded = store.load(mac, ten.adding(40));
+    const auto loaded = store.load(mac, tenOClock.adding(40));
     EXPECT_FALSE(loaded.unreadable);
     EXPECT_EQ(loaded.history, MacHistory(history.allPoints()));
     EXPECT_TRUE(loaded.history.live().empty());
 
-    EXPECT_EQ(store.load(Bytes(32, 6), ten).history, MacHistory{});
+    EXPECT_EQ(store.load(Bytes(32, 6), tenOClock).history, MacHistory{});
     store.remove(mac);
     store.remove(mac);  // no file: nothing reported
-    EXPECT_EQ(store.load(mac, ten).history, MacHistory{});
+    EXPECT_EQ(store.load(mac, tenOClock).history, MacHistory{});
 }
 
 TEST(HistoryStore, LoadingPrunesAndCompacts) {
@@ -201,14 +201,14 @@ TEST(HistoryStore, LoadingPrunesAndCompacts) {
     const HistoryStore store(folder.path().string());
     const Bytes mac{1, 2, 3, 4};
     const double day = 86400;
-    const MacHistory stored({HistoryPoint{.time = ten.adding(-40 * day), .isOnline = true},
-                             HistoryPoint{.time = ten.adding(-2 * day + 90), .isOnline = true, .cpu = 0.5},
-                             HistoryPoint{.time = ten.adding(-60), .isOnline = true}});
+    const MacHistory stored({HistoryPoint{.time = tenOClock.adding(-40 * day), .isOnline = true},
+                             HistoryPoint{.time = tenOClock.adding(-2 * day + 90), .isOnline = true, .cpu = 0.5},
+                             HistoryPoint{.time = tenOClock.adding(-60), .isOnline = true}});
     store.save(stored, mac);
-    const auto loaded = store.load(mac, ten);
+    const auto loaded = store.load(mac, tenOClock);
     const auto& points = loaded.history.points();
     ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[0].time, ten.adding(-2 * day));
+    EXPECT_EQ(points[0].time, tenOClock.adding(-2 * day));
     EXPECT_EQ(points[0].span, 300);
     EXPECT_EQ(points[0].cpu, 0.5);
     EXPECT_FALSE(points[1].span);
@@ -220,7 +220,7 @@ TEST(HistoryStore, AnUndecodableFileStartsAFreshHistoryAndIsKept) {
         const HistoryStore store(folder.path().string());
         const Bytes mac{9, 9};
         writeWhole(store.path(mac), content);
-        const auto loaded = store.load(mac, ten);
+        const auto loaded = store.load(mac, tenOClock);
         EXPECT_EQ(loaded.history, MacHistory{}) << content;
         ASSERT_TRUE(loaded.unreadable) << content;
         store.save(MacHistory{}, mac);

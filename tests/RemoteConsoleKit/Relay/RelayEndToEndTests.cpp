@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Patterned.h"
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Connection/FramedConnection.h"
 #include "RemoteConsoleKit/ErrorText/ErrorText.h"
@@ -27,16 +28,11 @@ namespace vintrel {
 namespace {
 
 using testing::failureOf;
+using testing::patterned;
 using testing::processFor;
 using testing::processUntil;
 using testing::start;
 using testing::wait;
-
-Bytes patterned(std::size_t size) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31) ^ (i >> 8));
-    return bytes;
-}
 
 QCoro::Task<std::shared_ptr<FramedConnection>> openRelay(PublicIdentity mac, RelayAccess access, bool tunnel,
                                                          Clock& clock) {

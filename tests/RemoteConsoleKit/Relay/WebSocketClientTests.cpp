@@ -2,6 +2,7 @@
 
 #include <QSslConfiguration>
 
+#include "Patterned.h"
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Relay/RelayError.h"
 #include "RemoteConsoleKit/Relay/RelayTransport.h"
@@ -15,14 +16,9 @@
 namespace vintrel {
 namespace {
 
+using testing::patterned;
 using testing::processUntil;
 using testing::wait;
-
-Bytes patterned(std::size_t size) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31) ^ (i >> 8));
-    return bytes;
-}
 
 // Runs an opening that must fail and returns how.
 std::exception_ptr failureOf(QCoro::Task<std::unique_ptr<WebSocketClient>> opening) {

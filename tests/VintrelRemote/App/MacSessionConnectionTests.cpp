@@ -10,12 +10,6 @@ namespace vintrel {
 namespace {
 
 // A loopback port that refuses connections.
-std::uint16_t closedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
-
 std::vector<double> gaps(const std::vector<Date>& times) {
     std::vector<double> result;
     for (std::size_t i = 1; i < times.size(); ++i) result.push_back(times[i].since(times[i - 1]));

@@ -5,17 +5,6 @@
 namespace vintrel {
 namespace {
 
-std::vector<double> gapsOf(const std::vector<testing::LoggedRequest>& requests, Date from = Date{0}) {
-    std::vector<double> gaps;
-    std::optional<Date> last;
-    for (const auto& request : requests) {
-        if (request.time < from) continue;
-        if (last) gaps.push_back(request.time.since(*last));
-        last = request.time;
-    }
-    return gaps;
-}
-
 bool allEqual(const std::vector<double>& values, double expected) {
     return !values.empty() && std::all_of(values.begin(), values.end(), [&](double v) { return v == expected; });
 }

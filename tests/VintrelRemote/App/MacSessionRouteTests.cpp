@@ -20,18 +20,6 @@ namespace {
 
 const std::string workspaceID = "ws-1";
 
-std::uint16_t closedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
-
-std::vector<double> gapsOf(const std::vector<testing::LoggedRequest>& requests) {
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < requests.size(); ++i) gaps.push_back(requests[i].time.since(requests[i - 1].time));
-    return gaps;
-}
-
 // The workspace a console presents: a device key vouched for by the
 // workspace's owner.
 SessionWorkspace presentedWorkspace() {

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,5 +82,24 @@ struct SessionHarness {
     std::vector<testing::LoggedRequest> requests(const std::string& operation) const;
     bool logged(const std::string& fragment) const;
 };
+
+// A loopback port that nothing listens on (the server closes as it returns).
+inline std::uint16_t closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+// Seconds between consecutive requests, counting only those at or after `from`.
+inline std::vector<double> gapsOf(const std::vector<testing::LoggedRequest>& requests, std::optional<Date> from = std::nullopt) {
+    std::vector<double> gaps;
+    std::optional<Date> last;
+    for (const auto& request : requests) {
+        if (from && request.time < *from) continue;
+        if (last) gaps.push_back(request.time.since(*last));
+        last = request.time;
+    }
+    return gaps;
+}
 
 }  // namespace vintrel
