@@ -9,14 +9,22 @@ function(vintrel_apply_warnings target)
     # they cannot gate a build.
     target_compile_options(${target} PRIVATE -Wno-stringop-overread -Wno-stringop-overflow -Wno-restrict -Wno-array-bounds
       -Wno-free-nonheap-object -Wno-maybe-uninitialized -Wno-dangling-pointer -Wno-mismatched-new-delete)
+    if(CMAKE_UNITY_BUILD)
+      # A unity build includes each source file, so a file-local type held by
+      # a class looks like a header's mistake to GCC when it is not one.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(VINTREL_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
 
+# The sanitizers instrument the code under test (src/ and what fuzz/ drives),
+# not the tests and test peers: instrumenting those doubled the build for
+# little. Every program links the runtimes.
+set(VINTREL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 if(VINTREL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -28,6 +36,9 @@ function(vintrel_shared_precompiled_headers)
   add_library(vintrel_value_pch OBJECT ${empty})
   target_link_libraries(vintrel_value_pch PRIVATE nlohmann_json::nlohmann_json)
   target_precompile_headers(vintrel_value_pch PRIVATE <nlohmann/json.hpp> <string> <vector> <optional>)
+  if(VINTREL_SANITIZE)
+    target_compile_options(vintrel_value_pch PRIVATE ${VINTREL_SANITIZER_FLAGS})
+  endif()
   add_library(vintrel_test_pch OBJECT ${empty})
   target_link_libraries(vintrel_test_pch PRIVATE nlohmann_json::nlohmann_json GTest::gtest)
   target_precompile_headers(vintrel_test_pch PRIVATE <nlohmann/json.hpp> <gtest/gtest.h> <string> <vector> <optional>)
@@ -99,5 +110,11 @@ function(vintrel_module_tests name)
     # reported as leaks, because no event loop runs again to end them.
     list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  # One CTest test per program, not per case: starting a sanitized program
+  # took longer than most cases, and a program per case spent most of the
+  # test run starting programs. Brief output shows only what failed.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(properties)
+    set_tests_properties(${name} PROPERTIES ${properties})
+  endif()
 endfunction()
