@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -82,6 +84,30 @@ void recordSample(benchmark::State& state) {
     }
 }
 
+// Five minutes of readings, one a second: the mean per reading and the
+// slowest one, which falls where the oldest point leaves and ten detailed
+// points are merged (for every Mac in the same second).
+void recordFiveMinutes(benchmark::State& state) {
+    MacHistory history = fullHistory();
+    Date t = now;
+    double total = 0;
+    double slowest = 0;
+    std::int64_t readings = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            const auto started = std::chrono::steady_clock::now();
+            history.record(HistorySample{.time = t, .cpu = 0.5, .memory = 0.6, .networkIn = 1000}, t.adding(1));
+            const double took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+            total += took;
+            slowest = std::max(slowest, took);
+            ++readings;
+            t = t.adding(1);
+        }
+    }
+    state.counters["mean_us"] = total / static_cast<double>(readings);
+    state.counters["slowest_us"] = slowest;
+}
+
 MacVitals busyVitals(int i) {
     MacVitals vitals = MacVitals::empty(now);
     vitals.cpu = CPUUsage{.total = (i % 10) / 10.0};
@@ -137,6 +163,7 @@ BENCHMARK(saveHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(recordSample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(recordFiveMinutes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(evaluateAlerts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(queryFleet)->Unit(benchmark::kMicrosecond);
 

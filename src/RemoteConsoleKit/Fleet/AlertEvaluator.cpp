@@ -1,8 +1,6 @@
 #include "RemoteConsoleKit/Fleet/AlertEvaluator.h"
 
 #include <algorithm>
-#include <functional>
-#include <unordered_set>
 
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
@@ -22,26 +20,6 @@ std::string composed(const std::string& name) {
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     return ascii ? name : text::nfc(name);
 }
-
-struct Evaluation {
-    std::unordered_map<std::string, Date>& started;
-    Date now;
-    std::unordered_set<std::string> marked;
-    std::vector<FleetAlert> raised;
-
-    void step(const AlertEvaluator::Observation& observation, FleetAlert::Kind kind, bool holds, std::int64_t holdMinutes,
-              const std::function<std::string()>& message) {
-        if (!holds) return;
-        std::string key = alertKey(observation.macID, rawValue(kind));
-        const auto [entry, inserted] = started.try_emplace(key, now);
-        const Date since = entry->second;
-        marked.insert(std::move(key));
-        if (now.since(since) >= static_cast<double>(holdMinutes) * 60) {
-            raised.push_back(FleetAlert{.macID = observation.macID, .macName = observation.macName, .kind = kind,
-                                        .message = message(), .since = since});
-        }
-    }
-};
 
 }  // namespace
 
@@ -76,42 +54,67 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
     // percent in the message always fits.
     const double cpuThreshold = rules.effectiveCPUThreshold();
     const double diskThreshold = rules.effectiveDiskThreshold();
+    const std::uint64_t evaluation = ++evaluations_;
 
-    Evaluation evaluation{.started = started_, .now = now};
+    // Runs once a second over every Mac, so a lookup builds its key in one
+    // reused buffer and only a condition seen for the first time allocates.
+    std::string key;
+    auto heldFor = [&](const Bytes& macID, Kind kind) -> Held& {
+        key.assign(macID.begin(), macID.end());
+        key += '/';
+        key += rawValue(kind);
+        auto found = held_.find(key);
+        if (found == held_.end()) found = held_.emplace(key, Held{.since = now}).first;
+        return found->second;
+    };
+
+    std::vector<FleetAlert> raised;
+    auto step = [&](const Observation& observation, Kind kind, bool holds, std::int64_t holdMinutes, const auto& message) {
+        if (!holds) return;
+        Held& held = heldFor(observation.macID, kind);
+        if (held.evaluation != evaluation) {
+            held.wasActive = held.active;
+            held.active = false;
+            held.evaluation = evaluation;
+        }
+        if (now.since(held.since) >= static_cast<double>(holdMinutes) * 60) {
+            held.active = true;
+            raised.push_back(FleetAlert{.macID = observation.macID, .macName = observation.macName, .kind = kind,
+                                        .message = message(), .since = held.since});
+        }
+    };
+
     for (const auto& o : observations) {
         if (rules.offlineEnabled && !o.isOnline) {
-            evaluation.step(o, Kind::offline, true, rules.offlineMinutes,
-                            [&] { return "Offline for more than " + decimalText(rules.offlineMinutes) + " min"; });
+            step(o, Kind::offline, true, rules.offlineMinutes,
+                 [&] { return "Offline for more than " + decimalText(rules.offlineMinutes) + " min"; });
         }
         if (!o.isOnline || !o.vitals) continue;
         const MacVitals& vitals = *o.vitals;
         if (rules.cpuEnabled) {
             const double load = vitals.cpu ? vitals.cpu->total : 0;
-            evaluation.step(o, Kind::cpu, load >= cpuThreshold, rules.cpuMinutes, [&] {
+            step(o, Kind::cpu, load >= cpuThreshold, rules.cpuMinutes, [&] {
                 return "CPU above " + percent(cpuThreshold) + "% for " + decimalText(rules.cpuMinutes) + " min";
             });
         }
         if (rules.memoryEnabled) {
-            evaluation.step(o, Kind::memory, vitals.memoryPressure == MemoryPressure::critical, 0,
-                            [] { return std::string("Memory pressure is critical"); });
+            step(o, Kind::memory, vitals.memoryPressure == MemoryPressure::critical, 0,
+                 [] { return std::string("Memory pressure is critical"); });
         }
         if (rules.diskEnabled && vitals.disk) {
             const double used = vitals.disk->usedFraction();
-            evaluation.step(o, Kind::disk, used >= diskThreshold, 0,
-                            [&] { return vitals.disk->name + " is " + percent(used) + "% full"; });
+            step(o, Kind::disk, used >= diskThreshold, 0, [&] { return vitals.disk->name + " is " + percent(used) + "% full"; });
         }
     }
 
-    std::erase_if(started_, [&](const auto& entry) { return !evaluation.marked.contains(entry.first); });
+    // A condition that did not hold this time starts its hold time afresh.
+    std::erase_if(held_, [&](const auto& entry) { return entry.second.evaluation != evaluation; });
 
-    std::unordered_set<std::string> before;
-    for (const auto& alert : active_) before.insert(alert.id());
-    sort(evaluation.raised);
-    active_ = std::move(evaluation.raised);
-
+    sort(raised);
+    active_ = std::move(raised);
     std::vector<FleetAlert> newlyActive;
     for (const auto& alert : active_) {
-        if (!before.contains(alert.id())) newlyActive.push_back(alert);
+        if (!heldFor(alert.macID, alert.kind).wasActive) newlyActive.push_back(alert);
     }
     return newlyActive;
 }

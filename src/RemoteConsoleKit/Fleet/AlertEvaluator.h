@@ -1,8 +1,9 @@
 #pragma once
 
-#include <unordered_map>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "RemoteConsoleKit/Fleet/AlertRules.h"
@@ -36,7 +37,17 @@ public:
     static void sort(std::vector<FleetAlert>& alerts);
 
 private:
-    std::unordered_map<std::string, Date> started_;  // by alert key: since when each holding condition held
+    // A condition that held at the last evaluation.
+    struct Held {
+        Date since;                    // since when it has held without a break
+        std::uint64_t evaluation = 0;  // the last evaluation that saw it hold
+        bool active = false;           // raised by that evaluation
+        bool wasActive = false;        // raised by the one before
+    };
+
+    // Keyed by the Mac's id bytes, a slash and the kind.
+    std::unordered_map<std::string, Held> held_;
+    std::uint64_t evaluations_ = 0;
     std::vector<FleetAlert> active_;
 };
 

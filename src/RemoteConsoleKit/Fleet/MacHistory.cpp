@@ -223,8 +223,11 @@ void MacHistory::compact(Date before) {
     }
     if (!group.empty()) merged.push_back(merge(group, groupBucket, compactInterval));
 
-    const auto at = points_.erase(runStart, runEnd);
-    points_.insert(at, merged.begin(), merged.end());
+    // In place: the merged points take the run's first slots and only the
+    // rest of the run is erased, so the newer points move once.
+    auto slot = runStart;
+    for (auto& point : merged) *slot++ = std::move(point);
+    points_.erase(slot, runEnd);
 }
 
 HistoryPoint MacHistory::merge(const std::vector<HistoryPoint>& points, std::optional<Date> time, std::optional<double> span) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ public:
     explicit MacHistory(std::vector<HistoryPoint> points) : points_(std::move(points)) {}
 
     const std::vector<HistoryPoint>& points() const { return points_; }
-    const std::vector<HistorySample>& live() const { return live_; }
+    const std::deque<HistorySample>& live() const { return live_; }
 
     void record(const HistorySample& sample, std::optional<Date> nextReadingDue);
     void recordOffline(Date at, std::optional<Date> nextCheckDue);
@@ -112,7 +113,9 @@ private:
     std::vector<ConnectivitySegment> segments(Date since, Date now) const;
 
     std::vector<HistoryPoint> points_;
-    std::vector<HistorySample> live_;
+    // A reading a second joins at the back and leaves at the front: in a
+    // vector, each one shifted the whole ten minutes of samples.
+    std::deque<HistorySample> live_;
     std::optional<Accumulator> open_;
     std::optional<Coverage> coverage_;
 };

@@ -138,7 +138,7 @@ std::string MacSession::subtitle(Date now) const {
 }
 
 namespace {
-std::vector<double> trailOf(const std::vector<HistorySample>& live, std::optional<double> HistorySample::*field) {
+std::vector<double> trailOf(const std::deque<HistorySample>& live, std::optional<double> HistorySample::*field) {
     std::vector<double> trail;
     const std::size_t from = live.size() > trailLength ? live.size() - trailLength : 0;
     for (std::size_t i = from; i < live.size(); ++i) {
