@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <stdexcept>
 #include <vector>
 
 #include "VintrelLive/OneShotGate.h"
@@ -90,6 +91,31 @@ TEST(WithTimeout, TheFirstOfAnswerAndTimeOutWins) {
     ASSERT_TRUE(answered.has_value());
     EXPECT_EQ(*answered, 42);
     EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+QCoro::Task<int> failWhenOpened(OneShotGate<int> gate) {
+    co_await gate;
+    throw std::runtime_error("refused");
+}
+
+TEST(WithTimeout, TheTasksFailureIsPassedOnBeforeTheTimeOut) {
+    VirtualClock clock;
+    OneShotGate<int> source;
+    std::optional<std::string> failure;
+    bool answered = false;
+    [](Clock& c, OneShotGate<int> s, std::optional<std::string>& failed, bool& done) -> QCoro::Task<> {
+        try {
+            const std::optional<int> value = co_await withTimeout(c, 30, failWhenOpened(s));
+            done = value.has_value();
+        } catch (const std::runtime_error& error) {
+            failed = error.what();
+        }
+    }(clock, source, failure, answered);
+    clock.advance(10);
+    source.open(1);
+    EXPECT_EQ(failure, "refused");
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(clock.pendingCount(), 0u) << "the time-out's timer is cancelled";
 }
 
 TEST(SystemClock, SleepsOnTheEventLoop) {
