@@ -101,6 +101,21 @@ QCoro::Task<std::optional<Bytes>> NetworkTransport::receive() {
     co_return Bytes(from, from + static_cast<std::ptrdiff_t>(count));
 }
 
+QCoro::Task<std::optional<std::size_t>> NetworkTransport::receiveInto(std::span<std::uint8_t> space) {
+    const auto state = state_;
+    if (state->closed) co_return std::nullopt;
+    if (state->pendingOffset < state->pending.size()) {
+        const std::size_t count = std::min(space.size(), state->pending.size() - state->pendingOffset);
+        const auto from = state->pending.begin() + static_cast<std::ptrdiff_t>(state->pendingOffset);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(count), space.begin());
+        state->pendingOffset += count;
+        co_return count;
+    }
+    const std::optional<std::size_t> count = co_await state->connection->receiveInto(space);
+    if (!count || state->closed) co_return std::nullopt;
+    co_return count;
+}
+
 void NetworkTransport::close() {
     if (state_->closed) return;
     state_->closed = true;

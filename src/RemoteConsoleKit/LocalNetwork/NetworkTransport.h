@@ -41,6 +41,11 @@ public:
     // Cancels the connection: bytes not yet sent are dropped.
     void close() override;
 
+    // Reads straight into the caller's memory, after any bytes an earlier
+    // receive() left over.
+    bool receivesInPlace() const override { return true; }
+    QCoro::Task<std::optional<std::size_t>> receiveInto(std::span<std::uint8_t> space) override;
+
 private:
     struct State;
     std::shared_ptr<State> state_;

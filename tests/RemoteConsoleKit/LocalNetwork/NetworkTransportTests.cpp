@@ -43,7 +43,27 @@ TEST(NetworkTransport, ConnectsToAnAdvertisedServiceByName) {
         received.insert(received.end(), bytes->begin(), bytes->end());
     }
     EXPECT_EQ(received, sent);
+
+    // Read in place, after a plain receive that may leave bytes over: every
+    // byte once, in order.
+    wait(transport->send(sent));
+    ASSERT_TRUE(transport->receivesInPlace());
+    auto first = wait(transport->receive());
+    ASSERT_TRUE(first.has_value());
+    received = *first;
+    Bytes space(70000);
+    while (received.size() < sent.size()) {
+        const auto count = wait(transport->receiveInto(space));
+        ASSERT_TRUE(count.has_value()) << "the stream ended after " << received.size() << " bytes";
+        ASSERT_GE(*count, 1u);
+        ASSERT_LE(*count, space.size());
+        received.insert(received.end(), space.begin(), space.begin() + static_cast<std::ptrdiff_t>(*count));
+    }
+    EXPECT_EQ(received, sent);
     EXPECT_EQ(echo.connectionCount(), 1);
+
+    transport->close();
+    EXPECT_EQ(wait(transport->receiveInto(space)), std::nullopt);
 }
 
 TEST(NetworkTransport, ANameNobodyAdvertisesTimesOutOnTheClock) {
