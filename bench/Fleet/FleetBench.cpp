@@ -84,15 +84,17 @@ void recordSample(benchmark::State& state) {
     }
 }
 
-// Five minutes of readings, one a second: the mean per reading and the
-// slowest one, which falls where the oldest point leaves and ten detailed
-// points are merged (for every Mac in the same second).
+// Five minutes of readings, one a second: the mean per reading, the slowest
+// one and how many take over 50 µs (every Mac reaches its slow seconds at the
+// same moment: when ten detailed points are merged, and when a full store
+// erases its expired points).
 void recordFiveMinutes(benchmark::State& state) {
     MacHistory history = fullHistory();
     Date t = now;
     double total = 0;
     double slowest = 0;
     std::int64_t readings = 0;
+    std::int64_t over50 = 0;
     for (auto _ : state) {
         for (int i = 0; i < 300; ++i) {
             const auto started = std::chrono::steady_clock::now();
@@ -100,12 +102,14 @@ void recordFiveMinutes(benchmark::State& state) {
             const double took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
             total += took;
             slowest = std::max(slowest, took);
+            over50 += took > 50;
             ++readings;
             t = t.adding(1);
         }
     }
     state.counters["mean_us"] = total / static_cast<double>(readings);
     state.counters["slowest_us"] = slowest;
+    state.counters["over50us_per5min"] = static_cast<double>(over50) * 300 / static_cast<double>(readings);
 }
 
 MacVitals busyVitals(int i) {

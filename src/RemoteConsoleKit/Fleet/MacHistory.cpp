@@ -159,15 +159,15 @@ void MacHistory::cover(double seconds, bool online, Date bucket) {
     std::optional<Date> latest;
     if (open_) {
         latest = open_->start;
-    } else if (!points_.empty()) {
-        latest = points_.back().time;
+    } else if (!points().empty()) {
+        latest = points().back().time;
     }
     if (latest && !(*latest < bucket)) {
         // A bucket in the past: book into the closed point that holds it, or
         // into a new point without figures, placed in time order.
-        const auto after = std::upper_bound(points_.begin(), points_.end(), bucket,
+        const auto after = std::upper_bound(first(), points_.end(), bucket,
                                             [](Date t, const HistoryPoint& p) { return t < p.time; });
-        if (after != points_.begin()) {
+        if (after != first()) {
             HistoryPoint& holder = *std::prev(after);
             if (holder.time.adding(holder.duration()) > bucket) {
                 holder.cover(seconds, online);
@@ -176,7 +176,9 @@ void MacHistory::cover(double seconds, bool online, Date bucket) {
         }
         HistoryPoint filler{.time = bucket, .onlineSeconds = 0, .offlineSeconds = 0, .isOnline = online};
         filler.cover(seconds, online);
-        points_.insert(after, filler);
+        const auto index = after - first();
+        makeRoom();
+        points_.insert(first() + index, filler);
         return;
     }
     if (closeOpenPoint()) prune(bucket);
@@ -188,9 +190,10 @@ bool MacHistory::closeOpenPoint() {
     if (!open_) return false;
     HistoryPoint point = open_->point();
     open_.reset();
+    makeRoom();
     // Normally the newest point; a clock that stepped back can make it an
     // older one, which still belongs in time order.
-    const auto at = std::upper_bound(points_.begin(), points_.end(), point.time,
+    const auto at = std::upper_bound(first(), points_.end(), point.time,
                                      [](Date t, const HistoryPoint& p) { return t < p.time; });
     points_.insert(at, std::move(point));
     return true;
@@ -198,14 +201,15 @@ bool MacHistory::closeOpenPoint() {
 
 void MacHistory::prune(Date now) {
     const Date oldest = now.adding(-retention);
-    const auto firstKept = std::find_if(points_.begin(), points_.end(), [&](const HistoryPoint& p) { return !(p.time < oldest); });
-    points_.erase(points_.begin(), firstKept);
+    const auto firstKept = std::find_if(first(), points_.end(), [&](const HistoryPoint& p) { return !(p.time < oldest); });
+    head_ = static_cast<std::size_t>(firstKept - points_.begin());
+    if (head_ >= points_.size() - head_) eraseExpired();
     compact(now.adding(-detailedRetention));
 }
 
 void MacHistory::compact(Date before) {
     const Date cut = bucketStart(before, compactInterval);
-    const auto runStart = std::find_if(points_.begin(), points_.end(), [](const HistoryPoint& p) { return !p.span; });
+    const auto runStart = std::find_if(first(), points_.end(), [](const HistoryPoint& p) { return !p.span; });
     if (runStart == points_.end() || !(runStart->time < cut)) return;
     const auto runEnd = std::find_if(runStart, points_.end(), [&](const HistoryPoint& p) { return !(p.time < cut); });
 
@@ -267,15 +271,31 @@ HistoryPoint MacHistory::merge(const std::vector<HistoryPoint>& points, std::opt
     return out;
 }
 
+void MacHistory::eraseExpired() {
+    points_.erase(points_.begin(), first());
+    head_ = 0;
+}
+
+// Before an insertion: a full vector gives up its expired points rather than
+// grow into a new block, which cost milliseconds.
+void MacHistory::makeRoom() {
+    if (head_ > 0 && points_.size() == points_.capacity()) eraseExpired();
+}
+
+bool operator==(const MacHistory& a, const MacHistory& b) {
+    return std::ranges::equal(a.points(), b.points()) && a.live_ == b.live_ && a.open_ == b.open_ && a.coverage_ == b.coverage_;
+}
+
 void MacHistory::clear() {
     points_.clear();
+    head_ = 0;
     live_.clear();
     open_.reset();
     coverage_.reset();
 }
 
 std::optional<Date> MacHistory::earliest() const {
-    if (!points_.empty()) return points_.front().time;
+    if (!points().empty()) return points().front().time;
     if (open_) return open_->start;
     return std::nullopt;
 }
@@ -287,8 +307,8 @@ std::optional<HistoryPoint> MacHistory::openPoint() const {
 
 std::vector<HistoryPoint> MacHistory::allPoints() const {
     std::vector<HistoryPoint> all;
-    all.reserve(points_.size() + 1);
-    all = points_;
+    all.reserve(points().size() + 1);
+    all.assign(points().begin(), points().end());
     if (open_) all.push_back(open_->point());
     return all;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ public:
     // A history as read from a file: closed points only.
     explicit MacHistory(std::vector<HistoryPoint> points) : points_(std::move(points)) {}
 
-    const std::vector<HistoryPoint>& points() const { return points_; }
+    // The closed points, oldest first.
+    std::span<const HistoryPoint> points() const { return std::span<const HistoryPoint>(points_).subspan(head_); }
     const std::deque<HistorySample>& live() const { return live_; }
 
     void record(const HistorySample& sample, std::optional<Date> nextReadingDue);
@@ -68,7 +70,7 @@ public:
     std::optional<double> onlineFraction(Date since, Date now) const;
     std::string csv(Date since, std::optional<Date> until, const std::vector<HistoryMetric>& metrics) const;
 
-    friend bool operator==(const MacHistory&, const MacHistory&) = default;
+    friend bool operator==(const MacHistory& a, const MacHistory& b);
 
 private:
     struct Mean {
@@ -111,8 +113,16 @@ private:
     void cover(double seconds, bool online, Date bucket);
     void compact(Date before);
     std::vector<ConnectivitySegment> segments(Date since, Date now) const;
+    std::vector<HistoryPoint>::iterator first() { return points_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    void eraseExpired();
+    void makeRoom();
 
+    // Expired points leave by moving head_ on, and are erased only when the
+    // vector is full or they are as many as the kept ones. Erasing each at
+    // once shifted every point of every Mac in the same second, once every
+    // five minutes.
     std::vector<HistoryPoint> points_;
+    std::size_t head_ = 0;
     // A reading a second joins at the back and leaves at the front: in a
     // vector, each one shifted the whole ten minutes of samples.
     std::deque<HistorySample> live_;

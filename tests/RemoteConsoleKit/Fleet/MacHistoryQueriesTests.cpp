@@ -27,7 +27,7 @@ std::vector<HistoryPoint> everyThirtySeconds(int count) {
 
 TEST(HistoryQueries, ChartPoints) {
     const MacHistory hour(everyThirtySeconds(120));
-    EXPECT_EQ(hour.points(at(0), std::nullopt, 720), hour.points());
+    EXPECT_EQ(hour.points(at(0), std::nullopt, 720), hour.allPoints());
 
     const MacHistory day(everyThirtySeconds(2880));
     const auto reduced = day.points(at(0), at(86400), 720);

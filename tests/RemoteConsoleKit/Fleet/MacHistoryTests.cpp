@@ -158,6 +158,26 @@ TEST(MacHistory, PruningDropsPointsOlderThanThirtyDays) {
     EXPECT_EQ(history.points()[0].span, 300);
 }
 
+// Points leave one by one over many prunes, and whether or not they are
+// erased yet, only the kept ones are seen, compared and saved.
+TEST(MacHistory, PointsExpiringOneByOneLeaveNoTrace) {
+    std::vector<HistoryPoint> all;
+    for (int i = 0; i < 8; ++i) {
+        all.push_back(point(i * 300.0, 0.1 * i));
+        all.back().span = 300;  // already compacted: pruning leaves them as they are
+    }
+    MacHistory history(all);
+    for (std::size_t gone = 1; gone <= all.size(); ++gone) {
+        history.prune(all[gone - 1].time.adding(MacHistory::retention + 1));
+        const std::vector<HistoryPoint> kept(all.begin() + static_cast<std::ptrdiff_t>(gone), all.end());
+        EXPECT_EQ(history.allPoints(), kept) << gone << " gone";
+        EXPECT_EQ(history, MacHistory(kept)) << gone << " gone";
+        EXPECT_EQ(history.earliest(), kept.empty() ? std::nullopt : std::optional<Date>(kept.front().time));
+        EXPECT_EQ(decodeJson<MacHistory>(encodeJson(history)), MacHistory(kept)) << gone << " gone";
+    }
+    EXPECT_TRUE(history.points().empty());
+}
+
 TEST(MacHistory, MergeWeightsByDuration) {
     std::vector<HistoryPoint> watched;
     for (int i = 0; i < 10; ++i) {
@@ -189,7 +209,7 @@ TEST(MacHistory, SavingTurnsTheOpenPointIntoAClosedOne) {
     history.record(sample(35, 0.4), afterTen(36));
     const MacHistory reloaded = decodeJson<MacHistory>(encodeJson(history));
     ASSERT_EQ(reloaded.points().size(), 2u);
-    EXPECT_EQ(reloaded.points(), history.allPoints());
+    EXPECT_EQ(reloaded.allPoints(), history.allPoints());
     EXPECT_TRUE(reloaded.live().empty());
     EXPECT_EQ(reloaded, MacHistory(history.allPoints()));
 }

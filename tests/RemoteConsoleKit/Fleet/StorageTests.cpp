@@ -121,7 +121,7 @@ TEST(HistoryFile, FastCodingMatchesTheCodingLayer) {
     const std::string fast = historyFile::encode(history);
     EXPECT_EQ(Json::parse(fast), Json::parse(encodeJson(history)));
     EXPECT_EQ(historyFile::decode(fast), decodeJson<MacHistory>(fast));
-    EXPECT_EQ(historyFile::decode(encodeJson(history)).points(), history.allPoints());
+    EXPECT_EQ(historyFile::decode(encodeJson(history)).allPoints(), history.allPoints());
 }
 
 TEST(HistoryFile, DecodingIsAsStrictAsTheCodingLayer) {
