@@ -45,6 +45,47 @@ std::string systemErrorText(int error) { return qt_error_string(error).toStdStri
 // a failure.
 bool isPeerEnd(int error) { return error == ECONNRESET || error == EPIPE || error == ESHUTDOWN; }
 
+// Writes as much of `queue` as the kernel takes now, `sentOfFront` bytes of
+// its first buffer being out already, and drops what went out. Returns how
+// many bytes went out and the error that stopped it (0 when the queue is
+// empty or the kernel's buffer is full).
+struct Drained {
+    std::size_t written = 0;
+    int error = 0;
+};
+Drained drain(int fd, std::deque<Bytes>& queue, std::size_t& sentOfFront) {
+    Drained drained;
+    while (!queue.empty()) {
+        std::array<iovec, writeBatch> pieces{};
+        std::size_t count = 0;
+        for (auto it = queue.begin(); it != queue.end() && count < writeBatch; ++it, ++count) {
+            const std::size_t skip = count == 0 ? sentOfFront : 0;
+            pieces[count] = iovec{it->data() + skip, it->size() - skip};
+        }
+        msghdr message{};
+        message.msg_iov = pieces.data();
+        message.msg_iovlen = count;
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) drained.error = errno;
+            break;
+        }
+        drained.written += static_cast<std::size_t>(n);
+        for (std::size_t left = static_cast<std::size_t>(n); left > 0;) {
+            const std::size_t ofFront = queue.front().size() - sentOfFront;
+            if (left < ofFront) {
+                sentOfFront += left;
+                break;
+            }
+            left -= ofFront;
+            queue.pop_front();
+            sentOfFront = 0;
+        }
+    }
+    return drained;
+}
+
 // Notifiers are retired rather than deleted: closing often happens inside
 // one of their own signals.
 struct RetireLater {
@@ -73,17 +114,8 @@ public:
 
 private:
     void writeSome() {
-        while (!queue_.empty()) {
-            const ssize_t n = ::send(fd_, queue_.front().data() + offset_, queue_.front().size() - offset_, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            if (n < 0) break;
-            offset_ += static_cast<std::size_t>(n);
-            if (offset_ == queue_.front().size()) {
-                queue_.pop_front();
-                offset_ = 0;
-            }
-        }
+        const Drained drained = drain(fd_, queue_, offset_);
+        if (!queue_.empty() && drained.error == 0) return;
         finish();
     }
     void finish() {
@@ -192,64 +224,31 @@ struct TcpTransport::State : std::enable_shared_from_this<State> {
 
     // Writes as much of the queue as the kernel takes now.
     void writeQueued() {
-        while (!queue.empty() && fd >= 0) {
-            std::array<iovec, writeBatch> pieces{};
-            std::size_t count = 0;
-            for (auto it = queue.begin(); it != queue.end() && count < writeBatch; ++it, ++count) {
-                const std::size_t skip = count == 0 ? sentOfFront : 0;
-                pieces[count] = iovec{it->data() + skip, it->size() - skip};
-            }
-            msghdr message{};
-            message.msg_iov = pieces.data();
-            message.msg_iovlen = count;
-            const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            if (n < 0) {
-                failed(errno);
-                wakeBoth();
-                return;
-            }
-            consume(static_cast<std::size_t>(n));
+        if (fd < 0) return;
+        const Drained drained = drain(fd, queue, sentOfFront);
+        queued -= drained.written;
+        if (drained.error != 0) {
+            failed(drained.error);
+            wakeBoth();
+            return;
         }
-        if (queue.empty() && ended && fd >= 0) ::shutdown(fd, SHUT_WR);
-    }
-
-    void consume(std::size_t count) {
-        queued -= count;
-        while (count > 0) {
-            const std::size_t left = queue.front().size() - sentOfFront;
-            if (count < left) {
-                sentOfFront += count;
-                return;
-            }
-            count -= left;
-            queue.pop_front();
-            sentOfFront = 0;
-        }
+        if (queue.empty() && ended) ::shutdown(fd, SHUT_WR);
     }
 
     // Takes `bytes`: straight to the kernel when nothing waits before them,
     // the rest (or all) into the queue.
     void take(Bytes bytes) {
-        std::size_t written = 0;
-        if (queue.empty()) {
-            while (written < bytes.size()) {
-                const ssize_t n = ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-                if (n < 0) {
-                    failed(errno);
-                    return;
-                }
-                written += static_cast<std::size_t>(n);
-            }
-            if (written == bytes.size()) return;
-        }
-        if (queue.empty()) sentOfFront = written;
-        queued += bytes.size() - written;
+        queued += bytes.size();
         queue.push_back(std::move(bytes));
-        writable->setEnabled(true);
+        if (queue.size() == 1) {
+            const Drained drained = drain(fd, queue, sentOfFront);
+            queued -= drained.written;
+            if (drained.error != 0) {
+                failed(drained.error);
+                return;
+            }
+        }
+        if (!queue.empty()) writable->setEnabled(true);
     }
 
     // Stops listening to the descriptor and lets waiters find out on the next
