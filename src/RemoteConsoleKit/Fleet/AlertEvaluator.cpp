@@ -59,19 +59,16 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
     // Runs once a second over every Mac, so a lookup builds its key in one
     // reused buffer and only a condition seen for the first time allocates.
     std::string key;
-    auto heldFor = [&](const Bytes& macID, Kind kind) -> Held& {
-        key.assign(macID.begin(), macID.end());
+    std::vector<FleetAlert> raised;
+    std::vector<FleetAlert> newlyActive;
+    auto step = [&](const Observation& observation, Kind kind, bool holds, std::int64_t holdMinutes, const auto& message) {
+        if (!holds) return;
+        key.assign(observation.macID.begin(), observation.macID.end());
         key += '/';
         key += rawValue(kind);
         auto found = held_.find(key);
         if (found == held_.end()) found = held_.emplace(key, Held{.since = now}).first;
-        return found->second;
-    };
-
-    std::vector<FleetAlert> raised;
-    auto step = [&](const Observation& observation, Kind kind, bool holds, std::int64_t holdMinutes, const auto& message) {
-        if (!holds) return;
-        Held& held = heldFor(observation.macID, kind);
+        Held& held = found->second;
         if (held.evaluation != evaluation) {
             held.wasActive = held.active;
             held.active = false;
@@ -81,6 +78,7 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
             held.active = true;
             raised.push_back(FleetAlert{.macID = observation.macID, .macName = observation.macName, .kind = kind,
                                         .message = message(), .since = held.since});
+            if (!held.wasActive) newlyActive.push_back(raised.back());
         }
     };
 
@@ -110,12 +108,11 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
     // A condition that did not hold this time starts its hold time afresh.
     std::erase_if(held_, [&](const auto& entry) { return entry.second.evaluation != evaluation; });
 
+    // The sort is stable, so the new ones sorted alone keep the order they
+    // have among all active ones.
     sort(raised);
+    sort(newlyActive);
     active_ = std::move(raised);
-    std::vector<FleetAlert> newlyActive;
-    for (const auto& alert : active_) {
-        if (!heldFor(alert.macID, alert.kind).wasActive) newlyActive.push_back(alert);
-    }
     return newlyActive;
 }
 
