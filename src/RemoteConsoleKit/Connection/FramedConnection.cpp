@@ -54,9 +54,7 @@ QCoro::Task<> FramedConnection::receiveMore() {
     } else {
         const std::optional<Bytes> chunk = co_await transport_->receive();
         if (!chunk) throw ConnectionError::closed();
-        const std::span<std::uint8_t> room = reader_.space(chunk->size());
-        std::copy(chunk->begin(), chunk->end(), room.begin());
-        reader_.received(chunk->size());
+        reader_.add(*chunk);
     }
 }
 

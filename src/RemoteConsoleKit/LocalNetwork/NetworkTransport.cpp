@@ -4,6 +4,7 @@
 #include <QNetworkInterface>
 
 #include <algorithm>
+#include <span>
 #include <exception>
 #include <variant>
 
@@ -43,6 +44,16 @@ struct NetworkTransport::State {
     Bytes pending;
     std::size_t pendingOffset = 0;
     bool closed = false;
+
+    std::size_t pendingCount() const { return pending.size() - pendingOffset; }
+    // Moves up to into.size() pending bytes to the start of `into`.
+    std::size_t takePending(std::span<std::uint8_t> into) {
+        const std::size_t count = std::min(into.size(), pendingCount());
+        const auto from = pending.begin() + static_cast<std::ptrdiff_t>(pendingOffset);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(count), into.begin());
+        pendingOffset += count;
+        return count;
+    }
 };
 
 NetworkTransport::NetworkTransport(std::unique_ptr<TcpTransport> connection) : state_(std::make_shared<State>()) {
@@ -89,28 +100,21 @@ QCoro::Task<> NetworkTransport::send(Bytes bytes) {
 QCoro::Task<std::optional<Bytes>> NetworkTransport::receive() {
     const auto state = state_;
     if (state->closed) co_return std::nullopt;
-    if (state->pendingOffset == state->pending.size()) {
+    if (state->pendingCount() == 0) {
         std::optional<Bytes> bytes = co_await state->connection->receive();
         if (!bytes || state->closed) co_return std::nullopt;
         state->pending = std::move(*bytes);
         state->pendingOffset = 0;
     }
-    const std::size_t count = std::min(maximumRead, state->pending.size() - state->pendingOffset);
-    const auto from = state->pending.begin() + static_cast<std::ptrdiff_t>(state->pendingOffset);
-    state->pendingOffset += count;
-    co_return Bytes(from, from + static_cast<std::ptrdiff_t>(count));
+    Bytes chunk(std::min(maximumRead, state->pendingCount()));
+    state->takePending(chunk);
+    co_return chunk;
 }
 
 QCoro::Task<std::optional<std::size_t>> NetworkTransport::receiveInto(std::span<std::uint8_t> space) {
     const auto state = state_;
     if (state->closed) co_return std::nullopt;
-    if (state->pendingOffset < state->pending.size()) {
-        const std::size_t count = std::min(space.size(), state->pending.size() - state->pendingOffset);
-        const auto from = state->pending.begin() + static_cast<std::ptrdiff_t>(state->pendingOffset);
-        std::copy(from, from + static_cast<std::ptrdiff_t>(count), space.begin());
-        state->pendingOffset += count;
-        co_return count;
-    }
+    if (state->pendingCount() > 0) co_return state->takePending(space);
     const std::optional<std::size_t> count = co_await state->connection->receiveInto(space);
     if (!count || state->closed) co_return std::nullopt;
     co_return count;

@@ -44,12 +44,16 @@ Bytes frame(std::span<const std::uint8_t> body) {
 }
 
 std::vector<Bytes> Reader::append(std::span<const std::uint8_t> bytes) {
-    const auto room = space(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), room.begin());
-    received(bytes.size());
+    add(bytes);
     std::vector<Bytes> bodies;
     while (const auto body = next()) bodies.emplace_back(body->begin(), body->end());
     return bodies;
+}
+
+void Reader::add(std::span<const std::uint8_t> bytes) {
+    const auto room = space(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), room.begin());
+    received(bytes.size());
 }
 
 std::span<std::uint8_t> Reader::space(std::size_t minimum) {

@@ -59,6 +59,8 @@ public:
     // call are dropped with the failure.
     std::vector<Bytes> append(std::span<const std::uint8_t> bytes);
 
+    // Adds the received bytes, copied, for next() to hand out.
+    void add(std::span<const std::uint8_t> bytes);
     // Room for at least `minimum` more bytes after those already held (it may
     // be larger). Writing received bytes at its start and then calling
     // received() saves the copy that append() makes.
