@@ -205,32 +205,33 @@ QCoro::Task<MacSession::Opened> MacSession::open(QPointer<MacSession> self, bool
     const std::optional<RelayAccess> relay = viaAccount ? self->relay_ : std::nullopt;
     const PairedMac mac = self->mac_;
     const MacConnector connector = self->environment_.connector;
+    // Through the relay at once when the Mac is not seen nearby, even after
+    // waiting for the local network's view of it.
+    bool tryLocal = true;
     if (relay && !self->isNearby_()) {
         if (self->awaitNearby_) {
             auto waiting = self->awaitNearby_();
             co_await std::move(waiting);
         }
         if (!self || token.isCancelled()) throw AttemptCancelled{};
-        if (!self->isNearby_()) {
-            auto opening = openRelay(connector, mac.identity, *relay, false);
-            // Awaited into a name: g++ 12 destroys a value awaited inside a braced initialiser.
-            std::shared_ptr<FramedConnection> connection = co_await std::move(opening);
-            co_return Opened{std::move(connection), ConnectionRoute::relay, nullptr};
+        tryLocal = self->isNearby_();
+    }
+    if (tryLocal) {
+        std::exception_ptr localFailure;
+        try {
+            auto opening = connector.local(mac.serviceName, relay ? localTimeoutBeforeRelay : localTimeout);
+            std::shared_ptr<ConsoleTransport> transport = co_await std::move(opening);
+            auto watch = std::make_shared<RefusalWatch>(std::move(transport));
+            co_return Opened{std::make_shared<FramedConnection>(watch), ConnectionRoute::localNetwork, watch};
+        } catch (...) {
+            localFailure = std::current_exception();
         }
+        if (!relay) std::rethrow_exception(localFailure);
+        if (!self || token.isCancelled()) throw AttemptCancelled{};
+        self->log(LogLevel::info, "Local network failed (" + ErrorText::describe(localFailure) + "); trying the relay.");
     }
-    std::exception_ptr localFailure;
-    try {
-        auto opening = connector.local(mac.serviceName, relay ? localTimeoutBeforeRelay : localTimeout);
-        std::shared_ptr<ConsoleTransport> transport = co_await std::move(opening);
-        auto watch = std::make_shared<RefusalWatch>(std::move(transport));
-        co_return Opened{std::make_shared<FramedConnection>(watch), ConnectionRoute::localNetwork, watch};
-    } catch (...) {
-        localFailure = std::current_exception();
-    }
-    if (!relay) std::rethrow_exception(localFailure);
-    if (!self || token.isCancelled()) throw AttemptCancelled{};
-    self->log(LogLevel::info, "Local network failed (" + ErrorText::describe(localFailure) + "); trying the relay.");
     auto opening = openRelay(connector, mac.identity, *relay, false);
+    // Awaited into a name: g++ 12 destroys a value awaited inside a braced initialiser.
     std::shared_ptr<FramedConnection> connection = co_await std::move(opening);
     co_return Opened{std::move(connection), ConnectionRoute::relay, nullptr};
 }
