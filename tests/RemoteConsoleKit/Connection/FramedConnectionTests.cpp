@@ -11,6 +11,7 @@
 #include "RemoteConsoleKit/Connection/FramedConnection.h"
 #include "RemoteProtocol/Messages/Framing.h"
 #include "agent/EventLoopWait.h"
+#include "agent/Patterned.h"
 
 namespace vintrel {
 namespace {
@@ -136,8 +137,7 @@ TEST(FramedConnection, FramesComeOutWholeAndOnceWhateverTheChunking) {
 // A frame larger than any room offered at first still comes out whole once
 // its last byte is in, and the reads go on from there.
 TEST(FramedConnection, AFrameLargerThanTheFirstRoomIsReadWhole) {
-    Bytes large(300000);
-    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i % 251);
+    const Bytes large = testing::patterned(300000);
     const Bytes small = bytesOf("after");
     for (const bool inPlace : readModes) {
         SCOPED_TRACE(inPlace ? "read in place" : "copied");

@@ -21,10 +21,12 @@
 #include "VintrelLive/VirtualClock.h"
 #include "agent/EchoServer.h"
 #include "agent/EventLoopWait.h"
+#include "agent/Patterned.h"
 
 namespace vintrel {
 namespace {
 
+using testing::patterned;
 using testing::processUntil;
 using testing::start;
 using testing::wait;
@@ -111,12 +113,6 @@ private:
     std::atomic<bool> done_{false};
     Bytes received_;
 };
-
-Bytes patterned(std::size_t size, std::uint8_t seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + seed + (i >> 12));
-    return bytes;
-}
 
 // Far more than the kernel's buffers hold: much of it is still queued in the
 // transport when it is closed, and all of it must still arrive, in order.

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Patterned.h"
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Connection/FramedConnection.h"
 #include "RemoteConsoleKit/ErrorText/ErrorText.h"
@@ -16,6 +15,7 @@
 #include "VintrelLive/VirtualClock.h"
 #include "agent/EchoServer.h"
 #include "agent/EventLoopWait.h"
+#include "agent/Patterned.h"
 #include "agent/TestAgent.h"
 #include "relay/RelayRefusals.h"
 #include "relay/TestRelay.h"

@@ -2,7 +2,6 @@
 
 #include <QSslConfiguration>
 
-#include "Patterned.h"
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Relay/RelayError.h"
 #include "RemoteConsoleKit/Relay/RelayTransport.h"
@@ -10,6 +9,7 @@
 #include "VintrelLive/VirtualClock.h"
 #include "agent/EchoServer.h"
 #include "agent/EventLoopWait.h"
+#include "agent/Patterned.h"
 #include "relay/LoopbackCertificate.h"
 #include "relay/TestRelay.h"
 

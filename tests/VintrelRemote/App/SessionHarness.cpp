@@ -44,16 +44,7 @@ SessionEnvironment SessionHarness::environment() {
     return environment;
 }
 
-MacSession& SessionHarness::make(std::optional<DeviceIdentity> identity) {
-    session = std::make_unique<MacSession>(
-        pairedMac(), std::move(identity), MacHistory(), [this](const Bytes& id) { connected.push_back(id); },
-        [](const MacClaim&) {},
-        [this](const Bytes& id, const std::string& event, const std::string& outcome) {
-            actions.push_back({id, event, outcome});
-        },
-        environment());
-    return *session;
-}
+MacSession& SessionHarness::make(std::optional<DeviceIdentity> identity) { return make(std::move(identity), environment()); }
 
 MacSession& SessionHarness::make(std::optional<DeviceIdentity> identity, SessionEnvironment environment) {
     session = std::make_unique<MacSession>(
