@@ -30,24 +30,12 @@ struct Sample {
     friend bool operator==(const Sample&, const Sample&) = default;
 };
 
-void to_json(Json& json, const Sample& s) {
-    json = Json::object();
-    coding::put(json, "name", s.name);
-    coding::put(json, "count", s.count);
-    coding::put(json, "thermal", s.thermal);
-    coding::put(json, "engine", s.engine);
-    coding::put(json, "key", s.key);
-    coding::put(json, "labels", s.labels);
-}
+constexpr auto sampleFields = coding::fields(coding::member("name", &Sample::name), coding::member("count", &Sample::count),
+                                             coding::member("thermal", &Sample::thermal), coding::member("engine", &Sample::engine),
+                                             coding::member("key", &Sample::key), coding::member("labels", &Sample::labels));
 
-void from_json(const Json& json, Sample& s) {
-    s.name = coding::required<std::string>(json, "name");
-    s.count = coding::optional<std::int32_t>(json, "count");
-    s.thermal = coding::required<Thermal>(json, "thermal");
-    s.engine = coding::required<Engine>(json, "engine");
-    s.key = coding::required<Bytes>(json, "key");
-    s.labels = coding::required<std::map<int, std::string>>(json, "labels");
-}
+void to_json(Json& json, const Sample& s) { coding::encodeFields(json, s, sampleFields); }
+void from_json(const Json& json, Sample& s) { coding::decodeFields(json, s, sampleFields); }
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -308,6 +310,73 @@ void put(Json& object, std::string_view key, const T& value) {
 template <class T>
 void put(Json& object, std::string_view key, const std::optional<T>& value) {
     if (value) object[std::string(key)] = Coder<T>::encode(*value);
+}
+
+// ---- Records as one table of fields ----
+//
+// A plain record names each key once, in a table that drives both
+// directions:
+//
+//     constexpr auto usageFields = coding::fields(
+//         coding::member("total", &CPUUsage::total),
+//         coding::member("gpu", &CPUUsage::gpu));   // std::optional: optional key
+//
+//     void to_json(Json& json, const CPUUsage& v) { coding::encodeFields(json, v, usageFields); }
+//     void from_json(const Json& json, CPUUsage& v) { coding::decodeFields(json, v, usageFields); }
+//
+// A member of type std::optional<T> is an optional key (left out when absent,
+// absent when missing or null); every other member is a required key.
+
+template <class Record, class Member>
+struct Field {
+    std::string_view key;
+    Member Record::*member;
+};
+
+template <class Record, class Member>
+constexpr Field<Record, Member> member(std::string_view key, Member Record::*pointer) {
+    return Field<Record, Member>{key, pointer};
+}
+
+template <class... F>
+constexpr std::tuple<F...> fields(F... list) {
+    return std::tuple<F...>{list...};
+}
+
+namespace detail {
+template <class T>
+struct OptionalMember : std::false_type {};
+template <class T>
+struct OptionalMember<std::optional<T>> : std::true_type {
+    using Value = T;
+};
+
+template <class Record, class Member>
+void encodeField(Json& json, const Record& value, const Field<Record, Member>& f) {
+    put(json, f.key, value.*(f.member));
+}
+
+template <class Record, class Member>
+void decodeField(const Json& json, Record& value, const Field<Record, Member>& f) {
+    if constexpr (OptionalMember<Member>::value) {
+        value.*(f.member) = optional<typename OptionalMember<Member>::Value>(json, f.key);
+    } else {
+        value.*(f.member) = required<Member>(json, f.key);
+    }
+}
+}  // namespace detail
+
+template <class Record, class... F>
+void encodeFields(Json& json, const Record& value, const std::tuple<F...>& table) {
+    json = Json::object();
+    std::apply([&](const auto&... f) { (detail::encodeField(json, value, f), ...); }, table);
+}
+
+// Keys are read in table order, so the first failing key is the one reported.
+template <class Record, class... F>
+void decodeFields(const Json& json, Record& value, const std::tuple<F...>& table) {
+    requireObject(json);
+    std::apply([&](const auto&... f) { (detail::decodeField(json, value, f), ...); }, table);
 }
 
 // ---- Whole texts ----
