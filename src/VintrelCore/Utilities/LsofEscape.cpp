@@ -1,6 +1,6 @@
 #include "VintrelCore/Utilities/LsofEscape.h"
 
-#include <unicode/unistr.h>
+#include "VintrelCore/Utilities/Text.h"
 
 namespace vintrel::LsofEscape {
 
@@ -11,13 +11,6 @@ int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Each maximal invalid subsequence becomes one U+FFFD.
-std::string repairedUtf8(const std::string& bytes) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size()))).toUTF8String(out);
-    return out;
 }
 
 }  // namespace
@@ -40,7 +33,7 @@ std::string decode(std::string_view text) {
         bytes.push_back(text[i]);
         ++i;
     }
-    return repairedUtf8(bytes);
+    return text::repairedUtf8(bytes);
 }
 
 }  // namespace vintrel::LsofEscape

@@ -3,6 +3,9 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace vintrel {
 
 struct Regex::Compiled {
@@ -25,6 +28,15 @@ std::optional<Regex> Regex::compile(std::string_view pattern, Options options) {
     std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(source, flags, parseError, status));
     if (U_FAILURE(status) || !compiled) return std::nullopt;
     return Regex(std::make_unique<Compiled>(Compiled{std::move(compiled)}));
+}
+
+Regex Regex::constant(std::string_view pattern, Options options) {
+    auto compiled = compile(pattern, options);
+    if (!compiled) {
+        std::fprintf(stderr, "vintrel: the built-in pattern %.*s does not compile\n", static_cast<int>(pattern.size()), pattern.data());
+        std::abort();
+    }
+    return std::move(*compiled);
 }
 
 namespace {

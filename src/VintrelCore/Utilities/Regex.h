@@ -23,6 +23,10 @@ public:
 
     // Absent when the pattern does not compile.
     static std::optional<Regex> compile(std::string_view pattern, Options options = {});
+    // A pattern written into the program: one that does not compile is a
+    // defect, so this stops the program instead of reporting it. Keep the
+    // result in a function-local static so it is compiled once.
+    static Regex constant(std::string_view pattern, Options options = {});
 
     using Groups = std::vector<std::optional<std::string>>;
 

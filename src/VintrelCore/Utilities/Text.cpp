@@ -160,3 +160,73 @@ int compareLikeFileNames(std::string_view a, std::string_view b) {
 }
 
 }  // namespace vintrel::text
+
+namespace vintrel::text {
+
+namespace {
+
+// The range a sequence's second byte must fall in, by its lead byte; the
+// remaining bytes are plain continuation bytes. Zero length marks a byte
+// that cannot start a sequence.
+struct Utf8Lead {
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+Utf8Lead utf8Lead(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+    if (b == 0xE0) return {3, 0xA0, 0xBF};
+    if (b == 0xED) return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+    if (b == 0xF0) return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+    if (b == 0xF4) return {4, 0x80, 0x8F};
+    return {};
+}
+
+// How many bytes from `at` form a well-formed sequence (its whole length), or,
+// for an ill-formed one, the length of its maximal subpart as a negative number.
+std::ptrdiff_t utf8SequenceAt(std::string_view bytes, std::size_t at) {
+    const auto lead = utf8Lead(static_cast<unsigned char>(bytes[at]));
+    if (lead.length == 0) return -1;
+    std::size_t taken = 1;
+    while (taken < lead.length) {
+        if (at + taken >= bytes.size()) return -static_cast<std::ptrdiff_t>(taken);
+        const auto b = static_cast<unsigned char>(bytes[at + taken]);
+        const unsigned char low = taken == 1 ? lead.low : 0x80;
+        const unsigned char high = taken == 1 ? lead.high : 0xBF;
+        if (b < low || b > high) return -static_cast<std::ptrdiff_t>(taken);
+        ++taken;
+    }
+    return static_cast<std::ptrdiff_t>(taken);
+}
+
+}  // namespace
+
+std::string repairedUtf8(std::string_view bytes) {
+    std::string out;
+    std::size_t copiedUpTo = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const auto length = utf8SequenceAt(bytes, i);
+        if (length > 0) {
+            i += static_cast<std::size_t>(length);
+            continue;
+        }
+        if (out.empty()) out.reserve(bytes.size() + 16);
+        out.append(bytes.substr(copiedUpTo, i - copiedUpTo));
+        out.append("\xEF\xBF\xBD");
+        i += static_cast<std::size_t>(-length);
+        copiedUpTo = i;
+    }
+    if (copiedUpTo == 0) return std::string(bytes);
+    out.append(bytes.substr(copiedUpTo));
+    return out;
+}
+
+}  // namespace vintrel::text

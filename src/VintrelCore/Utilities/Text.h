@@ -21,6 +21,10 @@ enum class TrimSet {
     spacesAndTabs,  // space separators (general category Zs) and U+0009 only
 };
 std::string trimmed(std::string_view text, TrimSet set = TrimSet::whiteSpace);
+
+// Bytes read as UTF-8: every maximal ill-formed subsequence becomes one U+FFFD.
+// Well-formed input comes back unchanged; any size is accepted.
+std::string repairedUtf8(std::string_view bytes);
 bool isWhiteSpace(char32_t codePoint);
 
 // Splits at runs of White_Space characters, dropping empty pieces.
