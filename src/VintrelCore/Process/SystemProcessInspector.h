@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+
+#include "VintrelCore/Process/ProcessInspecting.h"
+
+namespace vintrel {
+
+// Reads /proc/<pid>/stat. The start time is the boot time plus the process's
+// start in clock ticks, so two reads of one process give the same value.
+// Signals go through a process descriptor (pidfd_open, pidfd_send_signal).
+class SystemProcessInspector : public ProcessInspecting {
+public:
+    explicit SystemProcessInspector(std::filesystem::path procRoot = "/proc") : procRoot_(std::move(procRoot)) {}
+
+    bool isAlive(std::int64_t pid) const override;
+    std::optional<double> startTime(std::int64_t pid) const override;
+    int signal(std::int64_t pid, int signalNumber) const override;
+
+private:
+    std::filesystem::path procRoot_;
+};
+
+}  // namespace vintrel
