@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 #include "GPUVeskKit/Sampling/EnergyMath.h"
 #include "GPUVeskKit/Sampling/RaplPowerSampler.h"
+#include "support/TempTree.h"
 
 namespace vintrel {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(EnergyMath, ChannelsAndUnits) {
     const std::pair<const char*, std::optional<EnergyMath::Component>> names[] = {
@@ -49,28 +46,19 @@ TEST(EnergyMath, Watts) {
     EXPECT_FALSE(EnergyMath::reading({}, 1));
 }
 
-// A powercap tree in a temporary folder, shaped like the kernel's.
-class RaplTree : public ::testing::Test {
+// A powercap tree shaped like the kernel's.
+class RaplTree : public testing::TempTree {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("vintrel-rapl-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "intel-rapl");
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    void write(const fs::path& path, const std::string& text) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
+        TempTree::SetUp();
+        std::filesystem::create_directories(root / "intel-rapl");  // the control type
     }
     void zone(const std::string& name, const std::string& label, std::uint64_t energy, std::uint64_t range = 1000000) {
-        write(root / name / "name", label + "\n");
-        write(root / name / "energy_uj", std::to_string(energy) + "\n");
-        write(root / name / "max_energy_range_uj", std::to_string(range) + "\n");
+        write(name + "/name", label + "\n");
+        write(name + "/energy_uj", std::to_string(energy) + "\n");
+        write(name + "/max_energy_range_uj", std::to_string(range) + "\n");
     }
 
-    fs::path root;
     double clock = 100;
 };
 
@@ -84,8 +72,8 @@ TEST_F(RaplTree, CoreAndUncoreOverAnInterval) {
     EXPECT_FALSE(sampler.sample());  // the baseline
 
     clock += 2;
-    write(root / "intel-rapl:0/intel-rapl:0:0/energy_uj", "5000001\n");  // grew past its range: still read as growth
-    write(root / "intel-rapl:0/intel-rapl:0:1/energy_uj", "100\n");  // wrapped: 1000000 - 200 + 100
+    write("intel-rapl:0/intel-rapl:0:0/energy_uj", "5000001\n");  // grew past its range: still read as growth
+    write("intel-rapl:0/intel-rapl:0:1/energy_uj", "100\n");  // wrapped: 1000000 - 200 + 100
     const auto reading = sampler.sample();
     ASSERT_TRUE(reading);
     EXPECT_DOUBLE_EQ(*reading->cpuWatts, 4.999001 / 2);
@@ -102,8 +90,8 @@ TEST_F(RaplTree, PackageWithoutSubzones) {
     zone("intel-rapl:0:0", "psys", 0);  // not under a package folder: ignored
     RaplPowerSampler sampler(root.string(), [this] { return clock; });
     sampler.sample();
-    write(root / "intel-rapl:0/energy_uj", "3000000\n");  // beyond its range: read as grown, not wrapped
-    write(root / "intel-rapl:1/energy_uj", "1000000\n");
+    write("intel-rapl:0/energy_uj", "3000000\n");  // beyond its range: read as grown, not wrapped
+    write("intel-rapl:1/energy_uj", "1000000\n");
     clock += 1;
     const auto reading = sampler.sample();
     ASSERT_TRUE(reading);
@@ -115,7 +103,7 @@ TEST_F(RaplTree, UnavailableReasons) {
     EXPECT_EQ(RaplPowerSampler((root / "missing").string()).unavailableReason(), RaplPowerSampler::noCountersText);
     EXPECT_EQ(RaplPowerSampler(root.string()).unavailableReason(), RaplPowerSampler::noCountersText);
 
-    write(root / "intel-rapl:0" / "name", "package-0\n");  // no energy file
+    write("intel-rapl:0/name", "package-0\n");  // no energy file
     RaplPowerSampler unreadable(root.string());
     EXPECT_EQ(unreadable.unavailableReason(), RaplPowerSampler::unreadableText);
     EXPECT_FALSE(unreadable.sample());

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "GPUVeskKit/Reading/DrmGPUReader.h"
 #include "GPUVeskKit/Reading/SystemGPUReader.h"
 #include "GPUVeskKit/Sampling/RaplPowerSampler.h"
 #include "support/CommandRunnerDoubles.h"
+#include "support/TempTree.h"
 #include "support/ToolFixture.h"
 
 namespace vintrel {
@@ -121,42 +120,32 @@ TEST(SystemGPUReader, Failures) {
     EXPECT_THROW(SystemGPUReader(runner, nullptr, false, nullptr).gpus(), CommandError);
 }
 
-// A sysfs DRM class and a /proc with GPU clients, in a temporary folder.
-class DrmTree : public ::testing::Test {
+// A sysfs DRM class and a /proc with GPU clients.
+class DrmTree : public testing::TempTree {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("vintrel-drm-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        TempTree::SetUp();
         fs::create_directories(root / "drm");
         fs::create_directories(root / "proc");
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    void write(const fs::path& path, const std::string& text) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
     }
     void openFile(int pid, int fd, const std::string& target, const std::string& fdinfo) {
         const fs::path dir = root / "proc" / std::to_string(pid);
         fs::create_directories(dir / "fd");
         fs::create_symlink(target, dir / "fd" / std::to_string(fd));
-        write(dir / "fdinfo" / std::to_string(fd), fdinfo);
+        write(fs::relative(dir, root) / "fdinfo" / std::to_string(fd), fdinfo);
     }
 
     DrmRoots roots() const { return DrmRoots{(root / "drm").string(), (root / "proc").string()}; }
-
-    fs::path root;
 };
 
 TEST_F(DrmTree, CardsAndClients) {
-    write(root / "drm/card1/device/uevent", "DRIVER=amdgpu\nPCI_ID=1002:73BF\n");
-    write(root / "drm/card1/device/gpu_busy_percent", "37\n");
-    write(root / "drm/card1/device/mem_info_vram_total", "17163091968\n");
-    write(root / "drm/card1/device/mem_info_vram_used", "1073741824\n");
-    write(root / "drm/card0/device/uevent", "DRIVER=i915\nPCI_ID=8086:9A49\n");
-    write(root / "drm/card0-eDP-1/status", "connected\n");  // a connector, not a card
-    write(root / "drm/renderD128/dev", "226:128\n");
+    write("drm/card1/device/uevent", "DRIVER=amdgpu\nPCI_ID=1002:73BF\n");
+    write("drm/card1/device/gpu_busy_percent", "37\n");
+    write("drm/card1/device/mem_info_vram_total", "17163091968\n");
+    write("drm/card1/device/mem_info_vram_used", "1073741824\n");
+    write("drm/card0/device/uevent", "DRIVER=i915\nPCI_ID=8086:9A49\n");
+    write("drm/card0-eDP-1/status", "connected\n");  // a connector, not a card
+    write("drm/renderD128/dev", "226:128\n");
 
     openFile(300, 5, "/dev/dri/renderD128",
              "pos:\t0\ndrm-driver:\ti915\ndrm-client-id:\t7\ndrm-engine-render:\t1000 ns\ndrm-engine-video:\t500 ns\n"
@@ -164,9 +153,9 @@ TEST_F(DrmTree, CardsAndClients) {
     openFile(300, 6, "/dev/dri/renderD128", "drm-driver:\ti915\ndrm-client-id:\t7\ndrm-engine-render:\t1000 ns\n");
     openFile(300, 7, "/dev/dri/card0", "drm-driver:\ti915\ndrm-client-id:\t8\n");
     openFile(300, 1, "/dev/null", "drm-driver:\ti915\n");
-    write(root / "proc/300/comm", "Xorg\n");
+    write("proc/300/comm", "Xorg\n");
     openFile(42, 3, "/dev/dri/renderD128", "flags:\t02\n");  // no DRM keys: not a client
-    write(root / "proc/self/comm", "ignored\n");
+    write("proc/self/comm", "ignored\n");
 
     DrmGPUReader reader(nullptr, roots());
     const auto gpus = reader.gpus();
