@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ContainerVeskKit/Models/ContainerModels.h"
+#include "VintrelCore/Utilities/CommandRunning.h"
+#include "VintrelCore/Utilities/ExecutableLocator.h"
+
+namespace vintrel {
+
+// Where the container engines and VM managers may be installed: the package
+// managers' folders, the tools' own application folders and, on Linux, the
+// system's folders.
+struct ContainerToolLocators {
+    ExecutableLocator docker;
+    ExecutableLocator podman;
+    ExecutableLocator limactl;
+    ExecutableLocator colima;
+    ExecutableLocator tart;
+    ExecutableLocator prlctl;
+
+    static const ContainerToolLocators& standard();
+};
+
+// The container readers' and actions' failure; its description is the sentence.
+class ContainerError : public std::runtime_error {
+public:
+    enum class Kind { toolMissing, commandFailed, invalidID };
+
+    // "Docker is not installed in a location Vintrel checks."
+    static ContainerError toolMissing(const std::string& toolLabel);
+    static ContainerError commandFailed(const std::string& message);
+    static ContainerError invalidID();
+
+    Kind kind() const { return kind_; }
+    std::string description() const { return what(); }
+
+    friend bool operator==(const ContainerError& a, const ContainerError& b);
+
+private:
+    ContainerError(Kind kind, const std::string& description) : std::runtime_error(description), kind_(kind) {}
+    Kind kind_;
+};
+
+namespace containerTools {
+
+// "Docker" or "Podman".
+std::string engineLabel(ContainerEngineKind kind);
+const ExecutableLocator& locator(const ContainerToolLocators& tools, ContainerEngineKind kind);
+
+// The engine's own status for a list command that failed: `notRunning` with a
+// hint when its error says the engine cannot be reached, else `failed` with
+// the error's first line.
+EngineStatus failureStatus(ContainerEngineKind kind, const CommandOutput& output);
+
+// One run of a tool whose failure the caller reports as "did not answer":
+// absent on a time-out or launch failure. A cancel is passed on as
+// CommandError::cancelled.
+std::optional<CommandOutput> attempt(const CommandRunning& runner, const std::string& path,
+                                     const std::vector<std::string>& arguments, std::stop_token cancel);
+
+// Throws CommandError::cancelled once `cancel` is requested.
+void checkCancelled(std::stop_token cancel);
+
+// The description of whatever a run threw, for a result sentence.
+std::string describe(const std::exception_ptr& error);
+
+}  // namespace containerTools
+
+}  // namespace vintrel

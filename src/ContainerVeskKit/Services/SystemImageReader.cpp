@@ -1,0 +1,39 @@
+#include "ContainerVeskKit/Services/SystemImageReader.h"
+
+#include "ContainerVeskKit/Parsing/ContainerListParsers.h"
+#include "ContainerVeskKit/Parsing/DockerImagesParser.h"
+#include "VintrelCore/Utilities/ToolText.h"
+
+namespace vintrel {
+
+ImageSnapshot SystemImageReader::snapshot(std::stop_token cancel) const {
+    ImageSnapshot snapshot;
+    const auto path = tools_.docker.locate();
+    if (!path) {
+        snapshot.status = EngineStatus::failed("Docker is not installed in a location Vintrel checks.");
+        return snapshot;
+    }
+    snapshot.executable = path;
+    if (const auto context = containerTools::attempt(runner_, *path, {"context", "show"}, cancel); context && context->status == 0) {
+        snapshot.context = toolText::firstLine(context->stdoutText);
+    }
+    const auto list = containerTools::attempt(runner_, *path, {"image", "ls", "--no-trunc", "--format", "{{json .}}"}, cancel);
+    if (!list) {
+        snapshot.status = EngineStatus::failed("Docker did not answer in time.");
+        return snapshot;
+    }
+    if (list->status != 0) {
+        snapshot.status = containerTools::failureStatus(ContainerEngineKind::docker, *list);
+        return snapshot;
+    }
+    snapshot.images = DockerImagesParser::parse(list->stdoutText);
+    const auto containers = containerTools::attempt(runner_, *path, {"ps", "--all", "--no-trunc", "--format", "{{json .}}"}, cancel);
+    if (containers && containers->status == 0) {
+        snapshot.images = ImageUsage::apply(std::move(snapshot.images), DockerPSParser::parse(containers->stdoutText));
+    }
+    ImageUsage::sort(snapshot.images);
+    snapshot.status = EngineStatus::running();
+    return snapshot;
+}
+
+}  // namespace vintrel
