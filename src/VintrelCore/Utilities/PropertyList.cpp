@@ -1,9 +1,9 @@
 #include "VintrelCore/Utilities/PropertyList.h"
 
 #include <charconv>
-#include <chrono>
 
 #include "VintrelCore/Utilities/Base64.h"
+#include "VintrelCore/Utilities/CivilTime.h"
 #include "VintrelCore/Utilities/Numeric.h"
 
 namespace vintrel {
@@ -28,16 +28,6 @@ void appendCodePoint(std::string& out, std::uint32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 class PlistReader {
@@ -228,10 +218,9 @@ private:
         if (!field(0, 4, y) || !field(5, 2, mo) || !field(8, 2, d) || !field(11, 2, h) || !field(14, 2, mi) || !field(17, 2, se)) {
             return false;
         }
-        if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) return false;
-        const std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
-        const double unix = static_cast<double>(days) * 86400.0 + h * 3600.0 + mi * 60.0 + se;
-        out = unix - 978307200.0;
+        const auto date = dateFromCivil(y, mo, d, h, mi, se);
+        if (!date) return false;
+        out = date->secondsSince2001;
         return true;
     }
 
