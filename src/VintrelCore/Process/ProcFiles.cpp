@@ -1,11 +1,8 @@
 #include "VintrelCore/Process/ProcFiles.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 
 namespace vintrel::procfs {
@@ -96,29 +93,6 @@ std::vector<std::optional<std::uint64_t>> keyedNumbers(std::string_view text, st
         auto& slot = out[static_cast<std::size_t>(found - keys.begin())];
         if (!slot) slot = unsignedNumber(value[0]);
     }
-    return out;
-}
-
-std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit, int* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = errno;
-        return std::nullopt;
-    }
-    std::string out;
-    char buffer[8192];
-    while (out.size() < limit) {
-        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            if (error) *error = errno;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
     return out;
 }
 

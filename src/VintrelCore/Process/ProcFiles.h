@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// Parsers of the kernel's process files under /proc, and the one way they are
-// read. The parsers take the file's text and never fail: a text they cannot
+// Parsers of the kernel's process files under /proc (read through
+// systemFiles::read). The parsers take the file's text and never fail: a text they cannot
 // read gives an absent result.
 namespace vintrel::procfs {
 
@@ -46,10 +46,6 @@ std::optional<PidStatm> parsePidStatm(std::string_view text);
 // each key asked for, in the order asked, absent where the key is missing or
 // its value is not a whole number.
 std::vector<std::optional<std::uint64_t>> keyedNumbers(std::string_view text, std::span<const std::string_view> keys);
-
-// The file's bytes, up to `limit`; absent when it cannot be opened or read.
-// `error` receives errno then.
-std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit = 1 << 20, int* error = nullptr);
 
 // The numeric entries of a /proc folder in ascending order.
 std::vector<std::int64_t> listPIDs(const std::filesystem::path& procRoot);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VintrelCore/Process/ProcFiles.h"
+#include "VintrelCore/System/SystemFiles.h"
 
 namespace vintrel {
 
@@ -18,7 +19,7 @@ bool isKernelPID(std::int64_t pid) { return pid > 0 && pid <= std::numeric_limit
 
 std::optional<procfs::PidStat> readPidStat(const std::filesystem::path& procRoot, std::int64_t pid) {
     if (!isKernelPID(pid)) return std::nullopt;
-    const auto text = procfs::readFile(procRoot / std::to_string(pid) / "stat", 4096);
+    const auto text = systemFiles::read(procRoot / std::to_string(pid) / "stat", 4096);
     return text ? procfs::parsePidStat(*text) : std::nullopt;
 }
 
@@ -32,7 +33,7 @@ bool SystemProcessInspector::isAlive(std::int64_t pid) const {
 std::optional<double> SystemProcessInspector::startTime(std::int64_t pid) const {
     const auto stat = readPidStat(procRoot_, pid);
     if (!stat) return std::nullopt;
-    const auto procStat = procfs::readFile(procRoot_ / "stat");
+    const auto procStat = systemFiles::read(procRoot_ / "stat");
     const auto bootTime = procStat ? procfs::parseBootTime(*procStat) : std::nullopt;
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     if (!bootTime || ticksPerSecond <= 0) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "VintrelCore/Process/ProcFiles.h"
+#include "VintrelCore/System/SystemFiles.h"
 #include "VintrelCore/Utilities/CommandRunning.h"
 
 namespace vintrel {
@@ -38,13 +39,13 @@ SystemProcessUsageReader::SystemProcessUsageReader(std::filesystem::path procRoo
 
 std::optional<ProcessUsage> SystemProcessUsageReader::readProcess(std::int64_t pid, std::uint64_t now) const {
     const auto folder = procRoot_ / std::to_string(pid);
-    const auto statText = procfs::readFile(folder / "stat", 4096);
+    const auto statText = systemFiles::read(folder / "stat", 4096);
     const auto stat = statText ? procfs::parsePidStat(*statText) : std::nullopt;
     if (!stat) return std::nullopt;
-    const auto statmText = procfs::readFile(folder / "statm", 4096);
+    const auto statmText = systemFiles::read(folder / "statm", 4096);
     const auto statm = statmText ? procfs::parsePidStatm(*statmText) : std::nullopt;
     if (!statm) return std::nullopt;
-    const auto ioText = procfs::readFile(folder / "io", 4096);
+    const auto ioText = systemFiles::read(folder / "io", 4096);
     if (!ioText) return std::nullopt;
     const auto io = procfs::keyedNumbers(*ioText, ioKeys);
     if (!io[0] || !io[1]) return std::nullopt;
