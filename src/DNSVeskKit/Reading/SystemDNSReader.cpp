@@ -1,0 +1,46 @@
+#include "DNSVeskKit/Reading/SystemDNSReader.h"
+
+#include <cmath>
+
+#include "DNSVeskKit/Parsing/DNSCommandParsers.h"
+#include "DNSVeskKit/Parsing/ResolvConfParser.h"
+#include "DNSVeskKit/Reading/NetworkInput.h"
+#include "VintrelCore/System/SystemFiles.h"
+#include "VintrelCore/Utilities/ToolFailure.h"
+
+namespace vintrel {
+
+DNSConfigurationSource DNSConfigurationSource::platformDefault() {
+#ifdef __APPLE__
+    return {};
+#else
+    return {Kind::resolvConf};
+#endif
+}
+
+DNSConfiguration SystemDNSReader::configuration(std::stop_token cancel) const {
+    if (source_.kind == DNSConfigurationSource::Kind::resolvConf) {
+        return ResolvConfParser::configuration(source_.resolvConfPath, source_.resolvedUpstreamPath);
+    }
+    const auto output = runner_.run("/usr/sbin/scutil", {"--dns"}, cancel);
+    if (output.status != 0) throw DNSError::commandFailed(toolFailureMessage(output, "scutil"));
+    return ScutilDNSParser::parse(output.stdoutText);
+}
+
+SystemLookup SystemDNSReader::lookup(const std::string& name, std::stop_token cancel) const {
+    if (!NetworkInput::isHostname(name)) throw DNSError::invalidName();
+    const auto start = now_();
+    const auto output = runner_.run("/usr/bin/dscacheutil", {"-q", "host", "-a", "name", name}, cancel);
+    const std::chrono::duration<double, std::milli> elapsed = now_() - start;
+    if (output.status != 0) throw DNSError::commandFailed(toolFailureMessage(output, "dscacheutil"));
+    return {name, DSCacheUtilParser::addresses(output.stdoutText), static_cast<std::int64_t>(std::trunc(elapsed.count()))};
+}
+
+ServerProbe SystemDNSReader::probe(const std::string& server, const std::string& name, std::stop_token cancel) const {
+    if (!NetworkInput::isHostname(name)) throw DNSError::invalidName();
+    if (!NetworkInput::isIPAddress(server)) throw DNSError::invalidServer();
+    const auto output = runner_.run("/usr/bin/dig", {"@" + server, name, "A", "+time=2", "+tries=1"}, cancel);
+    return {server, DigParser::outcome(output.stdoutText + output.stderrText, output.status)};
+}
+
+}  // namespace vintrel
