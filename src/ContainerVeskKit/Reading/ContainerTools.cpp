@@ -1,7 +1,5 @@
 #include "ContainerVeskKit/Reading/ContainerTools.h"
 
-#include <system_error>
-
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolText.h"
@@ -53,33 +51,6 @@ EngineStatus failureStatus(ContainerEngineKind kind, const CommandOutput& output
     }
     return EngineStatus::failed(
         toolText::firstLine(output.stderrText).value_or("exited with status " + decimalText(static_cast<std::int64_t>(output.status))));
-}
-
-void checkCancelled(std::stop_token cancel) {
-    if (cancel.stop_requested()) throw CommandError::cancelled();
-}
-
-std::optional<CommandOutput> attempt(const CommandRunning& runner, const std::string& path, const std::vector<std::string>& arguments,
-                                     std::stop_token cancel) {
-    try {
-        return runner.run(path, arguments, cancel);
-    } catch (const CommandError& error) {
-        if (error.kind() == CommandError::Kind::cancelled) throw;
-    } catch (const std::exception&) {
-        // A tool that cannot be launched counts as one that did not answer.
-    }
-    checkCancelled(cancel);
-    return std::nullopt;
-}
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "The command failed.";
-    }
 }
 
 }  // namespace containerTools

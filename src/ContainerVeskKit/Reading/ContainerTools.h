@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ContainerVeskKit/Models/ContainerModels.h"
+#include "VintrelCore/Utilities/CommandAttempt.h"
 #include "VintrelCore/Utilities/CommandRunning.h"
 #include "VintrelCore/Utilities/ExecutableLocator.h"
 
@@ -57,18 +58,6 @@ const ExecutableLocator& locator(const ContainerToolLocators& tools, ContainerEn
 // hint when its error says the engine cannot be reached, else `failed` with
 // the error's first line.
 EngineStatus failureStatus(ContainerEngineKind kind, const CommandOutput& output);
-
-// One run of a tool whose failure the caller reports as "did not answer":
-// absent on a time-out or launch failure. A cancel is passed on as
-// CommandError::cancelled.
-std::optional<CommandOutput> attempt(const CommandRunning& runner, const std::string& path,
-                                     const std::vector<std::string>& arguments, std::stop_token cancel);
-
-// Throws CommandError::cancelled once `cancel` is requested.
-void checkCancelled(std::stop_token cancel);
-
-// The description of whatever a run threw, for a result sentence.
-std::string describe(const std::exception_ptr& error);
 
 }  // namespace containerTools
 

@@ -46,11 +46,11 @@ ContainerEngineReport SystemContainerReader::engineReport(ContainerEngineKind ki
     report.kind = kind;
     report.executable = path;
     if (docker) {
-        if (const auto context = attempt(runner_, path, {"context", "show"}, cancel); context && context->status == 0) {
+        if (const auto context = attemptCommand(runner_, path, {"context", "show"}, cancel); context && context->status == 0) {
             report.context = toolText::firstLine(context->stdoutText);
         }
     }
-    const auto list = attempt(runner_, path,
+    const auto list = attemptCommand(runner_, path,
                               docker ? std::vector<std::string>{"ps", "--all", "--no-trunc", "--format", "{{json .}}"}
                                      : std::vector<std::string>{"ps", "--all", "--format", "json"},
                               cancel);
@@ -67,8 +67,8 @@ ContainerEngineReport SystemContainerReader::engineReport(ContainerEngineKind ki
     const bool anyActive = std::any_of(report.containers.begin(), report.containers.end(),
                                        [](const ContainerInfo& container) { return container.state.isActive(); });
     if (!includeStats || !anyActive) return report;
-    checkCancelled(cancel);
-    const auto stats = attempt(runner_, path,
+    throwIfCancelled(cancel);
+    const auto stats = attemptCommand(runner_, path,
                                docker ? std::vector<std::string>{"stats", "--no-stream", "--no-trunc", "--format", "{{json .}}"}
                                       : std::vector<std::string>{"stats", "--no-stream", "--format", "json"},
                                cancel);
@@ -85,14 +85,14 @@ ContainerReading::Reading SystemContainerReader::read(const std::optional<Proces
                                                       std::stop_token cancel) const {
     ContainerSnapshot snapshot;
     for (const auto kind : allContainerEngineKinds) {
-        checkCancelled(cancel);
+        throwIfCancelled(cancel);
         if (const auto path = locator(tools_, kind).locate()) snapshot.engines.push_back(engineReport(kind, *path, includeUsage, cancel));
     }
     for (const auto& manager : vmManagers()) {
-        checkCancelled(cancel);
+        throwIfCancelled(cancel);
         const auto path = (tools_.*manager.locator).locate();
         if (!path) continue;
-        const auto output = attempt(runner_, *path, manager.arguments, cancel);
+        const auto output = attemptCommand(runner_, *path, manager.arguments, cancel);
         if (!output) {
             snapshot.notes.push_back(std::string(manager.label) + " did not answer.");
         } else if (output->status != 0) {
@@ -108,7 +108,7 @@ ContainerReading::Reading SystemContainerReader::read(const std::optional<Proces
             usage = usage_->read(cancel);
             snapshot.vmProcesses = VMHostSampling::hosts(*usage, previous, interval);
         } catch (...) {
-            checkCancelled(cancel);
+            throwIfCancelled(cancel);
             usage.reset();
         }
     }

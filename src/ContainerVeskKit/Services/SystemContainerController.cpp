@@ -24,7 +24,7 @@ bool sameContainer(const std::string& listed, const std::string& requested) {
 
 CommandOutput containerTools::runAction(const CommandRunning& runner, const std::string& path, const std::vector<std::string>& arguments,
                                         std::stop_token cancel) {
-    checkCancelled(cancel);
+    throwIfCancelled(cancel);
     return runner.runToCompletion(path, arguments);
 }
 
@@ -55,7 +55,7 @@ ContainerActionResult SystemContainerController::perform(ContainerAction action,
     try {
         listing = runner_.run(*path, listArguments(engine, container.id), cancel);
     } catch (...) {
-        return ContainerActionResult::failed(containerTools::describe(std::current_exception()));
+        return ContainerActionResult::failed(describeFailure(std::current_exception()));
     }
     if (listing.status != 0) {
         return ContainerActionResult::failed(toolText::firstLine(listing.stderrText).value_or(label + " could not list containers."));
@@ -76,7 +76,7 @@ ContainerActionResult SystemContainerController::perform(ContainerAction action,
     try {
         outcome = containerTools::runAction(runner_, *path, {std::string(commandWord(action)), found->id}, cancel);
     } catch (...) {
-        return ContainerActionResult::failed(containerTools::describe(std::current_exception()));
+        return ContainerActionResult::failed(describeFailure(std::current_exception()));
     }
     if (outcome.status != 0) {
         return ContainerActionResult::failed(toolText::firstLine(outcome.stderrText)

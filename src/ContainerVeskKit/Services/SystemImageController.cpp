@@ -73,7 +73,7 @@ ContainerActionResult SystemImageController::remove(const ImageInfo& image, std:
         if (output.status != 0) return ContainerActionResult::failed(dockerFailure(output));
         return ContainerActionResult::done();
     } catch (...) {
-        return ContainerActionResult::failed(containerTools::describe(std::current_exception()));
+        return ContainerActionResult::failed(describeFailure(std::current_exception()));
     }
 }
 
@@ -92,7 +92,7 @@ ContainerRunResult SystemImageController::run(const ImageInfo& image, const Cont
         const auto id = toolText::firstLine(output.stdoutText);
         return ContainerRunResult::started(id && ContainerID::isValid(*id) ? *id : std::string());
     } catch (...) {
-        return ContainerRunResult::failed(containerTools::describe(std::current_exception()));
+        return ContainerRunResult::failed(describeFailure(std::current_exception()));
     }
 }
 

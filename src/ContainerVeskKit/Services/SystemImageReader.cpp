@@ -14,10 +14,10 @@ ImageSnapshot SystemImageReader::snapshot(std::stop_token cancel) const {
         return snapshot;
     }
     snapshot.executable = path;
-    if (const auto context = containerTools::attempt(runner_, *path, {"context", "show"}, cancel); context && context->status == 0) {
+    if (const auto context = attemptCommand(runner_, *path, {"context", "show"}, cancel); context && context->status == 0) {
         snapshot.context = toolText::firstLine(context->stdoutText);
     }
-    const auto list = containerTools::attempt(runner_, *path, {"image", "ls", "--no-trunc", "--format", "{{json .}}"}, cancel);
+    const auto list = attemptCommand(runner_, *path, {"image", "ls", "--no-trunc", "--format", "{{json .}}"}, cancel);
     if (!list) {
         snapshot.status = EngineStatus::failed("Docker did not answer in time.");
         return snapshot;
@@ -27,7 +27,7 @@ ImageSnapshot SystemImageReader::snapshot(std::stop_token cancel) const {
         return snapshot;
     }
     snapshot.images = DockerImagesParser::parse(list->stdoutText);
-    const auto containers = containerTools::attempt(runner_, *path, {"ps", "--all", "--no-trunc", "--format", "{{json .}}"}, cancel);
+    const auto containers = attemptCommand(runner_, *path, {"ps", "--all", "--no-trunc", "--format", "{{json .}}"}, cancel);
     if (containers && containers->status == 0) {
         snapshot.images = ImageUsage::apply(std::move(snapshot.images), DockerPSParser::parse(containers->stdoutText));
     }
