@@ -5,16 +5,6 @@
 
 namespace vintrel {
 
-std::string busToolFailure(const CommandOutput& output, const std::string& noBus, const std::string& noService) {
-    const std::string& error = output.stderrText;
-    if (error.find("Failed to connect to bus") != std::string::npos) return noBus;
-    if (error.find("was not provided by any .service files") != std::string::npos ||
-        error.find("not found") != std::string::npos || error.find("ServiceUnknown") != std::string::npos) {
-        return noService;
-    }
-    return toolFailureMessage(output, "busctl");
-}
-
 LogindSleepReader::LogindSleepReader(std::shared_ptr<const CommandRunning> runner) : runner_(std::move(runner)) {}
 
 const std::vector<std::string>& LogindSleepReader::inhibitorArguments() {
@@ -33,7 +23,13 @@ const std::vector<std::string>& LogindSleepReader::idleArguments() {
 
 SleepSnapshot LogindSleepReader::snapshot(std::stop_token cancel) const {
     const CommandOutput listed = runner_->run(executable, inhibitorArguments(), cancel);
-    if (listed.status != 0) throw SleepError::commandFailed(busToolFailure(listed, noBusText, noLogindText));
+    if (listed.status != 0) {
+        switch (classifyBusToolFailure(listed)) {
+            case BusToolFailure::noBus: throw SleepError::commandFailed(noBusText);
+            case BusToolFailure::noService: throw SleepError::commandFailed(noLogindText);
+            case BusToolFailure::other: throw SleepError::commandFailed(toolFailureMessage(listed, "busctl"));
+        }
+    }
     auto report = LogindParsers::inhibitors(listed.stdoutText);
     if (!report) throw SleepError::commandFailed(unreadableText);
 

@@ -30,8 +30,4 @@ private:
     std::shared_ptr<const CommandRunning> runner_;
 };
 
-// The failure sentence of the bus tool: what is missing when the bus or the
-// service is, else the tool's own error text.
-std::string busToolFailure(const CommandOutput& output, const std::string& noBus, const std::string& noService);
-
 }  // namespace vintrel

@@ -12,3 +12,17 @@ std::string toolFailureMessage(const CommandOutput& output, std::string_view too
 }
 
 }  // namespace vintrel
+
+namespace vintrel {
+
+BusToolFailure classifyBusToolFailure(const CommandOutput& output) {
+    const std::string& error = output.stderrText;
+    if (error.find("Failed to connect to bus") != std::string::npos) return BusToolFailure::noBus;
+    if (error.find("was not provided by any .service files") != std::string::npos ||
+        error.find("org.freedesktop.DBus.Error.ServiceUnknown") != std::string::npos) {
+        return BusToolFailure::noService;
+    }
+    return BusToolFailure::other;
+}
+
+}  // namespace vintrel

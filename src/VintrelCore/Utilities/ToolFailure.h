@@ -13,3 +13,12 @@ namespace vintrel {
 std::string toolFailureMessage(const CommandOutput& output, std::string_view toolName);
 
 }  // namespace vintrel
+
+namespace vintrel {
+
+// Why the bus tool (busctl) failed: no bus to connect to, no such service on
+// it, or anything else (its own error text then says what).
+enum class BusToolFailure { noBus, noService, other };
+BusToolFailure classifyBusToolFailure(const CommandOutput& output);
+
+}  // namespace vintrel
