@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "DiskVeskKit/Reading/SystemDiskIOReader.h"
+#include "DiskVeskKit/Storage/SystemVolumeReaders.h"
+#include "VintrelCore/Process/SystemProcessUsageReader.h"
+#include "VintrelCore/Utilities/CommandRunning.h"
+
+namespace vintrel {
+namespace {
+
+const std::string diskFixtures = std::string(VINTREL_TEST_DATA_DIR) + "/fixtures";
+
+std::string diskFixture(const std::string& name) {
+    std::ifstream in(diskFixtures + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(MountParser, mountInfoAndWhichMountsCount) {
+    const auto mounts = MountParser::mountInfo(diskFixture("proc/mountinfo"));
+    ASSERT_EQ(mounts.size(), 8u) << "the broken line is skipped";
+    EXPECT_EQ(mounts[0], (MountEntry{"/", "/", "ext4", "/dev/fxa1", false}));
+    EXPECT_EQ(mounts[2].mountPoint, "/mnt/My Data");
+    const std::pair<MountEntry, bool> rules[] = {
+        {{"/", "/", "ext4", "/dev/sda1", true}, true},          // a read-only root still counts
+        {{"/", "/media/cd", "iso9660", "/dev/sr0", true}, false},  // another read-only disk does not
+        {{"/", "/data", "xfs", "/dev/sdb", false}, true},
+        {{"/exports", "/srv/bind", "ext4", "/dev/sda2", false}, false},  // a bind mount repeats a volume
+        {{"/", "/mnt/share", "nfs4", "server:/export", false}, false},
+        {{"/", "/run", "tmpfs", "tmpfs", false}, false},
+    };
+    for (const auto& [mount, counts] : rules) EXPECT_EQ(mount.counts(), counts) << mount.mountPoint;
+    EXPECT_EQ(MountParser::blockStat("   120     3    960   40  9000  5  200 300 0 0 0\n"), (std::pair<std::uint64_t, std::uint64_t>{960 * 512, 200 * 512}));
+    EXPECT_EQ(MountParser::blockStat("1 2 3"), std::nullopt);
+}
+
+TEST(SystemVolumeIOReader, countsEachVolumeByItsWholeDisk) {
+    const SystemVolumeIOReader reader(VolumeSources{diskFixtures + "/proc/mountinfo", diskFixtures + "/sys"});
+    // Both partitions of fxa report the disk's counters; fxb's stat is garbled.
+    EXPECT_EQ(reader.read(), (std::vector<VolumeIOCounters>{{"/", "fxa", 960 * 512, 200 * 512}, {"/mnt/My Data", "fxa", 960 * 512, 200 * 512}}));
+    try {
+        SystemVolumeIOReader(VolumeSources{"/nonexistent", diskFixtures + "/sys"}).read();
+        FAIL();
+    } catch (const DiskReadError& error) {
+        EXPECT_EQ(error.description(), "Linux did not list any mounted drives.");
+    }
+}
+
+TEST(SystemVolumeReaders, readThisMachineWithinPlausibleBounds) {
+    const auto volumes = SystemVolumeCapacityReader().read();
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_TRUE(volumes.front().isRoot) << "the root volume comes first";
+    EXPECT_EQ(volumes.front().name, "Startup disk");
+    for (const auto& volume : volumes) {
+        EXPECT_GT(volume.totalBytes, 0);
+        EXPECT_GE(volume.strictlyFreeBytes, 0);
+        EXPECT_LE(volume.strictlyFreeBytes, volume.totalBytes);
+    }
+    for (const auto& counters : SystemVolumeIOReader().read()) {
+        EXPECT_FALSE(counters.device.empty());
+        EXPECT_LT(counters.bytesRead, 1ull << 60);
+    }
+}
+
+class FailingUsage : public ProcessUsageReading {
+public:
+    ProcessUsageSnapshot read(std::stop_token) const override { throw ProcessUsageError::unavailable("Linux did not list any processes."); }
+};
+
+TEST(SystemDiskIOReader, mapsTheUsageReading) {
+    const auto result = SystemDiskIOReader(std::make_shared<SystemProcessUsageReader>()).read();
+    const auto own = std::find_if(result.counters.begin(), result.counters.end(), [](const DiskCounters& c) { return c.pid == ::getpid(); });
+    ASSERT_NE(own, result.counters.end());
+    EXPECT_FALSE(own->name.empty());
+    EXPECT_THROW(SystemDiskIOReader(std::make_shared<FailingUsage>()).read(), DiskReadError);
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    EXPECT_THROW(SystemDiskIOReader(std::make_shared<SystemProcessUsageReader>()).read(cancelled.get_token()), CommandError);
+}
+
+}  // namespace
+}  // namespace vintrel
