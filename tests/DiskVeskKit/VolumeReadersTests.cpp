@@ -1,27 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "DiskVeskKit/Reading/SystemDiskIOReader.h"
 #include "DiskVeskKit/Storage/SystemVolumeReaders.h"
 #include "VintrelCore/Process/SystemProcessUsageReader.h"
 #include "VintrelCore/Utilities/CommandRunning.h"
+#include "support/FixtureText.h"
 
 namespace vintrel {
 namespace {
 
 const std::string diskFixtures = std::string(VINTREL_TEST_DATA_DIR) + "/fixtures";
 
-std::string diskFixture(const std::string& name) {
-    std::ifstream in(diskFixtures + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(MountParser, mountInfoAndWhichMountsCount) {
-    const auto mounts = MountParser::mountInfo(diskFixture("proc/mountinfo"));
+    const auto mounts = MountParser::mountInfo(testing::fixtureText("proc/mountinfo"));
     ASSERT_EQ(mounts.size(), 8u) << "the broken line is skipped";
     EXPECT_EQ(mounts[0], (MountEntry{"/", "/", "ext4", "/dev/fxa1", false}));
     EXPECT_EQ(mounts[2].mountPoint, "/mnt/My Data");

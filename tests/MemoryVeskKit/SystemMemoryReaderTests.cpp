@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "MemoryVeskKit/Reading/SystemMemoryReader.h"
+#include "support/FixtureText.h"
 
 namespace vintrel {
 namespace {
-
-std::string memoryFixture(const std::string& name) {
-    std::ifstream in(std::string(VINTREL_TEST_DATA_DIR) + "/fixtures/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(ProcMemoryParser, meminfoFixtures) {
     const auto kb = [](std::uint64_t kilobytes) { return kilobytes * 1024 / 4096; };
@@ -27,14 +19,14 @@ TEST(ProcMemoryParser, meminfoFixtures) {
     full.internalPages = kb(6012000 + 402000);
     full.swapUsedBytes = 100000ull * 1024;
     full.swapTotalBytes = 2097148ull * 1024;
-    EXPECT_EQ(ProcMemoryParser::stats(memoryFixture("meminfo/full.txt"), 4096), full);
+    EXPECT_EQ(ProcMemoryParser::stats(testing::fixtureText("meminfo/full.txt"), 4096), full);
 
-    const auto bare = ProcMemoryParser::stats(memoryFixture("meminfo/no-swap-shmem-above-cache.txt"), 4096);
+    const auto bare = ProcMemoryParser::stats(testing::fixtureText("meminfo/no-swap-shmem-above-cache.txt"), 4096);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->externalPages, 0u);
     EXPECT_EQ(bare->swapUsedBytes, std::nullopt);
     EXPECT_EQ(bare->swapTotalBytes, std::nullopt);
-    EXPECT_EQ(ProcMemoryParser::stats(memoryFixture("meminfo/no-total.txt"), 4096), std::nullopt);
+    EXPECT_EQ(ProcMemoryParser::stats(testing::fixtureText("meminfo/no-total.txt"), 4096), std::nullopt);
     EXPECT_EQ(ProcMemoryParser::stats("", 4096), std::nullopt);
 }
 

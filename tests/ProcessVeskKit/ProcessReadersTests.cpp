@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "ProcessFixtures.h"
 #include "ProcessVeskKit/Reading/PSProcessLister.h"
@@ -14,18 +12,12 @@
 #include "VintrelCore/Utilities/ShellCommand.h"
 #include "support/CommandRunnerDoubles.h"
 #include "support/ListeningChild.h"
+#include "support/FixtureText.h"
 
 namespace vintrel {
 namespace {
 
 using testing::ScriptedCommandRunner;
-
-std::string readerFixture(const std::string& name) {
-    std::ifstream in(std::string(VINTREL_TEST_DATA_DIR) + "/fixtures/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Date localDate(int year, int month, int day, int hour, int minute, int second) {
     std::tm fields{};
@@ -60,7 +52,7 @@ public:
 };
 
 TEST(PSParser, rowsOfTheListing) {
-    const auto rows = PSParser::parse(readerFixture("ps/listing.txt"));
+    const auto rows = PSParser::parse(testing::fixtureText("ps/listing.txt"));
     ASSERT_EQ(rows.size(), 4u) << "the header and the row whose %cpu is no number are skipped";
     EXPECT_EQ(rows[0].executable, "process_api");
     EXPECT_EQ(rows[0].startTime, localDate(2026, 12, 16, 12, 10, 23));
@@ -96,10 +88,10 @@ TEST(PSProcessLister, snapshotOutcomes) {
         std::size_t rows = 0;
     };
     const Case cases[] = {
-        {"rows", testing::commandOutput(readerFixture("ps/listing.txt")), std::nullopt, 4},
-        {"header only", testing::commandOutput(readerFixture("ps/header-only.txt")), std::nullopt, 0},
+        {"rows", testing::commandOutput(testing::fixtureText("ps/listing.txt")), std::nullopt, 4},
+        {"header only", testing::commandOutput(testing::fixtureText("ps/header-only.txt")), std::nullopt, 0},
         {"empty", testing::commandOutput(""), std::nullopt, 0},
-        {"unknown format", testing::commandOutput(readerFixture("ps/unknown-format.txt")),
+        {"unknown format", testing::commandOutput(testing::fixtureText("ps/unknown-format.txt")),
          "ps printed process information in a format Vintrel does not understand."},
         {"failed with a message", testing::commandOutput("", 1, "ps: bad option\n"), "ps: bad option"},
         {"failed silently", testing::commandOutput("", 2), "ps exited with status 2"},
@@ -175,7 +167,7 @@ TEST(PSProcessLister, detailsCheckTheIdentityBeforeAndAfterThePortScan) {
 }
 
 TEST(ProcessInsightParsers, launchctlAndLsofFixtures) {
-    const auto jobs = LaunchctlListParser::parse(readerFixture("launchctl/list.txt"));
+    const auto jobs = LaunchctlListParser::parse(testing::fixtureText("launchctl/list.txt"));
     EXPECT_EQ(jobs, (std::vector<LaunchdJob>{{"com.example.sync", 812, 0},
                                              {"com.example.stopped", std::nullopt, 78},
                                              {"application.com.example.Editor.1234.5678", 930, -9},
@@ -183,13 +175,13 @@ TEST(ProcessInsightParsers, launchctlAndLsofFixtures) {
                                              {"bad label/with slash", 77, 0}}));
     EXPECT_TRUE(LaunchctlListParser::parse("PID\tStatus\tLabel\n").empty());
 
-    EXPECT_EQ(LaunchctlPrintParser::parse(readerFixture("launchctl/print.txt")),
+    EXPECT_EQ(LaunchctlPrintParser::parse(testing::fixtureText("launchctl/print.txt")),
               (LaunchdJobDetails{"/Users/anna/Library/LaunchAgents/com.example.sync.plist", false, true}));
-    EXPECT_EQ(LaunchctlPrintParser::parse(readerFixture("launchctl/print-no-properties.txt")),
+    EXPECT_EQ(LaunchctlPrintParser::parse(testing::fixtureText("launchctl/print-no-properties.txt")),
               (LaunchdJobDetails{"/Library/LaunchAgents/x.plist", std::nullopt, std::nullopt}));
     EXPECT_EQ(LaunchctlPrintParser::parse("nothing here\n"), std::nullopt);
 
-    EXPECT_EQ(LsofOpenFilesParser::parse(readerFixture("lsof/open-files.txt")),
+    EXPECT_EQ(LsofOpenFilesParser::parse(testing::fixtureText("lsof/open-files.txt")),
               (std::vector<OpenFile>{{"cwd", "DIR", "/Users/anna/project"},
                                      {"txt", "REG", "/usr/local/bin/node"},
                                      {"3u", "IPv4", "127.0.0.1:5432"},
@@ -203,8 +195,8 @@ TEST(SystemProcessInsightReader, origins) {
                                     fixtures::row(77, 1, "bad"), fixtures::row(500, 1, "daemon"), fixtures::row(600, 400, "zsh")});
     auto runner = std::make_shared<ScriptedCommandRunner>();
     runner->answer("/bin/launchctl", [](const ScriptedCommandRunner::Call& call) {
-        if (call.arguments == std::vector<std::string>{"list"}) return testing::commandOutput(readerFixture("launchctl/list.txt"));
-        return testing::commandOutput(readerFixture("launchctl/print.txt"));
+        if (call.arguments == std::vector<std::string>{"list"}) return testing::commandOutput(testing::fixtureText("launchctl/list.txt"));
+        return testing::commandOutput(testing::fixtureText("launchctl/print.txt"));
     });
     const SystemProcessInsightReader reader(runner, 501, "/usr/bin/lsof");
     const LaunchdJob sync{"com.example.sync", 812, 0};
@@ -243,15 +235,15 @@ TEST(SystemProcessInsightReader, openFiles) {
         OpenFilesReport report;
         std::size_t lsofRuns;
     };
-    const auto files = LsofOpenFilesParser::parse(readerFixture("lsof/open-files.txt"));
+    const auto files = LsofOpenFilesParser::parse(testing::fixtureText("lsof/open-files.txt"));
     const Case cases[] = {
-        {"all", {start}, readerFixture("lsof/open-files.txt"), 501, 10, {812, files, false, std::nullopt}, 1},
-        {"cut", {start}, readerFixture("lsof/open-files.txt"), 501, 2, {812, {files[0], files[1]}, true, std::nullopt}, 1},
-        {"limit 0", {start}, readerFixture("lsof/open-files.txt"), 501, 0, {812, {}, true, std::nullopt}, 1},
+        {"all", {start}, testing::fixtureText("lsof/open-files.txt"), 501, 10, {812, files, false, std::nullopt}, 1},
+        {"cut", {start}, testing::fixtureText("lsof/open-files.txt"), 501, 2, {812, {files[0], files[1]}, true, std::nullopt}, 1},
+        {"limit 0", {start}, testing::fixtureText("lsof/open-files.txt"), 501, 0, {812, {}, true, std::nullopt}, 1},
         {"own, none", {start}, "", 501, 10, {812, {}, false, "lsof listed no open files (the process may have exited)."}, 1},
         {"other user's", {start}, "", 0, 10, {812, {}, false, "Linux only shows the open files of your own processes."}, 1},
         {"changed before", {other}, "", 501, 10, {812, {}, false, gone}, 0},
-        {"changed during", {start, other}, readerFixture("lsof/open-files.txt"), 501, 10, {812, {}, false, gone}, 1},
+        {"changed during", {start, other}, testing::fixtureText("lsof/open-files.txt"), 501, 10, {812, {}, false, gone}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
