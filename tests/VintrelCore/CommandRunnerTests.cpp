@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -75,6 +76,13 @@ TEST(ShellCommand, aToolStillRunningAtItsTimeOutIsStoppedAndNamed) {
         EXPECT_EQ(error, CommandError::timedOut("sleep"));
         EXPECT_EQ(error.description(), "sleep did not finish in time.");
     }
+}
+
+TEST(ShellCommand, aTimeOutThatIsNoNumberEndsTheRunAtOnce) {
+    const ShellCommand runner{std::chrono::duration<double>(std::numeric_limits<double>::quiet_NaN())};
+    EXPECT_EQ(runner.timeout().count(), 0.0);
+    EXPECT_EQ(failureKind([&] { runner.run("/bin/sleep", {"30"}); }), CommandError::Kind::timedOut);
+    EXPECT_EQ(ShellCommand(std::chrono::duration<double>(1e300)).timeout().count(), 86400.0);
 }
 
 TEST(ShellCommand, aToolIgnoringTheTerminateSignalIsKilledAboutASecondLater) {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -41,8 +42,12 @@ Kind keyedKind(const Json& json, const std::array<std::pair<Kind, std::string_vi
     return *detail::caseNamed<Kind>(table, found.name);
 }
 
+// The owner's settings, held to what a wait can use: not a number or below
+// zero is no wait, and no wait lasts beyond an hour.
+double boundedSeconds(double seconds) { return seconds > 0 ? std::min(seconds, 3600.0) : 0.0; }
+
 void sleepFor(double seconds) {
-    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    if (boundedSeconds(seconds) > 0) std::this_thread::sleep_for(std::chrono::duration<double>(boundedSeconds(seconds)));
 }
 
 const char* const unverifiedSentence = "Could not verify the process identity, so nothing was killed. Refresh and try again.";
@@ -112,7 +117,7 @@ std::optional<TerminationResult> ProcessTerminationService::validateTarget(const
 
 bool ProcessTerminationService::waitForExit(std::int64_t pid, double timeout) const {
     const auto deadline = TerminationClock::now() + std::chrono::duration_cast<TerminationClock::duration>(
-                                                         std::chrono::duration<double>(std::max(timeout, 0.0)));
+                                                         std::chrono::duration<double>(boundedSeconds(timeout)));
     while (true) {
         if (!inspector->isAlive(pid)) return true;
         if (TerminationClock::now() >= deadline) return false;

@@ -184,6 +184,12 @@ int pollMilliseconds(std::optional<RunClock::time_point> until, RunClock::time_p
 
 }  // namespace
 
+ShellCommand::ShellCommand(std::chrono::duration<double> timeout) {
+    constexpr double longest = 86400;
+    const double seconds = timeout.count();
+    timeout_ = std::chrono::duration<double>(seconds > 0 ? (seconds < longest ? seconds : longest) : 0.0);
+}
+
 CommandOutput ShellCommand::run(const std::string& executable, const std::vector<std::string>& arguments,
                                 std::stop_token cancel) const {
     if (cancel.stop_requested()) throw CommandError::cancelled();

@@ -15,7 +15,9 @@ class ShellCommand : public CommandRunning {
 public:
     // Every run through this runner gets the same time-out, counted from the
     // launch and covering the reading of the output.
-    explicit ShellCommand(std::chrono::duration<double> timeout) : timeout_(timeout) {}
+    // A time-out that is not a positive number ends every run at once; one
+    // beyond a day is held to a day.
+    explicit ShellCommand(std::chrono::duration<double> timeout);
 
     std::chrono::duration<double> timeout() const { return timeout_; }
 
