@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "../support/ToolFixture.h"
 #include "LoopbackHTTPServer.h"
 #include "ModelVeskKit/Services/LoopbackAPIClient.h"
 #include "ModelVeskKit/Services/SystemModelReader.h"
+#include "VintrelCore/Utilities/ShellCommand.h"
 #include "support/CommandRunnerDoubles.h"
 
 namespace vintrel {
@@ -206,6 +215,52 @@ TEST(SystemModelReader, ListingOutcomes) {
         LoopbackAPIClient client(std::chrono::seconds(1));
         expectThrowsWith<ModelError>([&] { SystemModelReader(runner, client, nullptr, nullptr).snapshot(); }, text);
     }
+}
+
+}  // namespace
+}  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+// The real ps lists a process whose executable is named like a llama.cpp
+// server; here ps prints short names, so the path rules are left to the fixtures.
+TEST(SystemModelReader, RealProcessListingFindsARunner) {
+    if (!std::filesystem::exists("/bin/ps") || !std::filesystem::exists("/bin/sh")) GTEST_SKIP() << "no ps or sh";
+    const auto folder = std::filesystem::path(::testing::TempDir()) / ("runner-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto program = folder / "llama-server";
+    // A script keeps its own name as the process name and shows its arguments.
+    std::ofstream(program) << "#!/bin/sh\nwhile :; do sleep 0.05; done\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(program.c_str(), program.c_str(), "-m", "/models/tiny.gguf", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    ShellCommand runner(std::chrono::seconds(20));
+    LoopbackAPIClient client(std::chrono::seconds(1));
+    SystemModelReader reader(runner, client, nullptr, nullptr);
+    // The child shows up once it has exec'd; wait for that, boundedly.
+    std::optional<LLMRunner> found;
+    for (int attempt = 0; attempt < 200 && !found; ++attempt) {
+        for (const auto& runnerRecord : reader.snapshot().runners) {
+            const bool mine = std::any_of(runnerRecord.processes.begin(), runnerRecord.processes.end(),
+                                          [&](const RunnerProcess& p) { return p.pid == child; });
+            if (mine) found = runnerRecord;
+        }
+        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->kind, RunnerKind::llamaCpp);
+    const auto process = std::find_if(found->processes.begin(), found->processes.end(), [&](const RunnerProcess& p) { return p.pid == child; });
+    EXPECT_EQ(process->role, "server");
+    ASSERT_FALSE(found->models.empty());
+    EXPECT_EQ(found->models[0].name, "tiny.gguf");
 }
 
 }  // namespace
