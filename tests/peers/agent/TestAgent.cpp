@@ -158,7 +158,20 @@ QCoro::Task<> respond(std::shared_ptr<Core> core, ConnectionPtr connection, Enve
     if (connection->closed) co_return;
 
     if (!behaviour.fault) {
-        enqueueSealed(connection, answer(*core, request));
+        Envelope reply = answer(*core, request);
+        const auto live = core->config.live;
+        // Refusals (unknown operation, actions turned off) stand; a read the
+        // fixtures would answer is read from this machine instead.
+        if (live && reply.kind == Envelope::Kind::response && live->serves(request.operation)) {
+            auto body = co_await LiveReadings::readInBackground(live, request.operation, request.payload);
+            if (connection->closed) co_return;
+            if (const auto* refusal = std::get_if<RemoteError>(&body)) {
+                reply = request.failure(*refusal);
+            } else {
+                reply = replyTo(request, Envelope::Kind::response, textBytes(coding::serialize(std::get<nlohmann::json>(body))));
+            }
+        }
+        enqueueSealed(connection, reply);
         co_return;
     }
     switch (*behaviour.fault) {

@@ -18,6 +18,7 @@
 #include "VintrelCore/Utilities/Date.h"
 #include "VintrelLive/Clock.h"
 #include "agent/AgentFixtures.h"
+#include "agent/LiveReadings.h"
 
 namespace vintrel::testing {
 
@@ -67,6 +68,9 @@ struct AgentConfig {
     std::map<std::string, OperationBehaviour> behaviours;
     // Bound on every wait for the console during the handshake.
     double handshakeTimeout = 30;
+    // When set, the reads it serves come from this machine's readers instead
+    // of the fixtures; actions stay simulated either way.
+    std::shared_ptr<LiveReadings> live;
 };
 
 // The Mac's half of the protocol on 127.0.0.1: handshake, sealed requests

@@ -1,6 +1,6 @@
 // A test agent on a loopback port, for manual runs and benchmarks: it prints
 // its port, its signing key and the port of its echo service, then serves
-// until it is ended.
+// until it is ended. With --live its reads come from this machine.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -16,11 +16,14 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption portOption("port", "Loopback port to listen on (0: any).", "port", "0");
     const QCommandLineOption nameOption("name", "The Mac's name.", "name", "Test Mac");
+    const QCommandLineOption liveOption("live", "Answer read operations from this machine's own readers (actions stay simulated).");
     parser.addOption(portOption);
     parser.addOption(nameOption);
+    parser.addOption(liveOption);
     parser.process(app);
 
     vintrel::testing::TestAgent agent(vintrel::DeviceIdentity(parser.value(nameOption).toStdString()));
+    if (parser.isSet(liveOption)) agent.config().live = std::make_shared<vintrel::testing::LiveReadings>();
     vintrel::testing::EchoServer echo;
     if (!agent.listen(static_cast<std::uint16_t>(parser.value(portOption).toUInt())) || !echo.listen()) {
         std::fputs("cannot listen on 127.0.0.1\n", stderr);

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "RemoteConsoleKit/Connection/FramedConnection.h"
+#include "RemoteConsoleKit/Connection/TcpTransport.h"
+#include "RemoteConsoleKit/RemoteClient/RemoteClient.h"
+#include "VintrelLive/VirtualClock.h"
+#include "agent/EventLoopWait.h"
+#include "agent/TestAgent.h"
+
+namespace vintrel {
+namespace {
+
+using testing::wait;
+
+// Readers that run tools (ps, lsof, docker) may take seconds on a loaded machine.
+constexpr int readTimeoutMilliseconds = 60000;
+
+struct LiveHarness {
+    VirtualClock clock;
+    DeviceIdentity console{"Console"};
+    testing::TestAgent agent{DeviceIdentity("This machine")};
+    std::shared_ptr<RemoteClient> client;
+
+    LiveHarness() {
+        agent.config().live = std::make_shared<testing::LiveReadings>();
+        agent.listen();
+        std::shared_ptr<TcpTransport> transport = wait(TcpTransport::connect("127.0.0.1", agent.port(), Clock::system(), 5));
+        // The client's own 30 s time-out runs on the virtual clock, so slow tools never trip it.
+        client = wait(RemoteClient::connect(std::make_shared<FramedConnection>(transport), console, agent.identity(),
+                                            std::nullopt, 30, clock));
+    }
+
+    template <class T>
+    T read(QCoro::Task<T> task) {
+        return wait(std::move(task), readTimeoutMilliseconds);
+    }
+};
+
+bool onMockBus() { return std::getenv("VINTREL_MOCK_SYSTEM_BUS") != nullptr; }
+
+TEST(LiveAgent, ProcessesPortsAndUsageAreThisMachines) {
+    LiveHarness h;
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const auto own = static_cast<std::int64_t>(::getpid());
+
+    const ProcessUsageSnapshot usage = h.read(h.client->processUsage());
+    const auto self = std::find_if(usage.usages.begin(), usage.usages.end(), [&](const ProcessUsage& u) { return u.pid == own; });
+    ASSERT_NE(self, usage.usages.end());
+    EXPECT_GT(self->memoryFootprintBytes, 1024u * 1024u);
+    EXPECT_LT(self->memoryFootprintBytes, 64ull * 1024 * 1024 * 1024);
+    EXPECT_GT(usage.usages.size(), 1u);
+
+    const ProcessSnapshot processes = h.read(h.client->processes());
+    ASSERT_TRUE(processes.byPID.contains(own));
+    const ProcessEntry& me = processes.byPID.at(own);
+    EXPECT_GE(me.cpuPercent, 0.0);
+    EXPECT_GT(me.residentKB, 0);
+
+    const std::vector<PortInfo> ports = h.read(h.client->ports());
+    const bool listed = std::any_of(ports.begin(), ports.end(), [&](const PortInfo& port) {
+        return port.port == listener.serverPort() && port.pid == own;
+    });
+    EXPECT_TRUE(listed) << "port " << listener.serverPort() << " of pid " << own;
+
+    const OpenFilesReport files = h.read(h.client->openFiles(me));
+    EXPECT_EQ(files.pid, own);
+    EXPECT_FALSE(files.files.empty());
+    const ProcessOriginReport origin = h.read(h.client->processOrigin(me));
+    (void)origin;  // decoding it is the point: its kind depends on how the tests were started
+}
+
+TEST(LiveAgent, GPUNetworkAndDNSDecode) {
+    LiveHarness h;
+    for (int round = 0; round < 2; ++round) {
+        const GPUSnapshot gpu = h.read(h.client->gpu());
+        EXPECT_TRUE(gpu.power || gpu.powerNote);
+        for (const GPUProcessUsage& row : gpu.processes) {
+            if (row.gpuPercent) {
+                EXPECT_GE(*row.gpuPercent, 0.0);
+                EXPECT_LE(*row.gpuPercent, 100.0);
+            }
+        }
+    }
+
+    const std::vector<InterfaceCounters> counters = h.read(h.client->networkCounters());
+    EXPECT_TRUE(std::any_of(counters.begin(), counters.end(), [](const InterfaceCounters& c) { return c.name == "lo"; }));
+
+    const DNSConfiguration dns = h.read(h.client->dnsConfiguration());
+    (void)dns;
+    const DNSOverrides overrides = h.read(h.client->dnsOverrides());
+    EXPECT_TRUE(overrides.hostsNote || !overrides.hostsEntries.empty());
+
+    // A probe goes to a loopback server only; any other server is refused
+    // before a query is sent.
+    const ServerProbe probe = h.read(h.client->dnsProbe("127.0.0.1", "example.com"));
+    EXPECT_EQ(probe.server, "127.0.0.1");
+    try {
+        h.read(h.client->dnsProbe("192.0.2.1", "example.com"));
+        ADD_FAILURE() << "a probe of a server off this machine was answered";
+    } catch (const RemoteError& refusal) {
+        EXPECT_EQ(refusal.message, testing::LiveReadings::onlyLoopbackText);
+    }
+}
+
+TEST(LiveAgent, ContainersAndImagesDecodeOrSayWhy) {
+    LiveHarness h;
+    const ContainerSnapshot containers = h.read(h.client->containers());
+    for (const ContainerEngineReport& engine : containers.engines) EXPECT_FALSE(engine.executable.empty());
+    try {
+        h.read(h.client->images());
+    } catch (const RemoteError& refusal) {
+        EXPECT_FALSE(refusal.message.empty());  // no image tool here: a sentence, not a broken reply
+    }
+}
+
+TEST(LiveAgent, SleepAndBluetoothFromTheSystemBus) {
+    if (!onMockBus()) GTEST_SKIP() << "run through tests/support/with-mock-system-bus.sh";
+    LiveHarness h;
+    const SleepSnapshot sleep = h.read(h.client->sleep());
+    EXPECT_TRUE(sleep.report.assertions.empty());
+    EXPECT_FALSE(sleep.diagnosis.systemSleepBlocked);
+    const BluetoothReport bluetooth = h.read(h.client->bluetooth());
+    EXPECT_TRUE(bluetooth.devices.empty());
+}
+
+TEST(LiveAgent, ActionsStaySimulated) {
+    LiveHarness h;
+    const ProcessSnapshot processes = h.read(h.client->processes());
+    const ProcessEntry me = processes.byPID.at(static_cast<std::int64_t>(::getpid()));
+    // Quitting this very process through the agent must leave it running:
+    // the fixtures, not this machine, answer actions.
+    const TerminationResult result = h.read(h.client->quitProcess(me, true));
+    EXPECT_EQ(result, TerminationResult::alreadyExited());
+    EXPECT_EQ(::kill(::getpid(), 0), 0);
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+#include <qcoro/qcorotask.h>
+
+#include "RemoteProtocol/Messages/Operation.h"
+#include "RemoteProtocol/Messages/RemoteError.h"
+#include "VintrelCore/Utilities/Base64.h"
+
+namespace vintrel::testing {
+
+// The test agent's live mode: read operations answered by this machine's real
+// readers. Only reads: actions stay with the fixtures, so the agent can never
+// end a real process or touch a real container. Reads without a reader here
+// yet stay on their fixtures too. Safe to use from several threads.
+class LiveReadings {
+public:
+    using Reply = std::variant<nlohmann::json, RemoteError>;
+
+    LiveReadings();
+    ~LiveReadings();
+    LiveReadings(const LiveReadings&) = delete;
+    LiveReadings& operator=(const LiveReadings&) = delete;
+
+    bool serves(const Operation& operation) const;
+    // The operations answered from real readers, in the protocol's order.
+    static std::vector<Operation> servedOperations();
+
+    // Blocks while the reader runs; a reader's failure becomes the refusal
+    // "unavailable" with the reader's sentence.
+    Reply read(const Operation& operation, const std::optional<Bytes>& body, std::stop_token cancel = {});
+
+    // The same on a thread of its own, resuming the caller on the main thread.
+    static QCoro::Task<Reply> readInBackground(std::shared_ptr<LiveReadings> live, Operation operation,
+                                               std::optional<Bytes> body);
+
+    static constexpr const char* onlyLoopbackText = "This test agent only probes DNS servers on the loopback address.";
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vintrel::testing
