@@ -11,9 +11,35 @@ namespace vintrel {
 
 namespace {
 
-std::optional<std::string> firstPresent(const nlohmann::json& object, std::string_view key, std::string_view fallback) {
-    if (auto value = LooseJSON::string(object, key)) return value;
-    return LooseJSON::string(object, fallback);
+// The keys one engine's statistics use; a second key is tried when the first
+// is missing, and an empty one is not tried.
+struct StatsKeys {
+    std::string_view id[2];
+    std::string_view cpu[2];
+    std::string_view memory[2];
+    std::string_view memoryPercent[2];
+    std::string_view pids[2];
+};
+
+constexpr StatsKeys dockerKeys{{"ID", "Container"}, {"CPUPerc", ""}, {"MemUsage", ""}, {"MemPerc", ""}, {"PIDs", ""}};
+constexpr StatsKeys podmanKeys{{"id", "ID"}, {"cpu_percent", "CPU"}, {"mem_usage", "MemUsage"}, {"mem_percent", "Mem"}, {"pids", "PIDS"}};
+
+std::optional<std::string> firstPresent(const nlohmann::json& object, const std::string_view (&keys)[2]) {
+    if (auto value = LooseJSON::string(object, keys[0])) return value;
+    if (keys[1].empty()) return std::nullopt;
+    return LooseJSON::string(object, keys[1]);
+}
+
+ContainerStatsMap parseStats(std::string_view text, const StatsKeys& keys) {
+    ContainerStatsMap map;
+    for (const auto& object : LooseJSON::objects(text)) {
+        auto key = LooseJSON::text(object, keys.id[0]);
+        if (!key) key = LooseJSON::text(object, keys.id[1]);
+        if (!key) continue;
+        map[*key] = DockerStatsParser::stats(firstPresent(object, keys.cpu), firstPresent(object, keys.memory),
+                                             firstPresent(object, keys.memoryPercent), firstPresent(object, keys.pids));
+    }
+    return map;
 }
 
 }  // namespace
@@ -39,29 +65,9 @@ ContainerStats DockerStatsParser::stats(const std::optional<std::string>& cpu, c
     return stats;
 }
 
-ContainerStatsMap DockerStatsParser::parse(std::string_view text) {
-    ContainerStatsMap map;
-    for (const auto& object : LooseJSON::objects(text)) {
-        auto key = LooseJSON::text(object, "ID");
-        if (!key) key = LooseJSON::text(object, "Container");
-        if (!key) continue;
-        map[*key] = stats(LooseJSON::string(object, "CPUPerc"), LooseJSON::string(object, "MemUsage"),
-                          LooseJSON::string(object, "MemPerc"), LooseJSON::string(object, "PIDs"));
-    }
-    return map;
-}
+ContainerStatsMap DockerStatsParser::parse(std::string_view text) { return parseStats(text, dockerKeys); }
 
-ContainerStatsMap PodmanStatsParser::parse(std::string_view text) {
-    ContainerStatsMap map;
-    for (const auto& object : LooseJSON::objects(text)) {
-        auto key = LooseJSON::text(object, "id");
-        if (!key) key = LooseJSON::text(object, "ID");
-        if (!key) continue;
-        map[*key] = DockerStatsParser::stats(firstPresent(object, "cpu_percent", "CPU"), firstPresent(object, "mem_usage", "MemUsage"),
-                                             firstPresent(object, "mem_percent", "Mem"), firstPresent(object, "pids", "PIDS"));
-    }
-    return map;
-}
+ContainerStatsMap PodmanStatsParser::parse(std::string_view text) { return parseStats(text, podmanKeys); }
 
 std::vector<ContainerInfo> ContainerStatsMerge::merge(std::vector<ContainerInfo> containers, const ContainerStatsMap& stats) {
     for (auto& container : containers) {

@@ -7,6 +7,7 @@
 
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
+#include "VintrelCore/Utilities/ToolText.h"
 
 namespace vintrel::LooseJSON {
 
@@ -45,36 +46,6 @@ std::string numberAsText(const Json& number) {
     return std::string(buffer, result.ptr);
 }
 
-// Line breaks as the platform's line splitting knows them: LF, CR, VT, FF,
-// NEL (U+0085), LS (U+2028) and PS (U+2029). A CR LF pair leaves an empty
-// piece between the two, which the caller drops like every empty line.
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t breakLength = 0;
-        if (byte == '\n' || byte == '\r' || byte == '\v' || byte == '\f') {
-            breakLength = 1;
-        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-            breakLength = 2;
-        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-            breakLength = 3;
-        }
-        if (breakLength == 0) {
-            ++i;
-            continue;
-        }
-        if (i > start) out.push_back(text.substr(start, i - start));
-        i += breakLength;
-        start = i;
-    }
-    if (start < text.size()) out.push_back(text.substr(start));
-    return out;
-}
-
 }  // namespace
 
 std::optional<double> numberText(std::string_view text) {
@@ -105,7 +76,7 @@ std::vector<Json> objects(std::string_view text) {
             return out;
         }
     }
-    for (const auto line : lines(text)) {
+    for (const auto& line : toolText::lines(text)) {
         const std::string trimmed = vintrel::text::trimmed(line);
         if (trimmed.empty()) continue;
         if (auto value = readDocument(trimmed); value && value->is_object()) out.push_back(std::move(*value));
