@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <sys/stat.h>
 
 #include "../support/ToolFixture.h"
@@ -466,6 +468,32 @@ TEST(SystemImageController, ALaunchedRunIsNotInterrupted) {
     // Already cancelled: nothing is listed or launched.
     EXPECT_EQ(controller.remove(image(nginxID, "nginx", "1.25"), source.get_token()), ContainerActionResult::failed("The command was cancelled."));
     EXPECT_EQ(scripted.calls().size(), 2u);
+}
+
+// The real launcher: a cancel that arrives while the stop command runs does
+// not end it, and the stop's real outcome is reported.
+TEST(SystemContainerController, RealLaunchedStopRunsToItsEnd) {
+    const auto marks = std::filesystem::path(::testing::TempDir()) / ("marks-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(marks);
+    std::filesystem::create_directories(marks);
+    ::setenv("VINTREL_TEST_MARKS", marks.c_str(), 1);
+    testing::FixtureFolderRunner runner(std::string(VINTREL_TEST_DATA_DIR) + "/fixtures/tools");
+    SystemContainerController controller(runner, toolsWith(true, false, false));
+    std::stop_source source;
+    std::thread canceller([&] {
+        for (int i = 0; i < 2000 && !std::filesystem::exists(marks / "started"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        source.request_stop();
+    });
+    const auto result = controller.perform(ContainerAction::stop, requested(std::string(64, 'c'), "web"), ContainerEngineKind::docker,
+                                           source.get_token());
+    canceller.join();
+    ::unsetenv("VINTREL_TEST_MARKS");
+    EXPECT_EQ(result, ContainerActionResult::done());
+    EXPECT_TRUE(std::filesystem::exists(marks / "stopped"));
+    EXPECT_TRUE(source.stop_requested());
+    std::filesystem::remove_all(marks);
 }
 
 // The real Docker client, pointed at a socket that does not exist.
