@@ -9,6 +9,7 @@
 #include "ProcessVeskKit/Reading/ProcessInsightReader.h"
 #include "ProcessVeskKit/Termination/PortAndProcessTermination.h"
 #include "VintrelCore/Process/SystemProcessInspector.h"
+#include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelCore/Utilities/ShellCommand.h"
 #include "support/CommandRunnerDoubles.h"
 #include "support/ListeningChild.h"
@@ -164,6 +165,16 @@ TEST(PSProcessLister, detailsCheckTheIdentityBeforeAndAfterThePortScan) {
     auto ports = std::make_shared<ScriptedPorts>();
     ports->failure = std::make_exception_ptr(CommandError::cancelled());
     EXPECT_THROW(PSProcessLister(runner, ports, std::make_shared<FixedInspector>()).details(entry), CommandError);
+}
+
+TEST(ProcessDetails, jsonLeavesAbsentFieldsOut) {
+    const ProcessDetails changed{7, true, std::nullopt, {}, std::nullopt};
+    EXPECT_EQ(encodeJson(changed), R"({"listeningPorts":[],"pid":7,"processChanged":true})");
+    EXPECT_EQ(decodeJson<ProcessDetails>(encodeJson(changed)), changed);
+    const ProcessDetails full{8, false, "node a.js", {PortInfo(80, PortProtocol::tcp, "*", "node", 8, std::nullopt, PortState::listen(), 1.5)},
+                              "Listening ports could not be read."};
+    EXPECT_EQ(decodeJson<ProcessDetails>(encodeJson(full)), full);
+    EXPECT_ANY_THROW(decodeJson<ProcessDetails>(R"({"pid":7,"listeningPorts":[]})"));
 }
 
 TEST(ProcessInsightParsers, launchctlAndLsofFixtures) {
