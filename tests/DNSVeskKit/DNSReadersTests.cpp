@@ -24,7 +24,7 @@ using testing::ScriptedCommandRunner;
 using testing::toolFixture;
 using Outcome = ServerProbe::Outcome;
 
-const DNSConfigurationSource scutil{};
+const DNSSources scutil{};
 
 TEST(ScutilDNSParser, SectionsBlocksAndKeys) {
     const auto configuration = ScutilDNSParser::parse(toolFixture("scutil/dns.txt"));
@@ -77,6 +77,32 @@ TEST(DigParser, Outcomes) {
 TEST(DSCacheUtilParser, Addresses) {
     EXPECT_EQ(DSCacheUtilParser::addresses(toolFixture("dscacheutil/host.txt")),
               (std::vector<std::string>{"10.0.0.1", "fe80::1", "10.0.0.1"}));
+}
+
+TEST(GetentParser, AddressesOnce) {
+    EXPECT_EQ(GetentParser::addresses(toolFixture("getent/ahosts.txt")), (std::vector<std::string>{"192.168.1.10", "fd00::10"}));
+}
+
+TEST(SystemDNSReader, LinuxLookupThroughTheNameService) {
+    const DNSSources linuxFiles{DNSSources::Kind::linuxFiles};
+    ScriptedCommandRunner runner;
+    runner.answer("/usr/bin/getent", toolFixture("getent/ahosts.txt"));
+    const auto lookup = SystemDNSReader(runner, linuxFiles).lookup("printer.lan");
+    EXPECT_EQ(lookup.addresses, (std::vector<std::string>{"192.168.1.10", "fd00::10"}));
+    EXPECT_EQ(runner.calls()[0].arguments, (std::vector<std::string>{"ahosts", "printer.lan"}));
+
+    ScriptedCommandRunner notFound;
+    notFound.answer("/usr/bin/getent", "", 2);
+    EXPECT_TRUE(SystemDNSReader(notFound, linuxFiles).lookup("nosuch.lan").addresses.empty());
+    ScriptedCommandRunner broken;
+    broken.answer("/usr/bin/getent", "", 1, "Unknown database: ahosts\n");
+    EXPECT_THROW(SystemDNSReader(broken, linuxFiles).lookup("x.lan"), DNSError);
+
+    // The real tool, for a name the hosts file answers.
+    if (!std::filesystem::exists("/usr/bin/getent")) return;
+    ShellCommand shell(std::chrono::seconds(20));
+    const auto local = SystemDNSReader(shell, linuxFiles).lookup("localhost");
+    EXPECT_FALSE(local.addresses.empty());
 }
 
 TEST(NetworkInput, Checks) {
@@ -210,7 +236,7 @@ TEST(ResolvConfParser, FilesAndSystemdResolved) {
     EXPECT_TRUE(ResolvConfParser::configuration(folder + "missing.conf", folder + "upstream.conf").resolvers.empty());
 
     ScriptedCommandRunner runner;
-    SystemDNSReader reader(runner, {DNSConfigurationSource::Kind::resolvConf, folder + "plain.conf", folder + "upstream.conf"});
+    SystemDNSReader reader(runner, {DNSSources::Kind::linuxFiles, folder + "plain.conf", folder + "upstream.conf"});
     EXPECT_EQ(reader.configuration(), plain);
     EXPECT_TRUE(runner.calls().empty());
 }

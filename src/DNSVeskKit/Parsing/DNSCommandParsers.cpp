@@ -1,7 +1,9 @@
 #include "DNSVeskKit/Parsing/DNSCommandParsers.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "DNSVeskKit/Reading/NetworkInput.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Regex.h"
 #include "VintrelCore/Utilities/Text.h"
@@ -143,6 +145,16 @@ std::vector<std::string> DSCacheUtilParser::addresses(std::string_view text) {
             if (!address.empty()) result.push_back(std::move(address));
             break;
         }
+    }
+    return result;
+}
+
+std::vector<std::string> GetentParser::addresses(std::string_view text) {
+    std::vector<std::string> result;
+    for (const auto& line : toolText::lines(text)) {
+        const auto fields = toolText::splitAtBlanks(line);
+        if (fields.empty() || !NetworkInput::isIPAddress(fields[0])) continue;
+        if (std::find(result.begin(), result.end(), fields[0]) == result.end()) result.push_back(fields[0]);
     }
     return result;
 }

@@ -28,4 +28,9 @@ namespace DSCacheUtilParser {
 std::vector<std::string> addresses(std::string_view text);
 }
 
+// The addresses of a Linux "getent ahosts" answer, each once, in order.
+namespace GetentParser {
+std::vector<std::string> addresses(std::string_view text);
+}
+
 }  // namespace vintrel

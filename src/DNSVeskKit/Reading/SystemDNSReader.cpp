@@ -6,20 +6,21 @@
 #include "DNSVeskKit/Parsing/ResolvConfParser.h"
 #include "DNSVeskKit/Reading/NetworkInput.h"
 #include "VintrelCore/System/SystemFiles.h"
+#include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolFailure.h"
 
 namespace vintrel {
 
-DNSConfigurationSource DNSConfigurationSource::platformDefault() {
+DNSSources DNSSources::platformDefault() {
 #ifdef __APPLE__
     return {};
 #else
-    return {Kind::resolvConf};
+    return {Kind::linuxFiles};
 #endif
 }
 
 DNSConfiguration SystemDNSReader::configuration(std::stop_token cancel) const {
-    if (source_.kind == DNSConfigurationSource::Kind::resolvConf) {
+    if (source_.kind == DNSSources::Kind::linuxFiles) {
         return ResolvConfParser::configuration(source_.resolvConfPath, source_.resolvedUpstreamPath);
     }
     const auto output = runner_.run("/usr/sbin/scutil", {"--dns"}, cancel);
@@ -29,11 +30,20 @@ DNSConfiguration SystemDNSReader::configuration(std::stop_token cancel) const {
 
 SystemLookup SystemDNSReader::lookup(const std::string& name, std::stop_token cancel) const {
     if (!NetworkInput::isHostname(name)) throw DNSError::invalidName();
+    const bool onLinux = source_.kind == DNSSources::Kind::linuxFiles;
     const auto start = now_();
-    const auto output = runner_.run("/usr/bin/dscacheutil", {"-q", "host", "-a", "name", name}, cancel);
+    const auto output = onLinux ? runner_.run("/usr/bin/getent", {"ahosts", name}, cancel)
+                              : runner_.run("/usr/bin/dscacheutil", {"-q", "host", "-a", "name", name}, cancel);
     const std::chrono::duration<double, std::milli> elapsed = now_() - start;
+    const auto milliseconds = static_cast<std::int64_t>(std::trunc(elapsed.count()));
+    if (onLinux) {
+        // getent ends with status 2 for a name it cannot find: no addresses, as on macOS.
+        if (output.status == 2 && text::trimmed(output.stderrText).empty()) return {name, {}, milliseconds};
+        if (output.status != 0) throw DNSError::commandFailed(toolFailureMessage(output, "getent"));
+        return {name, GetentParser::addresses(output.stdoutText), milliseconds};
+    }
     if (output.status != 0) throw DNSError::commandFailed(toolFailureMessage(output, "dscacheutil"));
-    return {name, DSCacheUtilParser::addresses(output.stdoutText), static_cast<std::int64_t>(std::trunc(elapsed.count()))};
+    return {name, DSCacheUtilParser::addresses(output.stdoutText), milliseconds};
 }
 
 ServerProbe SystemDNSReader::probe(const std::string& server, const std::string& name, std::stop_token cancel) const {

@@ -39,16 +39,17 @@ public:
     virtual ServerProbe probe(const std::string& server, const std::string& name, std::stop_token cancel = {}) const = 0;
 };
 
-// Where the resolver configuration comes from: the system's resolver tool
-// (macOS), or the resolver files (Linux), where systemd-resolved's list of
-// upstream servers replaces a file that names only its local stub.
-struct DNSConfigurationSource {
-    enum class Kind { scutil, resolvConf };
-    Kind kind = Kind::scutil;
+// Where the figures come from. macOS: the resolver tool and the directory
+// service's cache tool. Linux: the resolver files, where systemd-resolved's
+// list of upstream servers replaces a file that names only its local stub,
+// and the name-service lookup tool.
+struct DNSSources {
+    enum class Kind { macOSTools, linuxFiles };
+    Kind kind = Kind::macOSTools;
     std::string resolvConfPath = "/etc/resolv.conf";
     std::string resolvedUpstreamPath = "/run/systemd/resolve/resolv.conf";
 
-    static DNSConfigurationSource platformDefault();
+    static DNSSources platformDefault();
 };
 
 // Reads the resolver configuration, looks a name up through the system
@@ -57,7 +58,7 @@ class SystemDNSReader : public DNSReading {
 public:
     using Now = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit SystemDNSReader(const CommandRunning& runner, DNSConfigurationSource source = DNSConfigurationSource::platformDefault(),
+    explicit SystemDNSReader(const CommandRunning& runner, DNSSources source = DNSSources::platformDefault(),
                              Now now = std::chrono::steady_clock::now)
         : runner_(runner), source_(std::move(source)), now_(std::move(now)) {}
 
@@ -67,7 +68,7 @@ public:
 
 private:
     const CommandRunning& runner_;
-    DNSConfigurationSource source_;
+    DNSSources source_;
     Now now_;
 };
 
