@@ -301,8 +301,10 @@ TEST(RealProcesses, psListsAListeningChildWithItsDetails) {
     EXPECT_EQ(details.listeningPorts[0].port, child.port());
 }
 
-ProcessTerminationService realService() {
-    return ProcessTerminationService{std::make_shared<SystemProcessInspector>(), 0.5, 5.0, 0.02, ::getpid()};
+// The wait ends as soon as the process is gone: a long grace period only
+// keeps a slow machine from reading a late exit as a refusal.
+ProcessTerminationService realService(double gracePeriod = 10.0) {
+    return ProcessTerminationService{std::make_shared<SystemProcessInspector>(), gracePeriod, 10.0, 0.02, ::getpid()};
 }
 
 PortInfo listedPort(const PortDiscoveryProtocol& discovery, const testing::ListeningChild& child) {
@@ -325,7 +327,7 @@ TEST(RealProcesses, freesAPortHeldByAChild) {
 
 TEST(RealProcesses, aChildIgnoringTheTerminateSignalNeedsTheForce) {
     const auto discovery = realDiscovery();
-    const KillService kill(discovery, realService());
+    const KillService kill(discovery, realService(0.5));
     testing::ListeningChild child("vintrel-stubborn", true);
     const auto port = listedPort(*discovery, child);
     EXPECT_EQ(kill.terminate(port), TerminationResult::stillRunning());
