@@ -77,7 +77,10 @@ QCoro::Task<> ConsoleModel::startLoading(QPointer<ConsoleModel> self) {
         QObject::connect(self->environment_.preferences, &Preferences::changed, self,
                          [weak = self](const QString&) {
                              if (weak) weak->preferencesMayHaveChanged();
-                         });
+                         },
+                         // After the writer's step, as a defaults notification
+                         // comes: a synced change is recorded by then.
+                         Qt::QueuedConnection);
     }
     CancelToken token;
     self->ticker_ = token;
