@@ -187,6 +187,10 @@ public:
 
     // ---- Tick and alerts
 
+    // One 5-second step: offline time, local-network probes, alerts and, past
+    // a minute since the last, the histories handed to the saver. Run by the
+    // tick loop (and by the benchmark).
+    void tick();
     void clearAlertHistory();
 
     // ---- Network path (the watcher installed by start() reports here)
@@ -271,7 +275,6 @@ private:
     void nearbyChangedFrom(const std::vector<NearbyMac>& previous);
     static QCoro::Task<> awaitNearby(QPointer<ConsoleModel> self, QPointer<MacSession> session);
 
-    void tick();
     void evaluateAlerts(Date now);
     void probeLocalNetwork(Date now);
     static QCoro::Task<> probe(QPointer<ConsoleModel> self, QPointer<MacSession> session, std::string serviceName);
