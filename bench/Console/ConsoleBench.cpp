@@ -55,7 +55,7 @@ struct BenchFolder {
 
 QCoro::Task<std::shared_ptr<ConsoleTransport>> refuse(std::string, double) {
     throw std::runtime_error("Connection refused");
-    co_return nullptr;
+    co_return std::shared_ptr<ConsoleTransport>();
 }
 
 // A model whose Macs all stay offline: their connections are refused at once.
