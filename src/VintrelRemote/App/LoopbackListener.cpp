@@ -28,7 +28,7 @@ struct DeleteLater {
         notifier->deleteLater();
     }
 };
-using Notifier = std::unique_ptr<QSocketNotifier, DeleteLater>;
+using SocketNotifier = std::unique_ptr<QSocketNotifier, DeleteLater>;
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void LoopbackSocket::shutdown() { ::shutdown(descriptor_, SHUT_RDWR); }
 
 QCoro::Task<> LoopbackSocket::wait(bool readable) {
     OneShotGate<bool> ready;
-    Notifier notifier(new QSocketNotifier(static_cast<qintptr>(descriptor_),
+    SocketNotifier notifier(new QSocketNotifier(static_cast<qintptr>(descriptor_),
                                           readable ? QSocketNotifier::Read : QSocketNotifier::Write));
     QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [ready, raw = notifier.get()] {
         raw->setEnabled(false);
@@ -89,7 +89,7 @@ QCoro::Task<bool> LoopbackSocket::write(Bytes data) {
 
 struct LoopbackListener::Source {
     int descriptor = -1;
-    Notifier notifier;
+    SocketNotifier notifier;
 };
 
 int LoopbackListener::bind(bool ipv6, int port) {

@@ -1,0 +1,164 @@
+// The console model's minute: one 5-second tick over 1,000 paired Macs that
+// are all offline (the most work a tick does: offline time in every history
+// and an alert condition per Mac), without and with the hand-off of every
+// history to the saver at the 60-second crossing; and the saver's worker
+// writing 1,000 full 30-day histories (total time and bytes written).
+//
+//   ConsoleBench --benchmark_filter=Tick
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <stdlib.h>
+
+#include "RemoteConsoleKit/Storage/HistoryStore.h"
+#include "VintrelLive/VirtualClock.h"
+#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/HistorySaver.h"
+
+namespace {
+
+using namespace vintrel;
+
+const Date benchNow = Date::fromUnix(1714557600);
+
+HistoryPoint benchPoint(Date time, std::optional<double> span, int i) {
+    return HistoryPoint{.time = time, .span = span, .onlineSeconds = span.value_or(30), .offlineSeconds = 0, .isOnline = true,
+                        .cpu = 0.1 + (i % 80) * 0.01, .cpuPeak = 0.95, .gpu = 0.07, .memory = 0.61234, .swapBytes = 1.5e9,
+                        .disk = 0.456, .networkIn = 123456.789, .networkOut = 9876.5, .diskRead = 4096.25, .diskWrite = 65536};
+}
+
+// 29 days of 5-minute points and a day of 30-second points: about 11,200.
+MacHistory fullBenchHistory(Date now) {
+    std::vector<HistoryPoint> points;
+    int i = 0;
+    for (Date t = now.adding(-MacHistory::retention + 300); t < now.adding(-MacHistory::detailedRetention); t = t.adding(300)) {
+        points.push_back(benchPoint(t, 300.0, i++));
+    }
+    for (Date t = now.adding(-MacHistory::detailedRetention); t < now; t = t.adding(30)) points.push_back(benchPoint(t, std::nullopt, i++));
+    return MacHistory(std::move(points));
+}
+
+struct BenchFolder {
+    std::string path;
+    BenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "console-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~BenchFolder() { std::filesystem::remove_all(path); }
+};
+
+QCoro::Task<std::shared_ptr<ConsoleTransport>> refuse(std::string, double) {
+    throw std::runtime_error("Connection refused");
+    co_return std::shared_ptr<ConsoleTransport>();
+}
+
+// A model whose Macs all stay offline: their connections are refused at once.
+struct BenchConsole {
+    BenchFolder folder;
+    VirtualClock clock{benchNow};
+    ConsoleLog log{clock, nullptr};
+    std::unique_ptr<ConsoleModel> model;
+
+    BenchConsole(int macs, bool fullHistories) {
+        ConsoleEnvironment environment;
+        environment.folder = folder.path;
+        environment.clock = &clock;
+        environment.log = &log;
+        environment.connector.local = refuse;
+        environment.connector.relay = nullptr;
+        model = std::make_unique<ConsoleModel>(std::move(environment));
+        ConsoleSyncSnapshot snapshot = model->syncSnapshot();
+        for (int i = 0; i < macs; ++i) {
+            PairedMac mac;
+            mac.identity = DeviceIdentity("Mac " + std::to_string(i)).publicIdentity();
+            mac.serviceName = mac.identity.name;
+            mac.pairedAt = benchNow;
+            snapshot.macs.push_back(std::move(mac));
+        }
+        model->applySynced(snapshot);
+        if (fullHistories) {
+            const MacHistory full = fullBenchHistory(clock.now());
+            for (MacSession* session : model->orderedSessions()) session->updateHistory([&](MacHistory& h) { h = full; });
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void pass(double seconds) {
+        clock.advance(seconds);
+        QCoreApplication::processEvents();
+    }
+};
+
+// A tick with no history save due.
+void Tick(benchmark::State& state) {
+    BenchConsole console(static_cast<int>(state.range(0)), false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        console.pass(5);
+        state.ResumeTiming();
+        console.model->tick();
+    }
+    state.counters["alerts"] = static_cast<double>(console.model->alerts().size());
+}
+
+// The tick at the 60-second crossing, with 1,000 full histories handed to the
+// saver; the saver's own work is not timed here (it runs on its thread).
+void TickWithHistoryHandOff(benchmark::State& state) {
+    BenchConsole console(static_cast<int>(state.range(0)), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        console.model->waitForHistorySaves();
+        console.pass(60);
+        state.ResumeTiming();
+        console.model->tick();
+    }
+    console.model->waitForHistorySaves();
+}
+
+// The saver's worker writing 1,000 full histories, handed in 50 at a time.
+void SaveFullHistories(benchmark::State& state) {
+    const MacHistory full = fullBenchHistory(benchNow);
+    const int macs = static_cast<int>(state.range(0));
+    std::vector<Bytes> ids;
+    for (int i = 0; i < macs; ++i) ids.push_back(DeviceIdentity("Mac").publicIdentity().signingKey);
+    double bytes = 0;
+    for (auto _ : state) {
+        BenchFolder folder;
+        const HistoryStore store(folder.path);
+        HistorySaver saver(store);
+        std::chrono::duration<double> elapsed{0};
+        for (int from = 0; from < macs; from += 50) {
+            // The snapshots are made outside the time: the tick's hand-off makes them.
+            std::vector<MacHistory> batch(static_cast<std::size_t>(std::min(macs, from + 50) - from), full);
+            const auto started = std::chrono::steady_clock::now();
+            for (std::size_t i = 0; i < batch.size(); ++i) saver.save(ids[static_cast<std::size_t>(from) + i], std::move(batch[i]));
+            saver.waitUntilIdle();
+            elapsed += std::chrono::steady_clock::now() - started;
+        }
+        state.SetIterationTime(elapsed.count());
+        bytes = 0;
+        for (const auto& id : ids) bytes += static_cast<double>(std::filesystem::file_size(store.path(id)));
+    }
+    state.counters["bytes_written"] = bytes;
+    state.counters["points_per_history"] = static_cast<double>(full.points().size());
+}
+
+BENCHMARK(Tick)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TickWithHistoryHandOff)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveFullHistories)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
