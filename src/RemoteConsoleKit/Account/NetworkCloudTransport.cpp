@@ -24,6 +24,13 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
+// Qt's HTTP stack removes "." and ".." segments (also when written %2E)
+// before sending, which would lead the request to another path.
+bool hasDotSegment(const QUrl& url) {
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    return segments.contains(QStringLiteral(".")) || segments.contains(QStringLiteral(".."));
+}
+
 std::string lowerCased(QByteArray name) { return name.toLower().toStdString(); }
 
 QNetworkRequest networkRequest(const QUrl& url, const CloudRequest& request, std::chrono::milliseconds timeout) {
@@ -54,7 +61,9 @@ NetworkCloudTransport::NetworkCloudTransport(QString baseURL, std::chrono::milli
 
 QCoro::Task<CloudResponse> NetworkCloudTransport::send(CloudRequest request) {
     const QUrl url(baseURL_ + QString::fromStdString(request.path), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) throw CloudError::invalidResponse();
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty() || hasDotSegment(url)) {
+        throw CloudError::invalidResponse();
+    }
 
     const QNetworkRequest prepared = networkRequest(url, request, timeout_);
     const QByteArray verb = QByteArray::fromStdString(request.method);

@@ -25,8 +25,10 @@ private:
 // The account service over HTTP: one network access manager that keeps no
 // cookies and no cache, follows no redirect (a bearer token must not travel
 // on to another address) and gives each transfer 30 seconds. The base
-// address is joined to each path as text, nothing normalised. Main thread;
-// it must outlive the requests it carries.
+// address is joined to each path as text; Qt's HTTP stack then merges
+// repeated slashes, and a path with a "." or ".." segment is refused before
+// any traffic, as it would reach another path. Main thread; it must outlive
+// the requests it carries.
 class NetworkCloudTransport : public QObject, public CloudTransport {
     Q_OBJECT
 public:

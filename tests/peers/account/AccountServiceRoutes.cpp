@@ -51,7 +51,9 @@ TestAccountService::State::Reply TestAccountService::State::answer(Request& requ
     request.route = route->name;
 
     if (const auto fault = faults.find(route->name); fault != faults.end() && fault->second.status != 0) {
-        Reply forced{fault->second.status, fault->second.body.empty() ? R"({"error":"forced"})" : fault->second.body,
+        const bool failing = fault->second.status >= 400;
+        Reply forced{fault->second.status,
+                     failing && fault->second.body.empty() ? R"({"error":"forced"})" : fault->second.body,
                      fault->second.headers};
         return forced;
     }

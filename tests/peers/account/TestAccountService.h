@@ -32,7 +32,7 @@ public:
     // What a route answers instead of its own reply.
     struct Fault {
         int status = 0;          // non-zero: answer this status with `body`
-        std::string body;        // for a forced status; {"error":"forced"} when empty
+        std::string body;        // for a forced status; {"error":"forced"} when empty and the status fails
         int delayMilliseconds = 0;
         bool malformed = false;  // the route's own status with a body that is not JSON
         std::map<std::string, std::string> headers;
