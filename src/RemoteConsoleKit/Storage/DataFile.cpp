@@ -9,10 +9,19 @@
 
 namespace vintrel {
 
+namespace {
+std::string unreadableReason(std::string text) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+}  // namespace
+
 std::string UnreadableFile::description() const {
     std::string text = "Could not read \"" + path + "\": " + reason;
     if (setAsidePath) {
         text += " It was kept as \"" + *setAsidePath + "\".";
+    } else if (readFailed) {
+        text += " It was left as it is.";
     } else {
         text += " It could not be moved aside.";
     }
@@ -23,18 +32,22 @@ std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now
                                                const std::function<void(std::string_view)>& decode, bool& found) {
     found = false;
     std::string reason;
+    std::optional<std::string> text;
     try {
-        const auto text = privateFile::read(path);
-        if (!text) return std::nullopt;
+        text = privateFile::read(path);
+    } catch (const privateFile::FileError& error) {
         found = true;
+        return UnreadableFile{.path = path, .reason = unreadableReason(error.what()), .readFailed = true};
+    }
+    if (!text) return std::nullopt;
+    found = true;
+    try {
         decode(*text);
         return std::nullopt;
     } catch (const std::exception& error) {
         reason = error.what();
     }
-    found = true;
-    UnreadableFile unreadable{.path = path, .reason = reason};
-    if (!reason.empty() && reason.back() != '.') unreadable.reason += '.';
+    UnreadableFile unreadable{.path = path, .reason = unreadableReason(reason)};
     try {
         unreadable.setAsidePath = privateFile::setAside(path, now);
     } catch (const privateFile::FileError&) {
@@ -42,6 +55,10 @@ std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now
     }
     return unreadable;
 }
+
+template <class T>
+DataFile<T>::DataFile(const std::string& directory, std::string_view name)
+    : path_(privateFile::joined(directory, name)) {}
 
 template <class T>
 LoadedFile<T> DataFile<T>::load(Date now) const {

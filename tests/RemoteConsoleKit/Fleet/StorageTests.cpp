@@ -106,6 +106,22 @@ TEST(DataFile, AnUndecodableFileIsKeptAside) {
     }
 }
 
+TEST(DataFile, AFileThatCannotBeReadIsLeftWhereItIs) {
+    TemporaryFolder folder;
+    // A folder where the file should be: it opens, but reading it fails.
+    const std::string path = folder.file("mac-groups.json");
+    ::mkdir(path.c_str(), 0700);
+    const DataFile<MacGroups> file(folder.path(), "mac-groups.json");
+    EXPECT_EQ(file.path(), path);
+    const auto loaded = file.load(tenOClock);
+    EXPECT_FALSE(loaded.value);
+    ASSERT_TRUE(loaded.unreadable);
+    EXPECT_TRUE(loaded.unreadable->readFailed);
+    EXPECT_TRUE(loaded.unreadable->stillInPlace());
+    EXPECT_NE(loaded.unreadable->description().find("It was left as it is."), std::string::npos);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"mac-groups.json"});
+}
+
 MacHistory sampleHistory() {
     MacHistory history;
     for (int i = 0; i < 200; ++i) {
