@@ -68,14 +68,7 @@ bool verified(const std::string& signingKey, const std::string& signature, const
 
 void TestAccountService::State::addRoutes() {
     const auto add = [this](std::string method, const std::string& pattern, Credentials credentials, Handler handler) {
-        std::vector<std::string> segments;
-        std::size_t start = 1;
-        while (start <= pattern.size()) {
-            const auto slash = pattern.find('/', start);
-            segments.push_back(pattern.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
+        std::vector<std::string> segments = segmentsOf(pattern);
         const std::string name = method + " " + pattern;
         routes.push_back(Route{std::move(method), std::move(segments), credentials, std::move(handler), name});
     };

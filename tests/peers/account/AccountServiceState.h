@@ -102,6 +102,8 @@ struct TestAccountService::State {
     QObject context;
 
     State();
+    // "/a/b%2Fc/" gives "a", "b%2Fc", "" (still encoded).
+    static std::vector<std::string> segmentsOf(const std::string& path);
     void addRoutes();
     std::string nextID(const std::string& prefix);
     std::int64_t nowMilliseconds() const;

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "account/AccountServiceState.h"
+#include "HttpHead.h"
 
 namespace vintrel {
 
@@ -12,78 +13,32 @@ namespace {
 constexpr qsizetype serviceHeadLimit = 16384;
 constexpr qsizetype serviceBodyLimit = 1 << 20;
 
-std::string lowerText(std::string text) {
-    for (auto& c : text) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return text;
-}
+using peerHttp::lowercased;
 
-std::string trimText(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-QByteArray statusPhrase(int status) {
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 413: return "Payload Too Large";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-std::optional<TestAccountService::Request> parseRequestHead(const QByteArray& head) {
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> requestLine = lines.front().trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) return std::nullopt;
+std::optional<TestAccountService::Request> parseRequestHead(const QByteArray& bytes) {
+    auto head = peerHttp::parseHead(bytes);
+    if (!head) return std::nullopt;
     TestAccountService::Request request;
-    request.method = requestLine[0].toStdString();
-    request.target = requestLine[1].toStdString();
-    const auto question = request.target.find('?');
-    request.path = request.target.substr(0, question);
-    if (question != std::string::npos) request.query = request.target.substr(question + 1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const std::string line = lines[i].toStdString();
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        request.headers[lowerText(trimText(line.substr(0, colon)))] = trimText(line.substr(colon + 1));
-    }
+    request.method = std::move(head->method);
+    request.target = std::move(head->target);
+    request.path = std::move(head->path);
+    request.query = std::move(head->query);
+    request.headers = std::move(head->headers);
     return request;
 }
 
 // The path's segments, percent-decoded one by one, so that an encoded "/"
 // stays inside its segment.
 std::vector<std::string> decodedSegments(const std::string& path) {
-    std::vector<std::string> segments;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        const auto slash = path.find('/', start);
-        const std::string raw = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        segments.push_back(QByteArray::fromPercentEncoding(QByteArray::fromStdString(raw)).toStdString());
-        if (slash == std::string::npos) break;
-        start = slash + 1;
+    std::vector<std::string> segments = TestAccountService::State::segmentsOf(path);
+    for (auto& segment : segments) {
+        segment = QByteArray::fromPercentEncoding(QByteArray::fromStdString(segment)).toStdString();
     }
     return segments;
 }
 
 QByteArray responseBytes(const TestAccountService::State::Reply& reply) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + statusPhrase(reply.status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + peerHttp::reasonPhrase(reply.status) + "\r\n";
     if (!reply.body.empty() && !reply.headers.contains("Content-Type")) out += "Content-Type: application/json\r\n";
     for (const auto& [name, value] : reply.headers) {
         out += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
@@ -136,7 +91,7 @@ struct HttpSide {
 
         std::vector<std::string> segments = decodedSegments(request->path);
         const auto upgradeHeader = request->headers.find("upgrade");
-        const bool wantsUpgrade = upgradeHeader != request->headers.end() && lowerText(upgradeHeader->second) == "websocket";
+        const bool wantsUpgrade = upgradeHeader != request->headers.end() && lowercased(upgradeHeader->second) == "websocket";
         if (wantsUpgrade) {
             bool upgrade = false;
             TestAccountService::State::Reply reply = state.answer(*request, segments, upgrade);
@@ -250,6 +205,18 @@ void TestAccountService::State::notify(const std::string& workspaceID, const std
     for (const auto& [socket, workspace] : live) {
         if (socket && workspace == workspaceID) socket->sendTextMessage(text);
     }
+}
+
+std::vector<std::string> TestAccountService::State::segmentsOf(const std::string& path) {
+    std::vector<std::string> segments;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        segments.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return segments;
 }
 
 TestAccountService::State::State() {
