@@ -167,8 +167,8 @@ TEST_F(CloudStatuses, ForcedAndSpoiledReplies) {
 
 TEST_F(CloudStatuses, NetworkFailuresPassOnAsThemselves) {
     const auto quick = std::make_shared<NetworkCloudTransport>(QString::fromStdString(service.baseURL()),
-                                                               std::chrono::milliseconds(300));
-    service.setFault("GET /v1/me", Fault{0, "", 5000});
+                                                               std::chrono::milliseconds(1500));
+    service.setFault("GET /v1/me", Fault{0, "", 15000});
     EXPECT_TRUE(failure<CloudNetworkError>(CloudClient(quick, token).me()));
     service.clearFaults();
     EXPECT_EQ(wait(CloudClient(quick, token).me()).user.id, user.id);
