@@ -29,6 +29,19 @@ inline constexpr std::string_view deviceLabel = "vintrel-device-v1";
 inline constexpr std::string_view revocationLabel = "vintrel-revocations-v1";
 inline constexpr std::string_view claimLabel = "vintrel-claim-v1";
 
+// ---- Account engine: sealed-box contexts, key derivation, signed texts ----
+// The record label begins both a record box's context and a record's signed
+// text; every other label has one use.
+inline constexpr std::string_view cloudVaultLabel = "vintrel-cloud-vault-v1";
+inline constexpr std::string_view cloudVaultKeyLabel = "vintrel-cloud-vault-key-v1";
+inline constexpr std::string_view cloudWorkspaceKeyLabel = "vintrel-cloud-workspace-key-v1";
+inline constexpr std::string_view cloudRecordLabel = "vintrel-cloud-record-v1";
+inline constexpr std::string_view cloudWrapLabel = "vintrel-cloud-wrap-v1";  // followed by one blank in the info
+inline constexpr std::string_view cloudRecoveryLabel = "vintrel-cloud-recovery-v1";
+inline constexpr std::string_view cloudDeviceWordsLabel = "vintrel-cloud-device-words-v1";
+inline constexpr std::string_view cloudDeviceCertificateLabel = "vintrel-cloud-device-certificate-v1";
+inline constexpr std::string_view cloudDeviceBindLabel = "vintrel-cloud-device-bind-v1";
+
 // ---- Matching words ----
 // Byte value n of a digest shows as word n. Reordering the table changes the
 // words every device shows for the same digest.
@@ -91,7 +104,11 @@ constexpr bool wordsAreWellFormed() {
 }
 
 constexpr bool labelsAreDistinct() {
-    constexpr std::array labels{joinRequestLabel, relayLabel, memberLabel, deviceLabel, revocationLabel, claimLabel};
+    constexpr std::array labels{joinRequestLabel,         relayLabel,           memberLabel,
+                                deviceLabel,              revocationLabel,      claimLabel,
+                                cloudVaultLabel,          cloudVaultKeyLabel,   cloudWorkspaceKeyLabel,
+                                cloudRecordLabel,         cloudWrapLabel,       cloudRecoveryLabel,
+                                cloudDeviceWordsLabel,    cloudDeviceCertificateLabel, cloudDeviceBindLabel};
     for (std::size_t i = 0; i < labels.size(); ++i) {
         if (!isAscii(labels[i])) return false;
         for (std::size_t j = 0; j < i; ++j) {
@@ -111,6 +128,10 @@ static_assert(consoleToMacInfo.size() == 22 && macToConsoleInfo.size() == 22);
 static_assert(joinRequestLabel.size() == 23 && relayLabel.size() == 20);
 static_assert(memberLabel.size() == 17 && deviceLabel.size() == 17);
 static_assert(revocationLabel.size() == 22 && claimLabel.size() == 16);
+static_assert(cloudVaultLabel.size() == 22 && cloudVaultKeyLabel.size() == 26 && cloudWorkspaceKeyLabel.size() == 30);
+static_assert(cloudRecordLabel.size() == 23 && cloudWrapLabel.size() == 21 && cloudRecoveryLabel.size() == 25);
+static_assert(cloudDeviceWordsLabel.size() == 29 && cloudDeviceCertificateLabel.size() == 35 &&
+              cloudDeviceBindLabel.size() == 28);
 static_assert(detail::isAscii(transcriptLabel) && detail::isAscii(identityLabel) && detail::isAscii(consoleToMacInfo) &&
               detail::isAscii(macToConsoleInfo));
 static_assert(detail::labelsAreDistinct());

@@ -28,7 +28,7 @@ constexpr qint64 readChunk = 65536;
 // While this much of received messages waits unread, the socket is not read,
 // so a peer that sends faster than the console reads is held back by TCP.
 constexpr std::size_t queueLimit = 2 * WebSocketClient::maximumMessageSize;
-constexpr int lingerMilliseconds = 5000;
+constexpr int closingLingerMilliseconds = 5000;
 
 // Waiters are resumed from the event loop, never inside a socket's signal.
 template <class T>
@@ -331,7 +331,7 @@ struct WebSocketClient::State {
         if (!s) return;
         if (s->state() == QAbstractSocket::ConnectedState || s->state() == QAbstractSocket::ClosingState) {
             QObject::connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
-            QTimer::singleShot(lingerMilliseconds, s, [s] {
+            QTimer::singleShot(closingLingerMilliseconds, s, [s] {
                 s->abort();
                 s->deleteLater();
             });

@@ -1,5 +1,7 @@
 #include "relay/TestRelay.h"
 
+#include "HttpHead.h"
+
 #include <QCryptographicHash>
 #include <QPointer>
 #include <QRegularExpression>
@@ -17,52 +19,17 @@ namespace {
 constexpr qsizetype requestHeadLimit = 16384;
 constexpr qint64 bridgedMessageLimit = 65536;
 
-std::string lowercased(std::string text) {
-    for (auto& c : text) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return text;
-}
+using peerHttp::lowercased;
+using peerHttp::reasonPhrase;
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-QByteArray reasonPhrase(int status) {
-    switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Refused";
-    }
-}
-
-std::optional<TestRelay::Request> parseHead(const QByteArray& head) {
-    const QList<QByteArray> lines = head.split('\n');
-    if (lines.isEmpty()) return std::nullopt;
-    const QList<QByteArray> requestLine = lines.front().trimmed().split(' ');
-    if (requestLine.size() != 3) return std::nullopt;
+std::optional<TestRelay::Request> parseHead(const QByteArray& bytes) {
+    auto head = peerHttp::parseHead(bytes);
+    if (!head) return std::nullopt;
     TestRelay::Request request;
-    request.method = requestLine[0].toStdString();
-    const std::string target = requestLine[1].toStdString();
-    const auto question = target.find('?');
-    request.path = target.substr(0, question);
-    if (question != std::string::npos) request.query = target.substr(question + 1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const std::string line = lines[i].trimmed().toStdString();
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        request.headers[lowercased(trimmed(line.substr(0, colon)))] = trimmed(line.substr(colon + 1));
-    }
+    request.method = std::move(head->method);
+    request.path = std::move(head->path);
+    request.query = std::move(head->query);
+    request.headers = std::move(head->headers);
     return request;
 }
 
