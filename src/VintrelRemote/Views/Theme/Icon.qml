@@ -1,9 +1,9 @@
 import QtQuick
 import VintrelRemote.Theme
 
-// One of our own symbol icons, in one colour or, with `endColor` set, painted
-// with a leading-to-trailing gradient.
-Image {
+// One of our own symbol icons, `size` points square, in one colour or, with
+// `endColor` set, painted with a leading-to-trailing gradient.
+Item {
     id: icon
     required property string name
     property real size: 16
@@ -11,11 +11,15 @@ Image {
     property color endColor: "transparent"
 
     readonly property bool painted: endColor.a > 0
-    width: size
-    height: size
-    sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2))
-    smooth: true
-    source: "image://vintrelicon/" + name + "/" + icon.color.toString().slice(1, 7)
-            + (painted ? "/" + icon.endColor.toString().slice(1, 7) : "")
+    implicitWidth: size
+    implicitHeight: size
     Accessible.ignored: true
+
+    Image {
+        anchors.fill: parent
+        sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
+        smooth: true
+        source: "image://vintrelicon/" + icon.name + "/" + icon.color.toString().slice(1, 7)
+                + (icon.painted ? "/" + icon.endColor.toString().slice(1, 7) : "")
+    }
 }

@@ -35,12 +35,15 @@ Rectangle {
                 height: choice.compact ? 22 : 26
                 radius: 7
                 color: "transparent"
-                gradient: selected ? accentGradient : null
-                Gradient {
-                    id: accentGradient
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Theme.accent }
-                    GradientStop { position: 1; color: Theme.accentEnd }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 7
+                    visible: segment.selected
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: Theme.accent }
+                        GradientStop { position: 1; color: Theme.accentEnd }
+                    }
                 }
                 Text {
                     id: label

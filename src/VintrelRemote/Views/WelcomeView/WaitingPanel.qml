@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import VintrelRemote.Theme
 import VintrelRemote.WelcomeView
@@ -11,7 +10,7 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 40
     radius: 16
-    color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.62)
+    color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.74)
     border.color: Theme.border
     border.width: 1
 
@@ -21,12 +20,7 @@ Rectangle {
         y: 20
         width: panel.width - 40
         spacing: 10
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            implicitWidth: 20
-            implicitHeight: 20
-            running: !Theme.reduceMotion
-        }
+        Spinner { Layout.alignment: Qt.AlignHCenter }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Continue in your browser"

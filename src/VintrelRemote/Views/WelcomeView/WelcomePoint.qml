@@ -11,7 +11,7 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 36
     radius: 16
-    color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.62)
+    color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.74)
     border.color: Theme.border
     border.width: 1
 

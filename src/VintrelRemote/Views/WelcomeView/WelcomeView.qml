@@ -38,12 +38,13 @@ Item {
             width: scroller.width - 80
             spacing: 30
 
-            WelcomeHero { Layout.fillWidth: true }
+            WelcomeHero { Layout.fillWidth: true; Layout.alignment: Qt.AlignHCenter }
 
             ColumnLayout {
                 objectName: "actions"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: Math.min(420, column.width)
+                Layout.maximumWidth: 420
                 spacing: 12
 
                 WaitingPanel {
@@ -88,13 +89,10 @@ Item {
                         onClicked: welcome.model.signIn()
                     }
                 }
-                BusyIndicator {
+                Spinner {
                     objectName: "busyIndicator"
                     Layout.alignment: Qt.AlignHCenter
                     visible: welcome.model.showsProgress
-                    running: visible && !Theme.reduceMotion
-                    implicitWidth: 20
-                    implicitHeight: 20
                 }
                 RowLayout {
                     objectName: "problem"
@@ -147,6 +145,7 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: Math.min(780, column.width)
+                Layout.maximumWidth: 780
                 spacing: 14
                 WelcomePoint {
                     Layout.fillWidth: true
