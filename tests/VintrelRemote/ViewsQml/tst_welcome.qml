@@ -88,6 +88,23 @@ Item {
             verify(findChild(view, "problem").visible)
         }
 
+        function test_backdrop_stands_still_when_motion_is_reduced() {
+            Theme.reduceMotion = false
+            const view = show()
+            const backdrop = findChild(view, "backdrop")
+            verify(backdrop.running)
+            tryVerify(function() { return backdrop.time > 0 })
+            Theme.colorTheme = "ocean"
+            compare(backdrop.colorTheme, "ocean")
+            Theme.appearance = "dark"
+            verify(backdrop.dark)
+            Theme.reduceMotion = true
+            verify(!backdrop.running)
+            compare(backdrop.time, 0)
+            Theme.colorTheme = "website"
+            Theme.appearance = "light"
+        }
+
         function test_problem_is_plain_text_and_wraps() {
             welcomeModel.problem = "<b>Refused</b> " + "because the account service answered with an error it did not explain. ".repeat(3)
             const view = show()

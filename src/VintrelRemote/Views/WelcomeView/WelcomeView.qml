@@ -16,6 +16,7 @@ Item {
     Keys.onEnterPressed: welcome.model.pressReturn()
 
     WelcomeBackdrop {
+        objectName: "backdrop"
         anchors.fill: parent
         dark: Theme.dark
         colorTheme: Theme.colorTheme
