@@ -68,7 +68,6 @@ Item {
             const sheet = openSheet(true)
             keyClick(Qt.Key_Return)
             keyClick(Qt.Key_Enter)
-            wait(50)
             compare(confirmSpy.count, 0)
             verify(sheet.opened)
             const confirm = findChild(sheet.contentItem, "confirmButton")
