@@ -47,11 +47,15 @@ function(vintrel_shared_precompiled_headers)
   vintrel_apply_warnings(vintrel_test_pch)
 endfunction()
 
-# vintrel_module(NAME [QT] DEPENDS targets...)
+# vintrel_module(NAME [QT] [EXCLUDE folders...] DEPENDS targets...)
+# Folders named by EXCLUDE build targets of their own (the QML modules).
 function(vintrel_module name)
-  cmake_parse_arguments(ARG "QT" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(folder IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   # A module whose first files are still being written must not stop the
   # rest of the tree from configuring.
   if(NOT sources MATCHES "\\.cpp")

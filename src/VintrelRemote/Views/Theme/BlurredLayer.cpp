@@ -1,0 +1,69 @@
+#include "BlurredLayer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QPainter>
+
+namespace vintrel {
+
+namespace {
+
+// One horizontal and one vertical running-sum pass over premultiplied pixels.
+void boxBlur(QImage& image, int reach) {
+    const int w = image.width();
+    const int h = image.height();
+    if (w == 0 || h == 0 || reach <= 0) return;
+    std::vector<QRgb> line(static_cast<std::size_t>(std::max(w, h)));
+    auto pass = [&](int count, int length, auto pixel) {
+        for (int c = 0; c < count; ++c) {
+            for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = *pixel(c, i);
+            int sums[4] = {0, 0, 0, 0};
+            auto add = [&](int i, int sign) {
+                if (i < 0 || i >= length) return;
+                const QRgb v = line[static_cast<std::size_t>(i)];
+                sums[0] += sign * qAlpha(v);
+                sums[1] += sign * qRed(v);
+                sums[2] += sign * qGreen(v);
+                sums[3] += sign * qBlue(v);
+            };
+            for (int i = -reach; i < reach; ++i) add(i, 1);
+            const int span = 2 * reach + 1;
+            for (int i = 0; i < length; ++i) {
+                add(i + reach, 1);
+                *pixel(c, i) = qRgba(sums[1] / span, sums[2] / span, sums[3] / span, sums[0] / span);
+                add(i - reach, -1);
+            }
+        }
+    };
+    pass(h, w, [&](int row, int i) { return reinterpret_cast<QRgb*>(image.scanLine(row)) + i; });
+    pass(w, h, [&](int column, int i) { return reinterpret_cast<QRgb*>(image.scanLine(i)) + column; });
+}
+
+}  // namespace
+
+QImage blurredLayer(QSize size, double radius, const std::function<void(QPainter&)>& draw) {
+    QImage full(size, QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    if (size.isEmpty()) return full;
+    const double scale = std::clamp(radius / 4.0, 1.0, 16.0);
+    const QSize smallSize(std::max(1, static_cast<int>(size.width() / scale)),
+                          std::max(1, static_cast<int>(size.height() / scale)));
+    QImage small(smallSize, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    {
+        QPainter painter(&small);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(static_cast<double>(smallSize.width()) / size.width(),
+                      static_cast<double>(smallSize.height()) / size.height());
+        draw(painter);
+    }
+    const int reach = std::max(1, static_cast<int>(radius / scale / 2));
+    for (int round = 0; round < 3; ++round) boxBlur(small, reach);
+    QPainter painter(&full);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), small);
+    return full;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,65 @@
+#include "Format.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/unistr.h>
+
+#include "VintrelCore/Utilities/Numeric.h"
+
+namespace vintrel {
+
+namespace {
+
+constexpr const char* emDash = "\u2014";
+
+struct RelativeAmount {
+    double count;
+    URelativeDateTimeUnit unit;
+};
+
+// The largest whole unit that fits, the way a calendar difference names it:
+// 90 s is one minute, 36 h one day, 13 days one week. Months and years are
+// counted in 30 and 365 days.
+RelativeAmount relativeAmount(double seconds) {
+    constexpr double minute = 60, hour = 3600, day = 86400, week = 7 * day, month = 30 * day, year = 365 * day;
+    if (seconds >= year) return {std::floor(seconds / year), UDAT_REL_UNIT_YEAR};
+    if (seconds >= month) return {std::floor(seconds / month), UDAT_REL_UNIT_MONTH};
+    if (seconds >= week) return {std::floor(seconds / week), UDAT_REL_UNIT_WEEK};
+    if (seconds >= day) return {std::floor(seconds / day), UDAT_REL_UNIT_DAY};
+    if (seconds >= hour) return {std::floor(seconds / hour), UDAT_REL_UNIT_HOUR};
+    if (seconds >= minute) return {std::floor(seconds / minute), UDAT_REL_UNIT_MINUTE};
+    return {std::floor(seconds), UDAT_REL_UNIT_SECOND};
+}
+
+}  // namespace
+
+std::string Format::percent(std::optional<double> fraction) {
+    if (!fraction || std::isnan(*fraction)) return emDash;
+    const double hundredfold = roundHalfAwayFromZero(std::max(0.0, *fraction) * 100);
+    // NaN fails both comparisons; 2^63 itself is already out of range.
+    if (!(hundredfold >= 0 && hundredfold < 9223372036854775808.0)) return emDash;
+    return decimalText(static_cast<std::int64_t>(hundredfold)) + "%";
+}
+
+std::string Format::relative(std::optional<Date> date, Date now) {
+    if (!date) return "Never";
+    const double seconds = now.since(*date);
+    // NaN is "Just now" too: no moment is better than a made-up one.
+    if (!(seconds >= 10)) return "Just now";
+    if (!std::isfinite(seconds)) return "Never";
+    const RelativeAmount amount = relativeAmount(seconds);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    if (U_SUCCESS(status)) formatter.formatNumeric(-amount.count, amount.unit, text, status);
+    if (U_FAILURE(status)) return "Just now";
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "VintrelCore/Utilities/Date.h"
+
+namespace vintrel {
+
+// The texts screens share for fractions and past moments.
+class Format {
+public:
+    Format() = delete;
+
+    // "42%": the whole percentage, halves away from zero, nothing below 0 and
+    // no upper bound; an em dash for no value or one that is not a finite
+    // percentage of 64-bit range.
+    static std::string percent(std::optional<double> fraction);
+
+    // "Never", "Just now" under 10 s (and for any moment after `now`), else a
+    // short relative phrase in the process's locale, such as "5 min. ago".
+    static std::string relative(std::optional<Date> date, Date now);
+};
+
+}  // namespace vintrel

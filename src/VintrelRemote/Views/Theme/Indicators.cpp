@@ -1,0 +1,77 @@
+#include "Indicators.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vintrel {
+
+PaletteRole levelRole(std::optional<double> fraction) {
+    if (!fraction) return PaletteRole::textTertiary;
+    if (*fraction >= 0.9) return PaletteRole::critical;
+    if (*fraction >= 0.7) return PaletteRole::warning;
+    return PaletteRole::accent;
+}
+
+std::optional<PaletteRole> percentLabelRole(std::optional<double> fraction, bool colored) {
+    if (!fraction) return PaletteRole::textTertiary;
+    if (colored) return levelRole(fraction);
+    return std::nullopt;
+}
+
+double drawnFraction(std::optional<double> fraction) {
+    if (!fraction || !(*fraction > 0)) return 0;
+    return std::min(*fraction, 1.0);
+}
+
+double usageBarFillWidth(std::optional<double> fraction, double height, double width) {
+    if (!fraction) return 0;
+    return std::max(height, std::max(width, 0.0) * drawnFraction(fraction));
+}
+
+std::vector<SparkPoint> sparklinePoints(const std::vector<double>& values, std::optional<double> maximum,
+                                        double width, double height) {
+    std::vector<SparkPoint> points;
+    if (values.size() < 2) return points;
+    double top = maximum ? *maximum : *std::max_element(values.begin(), values.end());
+    // NaN fails the comparison and becomes the floor too.
+    if (!(top >= 0.000001)) top = 0.000001;
+    const double step = width / static_cast<double>(values.size() - 1);
+    points.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double level = drawnFraction(values[i] / top);
+        points.push_back({static_cast<double>(i) * step, 1 + (height - 2) * (1 - level)});
+    }
+    return points;
+}
+
+std::vector<SparkPoint> sparklineArea(const std::vector<SparkPoint>& points, double height) {
+    if (points.size() < 2) return {};
+    std::vector<SparkPoint> area;
+    area.reserve(points.size() + 2);
+    area.push_back({points.front().x, height});
+    area.insert(area.end(), points.begin(), points.end());
+    area.push_back({points.back().x, height});
+    return area;
+}
+
+StatusDotLook statusDotLook(const SessionStatus& status, std::optional<ConnectionRoute> route) {
+    switch (status.kind) {
+    case SessionStatus::Kind::offline: return {PaletteRole::textTertiary, false, status.reason.value_or("Offline")};
+    case SessionStatus::Kind::connecting: return {PaletteRole::warning, false, "Connecting\u2026"};
+    case SessionStatus::Kind::online: break;
+    }
+    if (!route) return {PaletteRole::good, true, "Connected"};
+    const std::string text =
+        *route == ConnectionRoute::relay ? "Connected through the relay" : "Connected over the local network";
+    return {PaletteRole::good, true, text};
+}
+
+double liveDotPhase(double seconds, bool reduceMotion) {
+    if (reduceMotion || !std::isfinite(seconds)) return 1;
+    double cycle = std::fmod(seconds, 1.6);
+    if (cycle < 0) cycle += 1.6;
+    const double f = cycle / 1.6;
+    return 1 - std::pow(1 - f, 3);
+}
+
+}  // namespace vintrel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ColorThemes.h"
+#include "RemoteConsoleKit/Relay/ConnectionRoute.h"
+#include "VintrelRemote/App/SessionState.h"
+
+namespace vintrel {
+
+// The level colour of a fraction, the same everywhere: nothing is tertiary
+// text, 0.9 and up critical, 0.7 and up warning, anything else (NaN and
+// negatives too) the accent.
+PaletteRole levelRole(std::optional<double> fraction);
+
+// The colour of a percent label; nothing stands for the primary label colour.
+std::optional<PaletteRole> percentLabelRole(std::optional<double> fraction, bool colored);
+
+// A fraction clamped to 0...1 for drawing; nothing and NaN are 0.
+double drawnFraction(std::optional<double> fraction);
+
+// The filled width of a usage bar `width` wide and `height` high: nothing
+// fills nothing; any reading, even 0 or NaN, shows at least a round dot.
+double usageBarFillWidth(std::optional<double> fraction, double height, double width);
+
+struct SparkPoint {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const SparkPoint&, const SparkPoint&) = default;
+};
+
+// The points of a sparkline in a `width` by `height` box, first value at the
+// leading edge; values at or above the top sit 1 point below the top edge and
+// values at or below 0 1 point above the bottom. Fewer than two values draw nothing.
+std::vector<SparkPoint> sparklinePoints(const std::vector<double>& values, std::optional<double> maximum,
+                                        double width, double height);
+
+// The closed area under the points, down to the bottom edge.
+std::vector<SparkPoint> sparklineArea(const std::vector<SparkPoint>& points, double height);
+
+// How a Mac's connection status dot looks and what its help text says.
+struct StatusDotLook {
+    PaletteRole role = PaletteRole::textTertiary;
+    bool halo = false;
+    std::string text;
+    friend bool operator==(const StatusDotLook&, const StatusDotLook&) = default;
+};
+
+// An online Mac names the route it is on; with no route known it says
+// "Connected".
+StatusDotLook statusDotLook(const SessionStatus& status, std::optional<ConnectionRoute> route);
+
+// The pulse of a live dot at a moment (seconds since 2001): 0 to 1 over
+// 1.6 s, eased out; 1 (a still dot) while motion is reduced.
+double liveDotPhase(double seconds, bool reduceMotion);
+
+}  // namespace vintrel

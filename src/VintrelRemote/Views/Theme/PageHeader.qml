@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Layouts
+import VintrelRemote.Theme
+
+// The title block at the top of a page, with room at the right end.
+RowLayout {
+    id: header
+    required property string title
+    property string subtitle
+    default property alias trailing: trailingSlot.data
+    spacing: 16
+
+    ColumnLayout {
+        spacing: 4
+        Text {
+            text: header.title
+            textFormat: Text.PlainText
+            font.pixelSize: 26
+            font.weight: Font.DemiBold
+            font.letterSpacing: -0.4
+            color: Theme.label
+        }
+        Text {
+            text: header.subtitle
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            color: Theme.textSecondary
+        }
+    }
+    Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
+    Row { id: trailingSlot; Layout.alignment: Qt.AlignVCenter }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import VintrelRemote.Theme
+
+// The filled call to action: onAccent text on the accent gradient, or white
+// on the critical colour when the action destroys something. No hover look;
+// pressed and disabled show in the opacity alone.
+Button {
+    id: button
+    property bool destructive: false
+
+    font.pixelSize: 13
+    font.weight: Font.DemiBold
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 7
+    bottomPadding: 7
+    opacity: Indicators.buttonOpacity(true, enabled, down)
+    hoverEnabled: false
+
+    contentItem: Text {
+        text: button.text
+        textFormat: Text.PlainText
+        font: button.font
+        color: button.destructive ? "white" : Theme.onAccent
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: 8
+        color: Theme.critical
+        gradient: button.destructive ? null : accentGradient
+        Gradient {
+            id: accentGradient
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Theme.accent }
+            GradientStop { position: 1; color: Theme.accentEnd }
+        }
+    }
+}

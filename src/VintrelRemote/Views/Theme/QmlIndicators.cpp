@@ -1,0 +1,70 @@
+#include "QmlIndicators.h"
+
+#include <QDateTime>
+#include <QPointF>
+
+#include "ControlRules.h"
+#include "Indicators.h"
+#include "Theme.h"
+#include "VintrelCore/Utilities/Date.h"
+
+namespace vintrel {
+
+namespace {
+
+std::vector<SparkPoint> linePoints(const QVariantList& values, const QVariant& maximum, double width, double height) {
+    std::vector<double> numbers;
+    numbers.reserve(static_cast<std::size_t>(values.size()));
+    for (const QVariant& value : values) numbers.push_back(value.toDouble());
+    return sparklinePoints(numbers, Theme::fractionOf(maximum), width, height);
+}
+
+QVariantList pointList(const std::vector<SparkPoint>& points) {
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(points.size()));
+    for (const SparkPoint& point : points) list.append(QPointF(point.x, point.y));
+    return list;
+}
+
+}  // namespace
+
+double QmlIndicators::barFill(const QVariant& fraction, double height, double width) const {
+    return usageBarFillWidth(Theme::fractionOf(fraction), height, width);
+}
+
+double QmlIndicators::ringFraction(const QVariant& fraction) const { return drawnFraction(Theme::fractionOf(fraction)); }
+
+QVariantList QmlIndicators::sparkline(const QVariantList& values, const QVariant& maximum, double width,
+                                      double height) const {
+    return pointList(linePoints(values, maximum, width, height));
+}
+
+QVariantList QmlIndicators::sparklineArea(const QVariantList& values, const QVariant& maximum, double width,
+                                          double height) const {
+    return pointList(vintrel::sparklineArea(linePoints(values, maximum, width, height), height));
+}
+
+QVariantMap QmlIndicators::statusDot(const QString& kind, const QString& reason, const QString& route) const {
+    SessionStatus status = SessionStatus::offline(reason.isEmpty() ? std::nullopt : std::optional(reason.toStdString()));
+    if (kind == QLatin1String("connecting")) status = SessionStatus::connecting();
+    if (kind == QLatin1String("online")) status = SessionStatus::online();
+    const StatusDotLook look = statusDotLook(status, connectionRoute(route.toStdString()));
+    return {{QStringLiteral("color"), Theme::shared()->color(look.role)},
+            {QStringLiteral("halo"), look.halo},
+            {QStringLiteral("text"), QString::fromStdString(look.text)}};
+}
+
+double QmlIndicators::liveDotPhase() const {
+    const double now = Date::fromUnix(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0).secondsSince2001;
+    return vintrel::liveDotPhase(now, Theme::shared()->reduceMotion());
+}
+
+double QmlIndicators::buttonOpacity(bool primary, bool enabled, bool pressed) const {
+    return vintrel::buttonOpacity(primary ? ButtonKind::primary : ButtonKind::secondary, enabled, pressed);
+}
+
+QColor QmlIndicators::confirmTint(bool destructive) const { return Theme::shared()->color(vintrel::confirmTint(destructive)); }
+
+bool QmlIndicators::returnConfirms(bool destructive) const { return vintrel::returnConfirms(destructive); }
+
+}  // namespace vintrel

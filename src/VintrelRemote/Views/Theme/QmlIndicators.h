@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace vintrel {
+
+// The decisions of the level and status indicators and the control styles,
+// as QML calls them; each is a plain function of Indicators.h or ControlRules.h.
+class QmlIndicators : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Indicators)
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE double barFill(const QVariant& fraction, double height, double width) const;
+    Q_INVOKABLE double ringFraction(const QVariant& fraction) const;
+    // Points (x, y) of the line, and of the closed area under it.
+    Q_INVOKABLE QVariantList sparkline(const QVariantList& values, const QVariant& maximum, double width,
+                                       double height) const;
+    Q_INVOKABLE QVariantList sparklineArea(const QVariantList& values, const QVariant& maximum, double width,
+                                           double height) const;
+    // kind: "offline", "connecting" or "online"; route: "localNetwork", "relay" or empty.
+    // Gives {color, halo, text}.
+    Q_INVOKABLE QVariantMap statusDot(const QString& kind, const QString& reason, const QString& route) const;
+    // The pulse phase of every live dot now, in step across the window.
+    Q_INVOKABLE double liveDotPhase() const;
+
+    Q_INVOKABLE double buttonOpacity(bool primary, bool enabled, bool pressed) const;
+    Q_INVOKABLE QColor confirmTint(bool destructive) const;
+    Q_INVOKABLE bool returnConfirms(bool destructive) const;
+};
+
+}  // namespace vintrel

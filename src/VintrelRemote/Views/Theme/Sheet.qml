@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import VintrelRemote.Theme
+
+// A modal sheet over the window, centred, closed by Escape. What it shows is
+// its content, usually a SheetChrome.
+Popup {
+    id: sheet
+    default property alias content: holder.data
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+    background: Rectangle {
+        color: Theme.background
+        radius: 12
+        border.color: Theme.border
+        border.width: 1
+    }
+    contentItem: Item {
+        id: holder
+        implicitWidth: childrenRect.width
+        implicitHeight: childrenRect.height
+        clip: true
+    }
+}

@@ -1,0 +1,87 @@
+// Renders every screen built so far in each colour theme, light and dark, to
+// PNG files: VintrelRemoteShots <folder>. Motion is reduced, so each picture
+// is the still frame and the same on every run.
+#include <QApplication>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+#include "VintrelRemote/Views/Theme/EngineSetup.h"
+#include "VintrelRemote/Views/Theme/Theme.h"
+
+Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
+
+namespace {
+
+struct Screen {
+    const char* name;
+    const char* file;
+    QSize size;
+    // The welcome screen's look: "idle", "busy" or "waiting".
+    const char* look;
+};
+
+const Screen screens[] = {
+    {"gallery", "Gallery.qml", {1180, 1180}, ""},
+    {"welcome-idle", "WelcomeShot.qml", {1100, 820}, "idle"},
+    {"welcome-busy", "WelcomeShot.qml", {1100, 820}, "busy"},
+    {"welcome-waiting", "WelcomeShot.qml", {1100, 820}, "waiting"},
+};
+
+bool render(QQuickView& view, const Screen& screen, const QString& path) {
+    view.setInitialProperties({{QStringLiteral("look"), QString::fromLatin1(screen.look)}});
+    view.setSource(QUrl::fromLocalFile(QStringLiteral(VINTREL_SHOTS_DIR "/") + QString::fromLatin1(screen.file)));
+    if (view.status() != QQuickView::Ready) {
+        for (const auto& error : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        return false;
+    }
+    view.resize(screen.size);
+    view.show();
+    // Images load and layouts settle over a few turns of the event loop.
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QImage image = view.grabWindow();
+    view.setSource({});
+    return !image.isNull() && image.save(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
+    QDir().mkpath(folder);
+
+    vintrel::Theme& theme = *vintrel::Theme::shared();
+    theme.setReduceMotion(true);
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    vintrel::prepareEngine(*view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+
+    int failures = 0;
+    for (const QString& colorTheme : theme.colorThemes()) {
+        for (const char* appearance : {"light", "dark"}) {
+            theme.use(colorTheme);
+            theme.setAppearance(QString::fromLatin1(appearance));
+            for (const Screen& screen : screens) {
+                const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromLatin1(screen.name), colorTheme,
+                                                                          QString::fromLatin1(appearance));
+                if (render(view, screen, path)) {
+                    std::printf("%s\n", qPrintable(path));
+                } else {
+                    std::fprintf(stderr, "could not render %s\n", qPrintable(path));
+                    ++failures;
+                }
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

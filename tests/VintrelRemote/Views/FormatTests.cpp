@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <unicode/locid.h>
+
+#include "VintrelRemote/Views/Theme/Format.h"
+
+namespace vintrel {
+namespace {
+
+TEST(FormatPercent, WholePercentHalvesAwayFromZero) {
+    const std::pair<std::optional<double>, const char*> cases[] = {
+        {std::nullopt, "\u2014"}, {0.0, "0%"},      {-0.0, "0%"},     {-0.25, "0%"},   {0.0049, "0%"},
+        {0.005, "1%"},            {0.125, "13%"},   {0.3333, "33%"},  {0.995, "100%"}, {1.0, "100%"},
+        {1.5, "150%"},            {12345.678, "1234568%"},
+        {std::numeric_limits<double>::quiet_NaN(), "\u2014"},
+        {std::numeric_limits<double>::infinity(), "\u2014"},
+        {-std::numeric_limits<double>::infinity(), "0%"},
+        {1e300, "\u2014"},
+    };
+    for (const auto& [fraction, expected] : cases) {
+        SCOPED_TRACE(fraction ? std::to_string(*fraction) : "none");
+        EXPECT_EQ(Format::percent(fraction), expected);
+    }
+}
+
+class FormatRelative : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = icu::Locale::getDefault();
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale("en_US"), status);
+    }
+    void TearDown() override {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(saved_, status);
+    }
+    icu::Locale saved_;
+};
+
+TEST_F(FormatRelative, NeverJustNowThenShortPhrases) {
+    const Date now{800000000};
+    const std::pair<std::optional<double>, const char*> cases[] = {
+        {std::nullopt, "Never"},
+        {9.9, "Just now"},
+        {-3600, "Just now"},
+        {10, "10 sec. ago"},
+        {90, "1 min. ago"},
+        {300, "5 min. ago"},
+        {2 * 3600 + 5, "2 hr. ago"},
+        {36 * 3600, "1 day ago"},
+        {13 * 86400, "1 wk. ago"},
+        {65 * 86400, "2 mo. ago"},
+        {800 * 86400, "2 yr. ago"},
+        {std::numeric_limits<double>::quiet_NaN(), "Just now"},
+        {std::numeric_limits<double>::infinity(), "Never"},
+    };
+    for (const auto& [secondsAgo, expected] : cases) {
+        SCOPED_TRACE(secondsAgo ? std::to_string(*secondsAgo) : "none");
+        const std::optional<Date> date = secondsAgo ? std::optional(now.adding(-*secondsAgo)) : std::nullopt;
+        EXPECT_EQ(Format::relative(date, now), expected);
+    }
+}
+
+TEST_F(FormatRelative, FollowsTheLocale) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("de_DE"), status);
+    const Date now{800000000};
+    EXPECT_EQ(Format::relative(now.adding(-300), now), "vor 5 Min.");
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "VintrelRemote/Views/Theme/IconProvider.h"
+
+namespace vintrel {
+namespace {
+
+TEST(Icons, EachSymbolTheScreensNameExists) {
+    for (const char* name : {"exclamationmark.triangle.fill", "gauge.with.dots.needle.33percent", "lock.shield", "trash",
+                             "tray", "desktopcomputer", "bolt.fill", "checkmark.circle"}) {
+        SCOPED_TRACE(name);
+        const QByteArray svg = IconProvider::paintedSvg(QString::fromLatin1(name) + "/527c18");
+        EXPECT_TRUE(svg.contains("#527c18"));
+        EXPECT_FALSE(svg.contains("currentColor"));
+    }
+}
+
+TEST(Icons, GradientAndRefusedRequests) {
+    const QByteArray painted = IconProvider::paintedSvg("lock.shield/527c18/168b70");
+    EXPECT_TRUE(painted.contains("url(#paint)"));
+    EXPECT_TRUE(painted.contains("#168b70"));
+    for (const char* id : {"../Theme/qmldir/527c18", "lock.shield", "lock.shield/nothex", "nosuchicon/527c18",
+                           "lock.shield/527c18/168b70/ffffff", "LOCK.shield/527c18"}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(IconProvider::paintedSvg(id).isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace vintrel

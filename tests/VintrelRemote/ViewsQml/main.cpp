@@ -1,0 +1,32 @@
+// Runs the QML tests of the screens. A QApplication comes first because the
+// chart screens use Qt Charts, which needs Widgets; the scene graph draws in
+// software, so the tests and the pictures need no GPU.
+#include <QApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include "VintrelRemote/Views/Theme/EngineSetup.h"
+
+Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
+
+class ViewsTestSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        vintrel::prepareEngine(*engine);
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication app(argc, argv);
+    ViewsTestSetup setup;
+    return quick_test_main_with_setup(argc, argv, "VintrelRemoteViews", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
+#include "main.moc"

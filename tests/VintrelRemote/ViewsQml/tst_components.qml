@@ -1,0 +1,147 @@
+import QtQuick
+import QtTest
+import VintrelRemote.Theme
+
+// The shared components: palette, formats, cards, indicators and buttons.
+Item {
+    id: root
+    width: 600
+    height: 400
+
+    Component { id: cardComponent; Card { padding: 18; Rectangle { objectName: "inner"; implicitWidth: 40; implicitHeight: 20 } } }
+    Component { id: percentComponent; PercentLabel { fraction: undefined } }
+    Component { id: barComponent; UsageBar { width: 200; barHeight: 6; fraction: undefined } }
+    Component { id: ringComponent; RingGauge { width: 40; height: 40; fraction: undefined } }
+    Component { id: dotComponent; StatusDot { kind: "offline"; size: 6 } }
+    Component { id: liveComponent; LiveDot {} }
+    Component { id: primaryComponent; PrimaryButton { text: "Go" } }
+    Component { id: secondaryComponent; SecondaryButton { text: "Later" } }
+    Component { id: sparkComponent; Sparkline { width: 100; height: 40; values: [] } }
+
+    TestCase {
+        name: "Components"
+        when: windowShown
+
+        function cleanup() {
+            Theme.colorTheme = "website"
+            Theme.appearance = "light"
+            Theme.reduceMotion = false
+        }
+
+        function test_palette_follows_theme_and_appearance() {
+            Theme.appearance = "dark"
+            compare(Theme.surface, Qt.color("#111714"))
+            compare(Theme.border, Qt.color("#222826"))
+            Theme.colorTheme = "classic"
+            compare(Theme.surface, Qt.color("#151518"))
+            compare(Theme.onAccent, Qt.color("#ffffff"))
+            Theme.appearance = "light"
+            compare(Theme.surface, Qt.color("#ffffff"))
+            Theme.colorTheme = "Ocean"
+            compare(Theme.colorTheme, "website")
+            compare(Theme.metricColor("cpu"), Theme.metricColor("networkIn"))
+            compare(Theme.metricColor("gpu"), Theme.metricColor("diskRead"))
+        }
+
+        function test_formats() {
+            compare(Format.percent(undefined), "\u2014")
+            compare(Format.percent(null), "\u2014")
+            compare(Format.percent(0.125), "13%")
+            compare(Format.percent(-0.25), "0%")
+            compare(Format.relative(undefined, new Date()), "Never")
+            const now = new Date()
+            compare(Format.relative(new Date(now.getTime() - 9900), now), "Just now")
+        }
+
+        function test_card_is_as_wide_as_offered_and_as_tall_as_content() {
+            const card = createTemporaryObject(cardComponent, root, { width: 300 })
+            compare(card.implicitHeight, 20 + 36)
+            const inner = findChild(card, "inner")
+            compare(inner.mapToItem(card, 0, 0).x, 18)
+            compare(inner.mapToItem(card, 0, 0).y, 18)
+            compare(card.color, Theme.surface)
+            compare(card.border.color, Theme.border)
+        }
+
+        function test_percent_label_colours() {
+            const label = createTemporaryObject(percentComponent, root)
+            compare(label.text, "\u2014")
+            compare(label.color, Theme.textTertiary)
+            label.colored = false
+            compare(label.color, Theme.textTertiary)
+            label.fraction = 0.95
+            compare(String(label.color), String(Theme.label), "the primary label colour")
+            label.colored = true
+            compare(label.color, Theme.critical)
+            compare(label.text, "95%")
+        }
+
+        function test_usage_bar_fill() {
+            Theme.reduceMotion = true
+            const bar = createTemporaryObject(barComponent, root)
+            const fill = findChild(bar, "fill")
+            compare(fill.width, 0)
+            bar.fraction = 0
+            compare(fill.width, 6)
+            bar.fraction = 1.3
+            compare(fill.width, 200)
+            compare(fill.color, Theme.critical)
+            bar.tint = Theme.violet
+            compare(fill.color, Theme.violet)
+        }
+
+        function test_ring_without_reading_draws_only_the_track() {
+            Theme.reduceMotion = true
+            const ring = createTemporaryObject(ringComponent, root)
+            compare(ring.shown, 0)
+            ring.fraction = 1.2
+            compare(ring.shown, 1)
+        }
+
+        function test_status_dot() {
+            const dot = createTemporaryObject(dotComponent, root)
+            compare(dot.width, 12)
+            compare(findChild(dot, "halo").visible, false)
+            compare(dot.look.text, "Offline")
+            dot.kind = "online"
+            dot.route = "relay"
+            compare(dot.width, 12)
+            compare(findChild(dot, "halo").visible, true)
+            compare(dot.look.text, "Connected through the relay")
+            dot.route = "localNetwork"
+            compare(dot.look.text, "Connected over the local network")
+            dot.kind = "connecting"
+            compare(dot.look.color, Theme.warning)
+        }
+
+        function test_live_dot_is_still_when_motion_is_reduced() {
+            Theme.reduceMotion = true
+            const live = createTemporaryObject(liveComponent, root)
+            compare(live.phase, 1)
+            compare(findChild(live, "ring").opacity, 0)
+        }
+
+        function test_button_opacity() {
+            const primary = createTemporaryObject(primaryComponent, root)
+            compare(primary.opacity, 1)
+            primary.enabled = false
+            compare(primary.opacity, 0.4)
+            const secondary = createTemporaryObject(secondaryComponent, root)
+            secondary.enabled = false
+            compare(secondary.opacity, 0.45)
+            secondary.enabled = true
+            secondary.destructive = true
+            compare(secondary.contentItem.color, Theme.critical)
+            compare(secondary.background.color, Theme.surface)
+        }
+
+        function test_sparkline_needs_two_values() {
+            const spark = createTemporaryObject(sparkComponent, root)
+            compare(spark.points.length, 0)
+            spark.values = [3, 3, 3]
+            compare(spark.points.length, 3)
+            compare(spark.points[0].y, 1)
+            compare(spark.points[2].x, 100)
+        }
+    }
+}
