@@ -190,15 +190,6 @@ LiveReadings::~LiveReadings() = default;
 
 bool LiveReadings::serves(const Operation& operation) const { return state_->handlers.contains(operation.rawValue); }
 
-std::vector<Operation> LiveReadings::servedOperations() {
-    const LiveReadings probe;
-    std::vector<Operation> served;
-    for (const Operation& operation : Operation::reads) {
-        if (probe.serves(operation)) served.push_back(operation);
-    }
-    return served;
-}
-
 LiveReadings::Reply LiveReadings::read(const Operation& operation, const std::optional<Bytes>& body, std::stop_token cancel) {
     const auto handler = state_->handlers.find(operation.rawValue);
     if (handler == state_->handlers.end()) {
