@@ -113,6 +113,8 @@ TEST(IORegGPUParser, ValueCoercions) {
     EXPECT_EQ(IORegGPUParser::string(&big), std::nullopt);  // numbers are never texts
     PropertyList blank{.kind = PropertyList::Kind::data, .text = std::string(" \0 ", 3)};
     EXPECT_EQ(IORegGPUParser::string(&blank), std::nullopt);
+    PropertyList padded{.kind = PropertyList::Kind::data, .text = std::string("\0 A\0B \0\n", 8)};
+    EXPECT_EQ(IORegGPUParser::string(&padded), std::string("A\0B", 3));  // only the ends are cleaned
     PropertyList broken{.kind = PropertyList::Kind::data, .text = "A\xff"};
     EXPECT_EQ(IORegGPUParser::string(&broken), "A\uFFFD");
 }

@@ -79,6 +79,33 @@ TEST(LiveAgent, ProcessesPortsAndUsageAreThisMachines) {
     (void)origin;  // decoding it is the point: its kind depends on how the tests were started
 }
 
+TEST(LiveAgent, LoadMemoryDisksAndDevice) {
+    LiveHarness h;
+    const CPUSnapshot cpu = h.read(h.client->cpuSnapshot());
+    EXPECT_EQ(cpu.cores.size(), static_cast<std::size_t>(::sysconf(_SC_NPROCESSORS_CONF)));
+    EXPECT_LE(cpu.loadAverage.size(), 3u);
+    const CPUTopology topology = h.read(h.client->cpuTopology());
+    EXPECT_GE(topology.logicalCores, 1);
+
+    const MemoryStats memory = h.read(h.client->memoryStats());
+    EXPECT_GT(memory.physicalBytes, 64ull * 1024 * 1024);
+    EXPECT_GT(memory.pageSize, 0u);
+
+    const DeviceInfo device = h.read(h.client->deviceInfo());
+    EXPECT_FALSE(device.macOSVersion.empty());
+    EXPECT_EQ(h.read(h.client->capabilities()).device, device);
+
+    const std::vector<VolumeCapacity> volumes = h.read(h.client->volumes());
+    EXPECT_TRUE(std::any_of(volumes.begin(), volumes.end(), [](const VolumeCapacity& v) { return v.isRoot && v.totalBytes > 0; }));
+    h.read(h.client->volumeIO());
+
+    const NetSnapshot network = h.read(h.client->networkSnapshot());
+    (void)network;
+    h.read(h.client->networkExtras());
+    const ModelSnapshot models = h.read(h.client->models());
+    for (const LLMRunner& runner : models.runners) EXPECT_FALSE(runner.processes.empty());
+}
+
 TEST(LiveAgent, GPUNetworkAndDNSDecode) {
     LiveHarness h;
     for (int round = 0; round < 2; ++round) {

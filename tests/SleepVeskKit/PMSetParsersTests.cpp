@@ -112,5 +112,20 @@ TEST(LogindParsers, IdleActionAsSleepSetting) {
     EXPECT_FALSE(LogindParsers::idleSettings(""));
 }
 
+TEST(LogindParsers, JournalSleepLog) {
+    const SleepHistory all = LogindParsers::journalSleepLog(toolFixture("logind/journal.json"), 10);
+    ASSERT_EQ(all.events.size(), 4u);
+    EXPECT_EQ(all.events[0], SleepEvent::make(Date::fromUnix(1714543200), SleepEventKind::sleep, "suspend", std::nullopt,
+                                              "Entering sleep state 'suspend'...", 0));
+    EXPECT_EQ(all.events[1].kind, SleepEventKind::wake);
+    EXPECT_EQ(all.events[2].reason, "hibernate");
+    EXPECT_EQ(all.events[3].kind, SleepEventKind::wake);
+    EXPECT_TRUE(all.wakeRequests.empty());
+
+    const SleepHistory last = LogindParsers::journalSleepLog(toolFixture("logind/journal.json"), 1);
+    EXPECT_EQ(last.events, std::vector<SleepEvent>{all.events[3]});
+    EXPECT_EQ(LogindParsers::journalSleepLog("", 5), SleepHistory{});
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -7,6 +7,7 @@
 #include "support/CommandRunnerDoubles.h"
 #include "support/ToolFixture.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelCore/Utilities/ShellCommand.h"
 
 namespace vintrel {
 namespace {
@@ -118,8 +119,36 @@ TEST(LogindSleepReader, FailuresWordedForWhatIsMissing) {
             EXPECT_EQ(error.description(), description);
         }
     }
+}
+
+TEST(LogindSleepReader, HistoryFromTheJournal) {
     auto runner = std::make_shared<ScriptedCommandRunner>();
-    EXPECT_THROW(LogindSleepReader(runner).history(5), SleepError);
+    runner->answer(LogindSleepReader::journalTool, toolFixture("logind/journal.json"));
+    EXPECT_EQ(LogindSleepReader(runner).history(3).events.size(), 3u);
+    EXPECT_EQ(runner->calls(), (std::vector<Call>{{"/usr/bin/journalctl", LogindSleepReader::journalArguments(3)}}));
+    EXPECT_EQ(LogindSleepReader::journalArguments(3).back(), "--lines=16");
+
+    auto failing = std::make_shared<ScriptedCommandRunner>();
+    failing->answer(LogindSleepReader::journalTool, commandOutput("", 1, "No journal files were found.\n"));
+    try {
+        LogindSleepReader(failing).history(3);
+        ADD_FAILURE();
+    } catch (const SleepError& error) {
+        EXPECT_EQ(error.description(), "No journal files were found.");
+    }
+}
+
+TEST(LogindSleepReaderLive, ThisMachinesJournal) {
+    auto runner = std::make_shared<ShellCommand>(std::chrono::seconds(30));
+    try {
+        const SleepHistory history = LogindSleepReader(runner).history(5);
+        EXPECT_LE(history.events.size(), 5u);
+        for (const SleepEvent& event : history.events) EXPECT_GT(event.date.unixTime(), 1.0e9);
+    } catch (const SleepError& error) {
+        EXPECT_FALSE(error.description().empty());  // no journal here: a sentence, not a crash
+    } catch (const std::system_error&) {
+        GTEST_SKIP() << "journalctl is not installed";
+    }
 }
 
 }  // namespace

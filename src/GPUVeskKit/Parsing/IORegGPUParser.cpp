@@ -26,13 +26,17 @@ std::vector<const PropertyList*> dictionaryElements(const PropertyList* value) {
     return out;
 }
 
-// NUL characters count as blanks here: the registry pads some names with them.
+// White space, line breaks and NUL characters (the registry pads some names
+// with them) come off both ends; inner ones stay.
 std::string trimmedWithNul(std::string_view text) {
-    std::string cleaned(text);
-    for (char& c : cleaned) {
-        if (c == '\0') c = ' ';
+    std::string current(text);
+    for (;;) {
+        std::string next = text::trimmed(current);
+        const auto first = next.find_first_not_of('\0');
+        next = first == std::string::npos ? std::string() : next.substr(first, next.find_last_not_of('\0') - first + 1);
+        if (next == current) return next;
+        current = std::move(next);
     }
-    return text::trimmed(cleaned);
 }
 
 std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b) { return saturatingAdd(a, b); }

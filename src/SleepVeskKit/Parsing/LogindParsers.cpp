@@ -1,5 +1,7 @@
 #include "SleepVeskKit/Parsing/LogindParsers.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "VintrelCore/Utilities/LooseJSON.h"
@@ -86,6 +88,33 @@ std::optional<PowerSettings> idleSettings(std::string_view text) {
     PowerSettings settings;
     settings.values["sleep"] = sleeps ? static_cast<std::int64_t>(std::min<std::uint64_t>(minutes, INT64_MAX)) : 0;
     return settings;
+}
+
+SleepHistory journalSleepLog(std::string_view text, std::int64_t limit) {
+    std::vector<SleepEvent> events;
+    for (const json& entry : LooseJSON::objects(text)) {
+        const auto message = LooseJSON::text(entry, "MESSAGE");
+        const auto microseconds = LooseJSON::uint64(entry, "__REALTIME_TIMESTAMP");
+        if (!message || !microseconds) continue;
+        std::optional<SleepEventKind> kind;
+        std::optional<std::string> reason;
+        if (message->starts_with("Entering sleep state") || message->starts_with("Performing sleep operation")) {
+            kind = SleepEventKind::sleep;
+            const auto open = message->find('\'');
+            const auto close = open == std::string::npos ? open : message->find('\'', open + 1);
+            if (close != std::string::npos) reason = message->substr(open + 1, close - open - 1);
+        } else if (message->starts_with("System returned from sleep") || message->starts_with("System resumed")) {
+            kind = SleepEventKind::wake;
+        }
+        if (!kind) continue;
+        const Date date = Date::fromUnix(static_cast<double>(*microseconds) / 1e6);
+        events.push_back(SleepEvent::make(date, *kind, reason, std::nullopt, *message, events.size()));
+    }
+    SleepHistory history;
+    const auto keep = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0));
+    const std::size_t skip = events.size() > keep ? events.size() - keep : 0;
+    history.events.assign(events.begin() + static_cast<std::ptrdiff_t>(skip), events.end());
+    return history;
 }
 
 }  // namespace vintrel::LogindParsers

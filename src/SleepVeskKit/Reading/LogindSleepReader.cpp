@@ -1,6 +1,9 @@
 #include "SleepVeskKit/Reading/LogindSleepReader.h"
 
 #include "SleepVeskKit/Parsing/LogindParsers.h"
+#include <algorithm>
+
+#include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/ToolFailure.h"
 
 namespace vintrel {
@@ -46,6 +49,16 @@ SleepSnapshot LogindSleepReader::snapshot(std::stop_token cancel) const {
     return snapshot;
 }
 
-SleepHistory LogindSleepReader::history(std::int64_t, std::stop_token) const { throw SleepError::commandFailed(noLogText); }
+std::vector<std::string> LogindSleepReader::journalArguments(std::int64_t limit) {
+    // Each sleep leaves about two entries; a few more cover the odd other line.
+    const std::int64_t lines = std::clamp<std::int64_t>(limit, 0, 100000) * 2 + 10;
+    return {"--output=json", "--no-pager", "--quiet", "--identifier=systemd-sleep", "--lines=" + decimalText(lines)};
+}
+
+SleepHistory LogindSleepReader::history(std::int64_t limit, std::stop_token cancel) const {
+    const CommandOutput output = runner_->run(journalTool, journalArguments(limit), cancel);
+    if (output.status != 0) throw SleepError::commandFailed(toolFailureMessage(output, "journalctl"));
+    return LogindParsers::journalSleepLog(output.stdoutText, limit);
+}
 
 }  // namespace vintrel

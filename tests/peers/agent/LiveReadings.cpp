@@ -13,13 +13,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CPUVeskKit/Reading/SystemCPUReader.h"
 #include "ContainerVeskKit/Reading/SystemContainerReader.h"
 #include "ContainerVeskKit/Services/SystemImageReader.h"
 #include "DNSVeskKit/Overrides/FileDNSOverridesReader.h"
 #include "DNSVeskKit/Reading/SystemDNSReader.h"
+#include "DiskVeskKit/Reading/SystemDiskIOReader.h"
+#include "DiskVeskKit/Storage/SystemVolumeReaders.h"
 #include "GPUVeskKit/Reading/DrmGPUReader.h"
 #include "GPUVeskKit/Sampling/RaplPowerSampler.h"
+#include "MemoryVeskKit/Reading/SystemMemoryReader.h"
+#include "ModelVeskKit/Services/LoopbackAPIClient.h"
+#include "ModelVeskKit/Services/SystemModelReader.h"
 #include "NetVeskKit/Reading/SystemInterfaceCountersReader.h"
+#include "NetVeskKit/Reading/SystemNetworkReader.h"
 #include "PortVeskKit/Discovery/PortDiscovery.h"
 #include "ProcessVeskKit/Analysis/KillAdvice.h"
 #include "ProcessVeskKit/Reading/PSProcessLister.h"
@@ -30,6 +37,7 @@
 #include "USBVeskKit/Discovery/SystemBluetoothReader.h"
 #include "VintrelCore/Process/SystemProcessInspector.h"
 #include "VintrelCore/Process/SystemProcessUsageReader.h"
+#include "VintrelCore/System/SystemDeviceInfoReader.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelCore/Utilities/ShellCommand.h"
 #include "VintrelLive/OneShotGate.h"
@@ -43,6 +51,7 @@ using nlohmann::json;
 // Long enough for lsof or ps on a busy machine; a tool that hangs still ends.
 constexpr std::chrono::seconds liveToolTimeout{20};
 constexpr std::int64_t openFilesLimit = 200;
+constexpr std::chrono::seconds runnerAPITimeout{3};
 
 double steadyNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -75,6 +84,14 @@ struct LiveReadings::State {
     SystemDNSReader dns{*runner};
     FileDNSOverridesReader overrides{"/etc/hosts", "/etc/resolver"};
     SystemInterfaceCountersReader counters;
+    SystemCPUReader cpu;
+    SystemMemoryReader memory;
+    SystemDeviceInfoReader device;
+    SystemVolumeCapacityReader volumes;
+    SystemVolumeIOReader volumeIO;
+    SystemNetworkReader network{*runner, dns};
+    LoopbackAPIClient runnerAPIs{runnerAPITimeout};
+    SystemModelReader models{*runner, runnerAPIs, usage.get(), &gpu};
 
     // What the rate readers carry from one call to the next.
     std::mutex lock;
@@ -82,6 +99,7 @@ struct LiveReadings::State {
     double gpuTime = 0;
     std::optional<ProcessUsageSnapshot> containerUsage;
     double containerTime = 0;
+    std::optional<ModelSamplingState> modelState;
 
     std::map<std::string, Handler> handlers;
 
@@ -145,6 +163,24 @@ struct LiveReadings::State {
         handlers[Operation::networkCounters.rawValue] = [this](const json&, std::stop_token) {
             return coding::encode(counters.read());
         };
+        handlers[Operation::cpuSnapshot.rawValue] = [this](const json&, std::stop_token) { return coding::encode(cpu.snapshot()); };
+        handlers[Operation::cpuTopology.rawValue] = [this](const json&, std::stop_token) { return coding::encode(cpu.topology()); };
+        handlers[Operation::memoryStats.rawValue] = [this](const json&, std::stop_token) { return coding::encode(memory.read()); };
+        handlers[Operation::deviceInfo.rawValue] = [this](const json&, std::stop_token) { return coding::encode(device.read()); };
+        handlers[Operation::diskVolumes.rawValue] = [this](const json&, std::stop_token) { return coding::encode(volumes.read()); };
+        handlers[Operation::diskIO.rawValue] = [this](const json&, std::stop_token) { return coding::encode(volumeIO.read()); };
+        handlers[Operation::networkSnapshot.rawValue] = [this](const json&, std::stop_token cancel) {
+            return coding::encode(network.snapshot(cancel));
+        };
+        handlers[Operation::networkExtras.rawValue] = [this](const json&, std::stop_token cancel) {
+            return coding::encode(network.extras(std::nullopt, cancel));
+        };
+        handlers[Operation::models.rawValue] = [this](const json&, std::stop_token cancel) {
+            const std::lock_guard guard(lock);
+            auto [snapshot, state] = models.snapshot(modelState, cancel);
+            modelState = std::move(state);
+            return coding::encode(snapshot);
+        };
     }
 };
 
@@ -153,15 +189,6 @@ LiveReadings::LiveReadings() : state_(std::make_unique<State>()) {}
 LiveReadings::~LiveReadings() = default;
 
 bool LiveReadings::serves(const Operation& operation) const { return state_->handlers.contains(operation.rawValue); }
-
-std::vector<Operation> LiveReadings::servedOperations() {
-    const LiveReadings probe;
-    std::vector<Operation> served;
-    for (const Operation& operation : Operation::reads) {
-        if (probe.serves(operation)) served.push_back(operation);
-    }
-    return served;
-}
 
 LiveReadings::Reply LiveReadings::read(const Operation& operation, const std::optional<Bytes>& body, std::stop_token cancel) {
     const auto handler = state_->handlers.find(operation.rawValue);

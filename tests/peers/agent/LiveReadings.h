@@ -30,8 +30,6 @@ public:
     LiveReadings& operator=(const LiveReadings&) = delete;
 
     bool serves(const Operation& operation) const;
-    // The operations answered from real readers, in the protocol's order.
-    static std::vector<Operation> servedOperations();
 
     // Blocks while the reader runs; a reader's failure becomes the refusal
     // "unavailable" with the reader's sentence.

@@ -141,6 +141,11 @@ Envelope answer(Core& core, const Envelope& request) {
         capabilities.protocolVersion = RemoteProtocolVersion::features;
         capabilities.agentVersion = config.agentVersion;
         capabilities.device = coding::decode<DeviceInfo>(core.fixtures.fixture(Operation::deviceInfo.rawValue));
+        if (config.live && config.live->serves(Operation::deviceInfo)) {
+            // Reading the device takes a few small files: quick enough for the main thread.
+            const auto live = config.live->read(Operation::deviceInfo, std::nullopt);
+            if (const auto* device = std::get_if<nlohmann::json>(&live)) capabilities.device = coding::decode<DeviceInfo>(*device);
+        }
         capabilities.operations = operations;
         capabilities.actionsAllowed = config.actionsAllowed;
         capabilities.tunnels = config.tunnels;
