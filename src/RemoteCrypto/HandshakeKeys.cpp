@@ -31,18 +31,13 @@ Bytes signedData(std::string_view role, std::span<const std::uint8_t> transcript
     return data;
 }
 
-void to_json(Json& json, const SignedIdentity& value) {
-    json = Json::object();
-    coding::put(json, "identity", value.identity);
-    coding::put(json, "signature", value.signature);
-    coding::put(json, "chain", value.chain);
-}
+constexpr auto signedIdentityFields = coding::fields(
+    coding::member("identity", &SignedIdentity::identity),
+    coding::member("signature", &SignedIdentity::signature),
+    coding::member("chain", &SignedIdentity::chain));
 
-void from_json(const Json& json, SignedIdentity& value) {
-    value.identity = coding::required<PublicIdentity>(json, "identity");
-    value.signature = coding::required<Bytes>(json, "signature");
-    value.chain = coding::optional<WorkspaceChain>(json, "chain");
-}
+void to_json(Json& json, const SignedIdentity& value) { coding::encodeFields(json, value, signedIdentityFields); }
+void from_json(const Json& json, SignedIdentity& value) { coding::decodeFields(json, value, signedIdentityFields); }
 
 Bytes sealIdentity(const DeviceIdentity& sender, std::string_view role, std::span<const std::uint8_t> transcript,
                    const crypto::SecretBytes& key, const std::optional<WorkspaceChain>& chain) {

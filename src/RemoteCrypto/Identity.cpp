@@ -33,15 +33,15 @@ bool PublicIdentity::isValidSignature(std::span<const std::uint8_t> signature, s
     return crypto::ed25519::verify(signingKey, signature, data);
 }
 
-void to_json(Json& json, const PublicIdentity& identity) {
-    json = Json::object();
-    coding::put(json, "signingKey", identity.signingKey);
-    coding::put(json, "name", identity.name);
-}
+constexpr auto publicIdentityFields = coding::fields(
+    coding::member("signingKey", &PublicIdentity::signingKey),
+    coding::member("name", &PublicIdentity::name));
 
+void to_json(Json& json, const PublicIdentity& identity) {
+    coding::encodeFields(json, identity, publicIdentityFields);
+}
 void from_json(const Json& json, PublicIdentity& identity) {
-    identity.signingKey = coding::required<Bytes>(json, "signingKey");
-    identity.name = coding::required<std::string>(json, "name");
+    coding::decodeFields(json, identity, publicIdentityFields);
 }
 
 DeviceIdentity::DeviceIdentity(std::string name)

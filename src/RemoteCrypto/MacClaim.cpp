@@ -26,19 +26,13 @@ bool MacClaim::isValid() const {
     }
 }
 
-void to_json(Json& json, const MacClaim& value) {
-    json = Json::object();
-    coding::put(json, "macKey", value.macKey);
-    coding::put(json, "workspaceID", value.workspaceID);
-    coding::put(json, "time", value.time);
-    coding::put(json, "signature", value.signature);
-}
+constexpr auto macClaimFields = coding::fields(
+    coding::member("macKey", &MacClaim::macKey),
+    coding::member("workspaceID", &MacClaim::workspaceID),
+    coding::member("time", &MacClaim::time),
+    coding::member("signature", &MacClaim::signature));
 
-void from_json(const Json& json, MacClaim& value) {
-    value.macKey = coding::required<Bytes>(json, "macKey");
-    value.workspaceID = coding::required<std::string>(json, "workspaceID");
-    value.time = coding::required<std::int64_t>(json, "time");
-    value.signature = coding::required<Bytes>(json, "signature");
-}
+void to_json(Json& json, const MacClaim& value) { coding::encodeFields(json, value, macClaimFields); }
+void from_json(const Json& json, MacClaim& value) { coding::decodeFields(json, value, macClaimFields); }
 
 }  // namespace vintrel

@@ -57,19 +57,13 @@ bool RevocationList::isValid(std::string_view expectedWorkspaceID, std::span<con
     }
 }
 
-void to_json(Json& json, const RevocationList& value) {
-    json = Json::object();
-    coding::put(json, "workspaceID", value.workspaceID);
-    coding::put(json, "sequence", value.sequence);
-    coding::put(json, "revokedKeys", value.revokedKeys);
-    coding::put(json, "signature", value.signature);
-}
+constexpr auto revocationListFields = coding::fields(
+    coding::member("workspaceID", &RevocationList::workspaceID),
+    coding::member("sequence", &RevocationList::sequence),
+    coding::member("revokedKeys", &RevocationList::revokedKeys),
+    coding::member("signature", &RevocationList::signature));
 
-void from_json(const Json& json, RevocationList& value) {
-    value.workspaceID = coding::required<std::string>(json, "workspaceID");
-    value.sequence = coding::required<std::int64_t>(json, "sequence");
-    value.revokedKeys = coding::required<std::vector<Bytes>>(json, "revokedKeys");
-    value.signature = coding::required<Bytes>(json, "signature");
-}
+void to_json(Json& json, const RevocationList& value) { coding::encodeFields(json, value, revocationListFields); }
+void from_json(const Json& json, RevocationList& value) { coding::decodeFields(json, value, revocationListFields); }
 
 }  // namespace vintrel

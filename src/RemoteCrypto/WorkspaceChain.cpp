@@ -100,55 +100,42 @@ WorkspaceRole WorkspaceChain::verify(std::string_view workspaceID, std::span<con
 
 // ---- JSON ----
 
+constexpr auto memberCertificateFields = coding::fields(
+    coding::member("workspaceID", &MemberCertificate::workspaceID),
+    coding::member("memberID", &MemberCertificate::memberID),
+    coding::member("signingKey", &MemberCertificate::signingKey),
+    coding::member("role", &MemberCertificate::role),
+    coding::member("issuedAt", &MemberCertificate::issuedAt),
+    coding::member("signature", &MemberCertificate::signature));
+
 void to_json(Json& json, const MemberCertificate& value) {
-    json = Json::object();
-    coding::put(json, "workspaceID", value.workspaceID);
-    coding::put(json, "memberID", value.memberID);
-    coding::put(json, "signingKey", value.signingKey);
-    coding::put(json, "role", value.role);
-    coding::put(json, "issuedAt", value.issuedAt);
-    coding::put(json, "signature", value.signature);
+    coding::encodeFields(json, value, memberCertificateFields);
+}
+void from_json(const Json& json, MemberCertificate& value) {
+    coding::decodeFields(json, value, memberCertificateFields);
 }
 
-void from_json(const Json& json, MemberCertificate& value) {
-    value.workspaceID = coding::required<std::string>(json, "workspaceID");
-    value.memberID = coding::required<std::string>(json, "memberID");
-    value.signingKey = coding::required<Bytes>(json, "signingKey");
-    value.role = coding::required<WorkspaceRole>(json, "role");
-    value.issuedAt = coding::required<std::int64_t>(json, "issuedAt");
-    value.signature = coding::required<Bytes>(json, "signature");
-}
+constexpr auto deviceCertificateFields = coding::fields(
+    coding::member("workspaceID", &DeviceCertificate::workspaceID),
+    coding::member("memberID", &DeviceCertificate::memberID),
+    coding::member("deviceID", &DeviceCertificate::deviceID),
+    coding::member("signingKey", &DeviceCertificate::signingKey),
+    coding::member("name", &DeviceCertificate::name),
+    coding::member("issuedAt", &DeviceCertificate::issuedAt),
+    coding::member("signature", &DeviceCertificate::signature));
 
 void to_json(Json& json, const DeviceCertificate& value) {
-    json = Json::object();
-    coding::put(json, "workspaceID", value.workspaceID);
-    coding::put(json, "memberID", value.memberID);
-    coding::put(json, "deviceID", value.deviceID);
-    coding::put(json, "signingKey", value.signingKey);
-    coding::put(json, "name", value.name);
-    coding::put(json, "issuedAt", value.issuedAt);
-    coding::put(json, "signature", value.signature);
+    coding::encodeFields(json, value, deviceCertificateFields);
 }
-
 void from_json(const Json& json, DeviceCertificate& value) {
-    value.workspaceID = coding::required<std::string>(json, "workspaceID");
-    value.memberID = coding::required<std::string>(json, "memberID");
-    value.deviceID = coding::required<std::string>(json, "deviceID");
-    value.signingKey = coding::required<Bytes>(json, "signingKey");
-    value.name = coding::required<std::string>(json, "name");
-    value.issuedAt = coding::required<std::int64_t>(json, "issuedAt");
-    value.signature = coding::required<Bytes>(json, "signature");
+    coding::decodeFields(json, value, deviceCertificateFields);
 }
 
-void to_json(Json& json, const WorkspaceChain& value) {
-    json = Json::object();
-    coding::put(json, "members", value.members);
-    coding::put(json, "device", value.device);
-}
+constexpr auto workspaceChainFields = coding::fields(
+    coding::member("members", &WorkspaceChain::members),
+    coding::member("device", &WorkspaceChain::device));
 
-void from_json(const Json& json, WorkspaceChain& value) {
-    value.members = coding::required<std::vector<MemberCertificate>>(json, "members");
-    value.device = coding::required<DeviceCertificate>(json, "device");
-}
+void to_json(Json& json, const WorkspaceChain& value) { coding::encodeFields(json, value, workspaceChainFields); }
+void from_json(const Json& json, WorkspaceChain& value) { coding::decodeFields(json, value, workspaceChainFields); }
 
 }  // namespace vintrel

@@ -15,20 +15,14 @@ bool WorkspaceGrant::isValid() const {
     }
 }
 
-void to_json(Json& json, const WorkspaceGrant& value) {
-    json = Json::object();
-    coding::put(json, "workspaceID", value.workspaceID);
-    coding::put(json, "workspaceKey", value.workspaceKey);
-    coding::put(json, "name", value.name);
-    coding::put(json, "chain", value.chain);
-}
+constexpr auto workspaceGrantFields = coding::fields(
+    coding::member("workspaceID", &WorkspaceGrant::workspaceID),
+    coding::member("workspaceKey", &WorkspaceGrant::workspaceKey),
+    coding::member("name", &WorkspaceGrant::name),
+    coding::member("chain", &WorkspaceGrant::chain));
 
-void from_json(const Json& json, WorkspaceGrant& value) {
-    value.workspaceID = coding::required<std::string>(json, "workspaceID");
-    value.workspaceKey = coding::required<Bytes>(json, "workspaceKey");
-    value.name = coding::required<std::string>(json, "name");
-    value.chain = coding::required<WorkspaceChain>(json, "chain");
-}
+void to_json(Json& json, const WorkspaceGrant& value) { coding::encodeFields(json, value, workspaceGrantFields); }
+void from_json(const Json& json, WorkspaceGrant& value) { coding::decodeFields(json, value, workspaceGrantFields); }
 
 crypto::SecretBytes WorkspaceKeys::newPrivateKey() { return crypto::randomSecret(crypto::keySize); }
 

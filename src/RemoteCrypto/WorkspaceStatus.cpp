@@ -4,19 +4,13 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const WorkspaceStatus& value) {
-    json = Json::object();
-    coding::put(json, "workspaceID", value.workspaceID);
-    coding::put(json, "revocationSequence", value.revocationSequence);
-    coding::put(json, "claim", value.claim);
-    coding::put(json, "viaWorkspace", value.viaWorkspace);
-}
+constexpr auto workspaceStatusFields = coding::fields(
+    coding::member("workspaceID", &WorkspaceStatus::workspaceID),
+    coding::member("revocationSequence", &WorkspaceStatus::revocationSequence),
+    coding::member("claim", &WorkspaceStatus::claim),
+    coding::member("viaWorkspace", &WorkspaceStatus::viaWorkspace));
 
-void from_json(const Json& json, WorkspaceStatus& value) {
-    value.workspaceID = coding::optional<std::string>(json, "workspaceID");
-    value.revocationSequence = coding::required<std::int64_t>(json, "revocationSequence");
-    value.claim = coding::optional<MacClaim>(json, "claim");
-    value.viaWorkspace = coding::required<bool>(json, "viaWorkspace");
-}
+void to_json(Json& json, const WorkspaceStatus& value) { coding::encodeFields(json, value, workspaceStatusFields); }
+void from_json(const Json& json, WorkspaceStatus& value) { coding::decodeFields(json, value, workspaceStatusFields); }
 
 }  // namespace vintrel

@@ -106,6 +106,29 @@ TEST(JsonCoding, RequiredFieldFailuresRejectTheWholeRecord) {
     }
 }
 
+TEST(JsonCoding, TableReportsTheFirstFailingKeyInItsOrderAndLeavesTheValueAsItWas) {
+    Json json = coding::parse(goodSample);
+    json["thermal"] = "hot";
+    json["labels"] = 1;
+    json["name"] = 5;
+    Sample kept = decodeJson<Sample>(goodSample);
+    const Sample before = kept;
+    try {
+        from_json(json, kept);
+        ADD_FAILURE() << "decoded";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(std::string(error.what()), "name: Expected a string but found a number instead.");
+    }
+    json["name"] = "b";
+    try {
+        from_json(json, kept);
+        ADD_FAILURE() << "decoded";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(std::string(error.what()), "thermal: Cannot initialize from invalid raw value \"hot\".");
+    }
+    EXPECT_EQ(kept, before);
+}
+
 TEST(JsonCoding, KeyedFormIgnoresKeysThatNameNoCase) {
     EXPECT_EQ(coding::decode<Engine>(coding::parse(R"({"note":1,"running":{"x":2}})")), Engine::running);
     EXPECT_EQ(coding::encode(Engine::running).dump(), R"({"running":{}})");

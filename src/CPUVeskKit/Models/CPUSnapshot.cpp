@@ -16,32 +16,21 @@ std::string_view label(ThermalLevel level) {
 
 bool isElevated(ThermalLevel level) { return level == ThermalLevel::serious || level == ThermalLevel::critical; }
 
-void to_json(Json& json, const CoreTicks& ticks) {
-    json = Json::object();
-    coding::put(json, "user", ticks.user);
-    coding::put(json, "system", ticks.system);
-    coding::put(json, "idle", ticks.idle);
-    coding::put(json, "nice", ticks.nice);
-}
+constexpr auto coreTicksFields = coding::fields(
+    coding::member("user", &CoreTicks::user),
+    coding::member("system", &CoreTicks::system),
+    coding::member("idle", &CoreTicks::idle),
+    coding::member("nice", &CoreTicks::nice));
 
-void from_json(const Json& json, CoreTicks& ticks) {
-    ticks.user = coding::required<std::uint32_t>(json, "user");
-    ticks.system = coding::required<std::uint32_t>(json, "system");
-    ticks.idle = coding::required<std::uint32_t>(json, "idle");
-    ticks.nice = coding::required<std::uint32_t>(json, "nice");
-}
+void to_json(Json& json, const CoreTicks& ticks) { coding::encodeFields(json, ticks, coreTicksFields); }
+void from_json(const Json& json, CoreTicks& ticks) { coding::decodeFields(json, ticks, coreTicksFields); }
 
-void to_json(Json& json, const CPUSnapshot& snapshot) {
-    json = Json::object();
-    coding::put(json, "cores", snapshot.cores);
-    coding::put(json, "loadAverage", snapshot.loadAverage);
-    coding::put(json, "thermal", snapshot.thermal);
-}
+constexpr auto cpuSnapshotFields = coding::fields(
+    coding::member("cores", &CPUSnapshot::cores),
+    coding::member("loadAverage", &CPUSnapshot::loadAverage),
+    coding::member("thermal", &CPUSnapshot::thermal));
 
-void from_json(const Json& json, CPUSnapshot& snapshot) {
-    snapshot.cores = coding::required<std::vector<CoreTicks>>(json, "cores");
-    snapshot.loadAverage = coding::required<std::vector<double>>(json, "loadAverage");
-    snapshot.thermal = coding::optional<ThermalLevel>(json, "thermal");
-}
+void to_json(Json& json, const CPUSnapshot& snapshot) { coding::encodeFields(json, snapshot, cpuSnapshotFields); }
+void from_json(const Json& json, CPUSnapshot& snapshot) { coding::decodeFields(json, snapshot, cpuSnapshotFields); }
 
 }  // namespace vintrel

@@ -15,28 +15,23 @@ std::string CPUTopology::coresLabel() const {
     return label;
 }
 
+constexpr auto cpuTopologyCoreGroupFields = coding::fields(
+    coding::member("name", &CPUTopology::CoreGroup::name),
+    coding::member("logicalCores", &CPUTopology::CoreGroup::logicalCores));
+
 void to_json(Json& json, const CPUTopology::CoreGroup& group) {
-    json = Json::object();
-    coding::put(json, "name", group.name);
-    coding::put(json, "logicalCores", group.logicalCores);
+    coding::encodeFields(json, group, cpuTopologyCoreGroupFields);
 }
-
 void from_json(const Json& json, CPUTopology::CoreGroup& group) {
-    group.name = coding::required<std::string>(json, "name");
-    group.logicalCores = coding::required<std::int64_t>(json, "logicalCores");
+    coding::decodeFields(json, group, cpuTopologyCoreGroupFields);
 }
 
-void to_json(Json& json, const CPUTopology& topology) {
-    json = Json::object();
-    coding::put(json, "chip", topology.chip);
-    coding::put(json, "logicalCores", topology.logicalCores);
-    coding::put(json, "groups", topology.groups);
-}
+constexpr auto cpuTopologyFields = coding::fields(
+    coding::member("chip", &CPUTopology::chip),
+    coding::member("logicalCores", &CPUTopology::logicalCores),
+    coding::member("groups", &CPUTopology::groups));
 
-void from_json(const Json& json, CPUTopology& topology) {
-    topology.chip = coding::optional<std::string>(json, "chip");
-    topology.logicalCores = coding::required<std::int64_t>(json, "logicalCores");
-    topology.groups = coding::required<std::vector<CPUTopology::CoreGroup>>(json, "groups");
-}
+void to_json(Json& json, const CPUTopology& topology) { coding::encodeFields(json, topology, cpuTopologyFields); }
+void from_json(const Json& json, CPUTopology& topology) { coding::decodeFields(json, topology, cpuTopologyFields); }
 
 }  // namespace vintrel

@@ -4,32 +4,21 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const CPUUsage& usage) {
-    json = Json::object();
-    coding::put(json, "total", usage.total);
-    coding::put(json, "user", usage.user);
-    coding::put(json, "system", usage.system);
-    coding::put(json, "perCore", usage.perCore);
-}
+constexpr auto cpuUsageFields = coding::fields(
+    coding::member("total", &CPUUsage::total),
+    coding::member("user", &CPUUsage::user),
+    coding::member("system", &CPUUsage::system),
+    coding::member("perCore", &CPUUsage::perCore));
 
-void from_json(const Json& json, CPUUsage& usage) {
-    usage.total = coding::required<double>(json, "total");
-    usage.user = coding::required<double>(json, "user");
-    usage.system = coding::required<double>(json, "system");
-    usage.perCore = coding::required<std::vector<double>>(json, "perCore");
-}
+void to_json(Json& json, const CPUUsage& usage) { coding::encodeFields(json, usage, cpuUsageFields); }
+void from_json(const Json& json, CPUUsage& usage) { coding::decodeFields(json, usage, cpuUsageFields); }
 
-void to_json(Json& json, const ProcessCPURow& row) {
-    json = Json::object();
-    coding::put(json, "pid", row.pid);
-    coding::put(json, "name", row.name);
-    coding::put(json, "percent", row.percent);
-}
+constexpr auto processCPURowFields = coding::fields(
+    coding::member("pid", &ProcessCPURow::pid),
+    coding::member("name", &ProcessCPURow::name),
+    coding::member("percent", &ProcessCPURow::percent));
 
-void from_json(const Json& json, ProcessCPURow& row) {
-    row.pid = coding::required<std::int64_t>(json, "pid");
-    row.name = coding::required<std::string>(json, "name");
-    row.percent = coding::required<double>(json, "percent");
-}
+void to_json(Json& json, const ProcessCPURow& row) { coding::encodeFields(json, row, processCPURowFields); }
+void from_json(const Json& json, ProcessCPURow& row) { coding::decodeFields(json, row, processCPURowFields); }
 
 }  // namespace vintrel

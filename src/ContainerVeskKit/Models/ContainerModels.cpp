@@ -58,99 +58,63 @@ std::size_t ContainerEngineReport::runningCount() const {
 
 // ---- JSON ----
 
-void to_json(Json& json, const PortMapping& value) {
-    json = Json::object();
-    coding::put(json, "hostIP", value.hostIP);
-    coding::put(json, "hostPort", value.hostPort);
-    coding::put(json, "hostPortEnd", value.hostPortEnd);
-    coding::put(json, "containerPort", value.containerPort);
-    coding::put(json, "containerPortEnd", value.containerPortEnd);
-    coding::put(json, "protocolName", value.protocolName);
-}
+constexpr auto portMappingFields = coding::fields(
+    coding::member("hostIP", &PortMapping::hostIP),
+    coding::member("hostPort", &PortMapping::hostPort),
+    coding::member("hostPortEnd", &PortMapping::hostPortEnd),
+    coding::member("containerPort", &PortMapping::containerPort),
+    coding::member("containerPortEnd", &PortMapping::containerPortEnd),
+    coding::member("protocolName", &PortMapping::protocolName));
 
-void from_json(const Json& json, PortMapping& value) {
-    value.hostIP = coding::optional<std::string>(json, "hostIP");
-    value.hostPort = coding::optional<std::int64_t>(json, "hostPort");
-    value.hostPortEnd = coding::optional<std::int64_t>(json, "hostPortEnd");
-    value.containerPort = coding::required<std::int64_t>(json, "containerPort");
-    value.containerPortEnd = coding::optional<std::int64_t>(json, "containerPortEnd");
-    value.protocolName = coding::required<std::string>(json, "protocolName");
-}
+void to_json(Json& json, const PortMapping& value) { coding::encodeFields(json, value, portMappingFields); }
+void from_json(const Json& json, PortMapping& value) { coding::decodeFields(json, value, portMappingFields); }
 
-void to_json(Json& json, const ContainerStats& value) {
-    json = Json::object();
-    coding::put(json, "cpuPercent", value.cpuPercent);
-    coding::put(json, "memoryUsedBytes", value.memoryUsedBytes);
-    coding::put(json, "memoryLimitBytes", value.memoryLimitBytes);
-    coding::put(json, "memoryPercent", value.memoryPercent);
-    coding::put(json, "pids", value.pids);
-}
+constexpr auto containerStatsFields = coding::fields(
+    coding::member("cpuPercent", &ContainerStats::cpuPercent),
+    coding::member("memoryUsedBytes", &ContainerStats::memoryUsedBytes),
+    coding::member("memoryLimitBytes", &ContainerStats::memoryLimitBytes),
+    coding::member("memoryPercent", &ContainerStats::memoryPercent),
+    coding::member("pids", &ContainerStats::pids));
 
-void from_json(const Json& json, ContainerStats& value) {
-    value.cpuPercent = coding::optional<double>(json, "cpuPercent");
-    value.memoryUsedBytes = coding::optional<std::uint64_t>(json, "memoryUsedBytes");
-    value.memoryLimitBytes = coding::optional<std::uint64_t>(json, "memoryLimitBytes");
-    value.memoryPercent = coding::optional<double>(json, "memoryPercent");
-    value.pids = coding::optional<std::int64_t>(json, "pids");
-}
+void to_json(Json& json, const ContainerStats& value) { coding::encodeFields(json, value, containerStatsFields); }
+void from_json(const Json& json, ContainerStats& value) { coding::decodeFields(json, value, containerStatsFields); }
 
-void to_json(Json& json, const ContainerInfo& value) {
-    json = Json::object();
-    coding::put(json, "id", value.id);
-    coding::put(json, "name", value.name);
-    coding::put(json, "image", value.image);
-    coding::put(json, "state", value.state);
-    coding::put(json, "status", value.status);
-    coding::put(json, "ports", value.ports);
-    coding::put(json, "composeProject", value.composeProject);
-    coding::put(json, "composeService", value.composeService);
-    coding::put(json, "createdAt", value.createdAt);
-    coding::put(json, "stats", value.stats);
-}
+constexpr auto containerInfoFields = coding::fields(
+    coding::member("id", &ContainerInfo::id),
+    coding::member("name", &ContainerInfo::name),
+    coding::member("image", &ContainerInfo::image),
+    coding::member("state", &ContainerInfo::state),
+    coding::member("status", &ContainerInfo::status),
+    coding::member("ports", &ContainerInfo::ports),
+    coding::member("composeProject", &ContainerInfo::composeProject),
+    coding::member("composeService", &ContainerInfo::composeService),
+    coding::member("createdAt", &ContainerInfo::createdAt),
+    coding::member("stats", &ContainerInfo::stats));
 
-void from_json(const Json& json, ContainerInfo& value) {
-    value.id = coding::required<std::string>(json, "id");
-    value.name = coding::required<std::string>(json, "name");
-    value.image = coding::required<std::string>(json, "image");
-    value.state = coding::required<ContainerState>(json, "state");
-    value.status = coding::required<std::string>(json, "status");
-    value.ports = coding::required<std::vector<PortMapping>>(json, "ports");
-    value.composeProject = coding::optional<std::string>(json, "composeProject");
-    value.composeService = coding::optional<std::string>(json, "composeService");
-    value.createdAt = coding::optional<std::string>(json, "createdAt");
-    value.stats = coding::optional<ContainerStats>(json, "stats");
-}
+void to_json(Json& json, const ContainerInfo& value) { coding::encodeFields(json, value, containerInfoFields); }
+void from_json(const Json& json, ContainerInfo& value) { coding::decodeFields(json, value, containerInfoFields); }
+
+constexpr auto containerEngineReportFields = coding::fields(
+    coding::member("kind", &ContainerEngineReport::kind),
+    coding::member("executable", &ContainerEngineReport::executable),
+    coding::member("context", &ContainerEngineReport::context),
+    coding::member("status", &ContainerEngineReport::status),
+    coding::member("containers", &ContainerEngineReport::containers),
+    coding::member("statsNote", &ContainerEngineReport::statsNote));
 
 void to_json(Json& json, const ContainerEngineReport& value) {
-    json = Json::object();
-    coding::put(json, "kind", value.kind);
-    coding::put(json, "executable", value.executable);
-    coding::put(json, "context", value.context);
-    coding::put(json, "status", value.status);
-    coding::put(json, "containers", value.containers);
-    coding::put(json, "statsNote", value.statsNote);
+    coding::encodeFields(json, value, containerEngineReportFields);
 }
-
 void from_json(const Json& json, ContainerEngineReport& value) {
-    value.kind = coding::required<ContainerEngineKind>(json, "kind");
-    value.executable = coding::required<std::string>(json, "executable");
-    value.context = coding::optional<std::string>(json, "context");
-    value.status = coding::required<EngineStatus>(json, "status");
-    value.containers = coding::required<std::vector<ContainerInfo>>(json, "containers");
-    value.statsNote = coding::optional<std::string>(json, "statsNote");
+    coding::decodeFields(json, value, containerEngineReportFields);
 }
 
-void to_json(Json& json, const ContainerLogs& value) {
-    json = Json::object();
-    coding::put(json, "containerID", value.containerID);
-    coding::put(json, "lines", value.lines);
-    coding::put(json, "truncated", value.truncated);
-}
+constexpr auto containerLogsFields = coding::fields(
+    coding::member("containerID", &ContainerLogs::containerID),
+    coding::member("lines", &ContainerLogs::lines),
+    coding::member("truncated", &ContainerLogs::truncated));
 
-void from_json(const Json& json, ContainerLogs& value) {
-    value.containerID = coding::required<std::string>(json, "containerID");
-    value.lines = coding::required<std::vector<std::string>>(json, "lines");
-    value.truncated = coding::required<bool>(json, "truncated");
-}
+void to_json(Json& json, const ContainerLogs& value) { coding::encodeFields(json, value, containerLogsFields); }
+void from_json(const Json& json, ContainerLogs& value) { coding::decodeFields(json, value, containerLogsFields); }
 
 }  // namespace vintrel

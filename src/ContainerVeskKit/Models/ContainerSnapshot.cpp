@@ -40,19 +40,17 @@ std::string ContainerSnapshot::summary() const {
     return out + " running";
 }
 
-void to_json(Json& json, const ContainerSnapshot& value) {
-    json = Json::object();
-    coding::put(json, "engines", value.engines);
-    coding::put(json, "virtualMachines", value.virtualMachines);
-    coding::put(json, "vmProcesses", value.vmProcesses);
-    coding::put(json, "notes", value.notes);
-}
+constexpr auto containerSnapshotFields = coding::fields(
+    coding::member("engines", &ContainerSnapshot::engines),
+    coding::member("virtualMachines", &ContainerSnapshot::virtualMachines),
+    coding::member("vmProcesses", &ContainerSnapshot::vmProcesses),
+    coding::member("notes", &ContainerSnapshot::notes));
 
+void to_json(Json& json, const ContainerSnapshot& value) {
+    coding::encodeFields(json, value, containerSnapshotFields);
+}
 void from_json(const Json& json, ContainerSnapshot& value) {
-    value.engines = coding::required<std::vector<ContainerEngineReport>>(json, "engines");
-    value.virtualMachines = coding::required<std::vector<VirtualMachine>>(json, "virtualMachines");
-    value.vmProcesses = coding::required<std::vector<VMHostProcess>>(json, "vmProcesses");
-    value.notes = coding::required<std::vector<std::string>>(json, "notes");
+    coding::decodeFields(json, value, containerSnapshotFields);
 }
 
 }  // namespace vintrel

@@ -45,68 +45,46 @@ namespace {
 constexpr std::array<keyedtext::Case, 3> runResultCases{{{"started", "containerID"}, {"changed", "_0"}, {"failed", "_0"}}};
 }  // namespace
 
-void to_json(Json& json, const ImageInfo& value) {
-    json = Json::object();
-    coding::put(json, "imageID", value.imageID);
-    coding::put(json, "repository", value.repository);
-    coding::put(json, "tag", value.tag);
-    coding::put(json, "sizeText", value.sizeText);
-    coding::put(json, "sizeBytes", value.sizeBytes);
-    coding::put(json, "createdSince", value.createdSince);
-    coding::put(json, "createdAt", value.createdAt);
-    coding::put(json, "usedBy", value.usedBy);
-}
+constexpr auto imageInfoFields = coding::fields(
+    coding::member("imageID", &ImageInfo::imageID),
+    coding::member("repository", &ImageInfo::repository),
+    coding::member("tag", &ImageInfo::tag),
+    coding::member("sizeText", &ImageInfo::sizeText),
+    coding::member("sizeBytes", &ImageInfo::sizeBytes),
+    coding::member("createdSince", &ImageInfo::createdSince),
+    coding::member("createdAt", &ImageInfo::createdAt),
+    coding::member("usedBy", &ImageInfo::usedBy));
 
-void from_json(const Json& json, ImageInfo& value) {
-    value.imageID = coding::required<std::string>(json, "imageID");
-    value.repository = coding::optional<std::string>(json, "repository");
-    value.tag = coding::optional<std::string>(json, "tag");
-    value.sizeText = coding::required<std::string>(json, "sizeText");
-    value.sizeBytes = coding::optional<std::uint64_t>(json, "sizeBytes");
-    value.createdSince = coding::optional<std::string>(json, "createdSince");
-    value.createdAt = coding::optional<std::string>(json, "createdAt");
-    value.usedBy = coding::required<std::vector<std::string>>(json, "usedBy");
-}
+void to_json(Json& json, const ImageInfo& value) { coding::encodeFields(json, value, imageInfoFields); }
+void from_json(const Json& json, ImageInfo& value) { coding::decodeFields(json, value, imageInfoFields); }
 
-void to_json(Json& json, const ImageSnapshot& value) {
-    json = Json::object();
-    coding::put(json, "executable", value.executable);
-    coding::put(json, "context", value.context);
-    coding::put(json, "status", value.status);
-    coding::put(json, "images", value.images);
-}
+constexpr auto imageSnapshotFields = coding::fields(
+    coding::member("executable", &ImageSnapshot::executable),
+    coding::member("context", &ImageSnapshot::context),
+    coding::member("status", &ImageSnapshot::status),
+    coding::member("images", &ImageSnapshot::images));
 
-void from_json(const Json& json, ImageSnapshot& value) {
-    value.executable = coding::optional<std::string>(json, "executable");
-    value.context = coding::optional<std::string>(json, "context");
-    value.status = coding::required<EngineStatus>(json, "status");
-    value.images = coding::required<std::vector<ImageInfo>>(json, "images");
-}
+void to_json(Json& json, const ImageSnapshot& value) { coding::encodeFields(json, value, imageSnapshotFields); }
+void from_json(const Json& json, ImageSnapshot& value) { coding::decodeFields(json, value, imageSnapshotFields); }
 
-void to_json(Json& json, const RunPort& value) {
-    json = Json::object();
-    coding::put(json, "hostPort", value.hostPort);
-    coding::put(json, "containerPort", value.containerPort);
-    coding::put(json, "protocolName", value.protocolName);
-}
+constexpr auto runPortFields = coding::fields(
+    coding::member("hostPort", &RunPort::hostPort),
+    coding::member("containerPort", &RunPort::containerPort),
+    coding::member("protocolName", &RunPort::protocolName));
 
-void from_json(const Json& json, RunPort& value) {
-    value.hostPort = coding::required<std::int64_t>(json, "hostPort");
-    value.containerPort = coding::required<std::int64_t>(json, "containerPort");
-    value.protocolName = coding::required<std::string>(json, "protocolName");
-}
+void to_json(Json& json, const RunPort& value) { coding::encodeFields(json, value, runPortFields); }
+void from_json(const Json& json, RunPort& value) { coding::decodeFields(json, value, runPortFields); }
+
+constexpr auto containerRunOptionsFields = coding::fields(
+    coding::member("name", &ContainerRunOptions::name),
+    coding::member("ports", &ContainerRunOptions::ports),
+    coding::member("exposeToNetwork", &ContainerRunOptions::exposeToNetwork));
 
 void to_json(Json& json, const ContainerRunOptions& value) {
-    json = Json::object();
-    coding::put(json, "name", value.name);
-    coding::put(json, "ports", value.ports);
-    coding::put(json, "exposeToNetwork", value.exposeToNetwork);
+    coding::encodeFields(json, value, containerRunOptionsFields);
 }
-
 void from_json(const Json& json, ContainerRunOptions& value) {
-    value.name = coding::optional<std::string>(json, "name");
-    value.ports = coding::required<std::vector<RunPort>>(json, "ports");
-    value.exposeToNetwork = coding::required<bool>(json, "exposeToNetwork");
+    coding::decodeFields(json, value, containerRunOptionsFields);
 }
 
 void to_json(Json& json, const ContainerRunResult& value) {

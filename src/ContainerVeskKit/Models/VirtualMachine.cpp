@@ -16,44 +16,27 @@ std::string_view displayName(VMSource source) {
 
 std::string VirtualMachine::id() const { return std::string(rawValue(source)) + ":" + name; }
 
-void to_json(Json& json, const VirtualMachine& value) {
-    json = Json::object();
-    coding::put(json, "source", value.source);
-    coding::put(json, "name", value.name);
-    coding::put(json, "state", value.state);
-    coding::put(json, "isRunning", value.isRunning);
-    coding::put(json, "cpus", value.cpus);
-    coding::put(json, "memoryBytes", value.memoryBytes);
-    coding::put(json, "diskBytes", value.diskBytes);
-    coding::put(json, "detail", value.detail);
-}
+constexpr auto virtualMachineFields = coding::fields(
+    coding::member("source", &VirtualMachine::source),
+    coding::member("name", &VirtualMachine::name),
+    coding::member("state", &VirtualMachine::state),
+    coding::member("isRunning", &VirtualMachine::isRunning),
+    coding::member("cpus", &VirtualMachine::cpus),
+    coding::member("memoryBytes", &VirtualMachine::memoryBytes),
+    coding::member("diskBytes", &VirtualMachine::diskBytes),
+    coding::member("detail", &VirtualMachine::detail));
 
-void from_json(const Json& json, VirtualMachine& value) {
-    value.source = coding::required<VMSource>(json, "source");
-    value.name = coding::required<std::string>(json, "name");
-    value.state = coding::required<std::string>(json, "state");
-    value.isRunning = coding::required<bool>(json, "isRunning");
-    value.cpus = coding::optional<std::int64_t>(json, "cpus");
-    value.memoryBytes = coding::optional<std::uint64_t>(json, "memoryBytes");
-    value.diskBytes = coding::optional<std::uint64_t>(json, "diskBytes");
-    value.detail = coding::optional<std::string>(json, "detail");
-}
+void to_json(Json& json, const VirtualMachine& value) { coding::encodeFields(json, value, virtualMachineFields); }
+void from_json(const Json& json, VirtualMachine& value) { coding::decodeFields(json, value, virtualMachineFields); }
 
-void to_json(Json& json, const VMHostProcess& value) {
-    json = Json::object();
-    coding::put(json, "pid", value.pid);
-    coding::put(json, "name", value.name);
-    coding::put(json, "kind", value.kind);
-    coding::put(json, "cpuPercent", value.cpuPercent);
-    coding::put(json, "memoryFootprintBytes", value.memoryFootprintBytes);
-}
+constexpr auto vmHostProcessFields = coding::fields(
+    coding::member("pid", &VMHostProcess::pid),
+    coding::member("name", &VMHostProcess::name),
+    coding::member("kind", &VMHostProcess::kind),
+    coding::member("cpuPercent", &VMHostProcess::cpuPercent),
+    coding::member("memoryFootprintBytes", &VMHostProcess::memoryFootprintBytes));
 
-void from_json(const Json& json, VMHostProcess& value) {
-    value.pid = coding::required<std::int64_t>(json, "pid");
-    value.name = coding::required<std::string>(json, "name");
-    value.kind = coding::required<std::string>(json, "kind");
-    value.cpuPercent = coding::optional<double>(json, "cpuPercent");
-    value.memoryFootprintBytes = coding::required<std::uint64_t>(json, "memoryFootprintBytes");
-}
+void to_json(Json& json, const VMHostProcess& value) { coding::encodeFields(json, value, vmHostProcessFields); }
+void from_json(const Json& json, VMHostProcess& value) { coding::decodeFields(json, value, vmHostProcessFields); }
 
 }  // namespace vintrel

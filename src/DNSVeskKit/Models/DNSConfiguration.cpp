@@ -71,46 +71,28 @@ std::string DNSConfiguration::copyText() const {
     return out;
 }
 
-void to_json(Json& json, const DNSResolver& value) {
-    json = Json::object();
-    coding::put(json, "id", value.id);
-    coding::put(json, "number", value.number);
-    coding::put(json, "nameservers", value.nameservers);
-    coding::put(json, "domain", value.domain);
-    coding::put(json, "searchDomains", value.searchDomains);
-    coding::put(json, "interface", value.interface);
-    coding::put(json, "options", value.options);
-    coding::put(json, "timeoutSeconds", value.timeoutSeconds);
-    coding::put(json, "flags", value.flags);
-    coding::put(json, "reachability", value.reachability);
-    coding::put(json, "order", value.order);
-    coding::put(json, "isScoped", value.isScoped);
-}
+constexpr auto dnsResolverFields = coding::fields(
+    coding::member("id", &DNSResolver::id),
+    coding::member("number", &DNSResolver::number),
+    coding::member("nameservers", &DNSResolver::nameservers),
+    coding::member("domain", &DNSResolver::domain),
+    coding::member("searchDomains", &DNSResolver::searchDomains),
+    coding::member("interface", &DNSResolver::interface),
+    coding::member("options", &DNSResolver::options),
+    coding::member("timeoutSeconds", &DNSResolver::timeoutSeconds),
+    coding::member("flags", &DNSResolver::flags),
+    coding::member("reachability", &DNSResolver::reachability),
+    coding::member("order", &DNSResolver::order),
+    coding::member("isScoped", &DNSResolver::isScoped));
 
-void from_json(const Json& json, DNSResolver& value) {
-    value.id = coding::required<std::string>(json, "id");
-    value.number = coding::required<std::int64_t>(json, "number");
-    value.nameservers = coding::required<std::vector<std::string>>(json, "nameservers");
-    value.domain = coding::optional<std::string>(json, "domain");
-    value.searchDomains = coding::required<std::vector<std::string>>(json, "searchDomains");
-    value.interface = coding::optional<std::string>(json, "interface");
-    value.options = coding::optional<std::string>(json, "options");
-    value.timeoutSeconds = coding::optional<std::int64_t>(json, "timeoutSeconds");
-    value.flags = coding::required<std::vector<std::string>>(json, "flags");
-    value.reachability = coding::optional<std::string>(json, "reachability");
-    value.order = coding::optional<std::int64_t>(json, "order");
-    value.isScoped = coding::required<bool>(json, "isScoped");
-}
+void to_json(Json& json, const DNSResolver& value) { coding::encodeFields(json, value, dnsResolverFields); }
+void from_json(const Json& json, DNSResolver& value) { coding::decodeFields(json, value, dnsResolverFields); }
 
-void to_json(Json& json, const DNSConfiguration& value) {
-    json = Json::object();
-    coding::put(json, "resolvers", value.resolvers);
-    coding::put(json, "scopedResolvers", value.scopedResolvers);
-}
+constexpr auto dnsConfigurationFields = coding::fields(
+    coding::member("resolvers", &DNSConfiguration::resolvers),
+    coding::member("scopedResolvers", &DNSConfiguration::scopedResolvers));
 
-void from_json(const Json& json, DNSConfiguration& value) {
-    value.resolvers = coding::required<std::vector<DNSResolver>>(json, "resolvers");
-    value.scopedResolvers = coding::required<std::vector<DNSResolver>>(json, "scopedResolvers");
-}
+void to_json(Json& json, const DNSConfiguration& value) { coding::encodeFields(json, value, dnsConfigurationFields); }
+void from_json(const Json& json, DNSConfiguration& value) { coding::decodeFields(json, value, dnsConfigurationFields); }
 
 }  // namespace vintrel

@@ -43,28 +43,19 @@ void from_json(const Json& json, ServerProbe::Outcome& value) {
     }
 }
 
-void to_json(Json& json, const ServerProbe& value) {
-    json = Json::object();
-    coding::put(json, "server", value.server);
-    coding::put(json, "outcome", value.outcome);
-}
+constexpr auto serverProbeFields = coding::fields(
+    coding::member("server", &ServerProbe::server),
+    coding::member("outcome", &ServerProbe::outcome));
 
-void from_json(const Json& json, ServerProbe& value) {
-    value.server = coding::required<std::string>(json, "server");
-    value.outcome = coding::required<ServerProbe::Outcome>(json, "outcome");
-}
+void to_json(Json& json, const ServerProbe& value) { coding::encodeFields(json, value, serverProbeFields); }
+void from_json(const Json& json, ServerProbe& value) { coding::decodeFields(json, value, serverProbeFields); }
 
-void to_json(Json& json, const SystemLookup& value) {
-    json = Json::object();
-    coding::put(json, "name", value.name);
-    coding::put(json, "addresses", value.addresses);
-    coding::put(json, "elapsedMilliseconds", value.elapsedMilliseconds);
-}
+constexpr auto systemLookupFields = coding::fields(
+    coding::member("name", &SystemLookup::name),
+    coding::member("addresses", &SystemLookup::addresses),
+    coding::member("elapsedMilliseconds", &SystemLookup::elapsedMilliseconds));
 
-void from_json(const Json& json, SystemLookup& value) {
-    value.name = coding::required<std::string>(json, "name");
-    value.addresses = coding::required<std::vector<std::string>>(json, "addresses");
-    value.elapsedMilliseconds = coding::required<std::int64_t>(json, "elapsedMilliseconds");
-}
+void to_json(Json& json, const SystemLookup& value) { coding::encodeFields(json, value, systemLookupFields); }
+void from_json(const Json& json, SystemLookup& value) { coding::decodeFields(json, value, systemLookupFields); }
 
 }  // namespace vintrel

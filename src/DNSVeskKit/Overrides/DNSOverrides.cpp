@@ -66,51 +66,32 @@ std::vector<std::string> DNSOverrides::explain(std::string_view name) const {
     return sentences;
 }
 
-void to_json(Json& json, const HostsEntry& value) {
-    json = Json::object();
-    coding::put(json, "address", value.address);
-    coding::put(json, "names", value.names);
-    coding::put(json, "line", value.line);
-    coding::put(json, "isDefault", value.isDefault);
-}
+constexpr auto hostsEntryFields = coding::fields(
+    coding::member("address", &HostsEntry::address),
+    coding::member("names", &HostsEntry::names),
+    coding::member("line", &HostsEntry::line),
+    coding::member("isDefault", &HostsEntry::isDefault));
 
-void from_json(const Json& json, HostsEntry& value) {
-    value.address = coding::required<std::string>(json, "address");
-    value.names = coding::required<std::vector<std::string>>(json, "names");
-    value.line = coding::required<std::int64_t>(json, "line");
-    value.isDefault = coding::required<bool>(json, "isDefault");
-}
+void to_json(Json& json, const HostsEntry& value) { coding::encodeFields(json, value, hostsEntryFields); }
+void from_json(const Json& json, HostsEntry& value) { coding::decodeFields(json, value, hostsEntryFields); }
 
-void to_json(Json& json, const ResolverFile& value) {
-    json = Json::object();
-    coding::put(json, "domain", value.domain);
-    coding::put(json, "nameservers", value.nameservers);
-    coding::put(json, "port", value.port);
-    coding::put(json, "searchOrder", value.searchOrder);
-    coding::put(json, "otherSettings", value.otherSettings);
-}
+constexpr auto resolverFileFields = coding::fields(
+    coding::member("domain", &ResolverFile::domain),
+    coding::member("nameservers", &ResolverFile::nameservers),
+    coding::member("port", &ResolverFile::port),
+    coding::member("searchOrder", &ResolverFile::searchOrder),
+    coding::member("otherSettings", &ResolverFile::otherSettings));
 
-void from_json(const Json& json, ResolverFile& value) {
-    value.domain = coding::required<std::string>(json, "domain");
-    value.nameservers = coding::required<std::vector<std::string>>(json, "nameservers");
-    value.port = coding::optional<std::int64_t>(json, "port");
-    value.searchOrder = coding::optional<std::int64_t>(json, "searchOrder");
-    value.otherSettings = coding::required<std::vector<std::string>>(json, "otherSettings");
-}
+void to_json(Json& json, const ResolverFile& value) { coding::encodeFields(json, value, resolverFileFields); }
+void from_json(const Json& json, ResolverFile& value) { coding::decodeFields(json, value, resolverFileFields); }
 
-void to_json(Json& json, const DNSOverrides& value) {
-    json = Json::object();
-    coding::put(json, "hostsEntries", value.hostsEntries);
-    coding::put(json, "hostsNote", value.hostsNote);
-    coding::put(json, "resolverFiles", value.resolverFiles);
-    coding::put(json, "resolverNote", value.resolverNote);
-}
+constexpr auto dnsOverridesFields = coding::fields(
+    coding::member("hostsEntries", &DNSOverrides::hostsEntries),
+    coding::member("hostsNote", &DNSOverrides::hostsNote),
+    coding::member("resolverFiles", &DNSOverrides::resolverFiles),
+    coding::member("resolverNote", &DNSOverrides::resolverNote));
 
-void from_json(const Json& json, DNSOverrides& value) {
-    value.hostsEntries = coding::required<std::vector<HostsEntry>>(json, "hostsEntries");
-    value.hostsNote = coding::optional<std::string>(json, "hostsNote");
-    value.resolverFiles = coding::required<std::vector<ResolverFile>>(json, "resolverFiles");
-    value.resolverNote = coding::optional<std::string>(json, "resolverNote");
-}
+void to_json(Json& json, const DNSOverrides& value) { coding::encodeFields(json, value, dnsOverridesFields); }
+void from_json(const Json& json, DNSOverrides& value) { coding::decodeFields(json, value, dnsOverridesFields); }
 
 }  // namespace vintrel

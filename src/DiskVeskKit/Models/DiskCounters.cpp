@@ -4,34 +4,22 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const DiskCounters& counters) {
-    json = Json::object();
-    coding::put(json, "pid", counters.pid);
-    coding::put(json, "name", counters.name);
-    coding::put(json, "bytesRead", counters.bytesRead);
-    coding::put(json, "bytesWritten", counters.bytesWritten);
-    coding::put(json, "generation", counters.generation);
-    coding::put(json, "ageNanoseconds", counters.ageNanoseconds);
-}
+constexpr auto diskCountersFields = coding::fields(
+    coding::member("pid", &DiskCounters::pid),
+    coding::member("name", &DiskCounters::name),
+    coding::member("bytesRead", &DiskCounters::bytesRead),
+    coding::member("bytesWritten", &DiskCounters::bytesWritten),
+    coding::member("generation", &DiskCounters::generation),
+    coding::member("ageNanoseconds", &DiskCounters::ageNanoseconds));
 
-void from_json(const Json& json, DiskCounters& counters) {
-    counters.pid = coding::required<std::int64_t>(json, "pid");
-    counters.name = coding::required<std::string>(json, "name");
-    counters.bytesRead = coding::required<std::uint64_t>(json, "bytesRead");
-    counters.bytesWritten = coding::required<std::uint64_t>(json, "bytesWritten");
-    counters.generation = coding::required<std::uint64_t>(json, "generation");
-    counters.ageNanoseconds = coding::optional<std::uint64_t>(json, "ageNanoseconds");
-}
+void to_json(Json& json, const DiskCounters& counters) { coding::encodeFields(json, counters, diskCountersFields); }
+void from_json(const Json& json, DiskCounters& counters) { coding::decodeFields(json, counters, diskCountersFields); }
 
-void to_json(Json& json, const DiskReadResult& result) {
-    json = Json::object();
-    coding::put(json, "counters", result.counters);
-    coding::put(json, "unreadable", result.unreadable);
-}
+constexpr auto diskReadResultFields = coding::fields(
+    coding::member("counters", &DiskReadResult::counters),
+    coding::member("unreadable", &DiskReadResult::unreadable));
 
-void from_json(const Json& json, DiskReadResult& result) {
-    result.counters = coding::required<std::vector<DiskCounters>>(json, "counters");
-    result.unreadable = coding::required<std::int64_t>(json, "unreadable");
-}
+void to_json(Json& json, const DiskReadResult& result) { coding::encodeFields(json, result, diskReadResultFields); }
+void from_json(const Json& json, DiskReadResult& result) { coding::decodeFields(json, result, diskReadResultFields); }
 
 }  // namespace vintrel

@@ -63,27 +63,17 @@ std::vector<VolumeCapacity> VolumeCapacity::ordered(std::vector<VolumeCapacity> 
     return volumes;
 }
 
-void to_json(Json& json, const VolumeCapacity& volume) {
-    json = Json::object();
-    coding::put(json, "name", volume.name);
-    coding::put(json, "path", volume.path);
-    coding::put(json, "totalBytes", volume.totalBytes);
-    coding::put(json, "strictlyFreeBytes", volume.strictlyFreeBytes);
-    coding::put(json, "availableForImportantUsageBytes", volume.availableForImportantUsageBytes);
-    coding::put(json, "isRoot", volume.isRoot);
-    coding::put(json, "isInternal", volume.isInternal);
-    coding::put(json, "isRemovable", volume.isRemovable);
-}
+constexpr auto volumeCapacityFields = coding::fields(
+    coding::member("name", &VolumeCapacity::name),
+    coding::member("path", &VolumeCapacity::path),
+    coding::member("totalBytes", &VolumeCapacity::totalBytes),
+    coding::member("strictlyFreeBytes", &VolumeCapacity::strictlyFreeBytes),
+    coding::member("availableForImportantUsageBytes", &VolumeCapacity::availableForImportantUsageBytes),
+    coding::member("isRoot", &VolumeCapacity::isRoot),
+    coding::member("isInternal", &VolumeCapacity::isInternal),
+    coding::member("isRemovable", &VolumeCapacity::isRemovable));
 
-void from_json(const Json& json, VolumeCapacity& volume) {
-    volume.name = coding::required<std::string>(json, "name");
-    volume.path = coding::required<std::string>(json, "path");
-    volume.totalBytes = coding::required<std::int64_t>(json, "totalBytes");
-    volume.strictlyFreeBytes = coding::required<std::int64_t>(json, "strictlyFreeBytes");
-    volume.availableForImportantUsageBytes = coding::optional<std::int64_t>(json, "availableForImportantUsageBytes");
-    volume.isRoot = coding::required<bool>(json, "isRoot");
-    volume.isInternal = coding::optional<bool>(json, "isInternal");
-    volume.isRemovable = coding::optional<bool>(json, "isRemovable");
-}
+void to_json(Json& json, const VolumeCapacity& volume) { coding::encodeFields(json, volume, volumeCapacityFields); }
+void from_json(const Json& json, VolumeCapacity& volume) { coding::decodeFields(json, volume, volumeCapacityFields); }
 
 }  // namespace vintrel

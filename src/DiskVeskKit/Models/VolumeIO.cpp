@@ -4,34 +4,26 @@
 
 namespace vintrel {
 
+constexpr auto volumeIOCountersFields = coding::fields(
+    coding::member("path", &VolumeIOCounters::path),
+    coding::member("device", &VolumeIOCounters::device),
+    coding::member("bytesRead", &VolumeIOCounters::bytesRead),
+    coding::member("bytesWritten", &VolumeIOCounters::bytesWritten));
+
 void to_json(Json& json, const VolumeIOCounters& counters) {
-    json = Json::object();
-    coding::put(json, "path", counters.path);
-    coding::put(json, "device", counters.device);
-    coding::put(json, "bytesRead", counters.bytesRead);
-    coding::put(json, "bytesWritten", counters.bytesWritten);
+    coding::encodeFields(json, counters, volumeIOCountersFields);
 }
-
 void from_json(const Json& json, VolumeIOCounters& counters) {
-    counters.path = coding::required<std::string>(json, "path");
-    counters.device = coding::required<std::string>(json, "device");
-    counters.bytesRead = coding::required<std::uint64_t>(json, "bytesRead");
-    counters.bytesWritten = coding::required<std::uint64_t>(json, "bytesWritten");
+    coding::decodeFields(json, counters, volumeIOCountersFields);
 }
 
-void to_json(Json& json, const VolumeIORate& rate) {
-    json = Json::object();
-    coding::put(json, "path", rate.path);
-    coding::put(json, "device", rate.device);
-    coding::put(json, "readBytesPerSecond", rate.readBytesPerSecond);
-    coding::put(json, "writeBytesPerSecond", rate.writeBytesPerSecond);
-}
+constexpr auto volumeIORateFields = coding::fields(
+    coding::member("path", &VolumeIORate::path),
+    coding::member("device", &VolumeIORate::device),
+    coding::member("readBytesPerSecond", &VolumeIORate::readBytesPerSecond),
+    coding::member("writeBytesPerSecond", &VolumeIORate::writeBytesPerSecond));
 
-void from_json(const Json& json, VolumeIORate& rate) {
-    rate.path = coding::required<std::string>(json, "path");
-    rate.device = coding::required<std::string>(json, "device");
-    rate.readBytesPerSecond = coding::required<double>(json, "readBytesPerSecond");
-    rate.writeBytesPerSecond = coding::required<double>(json, "writeBytesPerSecond");
-}
+void to_json(Json& json, const VolumeIORate& rate) { coding::encodeFields(json, rate, volumeIORateFields); }
+void from_json(const Json& json, VolumeIORate& rate) { coding::decodeFields(json, rate, volumeIORateFields); }
 
 }  // namespace vintrel

@@ -13,33 +13,20 @@ std::optional<double> GPUInfo::utilizationFraction() const {
     return fraction > 1 ? 1.0 : fraction;
 }
 
-void to_json(Json& json, const GPUInfo& info) {
-    json = Json::object();
-    coding::put(json, "name", info.name);
-    coding::put(json, "registryClass", info.registryClass);
-    coding::put(json, "coreCount", info.coreCount);
-    coding::put(json, "deviceUtilization", info.deviceUtilization);
-    coding::put(json, "rendererUtilization", info.rendererUtilization);
-    coding::put(json, "tilerUtilization", info.tilerUtilization);
-    coding::put(json, "memoryInUseBytes", info.memoryInUseBytes);
-    coding::put(json, "memoryAllocatedBytes", info.memoryAllocatedBytes);
-    coding::put(json, "vramTotalBytes", info.vramTotalBytes);
-    coding::put(json, "vramUsedBytes", info.vramUsedBytes);
-    coding::put(json, "unifiedMemory", info.unifiedMemory);
-}
+constexpr auto gpuInfoFields = coding::fields(
+    coding::member("name", &GPUInfo::name),
+    coding::member("registryClass", &GPUInfo::registryClass),
+    coding::member("coreCount", &GPUInfo::coreCount),
+    coding::member("deviceUtilization", &GPUInfo::deviceUtilization),
+    coding::member("rendererUtilization", &GPUInfo::rendererUtilization),
+    coding::member("tilerUtilization", &GPUInfo::tilerUtilization),
+    coding::member("memoryInUseBytes", &GPUInfo::memoryInUseBytes),
+    coding::member("memoryAllocatedBytes", &GPUInfo::memoryAllocatedBytes),
+    coding::member("vramTotalBytes", &GPUInfo::vramTotalBytes),
+    coding::member("vramUsedBytes", &GPUInfo::vramUsedBytes),
+    coding::member("unifiedMemory", &GPUInfo::unifiedMemory));
 
-void from_json(const Json& json, GPUInfo& info) {
-    info.name = coding::required<std::string>(json, "name");
-    info.registryClass = coding::required<std::string>(json, "registryClass");
-    info.coreCount = coding::optional<std::int64_t>(json, "coreCount");
-    info.deviceUtilization = coding::optional<double>(json, "deviceUtilization");
-    info.rendererUtilization = coding::optional<double>(json, "rendererUtilization");
-    info.tilerUtilization = coding::optional<double>(json, "tilerUtilization");
-    info.memoryInUseBytes = coding::optional<std::uint64_t>(json, "memoryInUseBytes");
-    info.memoryAllocatedBytes = coding::optional<std::uint64_t>(json, "memoryAllocatedBytes");
-    info.vramTotalBytes = coding::optional<std::uint64_t>(json, "vramTotalBytes");
-    info.vramUsedBytes = coding::optional<std::uint64_t>(json, "vramUsedBytes");
-    info.unifiedMemory = coding::required<bool>(json, "unifiedMemory");
-}
+void to_json(Json& json, const GPUInfo& info) { coding::encodeFields(json, info, gpuInfoFields); }
+void from_json(const Json& json, GPUInfo& info) { coding::decodeFields(json, info, gpuInfoFields); }
 
 }  // namespace vintrel

@@ -26,89 +26,54 @@ std::optional<std::string> GPUSnapshot::summary() const {
     return gpu.name;
 }
 
-void to_json(Json& json, const GPUClient& client) {
-    json = Json::object();
-    coding::put(json, "pid", client.pid);
-    coding::put(json, "processName", client.processName);
-    coding::put(json, "gpuTimeNanoseconds", client.gpuTimeNanoseconds);
-}
+constexpr auto gpuClientFields = coding::fields(
+    coding::member("pid", &GPUClient::pid),
+    coding::member("processName", &GPUClient::processName),
+    coding::member("gpuTimeNanoseconds", &GPUClient::gpuTimeNanoseconds));
 
-void from_json(const Json& json, GPUClient& client) {
-    client.pid = coding::required<std::int64_t>(json, "pid");
-    client.processName = coding::required<std::string>(json, "processName");
-    client.gpuTimeNanoseconds = coding::optional<std::uint64_t>(json, "gpuTimeNanoseconds");
-}
+void to_json(Json& json, const GPUClient& client) { coding::encodeFields(json, client, gpuClientFields); }
+void from_json(const Json& json, GPUClient& client) { coding::decodeFields(json, client, gpuClientFields); }
 
-void to_json(Json& json, const GPUProcessUsage& usage) {
-    json = Json::object();
-    coding::put(json, "pid", usage.pid);
-    coding::put(json, "name", usage.name);
-    coding::put(json, "gpuPercent", usage.gpuPercent);
-    coding::put(json, "connections", usage.connections);
-}
+constexpr auto gpuProcessUsageFields = coding::fields(
+    coding::member("pid", &GPUProcessUsage::pid),
+    coding::member("name", &GPUProcessUsage::name),
+    coding::member("gpuPercent", &GPUProcessUsage::gpuPercent),
+    coding::member("connections", &GPUProcessUsage::connections));
 
-void from_json(const Json& json, GPUProcessUsage& usage) {
-    usage.pid = coding::required<std::int64_t>(json, "pid");
-    usage.name = coding::required<std::string>(json, "name");
-    usage.gpuPercent = coding::optional<double>(json, "gpuPercent");
-    usage.connections = coding::required<std::int64_t>(json, "connections");
-}
+void to_json(Json& json, const GPUProcessUsage& usage) { coding::encodeFields(json, usage, gpuProcessUsageFields); }
+void from_json(const Json& json, GPUProcessUsage& usage) { coding::decodeFields(json, usage, gpuProcessUsageFields); }
 
-void to_json(Json& json, const PowerReading& power) {
-    json = Json::object();
-    coding::put(json, "cpuWatts", power.cpuWatts);
-    coding::put(json, "gpuWatts", power.gpuWatts);
-    coding::put(json, "neuralEngineWatts", power.neuralEngineWatts);
-    coding::put(json, "intervalSeconds", power.intervalSeconds);
-}
+constexpr auto powerReadingFields = coding::fields(
+    coding::member("cpuWatts", &PowerReading::cpuWatts),
+    coding::member("gpuWatts", &PowerReading::gpuWatts),
+    coding::member("neuralEngineWatts", &PowerReading::neuralEngineWatts),
+    coding::member("intervalSeconds", &PowerReading::intervalSeconds));
 
-void from_json(const Json& json, PowerReading& power) {
-    power.cpuWatts = coding::optional<double>(json, "cpuWatts");
-    power.gpuWatts = coding::optional<double>(json, "gpuWatts");
-    power.neuralEngineWatts = coding::optional<double>(json, "neuralEngineWatts");
-    power.intervalSeconds = coding::required<double>(json, "intervalSeconds");
-}
+void to_json(Json& json, const PowerReading& power) { coding::encodeFields(json, power, powerReadingFields); }
+void from_json(const Json& json, PowerReading& power) { coding::decodeFields(json, power, powerReadingFields); }
 
-void to_json(Json& json, const GPUDeviceFacts& facts) {
-    json = Json::object();
-    coding::put(json, "name", facts.name);
-    coding::put(json, "hasUnifiedMemory", facts.hasUnifiedMemory);
-    coding::put(json, "recommendedMaxWorkingSetBytes", facts.recommendedMaxWorkingSetBytes);
-    coding::put(json, "maxBufferBytes", facts.maxBufferBytes);
-    coding::put(json, "gpuFamily", facts.gpuFamily);
-    coding::put(json, "supportsMetal3", facts.supportsMetal3);
-    coding::put(json, "isLowPower", facts.isLowPower);
-    coding::put(json, "isRemovable", facts.isRemovable);
-}
+constexpr auto gpuDeviceFactsFields = coding::fields(
+    coding::member("name", &GPUDeviceFacts::name),
+    coding::member("hasUnifiedMemory", &GPUDeviceFacts::hasUnifiedMemory),
+    coding::member("recommendedMaxWorkingSetBytes", &GPUDeviceFacts::recommendedMaxWorkingSetBytes),
+    coding::member("maxBufferBytes", &GPUDeviceFacts::maxBufferBytes),
+    coding::member("gpuFamily", &GPUDeviceFacts::gpuFamily),
+    coding::member("supportsMetal3", &GPUDeviceFacts::supportsMetal3),
+    coding::member("isLowPower", &GPUDeviceFacts::isLowPower),
+    coding::member("isRemovable", &GPUDeviceFacts::isRemovable));
 
-void from_json(const Json& json, GPUDeviceFacts& facts) {
-    facts.name = coding::required<std::string>(json, "name");
-    facts.hasUnifiedMemory = coding::required<bool>(json, "hasUnifiedMemory");
-    facts.recommendedMaxWorkingSetBytes = coding::optional<std::uint64_t>(json, "recommendedMaxWorkingSetBytes");
-    facts.maxBufferBytes = coding::optional<std::uint64_t>(json, "maxBufferBytes");
-    facts.gpuFamily = coding::optional<std::string>(json, "gpuFamily");
-    facts.supportsMetal3 = coding::required<bool>(json, "supportsMetal3");
-    facts.isLowPower = coding::required<bool>(json, "isLowPower");
-    facts.isRemovable = coding::required<bool>(json, "isRemovable");
-}
+void to_json(Json& json, const GPUDeviceFacts& facts) { coding::encodeFields(json, facts, gpuDeviceFactsFields); }
+void from_json(const Json& json, GPUDeviceFacts& facts) { coding::decodeFields(json, facts, gpuDeviceFactsFields); }
 
-void to_json(Json& json, const GPUSnapshot& snapshot) {
-    json = Json::object();
-    coding::put(json, "gpus", snapshot.gpus);
-    coding::put(json, "processes", snapshot.processes);
-    coding::put(json, "power", snapshot.power);
-    coding::put(json, "powerNote", snapshot.powerNote);
-    coding::put(json, "hasNeuralEngine", snapshot.hasNeuralEngine);
-    coding::put(json, "device", snapshot.device);
-}
+constexpr auto gpuSnapshotFields = coding::fields(
+    coding::member("gpus", &GPUSnapshot::gpus),
+    coding::member("processes", &GPUSnapshot::processes),
+    coding::member("power", &GPUSnapshot::power),
+    coding::member("powerNote", &GPUSnapshot::powerNote),
+    coding::member("hasNeuralEngine", &GPUSnapshot::hasNeuralEngine),
+    coding::member("device", &GPUSnapshot::device));
 
-void from_json(const Json& json, GPUSnapshot& snapshot) {
-    snapshot.gpus = coding::required<std::vector<GPUInfo>>(json, "gpus");
-    snapshot.processes = coding::required<std::vector<GPUProcessUsage>>(json, "processes");
-    snapshot.power = coding::optional<PowerReading>(json, "power");
-    snapshot.powerNote = coding::optional<std::string>(json, "powerNote");
-    snapshot.hasNeuralEngine = coding::required<bool>(json, "hasNeuralEngine");
-    snapshot.device = coding::optional<GPUDeviceFacts>(json, "device");
-}
+void to_json(Json& json, const GPUSnapshot& snapshot) { coding::encodeFields(json, snapshot, gpuSnapshotFields); }
+void from_json(const Json& json, GPUSnapshot& snapshot) { coding::decodeFields(json, snapshot, gpuSnapshotFields); }
 
 }  // namespace vintrel

@@ -15,36 +15,27 @@ MemoryBreakdown::MemoryBreakdown(const MemoryStats& s)
 
 std::uint64_t MemoryBreakdown::used() const { return saturatingAdd(saturatingAdd(app, wired), compressed); }
 
+constexpr auto memoryBreakdownFields = coding::fields(
+    coding::member("physical", &MemoryBreakdown::physical),
+    coding::member("app", &MemoryBreakdown::app),
+    coding::member("wired", &MemoryBreakdown::wired),
+    coding::member("compressed", &MemoryBreakdown::compressed),
+    coding::member("cachedFiles", &MemoryBreakdown::cachedFiles),
+    coding::member("free", &MemoryBreakdown::free));
+
 void to_json(Json& json, const MemoryBreakdown& breakdown) {
-    json = Json::object();
-    coding::put(json, "physical", breakdown.physical);
-    coding::put(json, "app", breakdown.app);
-    coding::put(json, "wired", breakdown.wired);
-    coding::put(json, "compressed", breakdown.compressed);
-    coding::put(json, "cachedFiles", breakdown.cachedFiles);
-    coding::put(json, "free", breakdown.free);
+    coding::encodeFields(json, breakdown, memoryBreakdownFields);
 }
-
 void from_json(const Json& json, MemoryBreakdown& breakdown) {
-    breakdown.physical = coding::required<std::uint64_t>(json, "physical");
-    breakdown.app = coding::required<std::uint64_t>(json, "app");
-    breakdown.wired = coding::required<std::uint64_t>(json, "wired");
-    breakdown.compressed = coding::required<std::uint64_t>(json, "compressed");
-    breakdown.cachedFiles = coding::required<std::uint64_t>(json, "cachedFiles");
-    breakdown.free = coding::required<std::uint64_t>(json, "free");
+    coding::decodeFields(json, breakdown, memoryBreakdownFields);
 }
 
-void to_json(Json& json, const ProcessMemoryRow& row) {
-    json = Json::object();
-    coding::put(json, "pid", row.pid);
-    coding::put(json, "name", row.name);
-    coding::put(json, "footprintBytes", row.footprintBytes);
-}
+constexpr auto processMemoryRowFields = coding::fields(
+    coding::member("pid", &ProcessMemoryRow::pid),
+    coding::member("name", &ProcessMemoryRow::name),
+    coding::member("footprintBytes", &ProcessMemoryRow::footprintBytes));
 
-void from_json(const Json& json, ProcessMemoryRow& row) {
-    row.pid = coding::required<std::int64_t>(json, "pid");
-    row.name = coding::required<std::string>(json, "name");
-    row.footprintBytes = coding::required<std::uint64_t>(json, "footprintBytes");
-}
+void to_json(Json& json, const ProcessMemoryRow& row) { coding::encodeFields(json, row, processMemoryRowFields); }
+void from_json(const Json& json, ProcessMemoryRow& row) { coding::decodeFields(json, row, processMemoryRowFields); }
 
 }  // namespace vintrel

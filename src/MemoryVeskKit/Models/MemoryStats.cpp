@@ -13,31 +13,19 @@ std::optional<MemoryPressure> memoryPressureForSysctlLevel(std::int32_t level) {
     }
 }
 
-void to_json(Json& json, const MemoryStats& stats) {
-    json = Json::object();
-    coding::put(json, "physicalBytes", stats.physicalBytes);
-    coding::put(json, "pageSize", stats.pageSize);
-    coding::put(json, "wiredPages", stats.wiredPages);
-    coding::put(json, "compressorPages", stats.compressorPages);
-    coding::put(json, "purgeablePages", stats.purgeablePages);
-    coding::put(json, "externalPages", stats.externalPages);
-    coding::put(json, "internalPages", stats.internalPages);
-    coding::put(json, "swapUsedBytes", stats.swapUsedBytes);
-    coding::put(json, "pressure", stats.pressure);
-    coding::put(json, "swapTotalBytes", stats.swapTotalBytes);
-}
+constexpr auto memoryStatsFields = coding::fields(
+    coding::member("physicalBytes", &MemoryStats::physicalBytes),
+    coding::member("pageSize", &MemoryStats::pageSize),
+    coding::member("wiredPages", &MemoryStats::wiredPages),
+    coding::member("compressorPages", &MemoryStats::compressorPages),
+    coding::member("purgeablePages", &MemoryStats::purgeablePages),
+    coding::member("externalPages", &MemoryStats::externalPages),
+    coding::member("internalPages", &MemoryStats::internalPages),
+    coding::member("swapUsedBytes", &MemoryStats::swapUsedBytes),
+    coding::member("pressure", &MemoryStats::pressure),
+    coding::member("swapTotalBytes", &MemoryStats::swapTotalBytes));
 
-void from_json(const Json& json, MemoryStats& stats) {
-    stats.physicalBytes = coding::required<std::uint64_t>(json, "physicalBytes");
-    stats.pageSize = coding::required<std::uint64_t>(json, "pageSize");
-    stats.wiredPages = coding::required<std::uint64_t>(json, "wiredPages");
-    stats.compressorPages = coding::required<std::uint64_t>(json, "compressorPages");
-    stats.purgeablePages = coding::required<std::uint64_t>(json, "purgeablePages");
-    stats.externalPages = coding::required<std::uint64_t>(json, "externalPages");
-    stats.internalPages = coding::required<std::uint64_t>(json, "internalPages");
-    stats.swapUsedBytes = coding::optional<std::uint64_t>(json, "swapUsedBytes");
-    stats.pressure = coding::optional<MemoryPressure>(json, "pressure");
-    stats.swapTotalBytes = coding::optional<std::uint64_t>(json, "swapTotalBytes");
-}
+void to_json(Json& json, const MemoryStats& stats) { coding::encodeFields(json, stats, memoryStatsFields); }
+void from_json(const Json& json, MemoryStats& stats) { coding::decodeFields(json, stats, memoryStatsFields); }
 
 }  // namespace vintrel

@@ -70,72 +70,43 @@ std::string ModelSnapshot::summary() const {
 
 // ---- JSON ----
 
-void to_json(Json& json, const LoadedModel& value) {
-    json = Json::object();
-    coding::put(json, "name", value.name);
-    coding::put(json, "sizeBytes", value.sizeBytes);
-    coding::put(json, "gpuBytes", value.gpuBytes);
-    coding::put(json, "contextLength", value.contextLength);
-    coding::put(json, "quantization", value.quantization);
-    coding::put(json, "parameterSize", value.parameterSize);
-    coding::put(json, "family", value.family);
-    coding::put(json, "expiresAt", value.expiresAt);
-    coding::put(json, "source", value.source);
-}
+constexpr auto loadedModelFields = coding::fields(
+    coding::member("name", &LoadedModel::name),
+    coding::member("sizeBytes", &LoadedModel::sizeBytes),
+    coding::member("gpuBytes", &LoadedModel::gpuBytes),
+    coding::member("contextLength", &LoadedModel::contextLength),
+    coding::member("quantization", &LoadedModel::quantization),
+    coding::member("parameterSize", &LoadedModel::parameterSize),
+    coding::member("family", &LoadedModel::family),
+    coding::member("expiresAt", &LoadedModel::expiresAt),
+    coding::member("source", &LoadedModel::source));
 
-void from_json(const Json& json, LoadedModel& value) {
-    value.name = coding::required<std::string>(json, "name");
-    value.sizeBytes = coding::optional<std::uint64_t>(json, "sizeBytes");
-    value.gpuBytes = coding::optional<std::uint64_t>(json, "gpuBytes");
-    value.contextLength = coding::optional<std::int64_t>(json, "contextLength");
-    value.quantization = coding::optional<std::string>(json, "quantization");
-    value.parameterSize = coding::optional<std::string>(json, "parameterSize");
-    value.family = coding::optional<std::string>(json, "family");
-    value.expiresAt = coding::optional<std::string>(json, "expiresAt");
-    value.source = coding::required<ModelSource>(json, "source");
-}
+void to_json(Json& json, const LoadedModel& value) { coding::encodeFields(json, value, loadedModelFields); }
+void from_json(const Json& json, LoadedModel& value) { coding::decodeFields(json, value, loadedModelFields); }
 
-void to_json(Json& json, const RunnerProcess& value) {
-    json = Json::object();
-    coding::put(json, "pid", value.pid);
-    coding::put(json, "name", value.name);
-    coding::put(json, "role", value.role);
-    coding::put(json, "memoryFootprintBytes", value.memoryFootprintBytes);
-    coding::put(json, "cpuPercent", value.cpuPercent);
-    coding::put(json, "gpuPercent", value.gpuPercent);
-}
+constexpr auto runnerProcessFields = coding::fields(
+    coding::member("pid", &RunnerProcess::pid),
+    coding::member("name", &RunnerProcess::name),
+    coding::member("role", &RunnerProcess::role),
+    coding::member("memoryFootprintBytes", &RunnerProcess::memoryFootprintBytes),
+    coding::member("cpuPercent", &RunnerProcess::cpuPercent),
+    coding::member("gpuPercent", &RunnerProcess::gpuPercent));
 
-void from_json(const Json& json, RunnerProcess& value) {
-    value.pid = coding::required<std::int64_t>(json, "pid");
-    value.name = coding::required<std::string>(json, "name");
-    value.role = coding::required<std::string>(json, "role");
-    value.memoryFootprintBytes = coding::optional<std::uint64_t>(json, "memoryFootprintBytes");
-    value.cpuPercent = coding::optional<double>(json, "cpuPercent");
-    value.gpuPercent = coding::optional<double>(json, "gpuPercent");
-}
+void to_json(Json& json, const RunnerProcess& value) { coding::encodeFields(json, value, runnerProcessFields); }
+void from_json(const Json& json, RunnerProcess& value) { coding::decodeFields(json, value, runnerProcessFields); }
 
-void to_json(Json& json, const LLMRunner& value) {
-    json = Json::object();
-    coding::put(json, "kind", value.kind);
-    coding::put(json, "processes", value.processes);
-    coding::put(json, "models", value.models);
-    coding::put(json, "note", value.note);
-}
+constexpr auto llmRunnerFields = coding::fields(
+    coding::member("kind", &LLMRunner::kind),
+    coding::member("processes", &LLMRunner::processes),
+    coding::member("models", &LLMRunner::models),
+    coding::member("note", &LLMRunner::note));
 
-void from_json(const Json& json, LLMRunner& value) {
-    value.kind = coding::required<RunnerKind>(json, "kind");
-    value.processes = coding::required<std::vector<RunnerProcess>>(json, "processes");
-    value.models = coding::required<std::vector<LoadedModel>>(json, "models");
-    value.note = coding::optional<std::string>(json, "note");
-}
+void to_json(Json& json, const LLMRunner& value) { coding::encodeFields(json, value, llmRunnerFields); }
+void from_json(const Json& json, LLMRunner& value) { coding::decodeFields(json, value, llmRunnerFields); }
 
-void to_json(Json& json, const ModelSnapshot& value) {
-    json = Json::object();
-    coding::put(json, "runners", value.runners);
-}
+constexpr auto modelSnapshotFields = coding::fields(coding::member("runners", &ModelSnapshot::runners));
 
-void from_json(const Json& json, ModelSnapshot& value) {
-    value.runners = coding::required<std::vector<LLMRunner>>(json, "runners");
-}
+void to_json(Json& json, const ModelSnapshot& value) { coding::encodeFields(json, value, modelSnapshotFields); }
+void from_json(const Json& json, ModelSnapshot& value) { coding::decodeFields(json, value, modelSnapshotFields); }
 
 }  // namespace vintrel

@@ -36,43 +36,40 @@ double NetworkThroughput::outBytesPerSecond() const {
     return total;
 }
 
+constexpr auto interfaceCountersFields = coding::fields(
+    coding::member("name", &InterfaceCounters::name),
+    coding::member("bytesIn", &InterfaceCounters::bytesIn),
+    coding::member("bytesOut", &InterfaceCounters::bytesOut));
+
 void to_json(Json& json, const InterfaceCounters& value) {
-    json = Json::object();
-    coding::put(json, "name", value.name);
-    coding::put(json, "bytesIn", value.bytesIn);
-    coding::put(json, "bytesOut", value.bytesOut);
+    coding::encodeFields(json, value, interfaceCountersFields);
+}
+void from_json(const Json& json, InterfaceCounters& value) {
+    coding::decodeFields(json, value, interfaceCountersFields);
 }
 
-void from_json(const Json& json, InterfaceCounters& value) {
-    value.name = coding::required<std::string>(json, "name");
-    value.bytesIn = coding::required<std::uint64_t>(json, "bytesIn");
-    value.bytesOut = coding::required<std::uint64_t>(json, "bytesOut");
-}
+constexpr auto interfaceThroughputFields = coding::fields(
+    coding::member("name", &InterfaceThroughput::name),
+    coding::member("inBytesPerSecond", &InterfaceThroughput::inBytesPerSecond),
+    coding::member("outBytesPerSecond", &InterfaceThroughput::outBytesPerSecond),
+    coding::member("isVirtual", &InterfaceThroughput::isVirtual));
 
 void to_json(Json& json, const InterfaceThroughput& value) {
-    json = Json::object();
-    coding::put(json, "name", value.name);
-    coding::put(json, "inBytesPerSecond", value.inBytesPerSecond);
-    coding::put(json, "outBytesPerSecond", value.outBytesPerSecond);
-    coding::put(json, "isVirtual", value.isVirtual);
+    coding::encodeFields(json, value, interfaceThroughputFields);
+}
+void from_json(const Json& json, InterfaceThroughput& value) {
+    coding::decodeFields(json, value, interfaceThroughputFields);
 }
 
-void from_json(const Json& json, InterfaceThroughput& value) {
-    value.name = coding::required<std::string>(json, "name");
-    value.inBytesPerSecond = coding::required<double>(json, "inBytesPerSecond");
-    value.outBytesPerSecond = coding::required<double>(json, "outBytesPerSecond");
-    value.isVirtual = coding::required<bool>(json, "isVirtual");
-}
+constexpr auto networkThroughputFields = coding::fields(
+    coding::member("interfaces", &NetworkThroughput::interfaces),
+    coding::member("intervalSeconds", &NetworkThroughput::intervalSeconds));
 
 void to_json(Json& json, const NetworkThroughput& value) {
-    json = Json::object();
-    coding::put(json, "interfaces", value.interfaces);
-    coding::put(json, "intervalSeconds", value.intervalSeconds);
+    coding::encodeFields(json, value, networkThroughputFields);
 }
-
 void from_json(const Json& json, NetworkThroughput& value) {
-    value.interfaces = coding::required<std::vector<InterfaceThroughput>>(json, "interfaces");
-    value.intervalSeconds = coding::required<double>(json, "intervalSeconds");
+    coding::decodeFields(json, value, networkThroughputFields);
 }
 
 }  // namespace vintrel

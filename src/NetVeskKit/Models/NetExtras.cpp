@@ -60,93 +60,56 @@ std::vector<std::string> NetExtras::findings() const {
     return notes;
 }
 
-void to_json(Json& json, const ProxyEndpoint& value) {
-    json = Json::object();
-    coding::put(json, "host", value.host);
-    coding::put(json, "port", value.port);
-}
+constexpr auto proxyEndpointFields = coding::fields(
+    coding::member("host", &ProxyEndpoint::host),
+    coding::member("port", &ProxyEndpoint::port));
 
-void from_json(const Json& json, ProxyEndpoint& value) {
-    value.host = coding::required<std::string>(json, "host");
-    value.port = coding::optional<std::int64_t>(json, "port");
-}
+void to_json(Json& json, const ProxyEndpoint& value) { coding::encodeFields(json, value, proxyEndpointFields); }
+void from_json(const Json& json, ProxyEndpoint& value) { coding::decodeFields(json, value, proxyEndpointFields); }
 
-void to_json(Json& json, const ProxySettings& value) {
-    json = Json::object();
-    coding::put(json, "http", value.http);
-    coding::put(json, "https", value.https);
-    coding::put(json, "socks", value.socks);
-    coding::put(json, "autoConfigURL", value.autoConfigURL);
-    coding::put(json, "autoDiscovery", value.autoDiscovery);
-    coding::put(json, "exceptions", value.exceptions);
-    coding::put(json, "excludesSimpleHostnames", value.excludesSimpleHostnames);
-}
+constexpr auto proxySettingsFields = coding::fields(
+    coding::member("http", &ProxySettings::http),
+    coding::member("https", &ProxySettings::https),
+    coding::member("socks", &ProxySettings::socks),
+    coding::member("autoConfigURL", &ProxySettings::autoConfigURL),
+    coding::member("autoDiscovery", &ProxySettings::autoDiscovery),
+    coding::member("exceptions", &ProxySettings::exceptions),
+    coding::member("excludesSimpleHostnames", &ProxySettings::excludesSimpleHostnames));
 
-void from_json(const Json& json, ProxySettings& value) {
-    value.http = coding::optional<ProxyEndpoint>(json, "http");
-    value.https = coding::optional<ProxyEndpoint>(json, "https");
-    value.socks = coding::optional<ProxyEndpoint>(json, "socks");
-    value.autoConfigURL = coding::optional<std::string>(json, "autoConfigURL");
-    value.autoDiscovery = coding::required<bool>(json, "autoDiscovery");
-    value.exceptions = coding::required<std::vector<std::string>>(json, "exceptions");
-    value.excludesSimpleHostnames = coding::required<bool>(json, "excludesSimpleHostnames");
-}
+void to_json(Json& json, const ProxySettings& value) { coding::encodeFields(json, value, proxySettingsFields); }
+void from_json(const Json& json, ProxySettings& value) { coding::decodeFields(json, value, proxySettingsFields); }
 
-void to_json(Json& json, const VPNService& value) {
-    json = Json::object();
-    coding::put(json, "name", value.name);
-    coding::put(json, "status", value.status);
-    coding::put(json, "type", value.type);
-    coding::put(json, "enabled", value.enabled);
-}
+constexpr auto vpnServiceFields = coding::fields(
+    coding::member("name", &VPNService::name),
+    coding::member("status", &VPNService::status),
+    coding::member("type", &VPNService::type),
+    coding::member("enabled", &VPNService::enabled));
 
-void from_json(const Json& json, VPNService& value) {
-    value.name = coding::required<std::string>(json, "name");
-    value.status = coding::required<std::string>(json, "status");
-    value.type = coding::required<std::string>(json, "type");
-    value.enabled = coding::required<bool>(json, "enabled");
-}
+void to_json(Json& json, const VPNService& value) { coding::encodeFields(json, value, vpnServiceFields); }
+void from_json(const Json& json, VPNService& value) { coding::decodeFields(json, value, vpnServiceFields); }
 
-void to_json(Json& json, const TailscaleStatus& value) {
-    json = Json::object();
-    coding::put(json, "backendState", value.backendState);
-    coding::put(json, "selfName", value.selfName);
-    coding::put(json, "selfAddresses", value.selfAddresses);
-    coding::put(json, "tailnet", value.tailnet);
-    coding::put(json, "magicDNSSuffix", value.magicDNSSuffix);
-    coding::put(json, "peersOnline", value.peersOnline);
-    coding::put(json, "peersTotal", value.peersTotal);
-    coding::put(json, "exitNode", value.exitNode);
-    coding::put(json, "health", value.health);
-}
+constexpr auto tailscaleStatusFields = coding::fields(
+    coding::member("backendState", &TailscaleStatus::backendState),
+    coding::member("selfName", &TailscaleStatus::selfName),
+    coding::member("selfAddresses", &TailscaleStatus::selfAddresses),
+    coding::member("tailnet", &TailscaleStatus::tailnet),
+    coding::member("magicDNSSuffix", &TailscaleStatus::magicDNSSuffix),
+    coding::member("peersOnline", &TailscaleStatus::peersOnline),
+    coding::member("peersTotal", &TailscaleStatus::peersTotal),
+    coding::member("exitNode", &TailscaleStatus::exitNode),
+    coding::member("health", &TailscaleStatus::health));
 
-void from_json(const Json& json, TailscaleStatus& value) {
-    value.backendState = coding::required<std::string>(json, "backendState");
-    value.selfName = coding::optional<std::string>(json, "selfName");
-    value.selfAddresses = coding::required<std::vector<std::string>>(json, "selfAddresses");
-    value.tailnet = coding::optional<std::string>(json, "tailnet");
-    value.magicDNSSuffix = coding::optional<std::string>(json, "magicDNSSuffix");
-    value.peersOnline = coding::required<std::int64_t>(json, "peersOnline");
-    value.peersTotal = coding::required<std::int64_t>(json, "peersTotal");
-    value.exitNode = coding::optional<std::string>(json, "exitNode");
-    value.health = coding::required<std::vector<std::string>>(json, "health");
-}
+void to_json(Json& json, const TailscaleStatus& value) { coding::encodeFields(json, value, tailscaleStatusFields); }
+void from_json(const Json& json, TailscaleStatus& value) { coding::decodeFields(json, value, tailscaleStatusFields); }
 
-void to_json(Json& json, const NetExtras& value) {
-    json = Json::object();
-    coding::put(json, "proxy", value.proxy);
-    coding::put(json, "vpns", value.vpns);
-    coding::put(json, "tailscale", value.tailscale);
-    coding::put(json, "tailscaleNote", value.tailscaleNote);
-    coding::put(json, "preferredWiFi", value.preferredWiFi);
-}
+constexpr auto netExtrasFields = coding::fields(
+    coding::member("proxy", &NetExtras::proxy),
+    coding::member("vpns", &NetExtras::vpns),
+    coding::member("tailscale", &NetExtras::tailscale),
+    coding::member("tailscaleNote", &NetExtras::tailscaleNote),
+    coding::member("preferredWiFi", &NetExtras::preferredWiFi));
 
-void from_json(const Json& json, NetExtras& value) {
-    value.proxy = coding::optional<ProxySettings>(json, "proxy");
-    value.vpns = coding::required<std::vector<VPNService>>(json, "vpns");
-    value.tailscale = coding::optional<TailscaleStatus>(json, "tailscale");
-    value.tailscaleNote = coding::optional<std::string>(json, "tailscaleNote");
-    value.preferredWiFi = coding::optional<std::vector<std::string>>(json, "preferredWiFi");
-}
+void to_json(Json& json, const NetExtras& value) { coding::encodeFields(json, value, netExtrasFields); }
+void from_json(const Json& json, NetExtras& value) { coding::decodeFields(json, value, netExtrasFields); }
 
 }  // namespace vintrel

@@ -38,38 +38,24 @@ std::string NetSnapshot::copyText() const {
     return joined(lines, "\n");
 }
 
-void to_json(Json& json, const NetInterface& value) {
-    json = Json::object();
-    coding::put(json, "name", value.name);
-    coding::put(json, "hardwarePort", value.hardwarePort);
-    coding::put(json, "ipv4Addresses", value.ipv4Addresses);
-    coding::put(json, "ipv6Addresses", value.ipv6Addresses);
-    coding::put(json, "reachability", value.reachability);
-}
+constexpr auto netInterfaceFields = coding::fields(
+    coding::member("name", &NetInterface::name),
+    coding::member("hardwarePort", &NetInterface::hardwarePort),
+    coding::member("ipv4Addresses", &NetInterface::ipv4Addresses),
+    coding::member("ipv6Addresses", &NetInterface::ipv6Addresses),
+    coding::member("reachability", &NetInterface::reachability));
 
-void from_json(const Json& json, NetInterface& value) {
-    value.name = coding::required<std::string>(json, "name");
-    value.hardwarePort = coding::optional<std::string>(json, "hardwarePort");
-    value.ipv4Addresses = coding::required<std::vector<std::string>>(json, "ipv4Addresses");
-    value.ipv6Addresses = coding::required<std::vector<std::string>>(json, "ipv6Addresses");
-    value.reachability = coding::optional<std::string>(json, "reachability");
-}
+void to_json(Json& json, const NetInterface& value) { coding::encodeFields(json, value, netInterfaceFields); }
+void from_json(const Json& json, NetInterface& value) { coding::decodeFields(json, value, netInterfaceFields); }
 
-void to_json(Json& json, const NetSnapshot& value) {
-    json = Json::object();
-    coding::put(json, "primary", value.primary);
-    coding::put(json, "otherInterfaces", value.otherInterfaces);
-    coding::put(json, "gateway", value.gateway);
-    coding::put(json, "dnsServers", value.dnsServers);
-    coding::put(json, "hasDefaultRoute", value.hasDefaultRoute);
-}
+constexpr auto netSnapshotFields = coding::fields(
+    coding::member("primary", &NetSnapshot::primary),
+    coding::member("otherInterfaces", &NetSnapshot::otherInterfaces),
+    coding::member("gateway", &NetSnapshot::gateway),
+    coding::member("dnsServers", &NetSnapshot::dnsServers),
+    coding::member("hasDefaultRoute", &NetSnapshot::hasDefaultRoute));
 
-void from_json(const Json& json, NetSnapshot& value) {
-    value.primary = coding::optional<NetInterface>(json, "primary");
-    value.otherInterfaces = coding::required<std::vector<NetInterface>>(json, "otherInterfaces");
-    value.gateway = coding::optional<std::string>(json, "gateway");
-    value.dnsServers = coding::required<std::vector<std::string>>(json, "dnsServers");
-    value.hasDefaultRoute = coding::required<bool>(json, "hasDefaultRoute");
-}
+void to_json(Json& json, const NetSnapshot& value) { coding::encodeFields(json, value, netSnapshotFields); }
+void from_json(const Json& json, NetSnapshot& value) { coding::decodeFields(json, value, netSnapshotFields); }
 
 }  // namespace vintrel

@@ -12,26 +12,17 @@ const std::string& PingOutcome::host() const {
     return failedValue()->host;
 }
 
-void to_json(Json& json, const PingResult& value) {
-    json = Json::object();
-    coding::put(json, "host", value.host);
-    coding::put(json, "transmitted", value.transmitted);
-    coding::put(json, "received", value.received);
-    coding::put(json, "lossPercent", value.lossPercent);
-    coding::put(json, "minMilliseconds", value.minMilliseconds);
-    coding::put(json, "averageMilliseconds", value.averageMilliseconds);
-    coding::put(json, "maxMilliseconds", value.maxMilliseconds);
-}
+constexpr auto pingResultFields = coding::fields(
+    coding::member("host", &PingResult::host),
+    coding::member("transmitted", &PingResult::transmitted),
+    coding::member("received", &PingResult::received),
+    coding::member("lossPercent", &PingResult::lossPercent),
+    coding::member("minMilliseconds", &PingResult::minMilliseconds),
+    coding::member("averageMilliseconds", &PingResult::averageMilliseconds),
+    coding::member("maxMilliseconds", &PingResult::maxMilliseconds));
 
-void from_json(const Json& json, PingResult& value) {
-    value.host = coding::required<std::string>(json, "host");
-    value.transmitted = coding::required<std::int64_t>(json, "transmitted");
-    value.received = coding::required<std::int64_t>(json, "received");
-    value.lossPercent = coding::required<double>(json, "lossPercent");
-    value.minMilliseconds = coding::optional<double>(json, "minMilliseconds");
-    value.averageMilliseconds = coding::optional<double>(json, "averageMilliseconds");
-    value.maxMilliseconds = coding::optional<double>(json, "maxMilliseconds");
-}
+void to_json(Json& json, const PingResult& value) { coding::encodeFields(json, value, pingResultFields); }
+void from_json(const Json& json, PingResult& value) { coding::decodeFields(json, value, pingResultFields); }
 
 namespace {
 constexpr std::array<std::string_view, 3> outcomeCases = {"result", "skipped", "failed"};
@@ -72,15 +63,11 @@ void from_json(const Json& json, PingOutcome& value) {
     }
 }
 
-void to_json(Json& json, const NetworkChecks& value) {
-    json = Json::object();
-    coding::put(json, "gateway", value.gateway);
-    coding::put(json, "dnsServers", value.dnsServers);
-}
+constexpr auto networkChecksFields = coding::fields(
+    coding::member("gateway", &NetworkChecks::gateway),
+    coding::member("dnsServers", &NetworkChecks::dnsServers));
 
-void from_json(const Json& json, NetworkChecks& value) {
-    value.gateway = coding::optional<PingOutcome>(json, "gateway");
-    value.dnsServers = coding::required<std::vector<PingOutcome>>(json, "dnsServers");
-}
+void to_json(Json& json, const NetworkChecks& value) { coding::encodeFields(json, value, networkChecksFields); }
+void from_json(const Json& json, NetworkChecks& value) { coding::decodeFields(json, value, networkChecksFields); }
 
 }  // namespace vintrel

@@ -18,29 +18,18 @@ std::optional<std::string> WiFiInfo::signalQuality() const {
     return "Weak";
 }
 
-void to_json(Json& json, const WiFiInfo& value) {
-    json = Json::object();
-    coding::put(json, "networkName", value.networkName);
-    coding::put(json, "channel", value.channel);
-    coding::put(json, "phyMode", value.phyMode);
-    coding::put(json, "transmitRateMbps", value.transmitRateMbps);
-    coding::put(json, "security", value.security);
-    coding::put(json, "signalDBm", value.signalDBm);
-    coding::put(json, "noiseDBm", value.noiseDBm);
-    coding::put(json, "countryCode", value.countryCode);
-    coding::put(json, "isConnected", value.isConnected);
-}
+constexpr auto wiFiInfoFields = coding::fields(
+    coding::member("networkName", &WiFiInfo::networkName),
+    coding::member("channel", &WiFiInfo::channel),
+    coding::member("phyMode", &WiFiInfo::phyMode),
+    coding::member("transmitRateMbps", &WiFiInfo::transmitRateMbps),
+    coding::member("security", &WiFiInfo::security),
+    coding::member("signalDBm", &WiFiInfo::signalDBm),
+    coding::member("noiseDBm", &WiFiInfo::noiseDBm),
+    coding::member("countryCode", &WiFiInfo::countryCode),
+    coding::member("isConnected", &WiFiInfo::isConnected));
 
-void from_json(const Json& json, WiFiInfo& value) {
-    value.networkName = coding::optional<std::string>(json, "networkName");
-    value.channel = coding::optional<std::string>(json, "channel");
-    value.phyMode = coding::optional<std::string>(json, "phyMode");
-    value.transmitRateMbps = coding::optional<std::int64_t>(json, "transmitRateMbps");
-    value.security = coding::optional<std::string>(json, "security");
-    value.signalDBm = coding::optional<std::int64_t>(json, "signalDBm");
-    value.noiseDBm = coding::optional<std::int64_t>(json, "noiseDBm");
-    value.countryCode = coding::optional<std::string>(json, "countryCode");
-    value.isConnected = coding::required<bool>(json, "isConnected");
-}
+void to_json(Json& json, const WiFiInfo& value) { coding::encodeFields(json, value, wiFiInfoFields); }
+void from_json(const Json& json, WiFiInfo& value) { coding::decodeFields(json, value, wiFiInfoFields); }
 
 }  // namespace vintrel

@@ -62,30 +62,19 @@ void from_json(const Json& json, PortState& value) {
     }
 }
 
-void to_json(Json& json, const PortInfo& value) {
-    json = Json::object();
-    coding::put(json, "id", value.id);
-    coding::put(json, "port", value.port);
-    coding::put(json, "protocolType", value.protocolType);
-    coding::put(json, "address", value.address);
-    coding::put(json, "processName", value.processName);
-    coding::put(json, "pid", value.pid);
-    coding::put(json, "user", value.user);
-    coding::put(json, "state", value.state);
-    coding::put(json, "startTime", value.startTime);
-}
+constexpr auto portInfoFields = coding::fields(
+    coding::member("id", &PortInfo::id),
+    coding::member("port", &PortInfo::port),
+    coding::member("protocolType", &PortInfo::protocolType),
+    coding::member("address", &PortInfo::address),
+    coding::member("processName", &PortInfo::processName),
+    coding::member("pid", &PortInfo::pid),
+    coding::member("user", &PortInfo::user),
+    coding::member("state", &PortInfo::state),
+    coding::member("startTime", &PortInfo::startTime));
 
-void from_json(const Json& json, PortInfo& value) {
-    value.id = coding::required<std::string>(json, "id");
-    value.port = coding::required<std::int64_t>(json, "port");
-    value.protocolType = coding::required<PortProtocol>(json, "protocolType");
-    value.address = coding::required<std::string>(json, "address");
-    value.processName = coding::required<std::string>(json, "processName");
-    value.pid = coding::required<std::int64_t>(json, "pid");
-    value.user = coding::optional<std::string>(json, "user");
-    value.state = coding::optional<PortState>(json, "state");
-    value.startTime = coding::optional<double>(json, "startTime");
-}
+void to_json(Json& json, const PortInfo& value) { coding::encodeFields(json, value, portInfoFields); }
+void from_json(const Json& json, PortInfo& value) { coding::decodeFields(json, value, portInfoFields); }
 
 }  // namespace vintrel
 

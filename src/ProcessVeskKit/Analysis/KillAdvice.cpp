@@ -89,15 +89,11 @@ KillAdvice KillAdvice::assess(const ProcessEntry& entry, const ProcessSnapshot& 
     return std::move(verdict).result();
 }
 
-void to_json(Json& json, const KillAdvice& value) {
-    json = Json::object();
-    coding::put(json, "level", value.level);
-    coding::put(json, "reasons", value.reasons);
-}
+constexpr auto killAdviceFields = coding::fields(
+    coding::member("level", &KillAdvice::level),
+    coding::member("reasons", &KillAdvice::reasons));
 
-void from_json(const Json& json, KillAdvice& value) {
-    value.level = coding::required<KillAdvice::Level>(json, "level");
-    value.reasons = coding::required<std::vector<std::string>>(json, "reasons");
-}
+void to_json(Json& json, const KillAdvice& value) { coding::encodeFields(json, value, killAdviceFields); }
+void from_json(const Json& json, KillAdvice& value) { coding::decodeFields(json, value, killAdviceFields); }
 
 }  // namespace vintrel

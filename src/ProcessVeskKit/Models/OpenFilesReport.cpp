@@ -11,32 +11,21 @@ std::optional<std::string> OpenFilesReport::workingDirectory() const {
     return std::nullopt;
 }
 
-void to_json(Json& json, const OpenFile& value) {
-    json = Json::object();
-    coding::put(json, "descriptor", value.descriptor);
-    coding::put(json, "type", value.type);
-    coding::put(json, "name", value.name);
-}
+constexpr auto openFileFields = coding::fields(
+    coding::member("descriptor", &OpenFile::descriptor),
+    coding::member("type", &OpenFile::type),
+    coding::member("name", &OpenFile::name));
 
-void from_json(const Json& json, OpenFile& value) {
-    value.descriptor = coding::required<std::string>(json, "descriptor");
-    value.type = coding::required<std::string>(json, "type");
-    value.name = coding::required<std::string>(json, "name");
-}
+void to_json(Json& json, const OpenFile& value) { coding::encodeFields(json, value, openFileFields); }
+void from_json(const Json& json, OpenFile& value) { coding::decodeFields(json, value, openFileFields); }
 
-void to_json(Json& json, const OpenFilesReport& value) {
-    json = Json::object();
-    coding::put(json, "pid", value.pid);
-    coding::put(json, "files", value.files);
-    coding::put(json, "truncated", value.truncated);
-    coding::put(json, "note", value.note);
-}
+constexpr auto openFilesReportFields = coding::fields(
+    coding::member("pid", &OpenFilesReport::pid),
+    coding::member("files", &OpenFilesReport::files),
+    coding::member("truncated", &OpenFilesReport::truncated),
+    coding::member("note", &OpenFilesReport::note));
 
-void from_json(const Json& json, OpenFilesReport& value) {
-    value.pid = coding::required<std::int64_t>(json, "pid");
-    value.files = coding::required<std::vector<OpenFile>>(json, "files");
-    value.truncated = coding::required<bool>(json, "truncated");
-    value.note = coding::optional<std::string>(json, "note");
-}
+void to_json(Json& json, const OpenFilesReport& value) { coding::encodeFields(json, value, openFilesReportFields); }
+void from_json(const Json& json, OpenFilesReport& value) { coding::decodeFields(json, value, openFilesReportFields); }
 
 }  // namespace vintrel

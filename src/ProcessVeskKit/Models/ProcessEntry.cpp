@@ -68,33 +68,20 @@ std::string ElapsedTime::label(std::string_view elapsed) {
     return decimalText(seconds) + "s";
 }
 
-void to_json(Json& json, const ProcessEntry& value) {
-    json = Json::object();
-    coding::put(json, "pid", value.pid);
-    coding::put(json, "ppid", value.ppid);
-    coding::put(json, "uid", value.uid);
-    coding::put(json, "user", value.user);
-    coding::put(json, "state", value.state);
-    coding::put(json, "startTime", value.startTime);
-    coding::put(json, "elapsed", value.elapsed);
-    coding::put(json, "cpuPercent", value.cpuPercent);
-    coding::put(json, "residentKB", value.residentKB);
-    coding::put(json, "executable", value.executable);
-    coding::put(json, "identityStartTime", value.identityStartTime);
-}
+constexpr auto processEntryFields = coding::fields(
+    coding::member("pid", &ProcessEntry::pid),
+    coding::member("ppid", &ProcessEntry::ppid),
+    coding::member("uid", &ProcessEntry::uid),
+    coding::member("user", &ProcessEntry::user),
+    coding::member("state", &ProcessEntry::state),
+    coding::member("startTime", &ProcessEntry::startTime),
+    coding::member("elapsed", &ProcessEntry::elapsed),
+    coding::member("cpuPercent", &ProcessEntry::cpuPercent),
+    coding::member("residentKB", &ProcessEntry::residentKB),
+    coding::member("executable", &ProcessEntry::executable),
+    coding::member("identityStartTime", &ProcessEntry::identityStartTime));
 
-void from_json(const Json& json, ProcessEntry& value) {
-    value.pid = coding::required<std::int64_t>(json, "pid");
-    value.ppid = coding::required<std::int64_t>(json, "ppid");
-    value.uid = coding::required<std::int64_t>(json, "uid");
-    value.user = coding::required<std::string>(json, "user");
-    value.state = coding::required<std::string>(json, "state");
-    value.startTime = coding::optional<Date>(json, "startTime");
-    value.elapsed = coding::required<std::string>(json, "elapsed");
-    value.cpuPercent = coding::required<double>(json, "cpuPercent");
-    value.residentKB = coding::required<std::int64_t>(json, "residentKB");
-    value.executable = coding::required<std::string>(json, "executable");
-    value.identityStartTime = coding::optional<double>(json, "identityStartTime");
-}
+void to_json(Json& json, const ProcessEntry& value) { coding::encodeFields(json, value, processEntryFields); }
+void from_json(const Json& json, ProcessEntry& value) { coding::decodeFields(json, value, processEntryFields); }
 
 }  // namespace vintrel

@@ -40,45 +40,33 @@ std::string ProcessOrigin::summary() const {
     return "Started from a shell, terminal or another program";
 }
 
-void to_json(Json& json, const LaunchdJob& value) {
-    json = Json::object();
-    coding::put(json, "label", value.label);
-    coding::put(json, "pid", value.pid);
-    coding::put(json, "lastExitStatus", value.lastExitStatus);
-}
+constexpr auto launchdJobFields = coding::fields(
+    coding::member("label", &LaunchdJob::label),
+    coding::member("pid", &LaunchdJob::pid),
+    coding::member("lastExitStatus", &LaunchdJob::lastExitStatus));
 
-void from_json(const Json& json, LaunchdJob& value) {
-    value.label = coding::required<std::string>(json, "label");
-    value.pid = coding::optional<std::int64_t>(json, "pid");
-    value.lastExitStatus = coding::optional<std::int64_t>(json, "lastExitStatus");
-}
+void to_json(Json& json, const LaunchdJob& value) { coding::encodeFields(json, value, launchdJobFields); }
+void from_json(const Json& json, LaunchdJob& value) { coding::decodeFields(json, value, launchdJobFields); }
+
+constexpr auto launchdJobDetailsFields = coding::fields(
+    coding::member("plistPath", &LaunchdJobDetails::plistPath),
+    coding::member("keepAlive", &LaunchdJobDetails::keepAlive),
+    coding::member("runAtLoad", &LaunchdJobDetails::runAtLoad));
 
 void to_json(Json& json, const LaunchdJobDetails& value) {
-    json = Json::object();
-    coding::put(json, "plistPath", value.plistPath);
-    coding::put(json, "keepAlive", value.keepAlive);
-    coding::put(json, "runAtLoad", value.runAtLoad);
+    coding::encodeFields(json, value, launchdJobDetailsFields);
 }
-
 void from_json(const Json& json, LaunchdJobDetails& value) {
-    value.plistPath = coding::optional<std::string>(json, "plistPath");
-    value.keepAlive = coding::optional<bool>(json, "keepAlive");
-    value.runAtLoad = coding::optional<bool>(json, "runAtLoad");
+    coding::decodeFields(json, value, launchdJobDetailsFields);
 }
 
-void to_json(Json& json, const ProcessOrigin& value) {
-    json = Json::object();
-    coding::put(json, "kind", value.kind);
-    coding::put(json, "job", value.job);
-    coding::put(json, "details", value.details);
-    coding::put(json, "viaPID", value.viaPID);
-}
+constexpr auto processOriginFields = coding::fields(
+    coding::member("kind", &ProcessOrigin::kind),
+    coding::member("job", &ProcessOrigin::job),
+    coding::member("details", &ProcessOrigin::details),
+    coding::member("viaPID", &ProcessOrigin::viaPID));
 
-void from_json(const Json& json, ProcessOrigin& value) {
-    value.kind = coding::required<ProcessOrigin::Kind>(json, "kind");
-    value.job = coding::optional<LaunchdJob>(json, "job");
-    value.details = coding::optional<LaunchdJobDetails>(json, "details");
-    value.viaPID = coding::optional<std::int64_t>(json, "viaPID");
-}
+void to_json(Json& json, const ProcessOrigin& value) { coding::encodeFields(json, value, processOriginFields); }
+void from_json(const Json& json, ProcessOrigin& value) { coding::decodeFields(json, value, processOriginFields); }
 
 }  // namespace vintrel

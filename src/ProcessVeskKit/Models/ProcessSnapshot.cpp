@@ -44,15 +44,11 @@ std::vector<ProcessEntry> ProcessSnapshot::ancestors(const ProcessEntry& row) co
     return chain;
 }
 
-void to_json(Json& json, const ProcessSnapshot& value) {
-    json = Json::object();
-    coding::put(json, "entries", value.entries);
-    coding::put(json, "byPID", value.byPID);
-}
+constexpr auto processSnapshotFields = coding::fields(
+    coding::member("entries", &ProcessSnapshot::entries),
+    coding::member("byPID", &ProcessSnapshot::byPID));
 
-void from_json(const Json& json, ProcessSnapshot& value) {
-    value.entries = coding::required<std::vector<ProcessEntry>>(json, "entries");
-    value.byPID = coding::required<std::map<std::int64_t, ProcessEntry>>(json, "byPID");
-}
+void to_json(Json& json, const ProcessSnapshot& value) { coding::encodeFields(json, value, processSnapshotFields); }
+void from_json(const Json& json, ProcessSnapshot& value) { coding::decodeFields(json, value, processSnapshotFields); }
 
 }  // namespace vintrel

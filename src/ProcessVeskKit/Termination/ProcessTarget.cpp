@@ -4,18 +4,13 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const ProcessTarget& value) {
-    json = Json::object();
-    coding::put(json, "pid", value.pid);
-    coding::put(json, "processName", value.processName);
-    coding::put(json, "startTime", value.startTime);
-}
+constexpr auto processTargetFields = coding::fields(
+    coding::member("pid", &ProcessTarget::pid),
+    coding::member("processName", &ProcessTarget::processName),
+    coding::member("startTime", &ProcessTarget::startTime));
 
-void from_json(const Json& json, ProcessTarget& value) {
-    value.pid = coding::required<std::int64_t>(json, "pid");
-    value.processName = coding::required<std::string>(json, "processName");
-    value.startTime = coding::optional<double>(json, "startTime");
-}
+void to_json(Json& json, const ProcessTarget& value) { coding::encodeFields(json, value, processTargetFields); }
+void from_json(const Json& json, ProcessTarget& value) { coding::decodeFields(json, value, processTargetFields); }
 
 }  // namespace vintrel
 

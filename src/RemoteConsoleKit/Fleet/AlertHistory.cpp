@@ -105,29 +105,21 @@ std::vector<AlertRecord> AlertHistory::recordsFor(const Bytes& macID) const {
     return found;
 }
 
-void to_json(nlohmann::json& json, const AlertRecord& record) {
-    json = Json::object();
-    coding::put(json, "id", record.id);
-    coding::put(json, "macID", record.macID);
-    coding::put(json, "macName", record.macName);
-    coding::put(json, "kind", record.kind);
-    coding::put(json, "message", record.message);
-    coding::put(json, "started", record.started);
-    coding::put(json, "ended", record.ended);
-    coding::put(json, "endNote", record.endNote);
-}
+constexpr auto alertRecordFields = coding::fields(
+    coding::member("id", &AlertRecord::id),
+    coding::member("macID", &AlertRecord::macID),
+    coding::member("macName", &AlertRecord::macName),
+    coding::member("kind", &AlertRecord::kind),
+    coding::member("message", &AlertRecord::message),
+    coding::member("started", &AlertRecord::started),
+    coding::member("ended", &AlertRecord::ended),
+    coding::member("endNote", &AlertRecord::endNote));
 
+void to_json(nlohmann::json& json, const AlertRecord& record) {
+    coding::encodeFields(json, record, alertRecordFields);
+}
 void from_json(const nlohmann::json& json, AlertRecord& record) {
-    AlertRecord read;
-    read.id = coding::required<Uuid>(json, "id");
-    read.macID = coding::required<Bytes>(json, "macID");
-    read.macName = coding::required<std::string>(json, "macName");
-    read.kind = coding::required<std::string>(json, "kind");
-    read.message = coding::required<std::string>(json, "message");
-    read.started = coding::required<Date>(json, "started");
-    read.ended = coding::optional<Date>(json, "ended");
-    read.endNote = coding::optional<std::string>(json, "endNote");
-    record = std::move(read);
+    coding::decodeFields(json, record, alertRecordFields);
 }
 
 void to_json(nlohmann::json& json, const AlertHistory& history) {

@@ -17,31 +17,18 @@ double clampedFraction(double value) {
 double AlertRules::effectiveCPUThreshold() const { return clampedFraction(cpuThreshold); }
 double AlertRules::effectiveDiskThreshold() const { return clampedFraction(diskThreshold); }
 
-void to_json(nlohmann::json& json, const AlertRules& rules) {
-    json = Json::object();
-    coding::put(json, "cpuEnabled", rules.cpuEnabled);
-    coding::put(json, "cpuThreshold", rules.cpuThreshold);
-    coding::put(json, "cpuMinutes", rules.cpuMinutes);
-    coding::put(json, "memoryEnabled", rules.memoryEnabled);
-    coding::put(json, "diskEnabled", rules.diskEnabled);
-    coding::put(json, "diskThreshold", rules.diskThreshold);
-    coding::put(json, "offlineEnabled", rules.offlineEnabled);
-    coding::put(json, "offlineMinutes", rules.offlineMinutes);
-    coding::put(json, "notify", rules.notify);
-}
+constexpr auto alertRulesFields = coding::fields(
+    coding::member("cpuEnabled", &AlertRules::cpuEnabled),
+    coding::member("cpuThreshold", &AlertRules::cpuThreshold),
+    coding::member("cpuMinutes", &AlertRules::cpuMinutes),
+    coding::member("memoryEnabled", &AlertRules::memoryEnabled),
+    coding::member("diskEnabled", &AlertRules::diskEnabled),
+    coding::member("diskThreshold", &AlertRules::diskThreshold),
+    coding::member("offlineEnabled", &AlertRules::offlineEnabled),
+    coding::member("offlineMinutes", &AlertRules::offlineMinutes),
+    coding::member("notify", &AlertRules::notify));
 
-void from_json(const nlohmann::json& json, AlertRules& rules) {
-    AlertRules read;
-    read.cpuEnabled = coding::required<bool>(json, "cpuEnabled");
-    read.cpuThreshold = coding::required<double>(json, "cpuThreshold");
-    read.cpuMinutes = coding::required<std::int64_t>(json, "cpuMinutes");
-    read.memoryEnabled = coding::required<bool>(json, "memoryEnabled");
-    read.diskEnabled = coding::required<bool>(json, "diskEnabled");
-    read.diskThreshold = coding::required<double>(json, "diskThreshold");
-    read.offlineEnabled = coding::required<bool>(json, "offlineEnabled");
-    read.offlineMinutes = coding::required<std::int64_t>(json, "offlineMinutes");
-    read.notify = coding::required<bool>(json, "notify");
-    rules = read;
-}
+void to_json(nlohmann::json& json, const AlertRules& rules) { coding::encodeFields(json, rules, alertRulesFields); }
+void from_json(const nlohmann::json& json, AlertRules& rules) { coding::decodeFields(json, rules, alertRulesFields); }
 
 }  // namespace vintrel

@@ -21,25 +21,19 @@ std::vector<ConsoleActivity> ConsoleActivityLog::entriesFor(const Bytes& macID) 
     return found;
 }
 
-void to_json(nlohmann::json& json, const ConsoleActivity& entry) {
-    json = Json::object();
-    coding::put(json, "id", entry.id);
-    coding::put(json, "date", entry.date);
-    coding::put(json, "macID", entry.macID);
-    coding::put(json, "macName", entry.macName);
-    coding::put(json, "event", entry.event);
-    coding::put(json, "outcome", entry.outcome);
-}
+constexpr auto consoleActivityFields = coding::fields(
+    coding::member("id", &ConsoleActivity::id),
+    coding::member("date", &ConsoleActivity::date),
+    coding::member("macID", &ConsoleActivity::macID),
+    coding::member("macName", &ConsoleActivity::macName),
+    coding::member("event", &ConsoleActivity::event),
+    coding::member("outcome", &ConsoleActivity::outcome));
 
+void to_json(nlohmann::json& json, const ConsoleActivity& entry) {
+    coding::encodeFields(json, entry, consoleActivityFields);
+}
 void from_json(const nlohmann::json& json, ConsoleActivity& entry) {
-    ConsoleActivity read;
-    read.id = coding::required<Uuid>(json, "id");
-    read.date = coding::required<Date>(json, "date");
-    read.macID = coding::required<Bytes>(json, "macID");
-    read.macName = coding::required<std::string>(json, "macName");
-    read.event = coding::required<std::string>(json, "event");
-    read.outcome = coding::required<std::string>(json, "outcome");
-    entry = std::move(read);
+    coding::decodeFields(json, entry, consoleActivityFields);
 }
 
 void to_json(nlohmann::json& json, const ConsoleActivityLog& log) {

@@ -165,22 +165,14 @@ void MacGroups::normalize(const std::set<std::string>& preferring) {
     }
 }
 
-void to_json(nlohmann::json& json, const MacGroup& group) {
-    json = Json::object();
-    coding::put(json, "id", group.id);
-    coding::put(json, "name", group.name);
-    coding::put(json, "order", group.order);
-    coding::put(json, "members", group.members);
-}
+constexpr auto macGroupFields = coding::fields(
+    coding::member("id", &MacGroup::id),
+    coding::member("name", &MacGroup::name),
+    coding::member("order", &MacGroup::order),
+    coding::member("members", &MacGroup::members));
 
-void from_json(const nlohmann::json& json, MacGroup& group) {
-    MacGroup read;
-    read.id = coding::required<std::string>(json, "id");
-    read.name = coding::required<std::string>(json, "name");
-    read.order = coding::required<std::int64_t>(json, "order");
-    read.members = coding::required<std::vector<std::string>>(json, "members");
-    group = std::move(read);
-}
+void to_json(nlohmann::json& json, const MacGroup& group) { coding::encodeFields(json, group, macGroupFields); }
+void from_json(const nlohmann::json& json, MacGroup& group) { coding::decodeFields(json, group, macGroupFields); }
 
 void to_json(nlohmann::json& json, const MacGroups& groups) {
     json = Json::object();

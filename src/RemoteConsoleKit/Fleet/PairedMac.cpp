@@ -69,25 +69,15 @@ std::optional<PairedMac> PairedMacList::mac(const Bytes& id) const {
     return *it;
 }
 
-void to_json(nlohmann::json& json, const PairedMac& mac) {
-    json = Json::object();
-    coding::put(json, "identity", mac.identity);
-    coding::put(json, "serviceName", mac.serviceName);
-    coding::put(json, "pairedAt", mac.pairedAt);
-    coding::put(json, "lastConnected", mac.lastConnected);
-    coding::put(json, "nickname", mac.nickname);
-    coding::put(json, "workspaceID", mac.workspaceID);
-}
+constexpr auto pairedMacFields = coding::fields(
+    coding::member("identity", &PairedMac::identity),
+    coding::member("serviceName", &PairedMac::serviceName),
+    coding::member("pairedAt", &PairedMac::pairedAt),
+    coding::member("lastConnected", &PairedMac::lastConnected),
+    coding::member("nickname", &PairedMac::nickname),
+    coding::member("workspaceID", &PairedMac::workspaceID));
 
-void from_json(const nlohmann::json& json, PairedMac& mac) {
-    PairedMac read;
-    read.identity = coding::required<PublicIdentity>(json, "identity");
-    read.serviceName = coding::required<std::string>(json, "serviceName");
-    read.pairedAt = coding::required<Date>(json, "pairedAt");
-    read.lastConnected = coding::optional<Date>(json, "lastConnected");
-    read.nickname = coding::optional<std::string>(json, "nickname");
-    read.workspaceID = coding::optional<std::string>(json, "workspaceID");
-    mac = std::move(read);
-}
+void to_json(nlohmann::json& json, const PairedMac& mac) { coding::encodeFields(json, mac, pairedMacFields); }
+void from_json(const nlohmann::json& json, PairedMac& mac) { coding::decodeFields(json, mac, pairedMacFields); }
 
 }  // namespace vintrel

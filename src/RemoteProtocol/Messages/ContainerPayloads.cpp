@@ -8,53 +8,56 @@ namespace {
 
 // The three responses are one field, "result".
 template <class Response>
+constexpr auto responseResultFields = coding::fields(coding::member("result", &Response::result));
+
+template <class Response>
 void resultToJson(Json& json, const Response& value) {
-    json = Json::object();
-    coding::put(json, "result", value.result);
+    coding::encodeFields(json, value, responseResultFields<Response>);
 }
 
 template <class Response>
 void resultFromJson(const Json& json, Response& value) {
-    value.result = coding::required<decltype(value.result)>(json, "result");
+    coding::decodeFields(json, value, responseResultFields<Response>);
 }
 
 }  // namespace
 
-void to_json(Json& json, const ContainerActionRequest& value) {
-    json = Json::object();
-    coding::put(json, "action", value.action);
-    coding::put(json, "container", value.container);
-    coding::put(json, "engine", value.engine);
-}
+constexpr auto containerActionRequestFields = coding::fields(
+    coding::member("action", &ContainerActionRequest::action),
+    coding::member("container", &ContainerActionRequest::container),
+    coding::member("engine", &ContainerActionRequest::engine));
 
+void to_json(Json& json, const ContainerActionRequest& value) {
+    coding::encodeFields(json, value, containerActionRequestFields);
+}
 void from_json(const Json& json, ContainerActionRequest& value) {
-    value.action = coding::required<ContainerAction>(json, "action");
-    value.container = coding::required<ContainerInfo>(json, "container");
-    value.engine = coding::required<ContainerEngineKind>(json, "engine");
+    coding::decodeFields(json, value, containerActionRequestFields);
 }
 
 void to_json(Json& json, const ContainerActionResponse& value) { resultToJson(json, value); }
 void from_json(const Json& json, ContainerActionResponse& value) { resultFromJson(json, value); }
 
-void to_json(Json& json, const ImageRemoveRequest& value) {
-    json = Json::object();
-    coding::put(json, "image", value.image);
-}
+constexpr auto imageRemoveRequestFields = coding::fields(coding::member("image", &ImageRemoveRequest::image));
 
-void from_json(const Json& json, ImageRemoveRequest& value) { value.image = coding::required<ImageInfo>(json, "image"); }
+void to_json(Json& json, const ImageRemoveRequest& value) {
+    coding::encodeFields(json, value, imageRemoveRequestFields);
+}
+void from_json(const Json& json, ImageRemoveRequest& value) {
+    coding::decodeFields(json, value, imageRemoveRequestFields);
+}
 
 void to_json(Json& json, const ImageRemoveResponse& value) { resultToJson(json, value); }
 void from_json(const Json& json, ImageRemoveResponse& value) { resultFromJson(json, value); }
 
-void to_json(Json& json, const ContainerRunRequest& value) {
-    json = Json::object();
-    coding::put(json, "image", value.image);
-    coding::put(json, "options", value.options);
-}
+constexpr auto containerRunRequestFields = coding::fields(
+    coding::member("image", &ContainerRunRequest::image),
+    coding::member("options", &ContainerRunRequest::options));
 
+void to_json(Json& json, const ContainerRunRequest& value) {
+    coding::encodeFields(json, value, containerRunRequestFields);
+}
 void from_json(const Json& json, ContainerRunRequest& value) {
-    value.image = coding::required<ImageInfo>(json, "image");
-    value.options = coding::required<ContainerRunOptions>(json, "options");
+    coding::decodeFields(json, value, containerRunRequestFields);
 }
 
 void to_json(Json& json, const ContainerRunResponse& value) { resultToJson(json, value); }

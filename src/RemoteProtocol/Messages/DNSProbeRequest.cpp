@@ -4,15 +4,11 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const DNSProbeRequest& value) {
-    json = Json::object();
-    coding::put(json, "server", value.server);
-    coding::put(json, "name", value.name);
-}
+constexpr auto dnsProbeRequestFields = coding::fields(
+    coding::member("server", &DNSProbeRequest::server),
+    coding::member("name", &DNSProbeRequest::name));
 
-void from_json(const Json& json, DNSProbeRequest& value) {
-    value.server = coding::required<std::string>(json, "server");
-    value.name = coding::required<std::string>(json, "name");
-}
+void to_json(Json& json, const DNSProbeRequest& value) { coding::encodeFields(json, value, dnsProbeRequestFields); }
+void from_json(const Json& json, DNSProbeRequest& value) { coding::decodeFields(json, value, dnsProbeRequestFields); }
 
 }  // namespace vintrel

@@ -24,21 +24,14 @@ RemoteError Envelope::invalidPayloadError() const {
                        "The " + operation.rawValue + " message is missing its body or it is malformed.");
 }
 
-void to_json(Json& json, const Envelope& value) {
-    json = Json::object();
-    coding::put(json, "version", value.version);
-    coding::put(json, "id", value.id);
-    coding::put(json, "kind", value.kind);
-    coding::put(json, "operation", value.operation);
-    coding::put(json, "payload", value.payload);
-}
+constexpr auto envelopeFields = coding::fields(
+    coding::member("version", &Envelope::version),
+    coding::member("id", &Envelope::id),
+    coding::member("kind", &Envelope::kind),
+    coding::member("operation", &Envelope::operation),
+    coding::member("payload", &Envelope::payload));
 
-void from_json(const Json& json, Envelope& value) {
-    value.version = coding::required<std::int64_t>(json, "version");
-    value.id = coding::required<std::string>(json, "id");
-    value.kind = coding::required<Envelope::Kind>(json, "kind");
-    value.operation = coding::required<Operation>(json, "operation");
-    value.payload = coding::optional<Bytes>(json, "payload");
-}
+void to_json(Json& json, const Envelope& value) { coding::encodeFields(json, value, envelopeFields); }
+void from_json(const Json& json, Envelope& value) { coding::decodeFields(json, value, envelopeFields); }
 
 }  // namespace vintrel

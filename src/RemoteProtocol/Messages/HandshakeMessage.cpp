@@ -4,35 +4,23 @@
 
 namespace vintrel::HandshakeMessage {
 
-void to_json(Json& json, const Hello& value) {
-    json = Json::object();
-    coding::put(json, "version", value.version);
-    coding::put(json, "ephemeralKey", value.ephemeralKey);
-}
+constexpr auto helloFields = coding::fields(
+    coding::member("version", &Hello::version),
+    coding::member("ephemeralKey", &Hello::ephemeralKey));
 
-void from_json(const Json& json, Hello& value) {
-    value.version = coding::required<std::int64_t>(json, "version");
-    value.ephemeralKey = coding::required<Bytes>(json, "ephemeralKey");
-}
+void to_json(Json& json, const Hello& value) { coding::encodeFields(json, value, helloFields); }
+void from_json(const Json& json, Hello& value) { coding::decodeFields(json, value, helloFields); }
 
-void to_json(Json& json, const Reply& value) {
-    json = Json::object();
-    coding::put(json, "ephemeralKey", value.ephemeralKey);
-    coding::put(json, "sealedIdentity", value.sealedIdentity);
-}
+constexpr auto replyFields = coding::fields(
+    coding::member("ephemeralKey", &Reply::ephemeralKey),
+    coding::member("sealedIdentity", &Reply::sealedIdentity));
 
-void from_json(const Json& json, Reply& value) {
-    value.ephemeralKey = coding::required<Bytes>(json, "ephemeralKey");
-    value.sealedIdentity = coding::required<Bytes>(json, "sealedIdentity");
-}
+void to_json(Json& json, const Reply& value) { coding::encodeFields(json, value, replyFields); }
+void from_json(const Json& json, Reply& value) { coding::decodeFields(json, value, replyFields); }
 
-void to_json(Json& json, const Finish& value) {
-    json = Json::object();
-    coding::put(json, "sealedIdentity", value.sealedIdentity);
-}
+constexpr auto finishFields = coding::fields(coding::member("sealedIdentity", &Finish::sealedIdentity));
 
-void from_json(const Json& json, Finish& value) {
-    value.sealedIdentity = coding::required<Bytes>(json, "sealedIdentity");
-}
+void to_json(Json& json, const Finish& value) { coding::encodeFields(json, value, finishFields); }
+void from_json(const Json& json, Finish& value) { coding::decodeFields(json, value, finishFields); }
 
 }  // namespace vintrel::HandshakeMessage

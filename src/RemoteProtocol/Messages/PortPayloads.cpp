@@ -4,15 +4,11 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const FreePortRequest& value) {
-    json = Json::object();
-    coding::put(json, "port", value.port);
-    coding::put(json, "force", value.force);
-}
+constexpr auto freePortRequestFields = coding::fields(
+    coding::member("port", &FreePortRequest::port),
+    coding::member("force", &FreePortRequest::force));
 
-void from_json(const Json& json, FreePortRequest& value) {
-    value.port = coding::required<PortInfo>(json, "port");
-    value.force = coding::required<bool>(json, "force");
-}
+void to_json(Json& json, const FreePortRequest& value) { coding::encodeFields(json, value, freePortRequestFields); }
+void from_json(const Json& json, FreePortRequest& value) { coding::decodeFields(json, value, freePortRequestFields); }
 
 }  // namespace vintrel

@@ -4,40 +4,36 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const ProcessRequest& value) {
-    json = Json::object();
-    coding::put(json, "process", value.process);
-}
+constexpr auto processRequestFields = coding::fields(coding::member("process", &ProcessRequest::process));
 
-void from_json(const Json& json, ProcessRequest& value) { value.process = coding::required<ProcessEntry>(json, "process"); }
+void to_json(Json& json, const ProcessRequest& value) { coding::encodeFields(json, value, processRequestFields); }
+void from_json(const Json& json, ProcessRequest& value) { coding::decodeFields(json, value, processRequestFields); }
+
+constexpr auto processOriginReportFields = coding::fields(
+    coding::member("origin", &ProcessOriginReport::origin),
+    coding::member("advice", &ProcessOriginReport::advice));
 
 void to_json(Json& json, const ProcessOriginReport& value) {
-    json = Json::object();
-    coding::put(json, "origin", value.origin);
-    coding::put(json, "advice", value.advice);
+    coding::encodeFields(json, value, processOriginReportFields);
+}
+void from_json(const Json& json, ProcessOriginReport& value) {
+    coding::decodeFields(json, value, processOriginReportFields);
 }
 
-void from_json(const Json& json, ProcessOriginReport& value) {
-    value.origin = coding::required<ProcessOrigin>(json, "origin");
-    value.advice = coding::required<KillAdvice>(json, "advice");
-}
+constexpr auto quitProcessRequestFields = coding::fields(
+    coding::member("process", &QuitProcessRequest::process),
+    coding::member("force", &QuitProcessRequest::force));
 
 void to_json(Json& json, const QuitProcessRequest& value) {
-    json = Json::object();
-    coding::put(json, "process", value.process);
-    coding::put(json, "force", value.force);
+    coding::encodeFields(json, value, quitProcessRequestFields);
 }
-
 void from_json(const Json& json, QuitProcessRequest& value) {
-    value.process = coding::required<ProcessEntry>(json, "process");
-    value.force = coding::required<bool>(json, "force");
+    coding::decodeFields(json, value, quitProcessRequestFields);
 }
 
-void to_json(Json& json, const ActionResult& value) {
-    json = Json::object();
-    coding::put(json, "result", value.result);
-}
+constexpr auto actionResultFields = coding::fields(coding::member("result", &ActionResult::result));
 
-void from_json(const Json& json, ActionResult& value) { value.result = coding::required<TerminationResult>(json, "result"); }
+void to_json(Json& json, const ActionResult& value) { coding::encodeFields(json, value, actionResultFields); }
+void from_json(const Json& json, ActionResult& value) { coding::decodeFields(json, value, actionResultFields); }
 
 }  // namespace vintrel

@@ -4,15 +4,11 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const RemoteError& value) {
-    json = Json::object();
-    coding::put(json, "code", value.code);
-    coding::put(json, "message", value.message);
-}
+constexpr auto remoteErrorFields = coding::fields(
+    coding::member("code", &RemoteError::code),
+    coding::member("message", &RemoteError::message));
 
-void from_json(const Json& json, RemoteError& value) {
-    value.code = coding::required<RemoteError::Code>(json, "code");
-    value.message = coding::required<std::string>(json, "message");
-}
+void to_json(Json& json, const RemoteError& value) { coding::encodeFields(json, value, remoteErrorFields); }
+void from_json(const Json& json, RemoteError& value) { coding::decodeFields(json, value, remoteErrorFields); }
 
 }  // namespace vintrel

@@ -4,18 +4,22 @@
 
 namespace vintrel {
 
+constexpr auto tunnelOpenRequestFields = coding::fields(coding::member("port", &TunnelOpenRequest::port));
+
 void to_json(Json& json, const TunnelOpenRequest& value) {
-    json = Json::object();
-    coding::put(json, "port", value.port);
+    coding::encodeFields(json, value, tunnelOpenRequestFields);
+}
+void from_json(const Json& json, TunnelOpenRequest& value) {
+    coding::decodeFields(json, value, tunnelOpenRequestFields);
 }
 
-void from_json(const Json& json, TunnelOpenRequest& value) { value.port = coding::required<std::int64_t>(json, "port"); }
+constexpr auto tunnelOpenResponseFields = coding::fields(coding::member("port", &TunnelOpenResponse::port));
 
 void to_json(Json& json, const TunnelOpenResponse& value) {
-    json = Json::object();
-    coding::put(json, "port", value.port);
+    coding::encodeFields(json, value, tunnelOpenResponseFields);
 }
-
-void from_json(const Json& json, TunnelOpenResponse& value) { value.port = coding::required<std::int64_t>(json, "port"); }
+void from_json(const Json& json, TunnelOpenResponse& value) {
+    coding::decodeFields(json, value, tunnelOpenResponseFields);
+}
 
 }  // namespace vintrel

@@ -69,15 +69,11 @@ std::optional<std::vector<std::int64_t>> TunnelPolicy::parsePorts(std::string_vi
     return out;
 }
 
-void to_json(Json& json, const TunnelPolicy& value) {
-    json = Json::object();
-    coding::put(json, "mode", value.mode);
-    coding::put(json, "ports", value.ports);
-}
+constexpr auto tunnelPolicyFields = coding::fields(
+    coding::member("mode", &TunnelPolicy::mode),
+    coding::member("ports", &TunnelPolicy::ports));
 
-void from_json(const Json& json, TunnelPolicy& value) {
-    value.mode = coding::required<TunnelPolicy::Mode>(json, "mode");
-    value.ports = coding::required<std::vector<std::int64_t>>(json, "ports");
-}
+void to_json(Json& json, const TunnelPolicy& value) { coding::encodeFields(json, value, tunnelPolicyFields); }
+void from_json(const Json& json, TunnelPolicy& value) { coding::decodeFields(json, value, tunnelPolicyFields); }
 
 }  // namespace vintrel

@@ -135,45 +135,29 @@ std::string SleepDiagnosis::copyText() const {
 
 // ---- JSON ----
 
-void to_json(Json& json, const Finding& value) {
-    json = Json::object();
-    coding::put(json, "basis", value.basis);
-    coding::put(json, "text", value.text);
-}
+constexpr auto findingFields = coding::fields(
+    coding::member("basis", &Finding::basis),
+    coding::member("text", &Finding::text));
 
-void from_json(const Json& json, Finding& value) {
-    value.basis = coding::required<Finding::Basis>(json, "basis");
-    value.text = coding::required<std::string>(json, "text");
-}
+void to_json(Json& json, const Finding& value) { coding::encodeFields(json, value, findingFields); }
+void from_json(const Json& json, Finding& value) { coding::decodeFields(json, value, findingFields); }
 
-void to_json(Json& json, const SleepBlocker& value) {
-    json = Json::object();
-    coding::put(json, "assertion", value.assertion);
-    coding::put(json, "findings", value.findings);
-}
+constexpr auto sleepBlockerFields = coding::fields(
+    coding::member("assertion", &SleepBlocker::assertion),
+    coding::member("findings", &SleepBlocker::findings));
 
-void from_json(const Json& json, SleepBlocker& value) {
-    value.assertion = coding::required<SleepAssertion>(json, "assertion");
-    value.findings = coding::required<std::vector<Finding>>(json, "findings");
-}
+void to_json(Json& json, const SleepBlocker& value) { coding::encodeFields(json, value, sleepBlockerFields); }
+void from_json(const Json& json, SleepBlocker& value) { coding::decodeFields(json, value, sleepBlockerFields); }
 
-void to_json(Json& json, const SleepDiagnosis& value) {
-    json = Json::object();
-    coding::put(json, "systemSleepBlocked", value.systemSleepBlocked);
-    coding::put(json, "displaySleepBlocked", value.displaySleepBlocked);
-    coding::put(json, "userActive", value.userActive);
-    coding::put(json, "blockers", value.blockers);
-    coding::put(json, "expectedHolds", value.expectedHolds);
-    coding::put(json, "macOSReportedBlockers", value.macOSReportedBlockers);
-}
+constexpr auto sleepDiagnosisFields = coding::fields(
+    coding::member("systemSleepBlocked", &SleepDiagnosis::systemSleepBlocked),
+    coding::member("displaySleepBlocked", &SleepDiagnosis::displaySleepBlocked),
+    coding::member("userActive", &SleepDiagnosis::userActive),
+    coding::member("blockers", &SleepDiagnosis::blockers),
+    coding::member("expectedHolds", &SleepDiagnosis::expectedHolds),
+    coding::member("macOSReportedBlockers", &SleepDiagnosis::macOSReportedBlockers));
 
-void from_json(const Json& json, SleepDiagnosis& value) {
-    value.systemSleepBlocked = coding::required<bool>(json, "systemSleepBlocked");
-    value.displaySleepBlocked = coding::required<bool>(json, "displaySleepBlocked");
-    value.userActive = coding::required<bool>(json, "userActive");
-    value.blockers = coding::required<std::vector<SleepBlocker>>(json, "blockers");
-    value.expectedHolds = coding::required<std::vector<SleepBlocker>>(json, "expectedHolds");
-    value.macOSReportedBlockers = coding::required<std::vector<std::string>>(json, "macOSReportedBlockers");
-}
+void to_json(Json& json, const SleepDiagnosis& value) { coding::encodeFields(json, value, sleepDiagnosisFields); }
+void from_json(const Json& json, SleepDiagnosis& value) { coding::decodeFields(json, value, sleepDiagnosisFields); }
 
 }  // namespace vintrel

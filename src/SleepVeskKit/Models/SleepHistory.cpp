@@ -28,53 +28,33 @@ std::size_t SleepHistory::count(SleepEvent::Kind kind) const {
 
 // ---- JSON ----
 
-void to_json(Json& json, const SleepEvent& value) {
-    json = Json::object();
-    coding::put(json, "id", value.id);
-    coding::put(json, "date", value.date);
-    coding::put(json, "kind", value.kind);
-    coding::put(json, "reason", value.reason);
-    coding::put(json, "powerSource", value.powerSource);
-    coding::put(json, "raw", value.raw);
-}
+constexpr auto sleepEventFields = coding::fields(
+    coding::member("id", &SleepEvent::id),
+    coding::member("date", &SleepEvent::date),
+    coding::member("kind", &SleepEvent::kind),
+    coding::member("reason", &SleepEvent::reason),
+    coding::member("powerSource", &SleepEvent::powerSource),
+    coding::member("raw", &SleepEvent::raw));
 
-void from_json(const Json& json, SleepEvent& value) {
-    value.id = coding::required<std::string>(json, "id");
-    value.date = coding::required<Date>(json, "date");
-    value.kind = coding::required<SleepEvent::Kind>(json, "kind");
-    value.reason = coding::optional<std::string>(json, "reason");
-    value.powerSource = coding::optional<std::string>(json, "powerSource");
-    value.raw = coding::required<std::string>(json, "raw");
-}
+void to_json(Json& json, const SleepEvent& value) { coding::encodeFields(json, value, sleepEventFields); }
+void from_json(const Json& json, SleepEvent& value) { coding::decodeFields(json, value, sleepEventFields); }
 
-void to_json(Json& json, const WakeRequest& value) {
-    json = Json::object();
-    coding::put(json, "id", value.id);
-    coding::put(json, "process", value.process);
-    coding::put(json, "request", value.request);
-    coding::put(json, "wakeAt", value.wakeAt);
-    coding::put(json, "info", value.info);
-}
+constexpr auto wakeRequestFields = coding::fields(
+    coding::member("id", &WakeRequest::id),
+    coding::member("process", &WakeRequest::process),
+    coding::member("request", &WakeRequest::request),
+    coding::member("wakeAt", &WakeRequest::wakeAt),
+    coding::member("info", &WakeRequest::info));
 
-void from_json(const Json& json, WakeRequest& value) {
-    value.id = coding::required<std::string>(json, "id");
-    value.process = coding::required<std::string>(json, "process");
-    value.request = coding::required<std::string>(json, "request");
-    value.wakeAt = coding::optional<Date>(json, "wakeAt");
-    value.info = coding::required<std::string>(json, "info");
-}
+void to_json(Json& json, const WakeRequest& value) { coding::encodeFields(json, value, wakeRequestFields); }
+void from_json(const Json& json, WakeRequest& value) { coding::decodeFields(json, value, wakeRequestFields); }
 
-void to_json(Json& json, const SleepHistory& value) {
-    json = Json::object();
-    coding::put(json, "events", value.events);
-    coding::put(json, "wakeRequests", value.wakeRequests);
-    coding::put(json, "wakeRequestsRecordedAt", value.wakeRequestsRecordedAt);
-}
+constexpr auto sleepHistoryFields = coding::fields(
+    coding::member("events", &SleepHistory::events),
+    coding::member("wakeRequests", &SleepHistory::wakeRequests),
+    coding::member("wakeRequestsRecordedAt", &SleepHistory::wakeRequestsRecordedAt));
 
-void from_json(const Json& json, SleepHistory& value) {
-    value.events = coding::required<std::vector<SleepEvent>>(json, "events");
-    value.wakeRequests = coding::required<std::vector<WakeRequest>>(json, "wakeRequests");
-    value.wakeRequestsRecordedAt = coding::optional<Date>(json, "wakeRequestsRecordedAt");
-}
+void to_json(Json& json, const SleepHistory& value) { coding::encodeFields(json, value, sleepHistoryFields); }
+void from_json(const Json& json, SleepHistory& value) { coding::decodeFields(json, value, sleepHistoryFields); }
 
 }  // namespace vintrel

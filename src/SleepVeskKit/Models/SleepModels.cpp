@@ -33,73 +33,50 @@ std::optional<std::int64_t> PowerSettings::displaySleepMinutes() const { return 
 
 // ---- JSON ----
 
-void to_json(Json& json, const SleepAssertion& value) {
-    json = Json::object();
-    coding::put(json, "id", value.id);
-    coding::put(json, "pid", value.pid);
-    coding::put(json, "processName", value.processName);
-    coding::put(json, "type", value.type);
-    coding::put(json, "name", value.name);
-    coding::put(json, "heldFor", value.heldFor);
-    coding::put(json, "details", value.details);
-}
+constexpr auto sleepAssertionFields = coding::fields(
+    coding::member("id", &SleepAssertion::id),
+    coding::member("pid", &SleepAssertion::pid),
+    coding::member("processName", &SleepAssertion::processName),
+    coding::member("type", &SleepAssertion::type),
+    coding::member("name", &SleepAssertion::name),
+    coding::member("heldFor", &SleepAssertion::heldFor),
+    coding::member("details", &SleepAssertion::details));
 
-void from_json(const Json& json, SleepAssertion& value) {
-    value.id = coding::required<std::string>(json, "id");
-    value.pid = coding::required<std::int64_t>(json, "pid");
-    value.processName = coding::required<std::string>(json, "processName");
-    value.type = coding::required<std::string>(json, "type");
-    value.name = coding::required<std::string>(json, "name");
-    value.heldFor = coding::required<std::string>(json, "heldFor");
-    value.details = coding::required<std::vector<std::string>>(json, "details");
-}
+void to_json(Json& json, const SleepAssertion& value) { coding::encodeFields(json, value, sleepAssertionFields); }
+void from_json(const Json& json, SleepAssertion& value) { coding::decodeFields(json, value, sleepAssertionFields); }
 
-void to_json(Json& json, const KernelAssertion& value) {
-    json = Json::object();
-    coding::put(json, "id", value.id);
-    coding::put(json, "description", value.description);
-    coding::put(json, "owner", value.owner);
-}
+constexpr auto kernelAssertionFields = coding::fields(
+    coding::member("id", &KernelAssertion::id),
+    coding::member("description", &KernelAssertion::description),
+    coding::member("owner", &KernelAssertion::owner));
 
-void from_json(const Json& json, KernelAssertion& value) {
-    value.id = coding::required<std::int64_t>(json, "id");
-    value.description = coding::required<std::string>(json, "description");
-    value.owner = coding::required<std::string>(json, "owner");
-}
+void to_json(Json& json, const KernelAssertion& value) { coding::encodeFields(json, value, kernelAssertionFields); }
+void from_json(const Json& json, KernelAssertion& value) { coding::decodeFields(json, value, kernelAssertionFields); }
+
+constexpr auto assertionReportStatusEntryFields = coding::fields(
+    coding::member("name", &AssertionReport::StatusEntry::name),
+    coding::member("count", &AssertionReport::StatusEntry::count));
 
 void to_json(Json& json, const AssertionReport::StatusEntry& value) {
-    json = Json::object();
-    coding::put(json, "name", value.name);
-    coding::put(json, "count", value.count);
+    coding::encodeFields(json, value, assertionReportStatusEntryFields);
 }
-
 void from_json(const Json& json, AssertionReport::StatusEntry& value) {
-    value.name = coding::required<std::string>(json, "name");
-    value.count = coding::required<std::int64_t>(json, "count");
+    coding::decodeFields(json, value, assertionReportStatusEntryFields);
 }
 
-void to_json(Json& json, const AssertionReport& value) {
-    json = Json::object();
-    coding::put(json, "systemStatus", value.systemStatus);
-    coding::put(json, "assertions", value.assertions);
-    coding::put(json, "kernelAssertions", value.kernelAssertions);
-}
+constexpr auto assertionReportFields = coding::fields(
+    coding::member("systemStatus", &AssertionReport::systemStatus),
+    coding::member("assertions", &AssertionReport::assertions),
+    coding::member("kernelAssertions", &AssertionReport::kernelAssertions));
 
-void from_json(const Json& json, AssertionReport& value) {
-    value.systemStatus = coding::required<std::vector<AssertionReport::StatusEntry>>(json, "systemStatus");
-    value.assertions = coding::required<std::vector<SleepAssertion>>(json, "assertions");
-    value.kernelAssertions = coding::required<std::vector<KernelAssertion>>(json, "kernelAssertions");
-}
+void to_json(Json& json, const AssertionReport& value) { coding::encodeFields(json, value, assertionReportFields); }
+void from_json(const Json& json, AssertionReport& value) { coding::decodeFields(json, value, assertionReportFields); }
 
-void to_json(Json& json, const PowerSettings& value) {
-    json = Json::object();
-    coding::put(json, "values", value.values);
-    coding::put(json, "preventedBy", value.preventedBy);
-}
+constexpr auto powerSettingsFields = coding::fields(
+    coding::member("values", &PowerSettings::values),
+    coding::member("preventedBy", &PowerSettings::preventedBy));
 
-void from_json(const Json& json, PowerSettings& value) {
-    value.values = coding::required<std::map<std::string, std::int64_t>>(json, "values");
-    value.preventedBy = coding::required<std::map<std::string, std::vector<std::string>>>(json, "preventedBy");
-}
+void to_json(Json& json, const PowerSettings& value) { coding::encodeFields(json, value, powerSettingsFields); }
+void from_json(const Json& json, PowerSettings& value) { coding::decodeFields(json, value, powerSettingsFields); }
 
 }  // namespace vintrel

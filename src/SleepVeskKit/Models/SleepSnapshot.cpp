@@ -4,17 +4,12 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const SleepSnapshot& value) {
-    json = Json::object();
-    coding::put(json, "report", value.report);
-    coding::put(json, "settings", value.settings);
-    coding::put(json, "diagnosis", value.diagnosis);
-}
+constexpr auto sleepSnapshotFields = coding::fields(
+    coding::member("report", &SleepSnapshot::report),
+    coding::member("settings", &SleepSnapshot::settings),
+    coding::member("diagnosis", &SleepSnapshot::diagnosis));
 
-void from_json(const Json& json, SleepSnapshot& value) {
-    value.report = coding::required<AssertionReport>(json, "report");
-    value.settings = coding::optional<PowerSettings>(json, "settings");
-    value.diagnosis = coding::required<SleepDiagnosis>(json, "diagnosis");
-}
+void to_json(Json& json, const SleepSnapshot& value) { coding::encodeFields(json, value, sleepSnapshotFields); }
+void from_json(const Json& json, SleepSnapshot& value) { coding::decodeFields(json, value, sleepSnapshotFields); }
 
 }  // namespace vintrel

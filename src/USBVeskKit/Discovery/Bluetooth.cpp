@@ -104,38 +104,24 @@ BluetoothReport BluetoothReport::addingBatteries(const std::map<std::string, std
 
 // ---- JSON ----
 
-void to_json(Json& json, const BluetoothDevice& value) {
-    json = Json::object();
-    coding::put(json, "name", value.name);
-    coding::put(json, "connected", value.connected);
-    coding::put(json, "kind", value.kind);
-    coding::put(json, "batteryMain", value.batteryMain);
-    coding::put(json, "batteryLeft", value.batteryLeft);
-    coding::put(json, "batteryRight", value.batteryRight);
-    coding::put(json, "batteryCase", value.batteryCase);
-    coding::put(json, "firmware", value.firmware);
-}
+constexpr auto bluetoothDeviceFields = coding::fields(
+    coding::member("name", &BluetoothDevice::name),
+    coding::member("connected", &BluetoothDevice::connected),
+    coding::member("kind", &BluetoothDevice::kind),
+    coding::member("batteryMain", &BluetoothDevice::batteryMain),
+    coding::member("batteryLeft", &BluetoothDevice::batteryLeft),
+    coding::member("batteryRight", &BluetoothDevice::batteryRight),
+    coding::member("batteryCase", &BluetoothDevice::batteryCase),
+    coding::member("firmware", &BluetoothDevice::firmware));
 
-void from_json(const Json& json, BluetoothDevice& value) {
-    value.name = coding::required<std::string>(json, "name");
-    value.connected = coding::required<bool>(json, "connected");
-    value.kind = coding::optional<std::string>(json, "kind");
-    value.batteryMain = coding::optional<std::int64_t>(json, "batteryMain");
-    value.batteryLeft = coding::optional<std::int64_t>(json, "batteryLeft");
-    value.batteryRight = coding::optional<std::int64_t>(json, "batteryRight");
-    value.batteryCase = coding::optional<std::int64_t>(json, "batteryCase");
-    value.firmware = coding::optional<std::string>(json, "firmware");
-}
+void to_json(Json& json, const BluetoothDevice& value) { coding::encodeFields(json, value, bluetoothDeviceFields); }
+void from_json(const Json& json, BluetoothDevice& value) { coding::decodeFields(json, value, bluetoothDeviceFields); }
 
-void to_json(Json& json, const BluetoothReport& value) {
-    json = Json::object();
-    coding::put(json, "poweredOn", value.poweredOn);
-    coding::put(json, "devices", value.devices);
-}
+constexpr auto bluetoothReportFields = coding::fields(
+    coding::member("poweredOn", &BluetoothReport::poweredOn),
+    coding::member("devices", &BluetoothReport::devices));
 
-void from_json(const Json& json, BluetoothReport& value) {
-    value.poweredOn = coding::optional<bool>(json, "poweredOn");
-    value.devices = coding::required<std::vector<BluetoothDevice>>(json, "devices");
-}
+void to_json(Json& json, const BluetoothReport& value) { coding::encodeFields(json, value, bluetoothReportFields); }
+void from_json(const Json& json, BluetoothReport& value) { coding::decodeFields(json, value, bluetoothReportFields); }
 
 }  // namespace vintrel

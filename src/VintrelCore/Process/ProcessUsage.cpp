@@ -4,38 +4,28 @@
 
 namespace vintrel {
 
-void to_json(Json& json, const ProcessUsage& usage) {
-    json = Json::object();
-    coding::put(json, "pid", usage.pid);
-    coding::put(json, "name", usage.name);
-    coding::put(json, "generation", usage.generation);
-    coding::put(json, "ageNanoseconds", usage.ageNanoseconds);
-    coding::put(json, "cpuTimeNanoseconds", usage.cpuTimeNanoseconds);
-    coding::put(json, "memoryFootprintBytes", usage.memoryFootprintBytes);
-    coding::put(json, "diskBytesRead", usage.diskBytesRead);
-    coding::put(json, "diskBytesWritten", usage.diskBytesWritten);
-}
+constexpr auto processUsageFields = coding::fields(
+    coding::member("pid", &ProcessUsage::pid),
+    coding::member("name", &ProcessUsage::name),
+    coding::member("generation", &ProcessUsage::generation),
+    coding::member("ageNanoseconds", &ProcessUsage::ageNanoseconds),
+    coding::member("cpuTimeNanoseconds", &ProcessUsage::cpuTimeNanoseconds),
+    coding::member("memoryFootprintBytes", &ProcessUsage::memoryFootprintBytes),
+    coding::member("diskBytesRead", &ProcessUsage::diskBytesRead),
+    coding::member("diskBytesWritten", &ProcessUsage::diskBytesWritten));
 
-void from_json(const Json& json, ProcessUsage& usage) {
-    usage.pid = coding::required<std::int64_t>(json, "pid");
-    usage.name = coding::required<std::string>(json, "name");
-    usage.generation = coding::required<std::uint64_t>(json, "generation");
-    usage.ageNanoseconds = coding::optional<std::uint64_t>(json, "ageNanoseconds");
-    usage.cpuTimeNanoseconds = coding::required<std::uint64_t>(json, "cpuTimeNanoseconds");
-    usage.memoryFootprintBytes = coding::required<std::uint64_t>(json, "memoryFootprintBytes");
-    usage.diskBytesRead = coding::required<std::uint64_t>(json, "diskBytesRead");
-    usage.diskBytesWritten = coding::required<std::uint64_t>(json, "diskBytesWritten");
-}
+void to_json(Json& json, const ProcessUsage& usage) { coding::encodeFields(json, usage, processUsageFields); }
+void from_json(const Json& json, ProcessUsage& usage) { coding::decodeFields(json, usage, processUsageFields); }
+
+constexpr auto processUsageSnapshotFields = coding::fields(
+    coding::member("usages", &ProcessUsageSnapshot::usages),
+    coding::member("unreadable", &ProcessUsageSnapshot::unreadable));
 
 void to_json(Json& json, const ProcessUsageSnapshot& snapshot) {
-    json = Json::object();
-    coding::put(json, "usages", snapshot.usages);
-    coding::put(json, "unreadable", snapshot.unreadable);
+    coding::encodeFields(json, snapshot, processUsageSnapshotFields);
 }
-
 void from_json(const Json& json, ProcessUsageSnapshot& snapshot) {
-    snapshot.usages = coding::required<std::vector<ProcessUsage>>(json, "usages");
-    snapshot.unreadable = coding::required<std::int64_t>(json, "unreadable");
+    coding::decodeFields(json, snapshot, processUsageSnapshotFields);
 }
 
 }  // namespace vintrel

@@ -22,23 +22,15 @@ std::string DeviceInfo::versionLabel(std::int64_t major, std::int64_t minor, std
     return label;
 }
 
-void to_json(Json& json, const DeviceInfo& info) {
-    json = Json::object();
-    coding::put(json, "computerName", info.computerName);
-    coding::put(json, "localHostName", info.localHostName);
-    coding::put(json, "modelIdentifier", info.modelIdentifier);
-    coding::put(json, "macOSVersion", info.macOSVersion);
-    coding::put(json, "bootTime", info.bootTime);
-    coding::put(json, "userName", info.userName);
-}
+constexpr auto deviceInfoFields = coding::fields(
+    coding::member("computerName", &DeviceInfo::computerName),
+    coding::member("localHostName", &DeviceInfo::localHostName),
+    coding::member("modelIdentifier", &DeviceInfo::modelIdentifier),
+    coding::member("macOSVersion", &DeviceInfo::macOSVersion),
+    coding::member("bootTime", &DeviceInfo::bootTime),
+    coding::member("userName", &DeviceInfo::userName));
 
-void from_json(const Json& json, DeviceInfo& info) {
-    info.computerName = coding::optional<std::string>(json, "computerName");
-    info.localHostName = coding::optional<std::string>(json, "localHostName");
-    info.modelIdentifier = coding::optional<std::string>(json, "modelIdentifier");
-    info.macOSVersion = coding::required<std::string>(json, "macOSVersion");
-    info.bootTime = coding::optional<Date>(json, "bootTime");
-    info.userName = coding::optional<std::string>(json, "userName");
-}
+void to_json(Json& json, const DeviceInfo& info) { coding::encodeFields(json, info, deviceInfoFields); }
+void from_json(const Json& json, DeviceInfo& info) { coding::decodeFields(json, info, deviceInfoFields); }
 
 }  // namespace vintrel

@@ -16,19 +16,13 @@ GaugeReading::GaugeReading(double f, std::string caption_, bool isAlert_)
     value = formatFixed(roundHalfAwayFromZero(fraction * 100), 0) + "%";
 }
 
-void to_json(Json& json, const GaugeReading& reading) {
-    json = Json::object();
-    coding::put(json, "fraction", reading.fraction);
-    coding::put(json, "value", reading.value);
-    coding::put(json, "caption", reading.caption);
-    coding::put(json, "isAlert", reading.isAlert);
-}
+constexpr auto gaugeReadingFields = coding::fields(
+    coding::member("fraction", &GaugeReading::fraction),
+    coding::member("value", &GaugeReading::value),
+    coding::member("caption", &GaugeReading::caption),
+    coding::member("isAlert", &GaugeReading::isAlert));
 
-void from_json(const Json& json, GaugeReading& reading) {
-    reading.fraction = coding::required<double>(json, "fraction");
-    reading.value = coding::required<std::string>(json, "value");
-    reading.caption = coding::required<std::string>(json, "caption");
-    reading.isAlert = coding::required<bool>(json, "isAlert");
-}
+void to_json(Json& json, const GaugeReading& reading) { coding::encodeFields(json, reading, gaugeReadingFields); }
+void from_json(const Json& json, GaugeReading& reading) { coding::decodeFields(json, reading, gaugeReadingFields); }
 
 }  // namespace vintrel

@@ -373,10 +373,13 @@ void encodeFields(Json& json, const Record& value, const std::tuple<F...>& table
 }
 
 // Keys are read in table order, so the first failing key is the one reported.
+// A failure leaves `value` as it was.
 template <class Record, class... F>
 void decodeFields(const Json& json, Record& value, const std::tuple<F...>& table) {
     requireObject(json);
-    std::apply([&](const auto&... f) { (detail::decodeField(json, value, f), ...); }, table);
+    Record read = value;
+    std::apply([&](const auto&... f) { (detail::decodeField(json, read, f), ...); }, table);
+    value = std::move(read);
 }
 
 // ---- Whole texts ----
