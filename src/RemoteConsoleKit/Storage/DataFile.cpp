@@ -13,26 +13,50 @@ std::string UnreadableFile::description() const {
     std::string text = "Could not read \"" + path + "\": " + reason;
     if (setAsidePath) {
         text += " It was kept as \"" + *setAsidePath + "\".";
+    } else if (undecodable) {
+        text += " It could not be moved aside, so nothing is saved over it.";
     } else {
-        text += " It could not be moved aside.";
+        text += " It was left in place, and nothing is saved over it.";
     }
     return text;
+}
+
+void SaveGuard::noteLoad(const std::string& path, const std::optional<UnreadableFile>& unreadable) {
+    const std::lock_guard lock(mutex_);
+    if (unreadable && unreadable->isInPlace()) {
+        inPlace_.insert_or_assign(path, *unreadable);
+    } else {
+        inPlace_.erase(path);
+    }
+}
+
+void SaveGuard::check(const std::string& path) const {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = inPlace_.find(path); found != inPlace_.end()) throw UnreadableFileError(found->second);
 }
 
 std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now,
                                                const std::function<void(std::string_view)>& decode, bool& found) {
     found = false;
+    std::optional<std::string> text;
+    try {
+        text = privateFile::read(path);
+    } catch (const privateFile::FileError& error) {
+        // The content is unknown, so the file may be fine: it stays.
+        found = true;
+        UnreadableFile unreadable{.path = path, .reason = error.what(), .undecodable = false};
+        if (!unreadable.reason.empty() && unreadable.reason.back() != '.') unreadable.reason += '.';
+        return unreadable;
+    }
+    if (!text) return std::nullopt;
+    found = true;
     std::string reason;
     try {
-        const auto text = privateFile::read(path);
-        if (!text) return std::nullopt;
-        found = true;
         decode(*text);
         return std::nullopt;
     } catch (const std::exception& error) {
         reason = error.what();
     }
-    found = true;
     UnreadableFile unreadable{.path = path, .reason = reason};
     if (!reason.empty() && reason.back() != '.') unreadable.reason += '.';
     try {
@@ -48,11 +72,13 @@ LoadedFile<T> DataFile<T>::load(Date now) const {
     LoadedFile<T> loaded;
     bool found = false;
     loaded.unreadable = readSettingAside(path_, now, [&](std::string_view text) { loaded.value = decodeJson<T>(text); }, found);
+    guard_->noteLoad(path_, loaded.unreadable);
     return loaded;
 }
 
 template <class T>
 void DataFile<T>::save(const T& value) const {
+    guard_->check(path_);
     privateFile::write(path_, encodeJson(value));
 }
 
