@@ -7,16 +7,6 @@
 
 namespace vintrel {
 
-namespace {
-double clampedFraction(double value) {
-    if (std::isnan(value)) return value;
-    return std::clamp(value, 0.0, 1.0);
-}
-}  // namespace
-
-double AlertRules::effectiveCPUThreshold() const { return clampedFraction(cpuThreshold); }
-double AlertRules::effectiveDiskThreshold() const { return clampedFraction(diskThreshold); }
-
 void to_json(nlohmann::json& json, const AlertRules& rules) {
     json = Json::object();
     coding::put(json, "cpuEnabled", rules.cpuEnabled);
