@@ -72,7 +72,6 @@ namespace {
 using Core = TestAgent::Core;
 using ConnectionPtr = std::shared_ptr<AgentConnection>;
 
-constexpr const char* notPairedText = "This console is not paired with this Mac.";
 constexpr double tunnelTargetTimeout = 5;
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -181,6 +180,16 @@ QCoro::Task<> respond(std::shared_ptr<Core> core, ConnectionPtr connection, Enve
             break;
         case ReplyFault::unsealedMessage:
             enqueueMessage(connection, behaviour.unsealed);
+            break;
+        case ReplyFault::unopenableSeal: {
+            // Sealed under the right counter, then one byte of its tag flipped.
+            WireMessage sealed = SealedEnvelope::seal(*connection->channel, answer(*core, request));
+            std::get<WireMessage::Sealed>(sealed.payload).bytes.back() ^= 0x01;
+            enqueueMessage(connection, sealed);
+            break;
+        }
+        case ReplyFault::sealedNonEnvelope:
+            enqueueMessage(connection, WireMessage::sealed(connection->channel->seal(textBytes(R"(["not","an","envelope"])"))));
             break;
         case ReplyFault::foreignIdFirst: {
             Envelope stray = answer(*core, request);

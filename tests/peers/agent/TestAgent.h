@@ -31,7 +31,13 @@ enum class ReplyFault {
     oversizedFrameHeader,  // a frame header declaring more than the frame limit
     unsealedMessage,       // `unsealed` in the clear instead of a sealed reply
     foreignIdFirst,        // a sealed reply to an id nobody asked, then the real one
+    unopenableSeal,        // the reply sealed, then its tag damaged: it does not open
+    sealedNonEnvelope,     // sealed properly, but what opens is not an envelope
 };
+
+// The agent's refusal of a console it does not trust, sent once the
+// handshake's last message has arrived.
+inline constexpr const char* notPairedText = "This console is not paired with this Mac.";
 
 struct OperationBehaviour {
     double delay = 0;  // seconds of the agent's clock before the reply
