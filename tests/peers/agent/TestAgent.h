@@ -46,6 +46,10 @@ struct OperationBehaviour {
     WireMessage unsealed = WireMessage::refused("Stray refusal.");
 };
 
+// How the console's side of a tunnel ended, as the agent saw it: with the
+// sealed end of the stream, or cut off without one.
+enum class TunnelEnd { finished, cut };
+
 // One request as the agent received it.
 struct LoggedRequest {
     Date time;
@@ -95,6 +99,8 @@ public:
     AgentConfig& config();
     AgentFixtures& fixtures();
     const std::vector<LoggedRequest>& requests() const;
+    // The console side's end of every tunnel, in the order they ended.
+    const std::vector<TunnelEnd>& tunnelEnds() const;
     // Connections accepted so far.
     int connectionCount() const;
     // Connections still open (handshaking, serving or tunnelling).
