@@ -298,10 +298,10 @@ struct PingingRelay {
         return answeredPing;
     }
 
-    // Sends pings of the largest size until the socket takes no more;
-    // returns the bytes sent.
-    std::size_t ping() const {
-        static const std::string frame = [] {
+    // Sends pings of the largest size until the socket takes no more, going
+    // on where the last call stopped; returns the bytes sent.
+    std::size_t ping() {
+        static const std::string frames = [] {
             std::string f("\x89\x7D", 2);
             f.append(125, 'p');
             std::string many;
@@ -309,12 +309,20 @@ struct PingingRelay {
             return many;
         }();
         std::size_t sent = 0;
-        for (ssize_t n; (n = ::send(peer, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0;) {
+        for (;;) {
+            const ssize_t n = ::send(peer, frames.data() + offset, frames.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n <= 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK) failed = true;
+                break;
+            }
             sent += std::size_t(n);
-            if (std::size_t(n) < frame.size()) break;  // a partial frame ends this round; the rest waits
+            offset = (offset + std::size_t(n)) % frames.size();
         }
         return sent;
     }
+
+    std::size_t offset = 0;  // into the pings, which always restart on a frame
+    bool failed = false;     // the console closed the connection
 };
 
 // The console answers every ping, but a relay that never reads must not
@@ -338,6 +346,7 @@ TEST(RelaySocketFlood, ARelayThatPingsAndNeverReadsIsHeldBack) {
             return sent >= unbounded || quietRounds >= 100;
         },
         60000));
+    EXPECT_FALSE(relay.failed) << "the console must hold the relay back, not close on it";
     EXPECT_LT(sent, unbounded) << "the console kept reading pings it could not answer";
 }
 
