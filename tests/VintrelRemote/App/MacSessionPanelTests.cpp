@@ -149,20 +149,30 @@ TEST(MacSessionPanels, AGPULoadFeedsTheTrailsOnlyOnSuccess) {
     EXPECT_EQ(session.gpuHistory().begin()->second.size(), before.begin()->second.size() + 1);
 }
 
-// A load still under way when the Mac goes offline ends after the offline
-// failure was shown: its late outcome does not replace that failure.
-TEST(MacSessionPanels, ALoadInFlightNeverReplacesANewerOfflineFailure) {
+// A failure known at once (here: the Mac no longer offers the operation) is
+// the newest outcome: a load still under way does not replace it when its
+// answer comes.
+TEST(MacSessionPanels, ALoadInFlightNeverReplacesANewerImmediateFailure) {
     PanelHarness harness;
     MacSession& session = harness.online();
-    harness.agent.config().behaviours["sleep.snapshot"].delay = 0.3;
-    auto inFlight = start(session.loadSleep());
-    ASSERT_TRUE(harness.runUntil([&] { return !harness.requests("sleep.snapshot").empty(); }));
-    session.disconnect(false);
-    harness.finish(session.loadSleep());
-    const auto offline = MacSession::SleepLoad::failed(std::string(SessionTexts::offline), std::nullopt);
-    EXPECT_EQ(session.sleep(), offline);
-    ASSERT_TRUE(harness.runUntil([&] { return inFlight->done; }));
-    EXPECT_EQ(session.sleep(), offline);
+    harness.agent.config().behaviours["containers.images"].delay = 0.3;
+    auto inFlight = start(session.loadImages());
+    ASSERT_TRUE(testing::processUntil([&] { return !harness.requests("containers.images").empty(); }));
+
+    std::vector<Operation> operations;
+    for (const Operation& operation : testing::AgentFixtures::knownOperations()) {
+        if (operation != Operation::images) operations.push_back(operation);
+    }
+    harness.agent.config().operations = operations;
+    auto refreshing = start(session.refreshCapabilities());
+    ASSERT_TRUE(testing::processUntil([&] { return refreshing->done; }));
+    ASSERT_FALSE(session.supports(Operation::images));
+    auto refused = start(session.loadImages());
+    ASSERT_TRUE(refused->done);
+    const auto failure = MacSession::ImagesLoad::failed(std::string(SessionTexts::updateToSee), std::nullopt);
+    EXPECT_EQ(session.images(), failure);
+    ASSERT_TRUE(testing::processUntil([&] { return inFlight->done; }));
+    EXPECT_EQ(session.images(), failure);
 }
 
 // A GPU load whose reading is dropped (a newer load's came first) adds no
