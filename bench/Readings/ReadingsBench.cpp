@@ -58,19 +58,25 @@ void DecodeProcessUsageFromParsedJson(benchmark::State& state) {
 }
 BENCHMARK(DecodeProcessUsageFromParsedJson)->Unit(benchmark::kMicrosecond);
 
-// One step of a sampler that already holds a baseline of the same processes.
-void ProcessCPUSamplerStep(benchmark::State& state) {
-    const std::vector<ProcessUsage> readings[2] = {reading(1).usages, reading(2).usages};
-    ProcessCPUSampler sampler;
+// Steps a sampler that already holds a baseline of the same processes,
+// alternating between two readings.
+template <class Sampler, class Reading>
+void stepAlternately(benchmark::State& state, const Reading (&readings)[2]) {
+    Sampler sampler;
     double now = 0;
     sampler.ingest(readings[0], Date{now});
     int next = 1;
     for (auto _ : state) {
         now += 5;
-        auto rows = sampler.ingest(readings[next], Date{now});
-        benchmark::DoNotOptimize(rows);
+        auto result = sampler.ingest(readings[next], Date{now});  // copies, as an owner that keeps its list would
+        benchmark::DoNotOptimize(result);
         next ^= 1;
     }
+}
+
+void ProcessCPUSamplerStep(benchmark::State& state) {
+    const std::vector<ProcessUsage> readings[2] = {reading(1).usages, reading(2).usages};
+    stepAlternately<ProcessCPUSampler>(state, readings);
 }
 BENCHMARK(ProcessCPUSamplerStep)->Unit(benchmark::kMicrosecond);
 
@@ -81,18 +87,24 @@ void ProcessCounterSamplerStep(benchmark::State& state) {
             readings[r].push_back({usage.pid, usage.generation, usage.ageNanoseconds, {usage.cpuTimeNanoseconds}});
         }
     }
-    ProcessCounterSampler sampler;
-    double now = 0;
-    sampler.ingest(readings[0], Date{now});
-    int next = 1;
-    for (auto _ : state) {
-        now += 5;
-        auto interval = sampler.ingest(readings[next], Date{now});  // copies, as an owner that keeps its list would
-        benchmark::DoNotOptimize(interval);
-        next ^= 1;
-    }
+    stepAlternately<ProcessCounterSampler>(state, readings);
 }
 BENCHMARK(ProcessCounterSamplerStep)->Unit(benchmark::kMicrosecond);
+
+// The same step with 40,000 pids a Mac chose to fall into one bucket of a
+// hash table keyed by the pid: it must cost what ordinary pids cost.
+void ProcessCounterSamplerStepWithCollidingPids(benchmark::State& state) {
+    constexpr std::int64_t count = 40000;
+    constexpr std::int64_t stride = 1 << 20;
+    std::vector<ProcessCounterSampler::Sample> readings[2];
+    for (int r = 0; r < 2; ++r) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            readings[r].push_back({i * stride, 1, std::nullopt, {static_cast<std::uint64_t>(i + r)}});
+        }
+    }
+    stepAlternately<ProcessCounterSampler>(state, readings);
+}
+BENCHMARK(ProcessCounterSamplerStepWithCollidingPids)->Unit(benchmark::kMicrosecond);
 
 // What the console does per reading: decode the reply, then step the sampler.
 void DecodeAndSample(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "RemoteCrypto/SecureChannel.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "RemoteCrypto/SessionError.h"
 
@@ -15,6 +16,22 @@ SecureChannel::SecureChannel(crypto::SecretBytes sendKey, crypto::SecretBytes re
     if (sendKey_.size() != crypto::keySize || receiveKey_.size() != crypto::keySize) {
         throw crypto::CryptoError("A channel key must be 32 bytes.");
     }
+}
+
+SecureChannel::SecureChannel(SecureChannel&& other) noexcept
+    : sendKey_(std::move(other.sendKey_)),
+      receiveKey_(std::move(other.receiveKey_)),
+      sendCounter_(std::exchange(other.sendCounter_, exhaustedCounter)),
+      receiveCounter_(std::exchange(other.receiveCounter_, exhaustedCounter)) {}
+
+SecureChannel& SecureChannel::operator=(SecureChannel&& other) noexcept {
+    if (this != &other) {
+        sendKey_ = std::move(other.sendKey_);
+        receiveKey_ = std::move(other.receiveKey_);
+        sendCounter_ = std::exchange(other.sendCounter_, exhaustedCounter);
+        receiveCounter_ = std::exchange(other.receiveCounter_, exhaustedCounter);
+    }
+    return *this;
 }
 
 std::array<std::uint8_t, crypto::nonceSize> SecureChannel::nonce(std::uint64_t counter) {

@@ -20,6 +20,14 @@ public:
     SecureChannel(crypto::SecretBytes sendKey, crypto::SecretBytes receiveKey, std::uint64_t sendCounter = 0,
                   std::uint64_t receiveCounter = 0);
 
+    // Move-only: two copies would seal different messages under the same key
+    // and nonce. A channel moved from is used up in both directions.
+    SecureChannel(const SecureChannel&) = delete;
+    SecureChannel& operator=(const SecureChannel&) = delete;
+    SecureChannel(SecureChannel&& other) noexcept;
+    SecureChannel& operator=(SecureChannel&& other) noexcept;
+    ~SecureChannel() = default;
+
     // Ciphertext followed by the 16-byte tag. Fails with
     // SessionError::counterExhausted when no nonce is left.
     Bytes seal(std::span<const std::uint8_t> plaintext);

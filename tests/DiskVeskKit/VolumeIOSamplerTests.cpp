@@ -5,7 +5,7 @@
 namespace vintrel {
 namespace {
 
-using Rates = std::unordered_map<std::string, VolumeIORate>;
+using Rates = std::map<std::string, VolumeIORate>;
 
 struct VolumeStep {
     double time;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "ProcessFixtures.h"
 #include "ProcessVeskKit/Models/ProcessSnapshot.h"
+#include "ProcessVeskKit/Models/TextPieces.h"
 #include "VintrelCore/Utilities/ByteCountText.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 
@@ -51,6 +54,17 @@ TEST(ProcessEntry, ElapsedLabel) {
     auto entry = row(1, 0, "x");
     entry.elapsed = "3-01:02:03";
     EXPECT_EQ(entry.elapsedLabel(), "3d 1h");
+}
+
+TEST(TextPieces, WholeNumberTakesOneOptionalSign) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"5", 5},           {"+5", 5},           {"-5", -5},          {"007", 7},
+        {"+-5", std::nullopt}, {"-+5", std::nullopt}, {"++5", std::nullopt}, {"--5", std::nullopt},
+        {"+", std::nullopt}, {"-", std::nullopt},  {"", std::nullopt},   {" 5", std::nullopt},
+        {"5 ", std::nullopt}, {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+    };
+    for (const auto& [text, number] : cases) EXPECT_EQ(TextPieces::wholeNumber(text), number) << text;
 }
 
 TEST(ProcessEntry, MemoryLabel) {

@@ -153,8 +153,7 @@ TEST(Handshake, RandomRunGivesMatchingChannelsOnlyBetweenItsOwnEnds) {
     EXPECT_EQ(handshakeFailure([&] { mac.accept(finished2.finish, anyConsole()); }), Code::unexpectedMessage);
     auto accepted2 = mac2.accept(finished2.finish, anyConsole());
     const Bytes sealed = finished2.channel.seal(Bytes{7});
-    SecureChannel other = accepted.channel;
-    EXPECT_EQ(handshakeFailure([&] { other.open(sealed); }), Code::decryptionFailed);
+    EXPECT_EQ(handshakeFailure([&] { accepted.channel.open(sealed); }), Code::decryptionFailed);
     EXPECT_EQ(accepted2.channel.open(sealed), Bytes{7});
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 
 #include "RemoteCrypto/SecureChannel.h"
 #include "RemoteCrypto/SessionError.h"
@@ -105,6 +106,27 @@ TEST(SecureChannel, CountersStopBeforeTheirLastValue) {
     EXPECT_EQ(receiver.receiveCounter(), maxCounter);
     EXPECT_EQ(channelFailure([&] { receiver.open(last); }), SessionError::Code::counterExhausted);
     EXPECT_EQ(receiver.receiveCounter(), maxCounter);
+}
+
+// A copy would seal a second message under a key and nonce already used.
+// Moving hands the keys and counters on and leaves nothing usable behind.
+TEST(SecureChannel, MovesButNeverCopies) {
+    EXPECT_FALSE(std::is_copy_constructible_v<SecureChannel>);
+    EXPECT_FALSE(std::is_copy_assignable_v<SecureChannel>);
+    EXPECT_TRUE(std::is_nothrow_move_constructible_v<SecureChannel>);
+
+    Pair pair;
+    const Bytes first = pair.sender.seal(Bytes{1});
+    SecureChannel moved(std::move(pair.sender));
+    EXPECT_EQ(moved.sendCounter(), 1u);
+    const Bytes second = moved.seal(Bytes{2});
+    EXPECT_EQ(channelFailure([&] { pair.sender.seal(Bytes{3}); }), SessionError::Code::counterExhausted);
+
+    SecureChannel receiver{otherKey(), otherKey()};
+    receiver = std::move(pair.receiver);
+    EXPECT_EQ(receiver.open(first), Bytes{1});
+    EXPECT_EQ(receiver.open(second), Bytes{2});
+    EXPECT_EQ(channelFailure([&] { pair.receiver.open(second); }), SessionError::Code::counterExhausted);
 }
 
 TEST(SecureChannel, ChannelKeysMustBe32Bytes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,11 @@ TEST(ByteSizeText, Parse) {
         {"0.0005 KB", 1u},
         {"0", 0u},
         {"1.5gb", std::nullopt},
+        {"5 kiB", 5120u},
+        {"5B", 5u},
+        {"5 iB", std::nullopt},
+        {"5 K B", std::nullopt},
+        {"5.\tMB", std::nullopt},
         {"12iB", std::nullopt},
         {"12i", std::nullopt},
         {"-5 MB", std::nullopt},
@@ -39,6 +45,27 @@ TEST(ByteSizeText, Parse) {
         {"99999999999999999999999999999999", std::nullopt},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(ByteSizeText::parse(text), expected) << text;
+}
+
+// Long runs of white space, where a backtracking pattern would try every
+// way of splitting the run (or run out of its stack): each of these is read
+// in one pass (a quadratic reading of a million blanks would not finish),
+// with the same answers as the short forms.
+TEST(ByteSizeText, LongRunsOfWhiteSpaceAreReadInOnePass) {
+    const std::string blanks(1'000'000, ' ');
+    const std::pair<std::string, std::optional<std::uint64_t>> cases[] = {
+        {"5" + blanks + "x", std::nullopt},
+        {"5" + blanks + "KB", 5000u},
+        {"5" + blanks + "KB" + blanks, 5000u},
+        {blanks + "5" + blanks, 5u},
+        {"5" + blanks + "KB" + blanks + "x", std::nullopt},
+        {"5" + blanks + "\t\n" + blanks + "B", 5u},
+        {blanks + "x", std::nullopt},
+        {"5 K" + blanks + "B", std::nullopt},
+        {"5\u00A0\u2003KiB\u3000", 5120u},
+        {"5\u200BKB", std::nullopt},  // a zero-width space is no white space
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ByteSizeText::parse(text), expected) << text.size();
 }
 
 TEST(ByteSizeText, Percent) {

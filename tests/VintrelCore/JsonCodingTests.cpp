@@ -224,8 +224,7 @@ TEST(JsonCoding, ParsingAgreesWithTheReferenceParser) {
         "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "1e2", "1E400", "-1e-400", "0.1",
         "5e-324", R"("caf\u00e9 \ud83d\ude00 \u0000")", "\"\xc3\xa9\"", "\"\xff\"", R"("\ud800")", R"("\udc00x")",
         "\xEF\xBB\xBF{\"a\":1}", R"({"a":1,"a":[true,false,null]})", R"({"b":{},"a":[]})", " [1, 2.5, \"x\"] ",
-        "[1,]", "{} x", "", "nul", "\"\t\"", "[" + std::string(2000, '[') + std::string(2001, ']'),
-        "{\"k\":" + std::string(500, '[') + "1" + std::string(500, ']') + "}",
+        "[1,]", "{} x", "", "nul", "\"\t\"", "{\"k\":" + std::string(63, '[') + "1" + std::string(63, ']') + "}",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -241,6 +240,49 @@ TEST(JsonCoding, ParsingAgreesWithTheReferenceParser) {
         EXPECT_EQ(parsed.dump(), expected.dump());
         if (text != "-0") {
             EXPECT_EQ(parsed.type(), expected.type());
+        }
+    }
+}
+
+// A small text must not make the reader build a large tree, whichever of the
+// two parsers reads it: simdjson refuses depths beyond its own limit and
+// hands such texts to nlohmann's parser.
+TEST(JsonCoding, DepthAndValueCountAreBounded) {
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const auto values = [](std::size_t count) {
+        std::string text = "[0";
+        for (std::size_t i = 1; i < count; ++i) text += ",0";
+        return text + "]";
+    };
+    const auto emptyLists = [](std::size_t count) {
+        std::string text = "[[]";
+        for (std::size_t i = 1; i < count; ++i) text += ",[]";
+        return text + "]";
+    };
+    EXPECT_EQ(coding::parse(nested(coding::maximumDepth)), Json::parse(nested(coding::maximumDepth)));
+    EXPECT_EQ(coding::parse(values(coding::maximumValues - 1)).size(), coding::maximumValues - 1);
+    EXPECT_EQ(coding::parse(R"(["[[[[,,,,", "\"[[[,"])"), Json::parse(R"(["[[[[,,,,", "\"[[[,"])"))
+        << "brackets and commas inside texts count for nothing";
+
+    const struct {
+        std::string name;
+        std::string text;
+        std::string reason;
+    } refused[] = {
+        {"one level too deep", nested(coding::maximumDepth + 1), "nests more than 64 levels deep"},
+        {"deeper than simdjson reads", nested(2001), "nests more than 64 levels deep"},
+        {"deep inside an object", "{\"k\":" + nested(500) + "}", "nests more than 64 levels deep"},
+        {"deep and unfinished", std::string(100000, '['), "nests more than 64 levels deep"},
+        {"too many values", values(coding::maximumValues + 1), "holds more than 1048576 values"},
+        {"too many empty lists", emptyLists(coding::maximumValues / 2 + 1), "holds more than 1048576 values"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            coding::parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DecodingError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
         }
     }
 }

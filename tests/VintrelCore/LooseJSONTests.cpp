@@ -25,6 +25,11 @@ TEST(LooseJSON, Parse) {
     EXPECT_EQ(LooseJSON::parse("{} {}"), std::nullopt);
     EXPECT_EQ(LooseJSON::parse("\"\xff\""), std::nullopt);  // not UTF-8
     EXPECT_EQ(LooseJSON::parse("1e400"), std::nullopt);     // out of range
+    // Tool output is outside input too: the coding layer's bounds hold here.
+    EXPECT_EQ(LooseJSON::parse(std::string(64, '[') + std::string(64, ']')), Json::parse(std::string(64, '[') + std::string(64, ']')));
+    EXPECT_EQ(LooseJSON::parse(std::string(2000, '[') + std::string(2000, ']')), std::nullopt);
+    EXPECT_TRUE(LooseJSON::objects("{\"a\":" + std::string(2000, '[') + std::string(2000, ']') + "}\n{\"b\":1}") ==
+                std::vector<Json>{Json::parse(R"({"b":1})")});
 }
 
 TEST(LooseJSON, Objects) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -36,7 +37,7 @@ void run(const char* name, const std::vector<Step>& steps) {
     }
 }
 
-Sampler::Interval interval(double seconds, std::unordered_map<std::int64_t, Delta> deltas) { return {seconds, std::move(deltas)}; }
+Sampler::Interval interval(double seconds, std::map<std::int64_t, Delta> deltas) { return {seconds, std::move(deltas)}; }
 
 TEST(ProcessCounterSampler, Sequences) {
     run("first reading gives nothing, then the same pid continues",
@@ -84,6 +85,32 @@ TEST(ProcessCounterSampler, DeltaValues) {
     EXPECT_EQ(*Delta::started({3}).values(), (Counters{3}));
     EXPECT_EQ(Delta::rebaselined().values(), nullptr);
     EXPECT_NE(Delta::continued({3}), Delta::started({3}));
+}
+
+// Pids come from the Mac. Pids spaced to share one bucket of a hash table
+// keyed by the pid (the standard hash of an integer is the integer itself)
+// are kept in an ordered map instead: every verdict is right, and the
+// verdicts come in pid order whatever order the reading had.
+TEST(ProcessCounterSampler, PidsChosenToCollideAreOrderedNotHashed) {
+    constexpr std::int64_t count = 40000;
+    constexpr std::int64_t stride = std::int64_t{1} << 20;
+    std::vector<Sampler::Sample> first;
+    std::vector<Sampler::Sample> second;
+    for (std::int64_t i = count - 1; i >= 0; --i) {
+        first.push_back(sample(i * stride, 1, {static_cast<std::uint64_t>(i)}));
+        second.push_back(sample(i * stride, 1, {static_cast<std::uint64_t>(2 * i)}));
+    }
+    Sampler sampler;
+    EXPECT_FALSE(sampler.ingest(first, Date{0}));
+    const auto result = sampler.ingest(second, Date{5});
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->deltas.size(), static_cast<std::size_t>(count));
+    std::int64_t expectedPid = 0;
+    for (const auto& [pid, delta] : result->deltas) {
+        ASSERT_EQ(pid, expectedPid);
+        ASSERT_EQ(delta, Delta::continued({static_cast<std::uint64_t>(pid / stride)}));
+        expectedPid += stride;
+    }
 }
 
 }  // namespace

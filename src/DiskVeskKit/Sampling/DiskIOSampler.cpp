@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
+#include <set>
 #include <utility>
 
 #include "VintrelCore/Utilities/Numeric.h"
@@ -21,8 +21,7 @@ double sortableRate(const DiskActivity& row) {
 std::vector<DiskActivity> DiskIOSampler::ingest(const std::vector<DiskCounters>& list, Date date) {
     std::vector<ProcessCounterSampler::Sample> samples;
     samples.reserve(list.size());
-    std::unordered_set<std::int64_t> present;
-    present.reserve(list.size());
+    std::set<std::int64_t> present;
     for (const auto& entry : list) {
         samples.push_back({entry.pid, entry.generation, entry.ageNanoseconds, {entry.bytesRead, entry.bytesWritten}});
         present.insert(entry.pid);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "DiskVeskKit/Models/DiskActivity.h"
@@ -36,7 +36,7 @@ private:
     };
 
     ProcessCounterSampler counters_;  // counters per process: [bytesRead, bytesWritten]
-    std::unordered_map<std::int64_t, Total> totals_;
+    std::map<std::int64_t, Total> totals_;  // ordered: the pids come from the Mac
 };
 
 }  // namespace vintrel

@@ -2,8 +2,8 @@
 
 namespace vintrel {
 
-std::unordered_map<std::string, VolumeIORate> VolumeIOSampler::ingest(const std::vector<VolumeIOCounters>& counters, Date date) {
-    std::unordered_map<std::string, VolumeIORate> rates;
+std::map<std::string, VolumeIORate> VolumeIOSampler::ingest(const std::vector<VolumeIOCounters>& counters, Date date) {
+    std::map<std::string, VolumeIORate> rates;
     if (lastDate_ && date > *lastDate_) {
         const double seconds = date.since(*lastDate_);
         for (const auto& c : counters) {
@@ -15,8 +15,7 @@ std::unordered_map<std::string, VolumeIORate> VolumeIOSampler::ingest(const std:
         }
     }
 
-    std::unordered_map<std::string, Seen> baseline;
-    baseline.reserve(counters.size());
+    std::map<std::string, Seen> baseline;
     for (const auto& c : counters) baseline.try_emplace(c.path, Seen{c.device, c.bytesRead, c.bytesWritten});  // the first of a path wins
     last_ = std::move(baseline);
     lastDate_ = date;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "DiskVeskKit/Models/VolumeIO.h"
@@ -16,8 +16,10 @@ namespace vintrel {
 class VolumeIOSampler {
 public:
     // One rate per volume that could be compared with the previous list: not
-    // new, on the same device, and with no counter gone backwards.
-    std::unordered_map<std::string, VolumeIORate> ingest(const std::vector<VolumeIOCounters>& counters, Date date);
+    // new, on the same device, and with no counter gone backwards. Maps keyed
+    // by the Mac's paths are ordered, so that no choice of paths can make
+    // their cost grow beyond n log n.
+    std::map<std::string, VolumeIORate> ingest(const std::vector<VolumeIOCounters>& counters, Date date);
 
 private:
     struct Seen {
@@ -26,7 +28,7 @@ private:
         std::uint64_t written = 0;
     };
 
-    std::unordered_map<std::string, Seen> last_;
+    std::map<std::string, Seen> last_;
     std::optional<Date> lastDate_;
 };
 

@@ -16,8 +16,10 @@ std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separat
 }
 
 std::optional<std::int64_t> wholeNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const std::size_t firstDigit = !text.empty() && text.front() == '-' ? 1 : 0;
+    // One sign at most: "+-5" is no number.
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus) text.remove_prefix(1);
+    const std::size_t firstDigit = !plus && !text.empty() && text.front() == '-' ? 1 : 0;
     if (text.size() <= firstDigit || text[firstDigit] < '0' || text[firstDigit] > '9') return std::nullopt;
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -40,6 +40,8 @@ public:
     QCoro::Task<std::span<const std::uint8_t>> nextFrameInPlace();
     // Frames raw bytes (a sealed tunnel chunk) and sends them.
     QCoro::Task<> sendFrame(Bytes body);
+    // The largest frame body accepted from now on (Framing::Reader::setLimit).
+    void setFrameLimit(std::uint32_t limit) { reader_.setLimit(limit); }
     // Closes the transport at once; safe at any time, also while a call waits.
     void close();
 

@@ -9,8 +9,8 @@ namespace vintrel {
 
 namespace {
 
-// A fraction as a whole percent, halves away from zero. Callers pass values
-// bounded to 0...1, so the result is 0 to 100.
+// A fraction as a whole percent, halves away from zero. A threshold may be
+// any number, so the percent saturates at the ends of a 64-bit integer.
 std::string percent(double fraction) {
     return decimalText(saturatingCast<std::int64_t>(roundHalfAwayFromZero(fraction * 100)));
 }
@@ -49,11 +49,11 @@ void AlertEvaluator::sort(std::vector<FleetAlert>& alerts) {
 
 std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>& observations, const AlertRules& rules, Date now) {
     using Kind = FleetAlert::Kind;
-    // Thresholds from a file or a sync may lie outside 0...1; bounded, they
-    // keep their meaning ("never" above 1 becomes "at full load") and the
-    // percent in the message always fits.
-    const double cpuThreshold = rules.effectiveCPUThreshold();
-    const double diskThreshold = rules.effectiveDiskThreshold();
+    // Thresholds from a file or a sync may lie outside 0...1 and are compared
+    // as they are: above 1 never holds, below 0 always does. Only the whole
+    // percent of a message saturates (see percent()).
+    const double cpuThreshold = rules.cpuThreshold;
+    const double diskThreshold = rules.diskThreshold;
     const std::uint64_t evaluation = ++evaluations_;
 
     // Runs once a second over every Mac, so a lookup builds its key in one

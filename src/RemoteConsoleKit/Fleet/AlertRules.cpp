@@ -1,21 +1,8 @@
 #include "RemoteConsoleKit/Fleet/AlertRules.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "VintrelCore/Utilities/JsonCoding.h"
 
 namespace vintrel {
-
-namespace {
-double clampedFraction(double value) {
-    if (std::isnan(value)) return value;
-    return std::clamp(value, 0.0, 1.0);
-}
-}  // namespace
-
-double AlertRules::effectiveCPUThreshold() const { return clampedFraction(cpuThreshold); }
-double AlertRules::effectiveDiskThreshold() const { return clampedFraction(diskThreshold); }
 
 constexpr auto alertRulesFields = coding::fields(
     coding::member("cpuEnabled", &AlertRules::cpuEnabled),

@@ -22,12 +22,6 @@ struct AlertRules {
 
     static const AlertRules defaultRules;
 
-    // Thresholds as the evaluator uses them: within 0...1, so that a message
-    // can always turn one into a whole percent. Not-a-number stays as it is
-    // (a comparison with it never holds).
-    double effectiveCPUThreshold() const;
-    double effectiveDiskThreshold() const;
-
     friend bool operator==(const AlertRules&, const AlertRules&) = default;
 };
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "CPUVeskKit/Models/CPUSnapshot.h"
@@ -39,7 +39,7 @@ struct MacVitals {
     std::optional<NetworkThroughput> network;
     std::optional<double> diskReadPerSecond;
     std::optional<double> diskWritePerSecond;
-    std::unordered_map<std::string, VolumeIORate> volumeIO;  // by volume path
+    std::map<std::string, VolumeIORate> volumeIO;  // by volume path
     std::vector<ProcessCPURow> topCPU;
     std::vector<ProcessMemoryRow> topMemory;
     std::vector<DiskActivity> diskActivity;

@@ -28,6 +28,11 @@ constexpr qint64 readChunk = 65536;
 // While this much of received messages waits unread, the socket is not read,
 // so a peer that sends faster than the console reads is held back by TCP.
 constexpr std::size_t queueLimit = 2 * WebSocketClient::maximumMessageSize;
+// While this much of this side's own frames waits to be written, the socket
+// is not read either: a peer that sends pings and never reads would
+// otherwise make the pongs pile up without bound. Sends wait for their frame
+// to be written, so ordinary traffic stays far below.
+constexpr qint64 writeQueueLimit = qint64{WebSocketClient::maximumMessageSize};
 constexpr int closingLingerMilliseconds = 5000;
 
 // Waiters are resumed from the event loop, never inside a socket's signal.
@@ -41,30 +46,6 @@ void openLater(const OneShotGate<T>& gate, T value) {
 template <class T>
 void openLater(std::optional<OneShotGate<T>>& slot, T value) {
     if (auto gate = std::exchange(slot, std::nullopt)) openLater(*gate, std::move(value));
-}
-
-std::string asciiLowercased(std::string_view text) {
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return lowered;
-}
-
-std::string_view trimmedSpaces(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-// Whether a comma-separated header value lists `token`, ignoring case.
-bool listsToken(std::string_view value, std::string_view token) {
-    while (!value.empty()) {
-        const auto comma = value.find(',');
-        if (asciiLowercased(trimmedSpaces(value.substr(0, comma))) == token) return true;
-        if (comma == std::string_view::npos) break;
-        value.remove_prefix(comma + 1);
-    }
-    return false;
 }
 
 // A header that would end its line early could smuggle more headers or a
@@ -103,18 +84,6 @@ std::optional<Target> targetOf(const std::string& text) {
     if (target.requestTarget.empty()) target.requestTarget = "/";
     if (url.hasQuery()) target.requestTarget += "?" + url.query(QUrl::FullyEncoded).toStdString();
     return target;
-}
-
-// "HTTP/1.1 101 Switching Protocols" → 101.
-std::optional<int> statusOf(std::string_view line) {
-    if (!line.starts_with("HTTP/1.") || line.size() < 12 || line[8] != ' ') return std::nullopt;
-    int status = 0;
-    for (std::size_t i = 9; i < 12; ++i) {
-        if (line[i] < '0' || line[i] > '9') return std::nullopt;
-        status = status * 10 + (line[i] - '0');
-    }
-    if (line.size() > 12 && line[12] != ' ') return std::nullopt;
-    return status;
 }
 
 ws::MaskKey freshMask() {
@@ -165,7 +134,10 @@ struct WebSocketClient::State {
             QObject::connect(socket, &QTcpSocket::connected, receiver, [this] { upgrade(); });
         }
         QObject::connect(socket, &QTcpSocket::readyRead, receiver, [this] { pump(); });
-        QObject::connect(socket, &QTcpSocket::bytesWritten, receiver, [this] { openLater(writeWaiter, true); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, receiver, [this] {
+            openLater(writeWaiter, true);
+            pump();
+        });
         QObject::connect(socket, &QTcpSocket::errorOccurred, receiver,
                          [this] { socketEnd(socket->errorString().toStdString()); });
         QObject::connect(socket, &QTcpSocket::disconnected, receiver, [this] { socketEnd("The connection ended."); });
@@ -205,19 +177,26 @@ struct WebSocketClient::State {
         openLater(writeWaiter, true);
     }
 
-    // Reads what the socket holds, as far as the queue has room.
+    // The peer has not taken what this side wrote. Once the socket has ended
+    // nothing more is written, so only the rest of the reading matters.
+    bool writesBackedUp() const { return !socketEnded && socket->bytesToWrite() >= writeQueueLimit; }
+
+    // Reads what the socket holds, as far as the queues have room.
     void pump() {
         if (!socket || closedHere) return;
         if (phase == Phase::upgrading) readHead();
         if (phase == Phase::open) {
             try {
                 for (;;) {
-                    while (phase == Phase::open && queuedBytes < queueLimit) {
+                    while (phase == Phase::open && queuedBytes < queueLimit && !writesBackedUp()) {
                         auto event = reader.next();
                         if (!event) break;
                         handle(std::move(*event));
                     }
-                    if (phase != Phase::open || queuedBytes >= queueLimit || socket->bytesAvailable() <= 0) break;
+                    if (phase != Phase::open || queuedBytes >= queueLimit || writesBackedUp() ||
+                        socket->bytesAvailable() <= 0) {
+                        break;
+                    }
                     const QByteArray chunk = socket->read(readChunk);
                     reader.append(std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), std::size_t(chunk.size())));
                 }
@@ -231,7 +210,8 @@ struct WebSocketClient::State {
             }
         }
         // The end of the socket counts once everything before it was read.
-        const bool drained = socket->bytesAvailable() <= 0 && (phase != Phase::open || queuedBytes < queueLimit);
+        const bool drained =
+            socket->bytesAvailable() <= 0 && (phase != Phase::open || (queuedBytes < queueLimit && !writesBackedUp()));
         if (socketEnded && drained && phase != Phase::ended) end(socketFailure.value_or("The connection ended."));
     }
 
@@ -248,39 +228,10 @@ struct WebSocketClient::State {
         const std::string head = responseHead.substr(0, headEnd);
         const std::string rest = responseHead.substr(headEnd + 4);
         responseHead.clear();
-
-        const auto lineEnd = head.find("\r\n");
-        const auto status = statusOf(std::string_view(head).substr(0, lineEnd));
-        if (!status) {
-            end("The server's answer is not an HTTP response.");
-            return;
-        }
-        httpStatus = *status;
-        if (httpStatus != 101) {
-            end("HTTP " + decimalText(httpStatus));
-            return;
-        }
-        bool upgradeNamed = false;
-        bool connectionNamed = false;
-        bool accepted = false;
-        bool extras = false;
-        std::string_view lines = lineEnd == std::string::npos ? std::string_view() : std::string_view(head).substr(lineEnd + 2);
-        while (!lines.empty()) {
-            const auto next = lines.find("\r\n");
-            const std::string_view line = lines.substr(0, next);
-            lines = next == std::string_view::npos ? std::string_view() : lines.substr(next + 2);
-            const auto colon = line.find(':');
-            if (colon == std::string_view::npos) continue;
-            const std::string name = asciiLowercased(trimmedSpaces(line.substr(0, colon)));
-            const std::string_view value = trimmedSpaces(line.substr(colon + 1));
-            if (name == "upgrade") upgradeNamed = upgradeNamed || asciiLowercased(value) == "websocket";
-            if (name == "connection") connectionNamed = connectionNamed || listsToken(value, "upgrade");
-            if (name == "sec-websocket-accept") accepted = value == expectedAccept;
-            // Nothing was offered, so nothing may be chosen.
-            if (name == "sec-websocket-extensions" || name == "sec-websocket-protocol") extras = true;
-        }
-        if (!upgradeNamed || !connectionNamed || !accepted || extras) {
-            end("The server did not complete the WebSocket upgrade.");
+        const ws::UpgradeResponse response = ws::readUpgradeResponse(head, expectedAccept);
+        httpStatus = response.status;
+        if (response.failure) {
+            end(*response.failure);
             return;
         }
         phase = Phase::open;

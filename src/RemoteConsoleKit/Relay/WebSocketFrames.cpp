@@ -1,5 +1,7 @@
 #include "RemoteConsoleKit/Relay/WebSocketFrames.h"
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 
 #include "VintrelCore/Utilities/Numeric.h"
@@ -7,6 +9,42 @@
 namespace vintrel::websocket {
 
 namespace {
+
+std::string asciiLowercased(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return lowered;
+}
+
+std::string_view trimmedSpaces(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// Whether a comma-separated header value lists `token`, ignoring case.
+bool listsToken(std::string_view value, std::string_view token) {
+    while (!value.empty()) {
+        const auto comma = value.find(',');
+        if (asciiLowercased(trimmedSpaces(value.substr(0, comma))) == token) return true;
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+// "HTTP/1.1 101 Switching Protocols" → 101.
+std::optional<int> statusOf(std::string_view line) {
+    if (!line.starts_with("HTTP/1.") || line.size() < 12 || line[8] != ' ') return std::nullopt;
+    int status = 0;
+    for (std::size_t i = 9; i < 12; ++i) {
+        if (line[i] < '0' || line[i] > '9') return std::nullopt;
+        status = status * 10 + (line[i] - '0');
+    }
+    if (line.size() > 12 && line[12] != ' ') return std::nullopt;
+    return status;
+}
 
 // The length of the well-formed UTF-8 sequence at `at`, or 0 when there is none.
 std::size_t sequenceLength(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -198,6 +236,44 @@ CloseFrame MessageReader::parseClose(std::span<const std::uint8_t> payload) {
     if (payload.size() == 1) throw ProtocolViolation(closeCode::protocolError, "The server sent a broken close frame.");
     const auto code = static_cast<std::uint16_t>((payload[0] << 8) | payload[1]);
     return {code, repairedUTF8(payload.subspan(2))};
+}
+
+UpgradeResponse readUpgradeResponse(std::string_view head, std::string_view expectedAccept) {
+    UpgradeResponse response;
+    const auto lineEnd = head.find("\r\n");
+    const auto status = statusOf(head.substr(0, lineEnd));
+    if (!status) {
+        response.failure = "The server's answer is not an HTTP response.";
+        return response;
+    }
+    response.status = *status;
+    if (response.status != 101) {
+        response.failure = "HTTP " + decimalText(response.status);
+        return response;
+    }
+    bool upgradeNamed = false;
+    bool connectionNamed = false;
+    bool accepted = false;
+    bool extras = false;
+    std::string_view lines = lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 2);
+    while (!lines.empty()) {
+        const auto next = lines.find("\r\n");
+        const std::string_view line = lines.substr(0, next);
+        lines = next == std::string_view::npos ? std::string_view() : lines.substr(next + 2);
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string name = asciiLowercased(trimmedSpaces(line.substr(0, colon)));
+        const std::string_view value = trimmedSpaces(line.substr(colon + 1));
+        if (name == "upgrade") upgradeNamed = upgradeNamed || asciiLowercased(value) == "websocket";
+        if (name == "connection") connectionNamed = connectionNamed || listsToken(value, "upgrade");
+        if (name == "sec-websocket-accept") accepted = value == expectedAccept;
+        // Nothing was offered, so nothing may be chosen.
+        if (name == "sec-websocket-extensions" || name == "sec-websocket-protocol") extras = true;
+    }
+    if (!upgradeNamed || !connectionNamed || !accepted || extras) {
+        response.failure = "The server did not complete the WebSocket upgrade.";
+    }
+    return response;
 }
 
 }  // namespace vintrel::websocket

@@ -57,6 +57,20 @@ std::string acceptKey(std::string_view key);
 
 bool isValidUTF8(std::span<const std::uint8_t> bytes);
 
+// What the server's answer to the upgrade request says.
+struct UpgradeResponse {
+    // The HTTP status; 0 when the head is not an HTTP response.
+    int status = 0;
+    // Why the upgrade failed (for the log), or none when it succeeded.
+    std::optional<std::string> failure;
+};
+
+// Reads the head of the answer to the upgrade (the status line and the
+// headers, without the blank line that ends them). The upgrade succeeded
+// only with status 101, "Upgrade: websocket", a Connection header listing
+// "upgrade", the expected accept key, and no extension or subprotocol.
+UpgradeResponse readUpgradeResponse(std::string_view head, std::string_view expectedAccept);
+
 // The peer broke the protocol; the connection is failed with this close code.
 class ProtocolViolation : public std::runtime_error {
 public:

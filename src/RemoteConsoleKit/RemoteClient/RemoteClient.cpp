@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
-#include "RemoteConsoleKit/Connection/Deadline.h"
+#include "RemoteConsoleKit/Connection/RunHandshake.h"
 #include "RemoteCrypto/SealedEnvelope.h"
 #include "RemoteCrypto/SecureSession.h"
 #include "RemoteProtocol/Messages/EnvelopeBody.h"
@@ -50,15 +50,8 @@ QCoro::Task<std::shared_ptr<RemoteClient>> RemoteClient::connect(std::shared_ptr
         if (!std::isfinite(requestTimeout) || requestTimeout < 0) {
             throw std::invalid_argument("The request time-out must be a finite, non-negative number of seconds.");
         }
-        ConsoleHandshake handshake(std::move(identity), std::move(chain));
-        co_await connection->send(WireMessage::hello(handshake.hello()));
-        // A refusal here carries the Mac's reason to the caller (next() turns
-        // it into ConnectionError::refused).
-        const WireMessage answer = co_await boundedWait(clock, requestTimeout, connection->next());
-        const auto* reply = answer.get<HandshakeMessage::Reply>();
-        if (reply == nullptr) throw ConnectionError::unexpectedMessage();
-        auto finished = handshake.finish(*reply, [&mac](const PublicIdentity& presented) { return presented.isSameDevice(mac); });
-        co_await connection->send(WireMessage::finish(std::move(finished.finish)));
+        auto handshaking = runHandshake(connection, std::move(identity), std::move(mac), std::move(chain), requestTimeout, clock);
+        ConsoleHandshake::Finished finished = co_await std::move(handshaking);
 
         std::shared_ptr<RemoteClient> client(
             new RemoteClient(std::move(finished.mac), connection, std::move(finished.channel), requestTimeout, clock));
@@ -153,10 +146,14 @@ QCoro::Task<> RemoteClient::writeLoop(std::weak_ptr<RemoteClient> weak, std::sha
 }
 
 void RemoteClient::handle(const WireMessage& message) {
+    // An agent judges this console only once the handshake's last message has
+    // arrived, so its "not paired" or "revoked" answer comes here, on every
+    // route alike, and carries its text to whoever asked.
+    if (const auto* refusal = message.get<WireMessage::Refused>()) {
+        end(std::make_exception_ptr(ConnectionError::refused(refusal->reason)));
+        return;
+    }
     const auto* sealed = message.get<WireMessage::Sealed>();
-    // After the handshake only sealed envelopes are expected. A refusal sent
-    // in the clear cannot be told from one injected on the way, so it ends the
-    // client like any other stray message, without its text.
     if (sealed == nullptr) {
         end(std::make_exception_ptr(ConnectionError::unexpectedMessage()));
         return;

@@ -9,45 +9,56 @@
 
 namespace vintrel {
 
-namespace {
-std::string unreadableReason(std::string text) {
-    if (!text.empty() && text.back() != '.') text += '.';
-    return text;
-}
-}  // namespace
-
 std::string UnreadableFile::description() const {
     std::string text = "Could not read \"" + path + "\": " + reason;
     if (setAsidePath) {
         text += " It was kept as \"" + *setAsidePath + "\".";
-    } else if (readFailed) {
-        text += " It was left as it is.";
+    } else if (undecodable) {
+        text += " It could not be moved aside, so nothing is saved over it.";
     } else {
-        text += " It could not be moved aside.";
+        text += " It was left in place, and nothing is saved over it.";
     }
     return text;
+}
+
+void SaveGuard::noteLoad(const std::string& path, const std::optional<UnreadableFile>& unreadable) {
+    const std::lock_guard lock(mutex_);
+    if (unreadable && unreadable->isInPlace()) {
+        inPlace_.insert_or_assign(path, *unreadable);
+    } else {
+        inPlace_.erase(path);
+    }
+}
+
+void SaveGuard::check(const std::string& path) const {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = inPlace_.find(path); found != inPlace_.end()) throw UnreadableFileError(found->second);
 }
 
 std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now,
                                                const std::function<void(std::string_view)>& decode, bool& found) {
     found = false;
-    std::string reason;
     std::optional<std::string> text;
     try {
         text = privateFile::read(path);
     } catch (const privateFile::FileError& error) {
+        // The content is unknown, so the file may be fine: it stays.
         found = true;
-        return UnreadableFile{.path = path, .reason = unreadableReason(error.what()), .readFailed = true};
+        UnreadableFile unreadable{.path = path, .reason = error.what(), .undecodable = false};
+        if (!unreadable.reason.empty() && unreadable.reason.back() != '.') unreadable.reason += '.';
+        return unreadable;
     }
     if (!text) return std::nullopt;
     found = true;
+    std::string reason;
     try {
         decode(*text);
         return std::nullopt;
     } catch (const std::exception& error) {
         reason = error.what();
     }
-    UnreadableFile unreadable{.path = path, .reason = unreadableReason(reason)};
+    UnreadableFile unreadable{.path = path, .reason = reason};
+    if (!reason.empty() && reason.back() != '.') unreadable.reason += '.';
     try {
         unreadable.setAsidePath = privateFile::setAside(path, now);
     } catch (const privateFile::FileError&) {
@@ -65,11 +76,13 @@ LoadedFile<T> DataFile<T>::load(Date now) const {
     LoadedFile<T> loaded;
     bool found = false;
     loaded.unreadable = readSettingAside(path_, now, [&](std::string_view text) { loaded.value = decodeJson<T>(text); }, found);
+    guard_->noteLoad(path_, loaded.unreadable);
     return loaded;
 }
 
 template <class T>
 void DataFile<T>::save(const T& value) const {
+    guard_->check(path_);
     privateFile::write(path_, encodeJson(value));
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <string>
 
@@ -9,20 +13,49 @@
 
 namespace vintrel {
 
-// A data file that exists but could not be read or decoded. One that did not
-// decode has been moved aside (when that worked) so that the next save cannot
-// replace it; one that could not be read at all (no permission, an I/O error)
-// is left where it is, since its content may well be sound. Either way a file
-// still in place must not be saved over; the caller logs `description()`.
+// A data file that exists but could not be used; the caller logs
+// `description()`. A file whose content does not decode is unreadable and is
+// moved aside, so that the next save cannot replace it. A file that could not
+// be read at all (no permission, no free descriptor, an I/O error) may be
+// perfectly good: it is left where it is. Either way, while the file is still
+// at `path` its store refuses to save over it.
 struct UnreadableFile {
     std::string path;
     std::optional<std::string> setAsidePath;
     std::string reason;
-    bool readFailed = false;  // the bytes could not be read, so they were not judged
+    // False when reading failed, true when the content did not decode.
+    bool undecodable = true;
 
-    bool stillInPlace() const { return !setAsidePath.has_value(); }
+    // Still at `path`: not read, or not moved aside.
+    bool isInPlace() const { return !setAsidePath; }
     std::string description() const;
     friend bool operator==(const UnreadableFile&, const UnreadableFile&) = default;
+};
+
+// A file that could not be used and is still in place: thrown by a load that
+// cannot go on without it, and by a save that would replace it.
+class UnreadableFileError : public std::runtime_error {
+public:
+    explicit UnreadableFileError(UnreadableFile file) : std::runtime_error(file.description()), file_(std::move(file)) {}
+    const UnreadableFile& file() const { return file_; }
+
+private:
+    UnreadableFile file_;
+};
+
+// The files a store must not save over, as its loads found them. Shared by
+// the copies of a store; safe to use from several threads.
+class SaveGuard {
+public:
+    // Notes what loading `path` found: nothing wrong, or an unusable file.
+    void noteLoad(const std::string& path, const std::optional<UnreadableFile>& unreadable);
+    // Throws UnreadableFileError when the last load of `path` left an unusable
+    // file there.
+    void check(const std::string& path) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, UnreadableFile> inPlace_;
 };
 
 template <class T>
@@ -31,10 +64,8 @@ struct LoadedFile {
     std::optional<UnreadableFile> unreadable;
 };
 
-// One value kept as compact JSON in a private file (folder 0700, file 0600,
-// written atomically). Instantiated in DataFile.cpp for the console's groups,
-// alert rules, alert history and activity log; a further stored type adds
-// its line there.
+// One value kept as compact JSON in a private file. Instantiated for the
+// console's groups, alert rules, alert history and activity log.
 template <class T>
 class DataFile {
 public:
@@ -45,16 +76,19 @@ public:
 
     // `now` names a file that has to be moved aside.
     LoadedFile<T> load(Date now) const;
-    // Throws privateFile::FileError or EncodingError; the old file stays.
+    // Throws privateFile::FileError or EncodingError, and UnreadableFileError
+    // while an unusable file is in place; the old file stays.
     void save(const T& value) const;
 
 private:
     std::string path_;
+    std::shared_ptr<SaveGuard> guard_ = std::make_shared<SaveGuard>();
 };
 
 // Reads the file at `path` and hands its text to `decode`, which throws when
 // the text does not decode. A file that does not decode is set aside; one
-// that cannot be read is left alone; both are described. `found` tells whether a file was there.
+// that cannot be read is left in place; either is described. `found` tells
+// whether a file was there.
 std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now,
                                                const std::function<void(std::string_view)>& decode, bool& found);
 

@@ -22,10 +22,14 @@ std::vector<PairedMac> FilePairedMacStore::load() const {
     bool found = false;
     const auto unreadable =
         readSettingAside(path_, now_(), [&](std::string_view text) { macs = decodeJson<std::vector<PairedMac>>(text); }, found);
+    guard_->noteLoad(path_, unreadable);
     if (unreadable) throw UnreadableFileError(*unreadable);
     return macs;
 }
 
-void FilePairedMacStore::save(const std::vector<PairedMac>& macs) const { privateFile::write(path_, encodeJson(macs)); }
+void FilePairedMacStore::save(const std::vector<PairedMac>& macs) const {
+    guard_->check(path_);
+    privateFile::write(path_, encodeJson(macs));
+}
 
 }  // namespace vintrel

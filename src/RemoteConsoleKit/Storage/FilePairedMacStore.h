@@ -18,18 +18,6 @@ public:
     virtual void save(const std::vector<PairedMac>& macs) const = 0;
 };
 
-// A paired-Mac file that exists but does not decode. It has been moved aside
-// before this is thrown, so that saving the list the console goes on with
-// cannot erase the keys the file still holds.
-class UnreadableFileError : public std::runtime_error {
-public:
-    explicit UnreadableFileError(UnreadableFile file) : std::runtime_error(file.description()), file_(std::move(file)) {}
-    const UnreadableFile& file() const { return file_; }
-
-private:
-    UnreadableFile file_;
-};
-
 // "paired-macs.json" in the console's data folder: one JSON array.
 class FilePairedMacStore : public PairedMacStoring {
 public:
@@ -38,14 +26,20 @@ public:
 
     const std::string& path() const { return path_; }
 
-    // An empty list when there is no file; UnreadableFileError otherwise.
+    // An empty list when there is no file; UnreadableFileError for a file
+    // that could not be used. A file that does not decode has been moved
+    // aside before this is thrown, so that saving the list the console goes
+    // on with cannot erase the keys the file still holds; one that is still
+    // in place blocks saving until a load succeeds.
     std::vector<PairedMac> load() const override;
-    // Throws privateFile::FileError or EncodingError; the old file stays.
+    // Throws privateFile::FileError or EncodingError, and UnreadableFileError
+    // while an unusable file is in place; the old file stays.
     void save(const std::vector<PairedMac>& macs) const override;
 
 private:
     std::string path_;
     std::function<Date()> now_;
+    std::shared_ptr<SaveGuard> guard_ = std::make_shared<SaveGuard>();
 };
 
 }  // namespace vintrel

@@ -15,8 +15,8 @@ class HistoryStore {
 public:
     struct Loaded {
         MacHistory history;
-        // A file that did not decode; it was moved aside, not left to be
-        // overwritten by the next save.
+        // A file that could not be used: moved aside when it did not decode,
+        // left in place (and then never saved over) when it could not be read.
         std::optional<UnreadableFile> unreadable;
     };
 
@@ -26,13 +26,15 @@ public:
 
     // A missing file gives an empty history; the loaded one is pruned at `now`.
     Loaded load(const Bytes& macID, Date now) const;
-    // Throws privateFile::FileError or EncodingError; the old file stays.
+    // Throws privateFile::FileError or EncodingError, and UnreadableFileError
+    // while an unusable file is in place; the old file stays.
     void save(const MacHistory& history, const Bytes& macID) const;
     // Errors (such as no file) are ignored.
     void remove(const Bytes& macID) const;
 
 private:
     std::string directory_;
+    std::shared_ptr<SaveGuard> guard_ = std::make_shared<SaveGuard>();
 };
 
 }  // namespace vintrel

@@ -8,6 +8,7 @@
 
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Connection/Deadline.h"
+#include "RemoteConsoleKit/Connection/RunHandshake.h"
 #include "RemoteCrypto/SealedEnvelope.h"
 #include "RemoteCrypto/SecureSession.h"
 #include "RemoteProtocol/Messages/EnvelopeBody.h"
@@ -34,14 +35,8 @@ QCoro::Task<std::shared_ptr<TunnelSession>> TunnelSession::open(std::shared_ptr<
         if (!std::isfinite(timeout) || timeout < 0) {
             throw std::invalid_argument("The time-out must be a finite, non-negative number of seconds.");
         }
-        ConsoleHandshake handshake(std::move(identity), std::move(chain));
-        co_await connection->send(WireMessage::hello(handshake.hello()));
-        const WireMessage answer = co_await boundedWait(clock, timeout, connection->next());
-        const auto* reply = answer.get<HandshakeMessage::Reply>();
-        if (reply == nullptr) throw ConnectionError::unexpectedMessage();
-        auto finished = handshake.finish(*reply, [&mac](const PublicIdentity& presented) { return presented.isSameDevice(mac); });
-        co_await connection->send(WireMessage::finish(std::move(finished.finish)));
-
+        auto handshaking = runHandshake(connection, std::move(identity), std::move(mac), std::move(chain), timeout, clock);
+        ConsoleHandshake::Finished finished = co_await std::move(handshaking);
         SecureChannel channel = std::move(finished.channel);
         const Envelope request = Envelope::request(Operation::tunnelOpen, TunnelOpenRequest{port}, Uuid::random().text());
         co_await connection->send(SealedEnvelope::seal(channel, request));

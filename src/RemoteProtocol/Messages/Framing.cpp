@@ -79,7 +79,7 @@ void Reader::received(std::size_t count) {
     end_ += std::min(count, storage_.size() - end_);
     while (end_ - checked_ >= headerSize) {
         const std::uint32_t length = readLength(storage_.data() + checked_);
-        if (length > maximumFrameSize) {
+        if (length > limit_) {
             begin_ = checked_;
             throw Error::frameTooLarge(length);
         }
@@ -100,7 +100,7 @@ std::size_t Reader::missing() const {
     const std::size_t held = end_ - checked_;
     if (held < headerSize) return headerSize - held;
     const std::uint32_t length = readLength(storage_.data() + checked_);
-    if (length > maximumFrameSize) return 1;
+    if (length > limit_) return 1;
     return headerSize + length - held;
 }
 

@@ -15,6 +15,9 @@ namespace vintrel::Framing {
 
 // The largest body length a reader accepts (8 MiB); a sender applies no maximum.
 inline constexpr std::uint32_t maximumFrameSize = 8388608;
+// The largest body a console reads before the Mac has proved who it is: its
+// handshake reply (two keys and a sealed identity) or its refusal text.
+inline constexpr std::uint32_t maximumHandshakeFrameSize = 65536;
 
 // A reader's refusal of a frame header. It is shown through the connection's
 // error texts, so what() is a diagnostic, not a sentence for the user.
@@ -54,7 +57,7 @@ class Reader {
 public:
     // Adds the received bytes and returns the bodies of every frame that is now
     // complete, in arrival order. Throws Error::frameTooLarge as soon as a header
-    // declares more than maximumFrameSize; that header then stays at the front,
+    // declares more than the limit (maximumFrameSize unless set lower); that header then stays at the front,
     // so every later call fails again, and bodies completed earlier in the same
     // call are dropped with the failure.
     std::vector<Bytes> append(std::span<const std::uint8_t> bytes);
@@ -78,6 +81,10 @@ public:
     // The received bytes not yet consumed as a complete frame.
     std::span<const std::uint8_t> buffer() const;
 
+    // The largest body length accepted from now on (maximumFrameSize at
+    // first). Headers already accepted stay accepted.
+    void setLimit(std::uint32_t limit) { limit_ = limit; }
+
 private:
     // storage_[begin_, end_) holds what is not yet taken; the frames in
     // [begin_, checked_) are complete and their headers were accepted. Taken
@@ -87,6 +94,7 @@ private:
     std::size_t begin_ = 0;
     std::size_t checked_ = 0;
     std::size_t end_ = 0;
+    std::uint32_t limit_ = maximumFrameSize;
 };
 
 }  // namespace vintrel::Framing

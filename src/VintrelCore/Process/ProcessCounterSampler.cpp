@@ -36,13 +36,11 @@ std::optional<ProcessCounterSampler::Interval> ProcessCounterSampler::ingest(std
         Interval interval;
         interval.seconds = now.since(*previousDate_);
         const double intervalNanoseconds = interval.seconds * 1e9;
-        interval.deltas.reserve(samples.size());
         for (const auto& sample : samples) interval.deltas.insert_or_assign(sample.pid, judge(sample, intervalNanoseconds));
         result = std::move(interval);
     }
 
-    std::unordered_map<std::int64_t, Seen> baseline;
-    baseline.reserve(samples.size());
+    std::map<std::int64_t, Seen> baseline;
     for (auto& sample : samples) baseline.insert_or_assign(sample.pid, Seen{sample.generation, std::move(sample.counters)});
     previous_ = std::move(baseline);
     previousDate_ = now;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "VintrelCore/Utilities/Date.h"
@@ -50,8 +50,10 @@ public:
 
     struct Interval {
         double seconds = 0;  // always above 0
-        // One entry for every distinct pid of the reading; pids that vanished get none.
-        std::unordered_map<std::int64_t, Delta> deltas;
+        // One entry for every distinct pid of the reading; pids that vanished
+        // get none. Ordered: the pids come from the Mac, and a hash table
+        // keyed by them costs whatever the Mac makes their collisions cost.
+        std::map<std::int64_t, Delta> deltas;
 
         friend bool operator==(const Interval&, const Interval&) = default;
     };
@@ -72,7 +74,7 @@ private:
 
     Delta judge(const Sample& sample, double intervalNanoseconds) const;
 
-    std::unordered_map<std::int64_t, Seen> previous_;
+    std::map<std::int64_t, Seen> previous_;
     std::optional<Date> previousDate_;
     std::int64_t sampleCount_ = 0;
 };

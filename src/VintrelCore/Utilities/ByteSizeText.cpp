@@ -5,18 +5,11 @@
 
 #include "VintrelCore/Utilities/LooseJSON.h"
 #include "VintrelCore/Utilities/Numeric.h"
-#include "VintrelCore/Utilities/Regex.h"
 #include "VintrelCore/Utilities/Text.h"
 
 namespace vintrel::ByteSizeText {
 
 namespace {
-
-// Compiled once, on first use (a thread-safe static), and only read after.
-const Regex& pattern() {
-    static const Regex compiled = *Regex::compile(R"(^\s*([0-9]+(?:\.[0-9]+)?)\s*([KkMGTP]?i?)B?\s*$)");
-    return compiled;
-}
 
 std::optional<int> power(char unit) {
     switch (unit) {
@@ -32,20 +25,42 @@ std::optional<int> power(char unit) {
 
 }  // namespace
 
+// Reads "<digits>[.<digits>] [unit][B]": white space (Unicode White_Space)
+// around the whole and between number and unit, the unit one of K k M G T P
+// with an optional "i" (powers of 1024). The text is read from both ends in
+// one pass each, so long runs of white space cost linear time.
 std::optional<std::uint64_t> parse(std::string_view text) {
-    const auto groups = pattern().groups(text);
-    if (!groups || groups->size() < 3 || !(*groups)[1]) return std::nullopt;
-    double number = 0;
-    if (!parseDouble(*(*groups)[1], number)) return std::nullopt;
-    const std::string unit = (*groups)[2].value_or("");
-    const double base = !unit.empty() && unit.back() == 'i' ? 1024.0 : 1000.0;
-    int exponent = 0;
-    if (!unit.empty()) {
-        const auto p = power(unit.front());
-        if (!p) return std::nullopt;  // the unit "i" alone
-        exponent = *p;
+    const std::string whole = vintrel::text::trimmed(text);
+    std::string_view rest = whole;
+    std::size_t numberEnd = 0;
+    while (numberEnd < rest.size() && rest[numberEnd] >= '0' && rest[numberEnd] <= '9') ++numberEnd;
+    if (numberEnd == 0) return std::nullopt;
+    if (numberEnd < rest.size() && rest[numberEnd] == '.') {
+        std::size_t fraction = numberEnd + 1;
+        while (fraction < rest.size() && rest[fraction] >= '0' && rest[fraction] <= '9') ++fraction;
+        if (fraction > numberEnd + 1) numberEnd = fraction;
     }
-    const double value = number * std::pow(base, exponent);
+    const std::string_view numberText = rest.substr(0, numberEnd);
+    rest.remove_prefix(numberEnd);
+    // The suffix, from the right: an optional "B", "i", then unit letter.
+    if (!rest.empty() && rest.back() == 'B') rest.remove_suffix(1);
+    const bool binary = !rest.empty() && rest.back() == 'i';
+    if (binary) rest.remove_suffix(1);
+    int exponent = 0;
+    if (!rest.empty()) {
+        if (const auto p = power(rest.back())) {
+            exponent = *p;
+            rest.remove_suffix(1);
+        } else if (binary) {
+            return std::nullopt;  // the unit "i" alone
+        }
+    } else if (binary) {
+        return std::nullopt;
+    }
+    if (!vintrel::text::trimmed(rest).empty()) return std::nullopt;
+    double number = 0;
+    if (!parseDouble(numberText, number)) return std::nullopt;
+    const double value = number * std::pow(binary ? 1024.0 : 1000.0, exponent);
     if (!(value >= 0 && value < 1.8e19)) return std::nullopt;
     return static_cast<std::uint64_t>(roundHalfAwayFromZero(value));
 }

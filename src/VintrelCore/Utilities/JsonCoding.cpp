@@ -217,11 +217,49 @@ Json fromElement(simdjson::dom::element element) {
 
 }  // namespace
 
+void checkLimits(std::string_view text) {
+    // Values are counted from above: every container and every separator may
+    // start one, so a text of n values counts at most 2n.
+    std::size_t depth = 0;
+    std::size_t values = 1;
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    while (at < size) {
+        const char c = text[at++];
+        switch (c) {
+        case '"':
+            while (at < size && text[at] != '"') at += text[at] == '\\' ? 2 : 1;
+            ++at;
+            break;
+        case '[':
+        case '{':
+            if (++depth > maximumDepth) {
+                fail("The given data nests more than " + decimalText(static_cast<std::uint64_t>(maximumDepth)) +
+                     " levels deep.");
+            }
+            ++values;
+            break;
+        case ']':
+        case '}':
+            if (depth > 0) --depth;
+            break;
+        case ',':
+            ++values;
+            break;
+        default: continue;
+        }
+        if (values > maximumValues) {
+            fail("The given data holds more than " + decimalText(static_cast<std::uint64_t>(maximumValues)) + " values.");
+        }
+    }
+}
+
 // Every reply and file goes through here, and nlohmann's own reader spends
 // most of a large reply's decoding time. simdjson reads the text instead;
 // whatever it refuses (malformed text, a byte-order mark, integers beyond 64
 // bits) is read again by nlohmann, which decides and words the failure.
 Json parse(std::string_view text) {
+    checkLimits(text);
     {
         // The parser keeps its buffers between texts, except after a very large one.
         constexpr std::size_t keptCapacity = 1 << 20;

@@ -384,6 +384,19 @@ void decodeFields(const Json& json, Record& value, const std::tuple<F...>& table
 
 // ---- Whole texts ----
 
+// What one text may make the reader build. Texts come from peers and files,
+// and a small text can describe a large tree ("[[[[..." or "[[],[],..." cost
+// tens of bytes of memory for every byte read), so both are refused before
+// anything is built. No reply or file of this system comes near either bound.
+inline constexpr std::size_t maximumDepth = 64;
+inline constexpr std::size_t maximumValues = std::size_t{1} << 20;
+
+// Throws DecodingError when the text nests containers deeper than
+// maximumDepth or holds more than maximumValues values. A quick count that
+// builds nothing; it assumes nothing about the text's validity.
+void checkLimits(std::string_view text);
+
+// Reads a whole JSON text within the limits above.
 Json parse(std::string_view text);
 std::string serialize(const Json& json);
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolText.h"
@@ -26,10 +27,13 @@ const Json* valueAt(const Json& map, std::string_view key) {
 
 std::optional<Json> readDocument(std::string_view text) {
     try {
+        coding::checkLimits(text);
         Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (value.is_discarded()) return std::nullopt;
         return value;
     } catch (const Json::exception&) {
+        return std::nullopt;
+    } catch (const DecodingError&) {
         return std::nullopt;
     }
 }

@@ -47,7 +47,7 @@ void ConsoleModel::log(LogLevel level, const std::string& source, const std::str
 void ConsoleModel::noteUnreadable(const std::optional<UnreadableFile>& unreadable, bool& writable) {
     if (!unreadable) return;
     // A file still in place holds data this run could not read: keep it.
-    if (unreadable->stillInPlace()) writable = false;
+    if (unreadable->isInPlace()) writable = false;
     log(LogLevel::warning, "Vintrel Remote", unreadable->description());
 }
 

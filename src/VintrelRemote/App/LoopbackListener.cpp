@@ -40,6 +40,16 @@ LoopbackSocket::~LoopbackSocket() { ::close(descriptor_); }
 
 void LoopbackSocket::shutdown() { ::shutdown(descriptor_, SHUT_RDWR); }
 
+void LoopbackSocket::reset() {
+    failed_ = true;
+    // Dissolving the association of a connected TCP socket sends a reset,
+    // and does so without closing the descriptor under a pending read.
+    sockaddr unspecified{};
+    unspecified.sa_family = AF_UNSPEC;
+    ::connect(descriptor_, &unspecified, sizeof unspecified);
+    ::shutdown(descriptor_, SHUT_RDWR);
+}
+
 QCoro::Task<> LoopbackSocket::wait(bool readable) {
     OneShotGate<bool> ready;
     SocketNotifier notifier(new QSocketNotifier(static_cast<qintptr>(descriptor_),
@@ -61,7 +71,10 @@ QCoro::Task<std::optional<Bytes>> LoopbackSocket::read() {
             co_return buffer;
         }
         if (count == 0) co_return std::nullopt;
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) co_return std::nullopt;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            failed_ = true;
+            co_return std::nullopt;
+        }
         co_await wait(true);
     }
 }
@@ -80,6 +93,7 @@ QCoro::Task<bool> LoopbackSocket::write(Bytes data) {
             co_await wait(false);
             continue;
         }
+        failed_ = true;
         co_return false;
     }
     co_return true;

@@ -31,7 +31,7 @@ public:
     LoopbackSocket& operator=(const LoopbackSocket&) = delete;
 
     // The next bytes (at most 32768); absent at the end of the stream or on
-    // a socket error.
+    // a socket error (failed() then tells the two apart).
     QCoro::Task<std::optional<Bytes>> read();
     // True once every byte has been handed to the system; false when the
     // socket fails. Writing to a connection the peer has reset fails here
@@ -39,6 +39,12 @@ public:
     QCoro::Task<bool> write(Bytes data);
     // Ends both directions; pending and later reads and writes end too.
     void shutdown();
+    // Ends both directions with a reset, so that the peer sees its connection
+    // cut rather than an orderly end of the stream; reads and writes end too.
+    void reset();
+    // True once a read or write failed (the peer reset the connection, or
+    // reset() was called) rather than meeting an orderly end.
+    bool failed() const { return failed_; }
 
     int descriptor() const { return descriptor_; }
 
@@ -46,6 +52,7 @@ private:
     QCoro::Task<> wait(bool readable);
 
     int descriptor_;
+    bool failed_ = false;
 };
 
 // Listens for TCP connections on one port of the loopback address:

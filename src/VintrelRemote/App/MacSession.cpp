@@ -13,7 +13,6 @@
 #include "RemoteProtocol/Messages/RemoteError.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/RefusalWatch.h"
 #include "VintrelRemote/App/ReleaseLater.h"
 #include "VintrelRemote/App/SessionTexts.h"
 
@@ -55,18 +54,6 @@ std::string technicalDescription(const std::exception_ptr& error) {
     }
 }
 
-bool isConnectionError(const std::exception_ptr& error, std::initializer_list<ConnectionError::Kind> kinds) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ConnectionError& failure) {
-        for (auto kind : kinds) {
-            if (failure.kind() == kind) return true;
-        }
-    } catch (...) {
-    }
-    return false;
-}
-
 // A refusal that stops the loop for good.
 bool refusesForGood(const std::exception_ptr& error) {
     try {
@@ -92,7 +79,6 @@ QCoro::Task<std::shared_ptr<FramedConnection>> openRelay(MacConnector connector,
 struct MacSession::Opened {
     std::shared_ptr<FramedConnection> connection;
     ConnectionRoute route = ConnectionRoute::localNetwork;
-    std::shared_ptr<RefusalWatch> watch;
 };
 
 MacSession::MacSession(PairedMac mac, std::optional<DeviceIdentity> identity, MacHistory history,
@@ -221,8 +207,7 @@ QCoro::Task<MacSession::Opened> MacSession::open(QPointer<MacSession> self, bool
         try {
             auto opening = connector.local(mac.serviceName, relay ? localTimeoutBeforeRelay : localTimeout);
             std::shared_ptr<ConsoleTransport> transport = co_await std::move(opening);
-            auto watch = std::make_shared<RefusalWatch>(std::move(transport));
-            co_return Opened{std::make_shared<FramedConnection>(watch), ConnectionRoute::localNetwork, watch};
+            co_return Opened{std::make_shared<FramedConnection>(std::move(transport)), ConnectionRoute::localNetwork};
         } catch (...) {
             localFailure = std::current_exception();
         }
@@ -233,7 +218,7 @@ QCoro::Task<MacSession::Opened> MacSession::open(QPointer<MacSession> self, bool
     auto opening = openRelay(connector, mac.identity, *relay, false);
     // Awaited into a name: g++ 12 destroys a value awaited inside a braced initialiser.
     std::shared_ptr<FramedConnection> connection = co_await std::move(opening);
-    co_return Opened{std::move(connection), ConnectionRoute::relay, nullptr};
+    co_return Opened{std::move(connection), ConnectionRoute::relay};
 }
 
 QCoro::Task<AttemptOutcome> MacSession::run(QPointer<MacSession> self, DeviceIdentity consoleIdentity,
@@ -249,7 +234,6 @@ QCoro::Task<AttemptOutcome> MacSession::run(QPointer<MacSession> self, DeviceIde
     Clock& requestClock = *self->environment_.connector.requestClock;
 
     std::shared_ptr<FramedConnection> connection;
-    std::shared_ptr<RefusalWatch> watch;
     std::shared_ptr<RemoteClient> client;
     std::optional<ConnectionRoute> route;
     std::optional<Date> onlineSince;
@@ -269,7 +253,6 @@ QCoro::Task<AttemptOutcome> MacSession::run(QPointer<MacSession> self, DeviceIde
             auto opening = open(self, credentials.has_value(), token);
             Opened opened = co_await std::move(opening);
             connection = std::move(opened.connection);
-            watch = std::move(opened.watch);
             route = opened.route;
         }
         // A disconnect closes whatever the attempt is waiting on.
@@ -351,12 +334,6 @@ QCoro::Task<AttemptOutcome> MacSession::run(QPointer<MacSession> self, DeviceIde
     self->setLatency(std::nullopt);
     if (cancelled || token.isCancelled()) co_return AttemptOutcome::stop;
 
-    // An agent that refuses this console after the handshake is heard only by
-    // the watch: the client sees a stray message or the end of the stream.
-    if (watch && watch->refusal() &&
-        isConnectionError(failure, {ConnectionError::Kind::unexpectedMessage, ConnectionError::Kind::closed})) {
-        failure = std::make_exception_ptr(ConnectionError::refused(*watch->refusal()));
-    }
     const std::string sentence = ErrorText::describe(failure);
     self->setStatus(SessionStatus::offline(sentence));
     // The route is known once a connection was opened; a failure to open one names none.

@@ -315,9 +315,22 @@ private:
     static QCoro::Task<> poll(QPointer<MacSession> self, std::shared_ptr<RemoteClient> client, CancelToken token);
     void received(const GPUSnapshot& snapshot, Date at);
 
+    // True when this load's value was published.
     template <class T, class Request>
-    QCoro::Task<> load(PanelLoad<T> MacSession::*state, void (MacSession::*changed)(), Operation operation,
-                       std::function<bool()> isCurrent, Request request);
+    QCoro::Task<bool> load(PanelLoad<T> MacSession::*state, void (MacSession::*changed)(), Operation operation,
+                           std::function<bool()> isCurrent, Request request);
+    // Requests for one panel's state are numbered in the order they are made.
+    // An outcome is published only when no newer request's outcome has been:
+    // a late reply or failure never replaces newer data. A failure waits for
+    // the newest request, so that it never hides data still to come.
+    struct LoadTickets {
+        std::uint64_t issued = 0;
+        std::uint64_t shown = 0;
+    };
+    std::uint64_t takeTicket(const void* state) { return ++loadTickets_[state].issued; }
+    // Whether an outcome of request `ticket` may be published; if so, it is
+    // noted as the one shown.
+    bool mayShow(const void* state, std::uint64_t ticket, bool succeeded);
     bool isInspecting(const ProcessEntry& entry) const;
 
     bool requireSupport(const Operation& operation, const std::string& event);
@@ -386,8 +399,8 @@ private:
     VitalsSampler sampler_;
     bool isPaused_ = false;
     std::optional<Inspected> inspected_;
-    // Loads started per panel, so that a late outcome never replaces a newer load's.
-    std::map<const void*, std::uint64_t> loadTickets_;
+    // Requests made per panel state (see LoadTickets).
+    std::map<const void*, LoadTickets> loadTickets_;
     SessionEnvironment environment_;
 };
 

@@ -7,24 +7,36 @@ namespace vintrel {
 
 namespace {
 bool always() { return true; }
+
+// A load whose caller only waits for its end.
+QCoro::Task<> loadEnded(QCoro::Task<bool> loading) { co_await std::move(loading); }
 }  // namespace
 
+bool MacSession::mayShow(const void* state, std::uint64_t ticket, bool succeeded) {
+    LoadTickets& tickets = loadTickets_[state];
+    if (ticket <= tickets.shown || (!succeeded && ticket != tickets.issued)) return false;
+    tickets.shown = ticket;
+    return true;
+}
+
 template <class T, class Request>
-QCoro::Task<> MacSession::load(PanelLoad<T> MacSession::*state, void (MacSession::*changed)(), Operation operation,
-                               std::function<bool()> isCurrent, Request request) {
+QCoro::Task<bool> MacSession::load(PanelLoad<T> MacSession::*state, void (MacSession::*changed)(), Operation operation,
+                                   std::function<bool()> isCurrent, Request request) {
     const std::optional<T> previous = (this->*state).value();
+    const void* key = &(this->*state);
+    const std::uint64_t ticket = takeTicket(key);
+    // A failure known at once is the newest outcome too: a request still
+    // under way must not replace it when it ends.
     if (!client_ || !status_.isOnline()) {
-        publish(state, PanelLoad<T>::failed(std::string(SessionTexts::offline), previous), changed);
-        co_return;
+        if (mayShow(key, ticket, false)) publish(state, PanelLoad<T>::failed(std::string(SessionTexts::offline), previous), changed);
+        co_return false;
     }
     if (!supports(operation)) {
-        publish(state, PanelLoad<T>::failed(std::string(SessionTexts::updateToSee), previous), changed);
-        co_return;
+        if (mayShow(key, ticket, false)) {
+            publish(state, PanelLoad<T>::failed(std::string(SessionTexts::updateToSee), previous), changed);
+        }
+        co_return false;
     }
-    // Each load of a panel takes a ticket; only the newest may write its outcome,
-    // so a late reply or failure never replaces what a newer load brought.
-    const void* key = &(this->*state);
-    const std::uint64_t ticket = ++loadTickets_[key];
     publish(state, PanelLoad<T>::loading(previous), changed);
 
     QPointer<MacSession> self(this);
@@ -38,62 +50,63 @@ QCoro::Task<> MacSession::load(PanelLoad<T> MacSession::*state, void (MacSession
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !isCurrent() || self->loadTickets_[key] != ticket) co_return;
+    if (!self || !isCurrent() || !self->mayShow(key, ticket, value.has_value())) co_return false;
     if (value) {
         self->publish(state, PanelLoad<T>::loaded(std::move(*value), clock.now()), changed);
-    } else {
-        self->publish(state, PanelLoad<T>::failed(ErrorText::describe(failure), previous), changed);
+        co_return true;
     }
+    self->publish(state, PanelLoad<T>::failed(ErrorText::describe(failure), previous), changed);
+    co_return false;
 }
 
 QCoro::Task<> MacSession::loadProcesses() {
-    return load(&MacSession::processes_, &MacSession::processesChanged, Operation::processes, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->processes(); });
+    return loadEnded(load(&MacSession::processes_, &MacSession::processesChanged, Operation::processes, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->processes(); }));
 }
 
 QCoro::Task<> MacSession::loadSleep() {
-    return load(&MacSession::sleep_, &MacSession::sleepChanged, Operation::sleep, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->sleep(); });
+    return loadEnded(load(&MacSession::sleep_, &MacSession::sleepChanged, Operation::sleep, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->sleep(); }));
 }
 
 QCoro::Task<> MacSession::loadNetwork() {
-    return load(&MacSession::network_, &MacSession::networkChanged, Operation::networkSnapshot, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->networkSnapshot(); });
+    return loadEnded(load(&MacSession::network_, &MacSession::networkChanged, Operation::networkSnapshot, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->networkSnapshot(); }));
 }
 
 QCoro::Task<> MacSession::loadDNS() {
-    return load(&MacSession::dns_, &MacSession::dnsChanged, Operation::dnsConfiguration, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->dnsConfiguration(); });
+    return loadEnded(load(&MacSession::dns_, &MacSession::dnsChanged, Operation::dnsConfiguration, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->dnsConfiguration(); }));
 }
 
 QCoro::Task<> MacSession::loadNetworkExtras() {
-    return load(&MacSession::networkExtras_, &MacSession::networkExtrasChanged, Operation::networkExtras, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->networkExtras(); });
+    return loadEnded(load(&MacSession::networkExtras_, &MacSession::networkExtrasChanged, Operation::networkExtras, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->networkExtras(); }));
 }
 
 QCoro::Task<> MacSession::loadDNSOverrides() {
-    return load(&MacSession::dnsOverrides_, &MacSession::dnsOverridesChanged, Operation::dnsOverrides, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->dnsOverrides(); });
+    return loadEnded(load(&MacSession::dnsOverrides_, &MacSession::dnsOverridesChanged, Operation::dnsOverrides, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->dnsOverrides(); }));
 }
 
 QCoro::Task<> MacSession::loadBluetooth() {
-    return load(&MacSession::bluetooth_, &MacSession::bluetoothChanged, Operation::bluetooth, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->bluetooth(); });
+    return loadEnded(load(&MacSession::bluetooth_, &MacSession::bluetoothChanged, Operation::bluetooth, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->bluetooth(); }));
 }
 
 QCoro::Task<> MacSession::loadContainers() {
-    return load(&MacSession::containers_, &MacSession::containersChanged, Operation::containers, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->containers(); });
+    return loadEnded(load(&MacSession::containers_, &MacSession::containersChanged, Operation::containers, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->containers(); }));
 }
 
 QCoro::Task<> MacSession::loadImages() {
-    return load(&MacSession::images_, &MacSession::imagesChanged, Operation::images, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->images(); });
+    return loadEnded(load(&MacSession::images_, &MacSession::imagesChanged, Operation::images, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->images(); }));
 }
 
 QCoro::Task<> MacSession::loadModels() {
-    return load(&MacSession::models_, &MacSession::modelsChanged, Operation::models, always,
-                [](std::shared_ptr<RemoteClient> client) { return client->models(); });
+    return loadEnded(load(&MacSession::models_, &MacSession::modelsChanged, Operation::models, always,
+                [](std::shared_ptr<RemoteClient> client) { return client->models(); }));
 }
 
 QCoro::Task<> MacSession::loadGPU() {
@@ -102,8 +115,9 @@ QCoro::Task<> MacSession::loadGPU() {
     // expression are not safe with this compiler.
     auto loading = load(&MacSession::gpu_, &MacSession::gpuChanged, Operation::gpu, always,
                         [](std::shared_ptr<RemoteClient> client) { return client->gpu(); });
-    co_await std::move(loading);
-    if (!self || self->gpu_.kind() != GPULoad::Kind::loaded) co_return;
+    // Only a reading this load published goes on the trails: a dropped one
+    // would add the shown reading's sample a second time.
+    if (!co_await std::move(loading) || !self) co_return;
     const GPUSnapshot snapshot = *self->gpu_.value();
     self->received(snapshot, *self->gpu_.at());
 }

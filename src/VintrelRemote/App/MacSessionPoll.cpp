@@ -52,6 +52,8 @@ QCoro::Task<> MacSession::poll(QPointer<MacSession> self, std::shared_ptr<Remote
         auto volumes = askIf<std::vector<VolumeCapacity>>(plan.volumes, [&] { return client->volumes(); });
         auto volumeIO = askIf<std::vector<VolumeIOCounters>>(plan.volumeIO, [&] { return client->volumeIO(); });
         auto gpu = askIf<GPUSnapshot>(plan.gpu, [&] { return client->gpu(); });
+        // The poll's GPU reading is one more request for the GPU panel's state.
+        const std::uint64_t gpuTicket = plan.gpu ? self->takeTicket(&self->gpu_) : 0;
         auto ports = askIf<std::vector<PortInfo>>(plan.ports, [&] { return client->ports(); });
         auto capabilities = askIf<Capabilities>(plan.capabilities, [&] { return client->capabilities(); });
 
@@ -85,7 +87,7 @@ QCoro::Task<> MacSession::poll(QPointer<MacSession> self, std::shared_ptr<Remote
         if (volumeIOReading) sampler.add(*volumeIOReading, now);
         if (gpuReading) {
             sampler.add(*gpuReading, now);
-            self->received(*gpuReading, now);
+            if (self->mayShow(&self->gpu_, gpuTicket, true)) self->received(*gpuReading, now);
         }
         if (portsReading) self->publish(&MacSession::ports_, std::move(*portsReading), &MacSession::portsChanged);
         if (capabilitiesReading) {

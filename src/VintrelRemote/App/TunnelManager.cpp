@@ -9,6 +9,7 @@
 #include "RemoteConsoleKit/Tunnel/TunnelSession.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelLive/OneShotGate.h"
+#include "VintrelLive/Sleep.h"
 #include "VintrelRemote/App/LoopbackListener.h"
 #include "VintrelRemote/App/MacSession.h"
 #include "VintrelRemote/App/ReleaseLater.h"
@@ -118,7 +119,8 @@ QCoro::Task<Tunnel> TunnelManager::open(MacSession* session, std::int64_t remote
 void TunnelManager::close(const Uuid& id) {
     if (auto listener = listeners_.extract(id)) listener.mapped()->cancel();
     if (auto sockets = locals_.extract(id)) {
-        for (const auto& socket : sockets.mapped()) socket->shutdown();
+        // Cut off, not ended: a transfer stopped halfway must not look whole.
+        for (const auto& socket : sockets.mapped()) socket->reset();
     }
     if (auto streams = remotes_.extract(id)) {
         for (const auto& stream : streams.mapped()) {
@@ -149,18 +151,26 @@ void TunnelManager::accept(std::shared_ptr<LoopbackSocket> socket, const Uuid& i
 
 namespace {
 
-// Local client to the Mac. The end of the client's stream is passed on as the
-// end of this direction only: the Mac's answer keeps flowing back.
+// A client that has ended its sending side waits for the rest of the Mac's
+// answer; a Mac that sends nothing more for this long ends the bridge.
+constexpr double halfClosedIdleLimit = 120;
+
+// Local client to the Mac. The orderly end of the client's stream is passed
+// on as the end of this direction only: the Mac's answer keeps flowing back.
+// A client that reset its connection, or a send that failed, is no end of
+// the stream: the Mac must see the connection cut, so nothing is finished.
 QCoro::Task<> pumpToMac(QPointer<TunnelManager> manager, std::function<void(std::int64_t)> counted,
                         std::shared_ptr<LoopbackSocket> socket, std::shared_ptr<TunnelSession> stream,
                         OneShotGate<PumpEnd> ended) {
     for (;;) {
         std::optional<Bytes> bytes = co_await socket->read();
         if (!bytes) {
-            auto finishing = stream->finish();
-            co_await std::move(finishing);
+            if (!socket->failed()) {
+                auto finishing = stream->finish();
+                co_await std::move(finishing);
+            }
             releaseLater(std::move(stream));
-            ended.open(PumpEnd::finished);
+            ended.open(socket->failed() ? PumpEnd::broken : PumpEnd::finished);
             co_return;
         }
         const auto count = static_cast<std::int64_t>(bytes->size());
@@ -172,8 +182,6 @@ QCoro::Task<> pumpToMac(QPointer<TunnelManager> manager, std::function<void(std:
             sent = false;
         }
         if (!sent) {
-            auto finishing = stream->finish();
-            co_await std::move(finishing);
             releaseLater(std::move(stream));
             ended.open(PumpEnd::broken);
             co_return;
@@ -182,25 +190,54 @@ QCoro::Task<> pumpToMac(QPointer<TunnelManager> manager, std::function<void(std:
     }
 }
 
-// The Mac to the local client; its end always ends the bridge.
+// The Mac to the local client; its end always ends the bridge. Only the
+// Mac's sealed end of the stream ends the client's connection in order:
+// anything else (the Mac's connection cut, a chunk that does not open, the
+// tunnel closed) resets it, so that a truncated transfer never looks whole.
 QCoro::Task<> pumpToClient(QPointer<TunnelManager> manager, std::function<void(std::int64_t)> counted,
                            std::shared_ptr<LoopbackSocket> socket, std::shared_ptr<TunnelSession> stream,
                            OneShotGate<PumpEnd> ended) {
+    bool finishedByTheMac = false;
     for (;;) {
         std::optional<Bytes> bytes;
+        bool failed = false;
         try {
             bytes = co_await stream->receive();
         } catch (...) {
+            failed = true;
         }
-        if (!bytes) break;
+        if (failed) break;
+        if (!bytes) {
+            finishedByTheMac = true;
+            break;
+        }
         const auto count = static_cast<std::int64_t>(bytes->size());
         auto writing = socket->write(std::move(*bytes));
         if (!co_await std::move(writing)) break;
         if (manager) counted(count);
     }
-    socket->shutdown();
+    if (finishedByTheMac) {
+        socket->shutdown();
+    } else {
+        socket->reset();
+    }
     releaseLater(std::move(stream));
     ended.open(PumpEnd::broken);
+}
+
+// Closes the stream of a half-closed client once the Mac has sent nothing
+// for halfClosedIdleLimit seconds; stops when `done` is cancelled.
+QCoro::Task<> closeWhenIdle(Clock& clock, CancelToken done, std::shared_ptr<Date> lastFromMac,
+                            std::shared_ptr<TunnelSession> stream) {
+    for (;;) {
+        const double idle = clock.now().since(*lastFromMac);
+        if (idle >= halfClosedIdleLimit) {
+            stream->close();
+            co_return;
+        }
+        auto sleeping = cancellableSleep(clock, done, halfClosedIdleLimit - idle);
+        if (!co_await std::move(sleeping)) co_return;
+    }
 }
 
 }  // namespace
@@ -222,7 +259,7 @@ QCoro::Task<> TunnelManager::bridge(QPointer<TunnelManager> manager, QPointer<Ma
     }
 
     if (failure) {
-        socket->shutdown();
+        socket->reset();
         if (manager) {
             const std::string sentence = ErrorText::describe(failure);
             manager->update(id, [&](Tunnel& tunnel) { tunnel.problem = sentence; });
@@ -233,7 +270,7 @@ QCoro::Task<> TunnelManager::bridge(QPointer<TunnelManager> manager, QPointer<Ma
     } else if (!manager || !manager->listeners_.contains(id)) {
         // Closed while this client was connecting.
         stream->close();
-        socket->shutdown();
+        socket->reset();
         releaseLater(stream);
     } else {
         manager->remotes_[id].push_back(stream);
@@ -244,21 +281,29 @@ QCoro::Task<> TunnelManager::bridge(QPointer<TunnelManager> manager, QPointer<Ma
         const auto countOut = [manager, id](std::int64_t count) {
             manager->update(id, [count](Tunnel& tunnel) { tunnel.bytesOut = saturatingAdd(tunnel.bytesOut, count); });
         };
-        const auto countIn = [manager, id](std::int64_t count) {
+        Clock& clock = manager->clock_;
+        const auto lastFromMac = std::make_shared<Date>(clock.now());
+        const auto countIn = [manager, id, lastFromMac, &clock](std::int64_t count) {
+            *lastFromMac = clock.now();
             manager->update(id, [count](Tunnel& tunnel) { tunnel.bytesIn = saturatingAdd(tunnel.bytesIn, count); });
         };
         OneShotGate<PumpEnd> upstreamEnded;
         OneShotGate<PumpEnd> downstreamEnded;
         pumpToMac(manager, countOut, socket, stream, upstreamEnded);
         pumpToClient(manager, countIn, socket, stream, downstreamEnded);
-        // A client that only ended its sending side still gets the Mac's answer.
+        // A client that only ended its sending side still gets the Mac's
+        // answer, until the Mac ends, the tunnel closes or the Mac goes quiet.
+        CancelToken bridgeEnded;
         if (co_await upstreamEnded == PumpEnd::broken) {
             stream->close();
-            socket->shutdown();
+            socket->reset();
+        } else {
+            *lastFromMac = clock.now();
+            closeWhenIdle(clock, bridgeEnded, lastFromMac, stream);
         }
         co_await downstreamEnded;
+        bridgeEnded.cancel();
         stream->close();
-        socket->shutdown();
         releaseLater(stream);
         if (manager) {
             if (auto found = manager->remotes_.find(id); found != manager->remotes_.end()) {

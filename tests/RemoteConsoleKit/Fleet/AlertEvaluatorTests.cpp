@@ -112,22 +112,44 @@ TEST(AlertEvaluator, ThresholdsAtOrBelowZeroCountMissingCPUAsBusy) {
     AlertEvaluator evaluator;
     const auto raised = evaluator.evaluate({online(macA, VitalsBuilder())}, rules, T);
     ASSERT_EQ(raised.size(), 1u);
-    EXPECT_EQ(raised[0].message, "CPU above 0% for 0 min");
+    EXPECT_EQ(raised[0].message, "CPU above -50% for 0 min") << "the message shows the threshold with its sign";
 }
 
-TEST(AlertEvaluator, ThresholdsOutsideTheirRangeAreBounded) {
-    // A synced threshold of 1e300 would not fit a whole percent; bounded to
-    // 1 it reads as 100 %, and a fully busy Mac is "above" it.
-    AlertRules rules;
-    rules.cpuThreshold = 1e300;
-    rules.cpuMinutes = 0;
-    rules.diskThreshold = 40;
-    AlertEvaluator evaluator;
-    const auto raised = evaluator.evaluate({online(macA, VitalsBuilder().cpu(1).disk(1))}, rules, T);
-    ASSERT_EQ(raised.size(), 2u);
-    EXPECT_EQ(raised[0].message, "CPU above 100% for 0 min");
-    EXPECT_EQ(raised[1].message, "Macintosh HD is 100% full");
-    EXPECT_TRUE(evaluator.evaluate({online(macB, VitalsBuilder().cpu(0.99).disk(0.99))}, rules, T).empty());
+// Thresholds are compared as they are: one above 1 never fires, a negative
+// one always holds. Only turning a threshold into the message's whole
+// percent saturates.
+TEST(AlertEvaluator, ThresholdsOutsideZeroToOneAreComparedAsTheyAre) {
+    const struct {
+        double threshold;
+        bool fires;
+        const char* cpuMessage;
+    } cases[] = {
+        {1.5, false, nullptr},
+        {40, false, nullptr},
+        {1e300, false, nullptr},
+        {INFINITY, false, nullptr},
+        {NAN, false, nullptr},
+        {1.0, true, "CPU above 100% for 0 min"},
+        {-0.2, true, "CPU above -20% for 0 min"},
+        {-1e300, true, "CPU above -9223372036854775808% for 0 min"},
+        {-INFINITY, true, "CPU above -9223372036854775808% for 0 min"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.threshold);
+        AlertRules rules;
+        rules.cpuThreshold = c.threshold;
+        rules.cpuMinutes = 0;
+        rules.diskThreshold = c.threshold;
+        AlertEvaluator evaluator;
+        const auto raised = evaluator.evaluate({online(macA, VitalsBuilder().cpu(1).disk(1))}, rules, T);
+        if (!c.fires) {
+            EXPECT_TRUE(raised.empty());
+            continue;
+        }
+        ASSERT_EQ(raised.size(), 2u);
+        EXPECT_EQ(raised[0].message, c.cpuMessage);
+        EXPECT_EQ(raised[1].message, "Macintosh HD is 100% full");
+    }
 }
 
 TEST(AlertEvaluator, CPUMessagePercent) {

@@ -45,18 +45,5 @@ TEST(AlertRules, EveryKeyIsRequired) {
     EXPECT_EQ(decodeJson<AlertRules>(extra.dump()), AlertRules{});
 }
 
-TEST(AlertRules, ThresholdsAreBoundedForUse) {
-    AlertRules rules;
-    const std::pair<double, double> cases[] = {{0.875, 0.875}, {1.5, 1}, {-0.2, 0}, {1e300, 1}, {-INFINITY, 0}};
-    for (const auto& [stored, used] : cases) {
-        rules.cpuThreshold = stored;
-        rules.diskThreshold = stored;
-        EXPECT_EQ(rules.effectiveCPUThreshold(), used) << stored;
-        EXPECT_EQ(rules.effectiveDiskThreshold(), used) << stored;
-    }
-    rules.cpuThreshold = NAN;
-    EXPECT_TRUE(std::isnan(rules.effectiveCPUThreshold()));
-}
-
 }  // namespace
 }  // namespace vintrel

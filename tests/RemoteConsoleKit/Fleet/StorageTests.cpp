@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "RemoteConsoleKit/Fleet/AlertHistory.h"
 #include "RemoteConsoleKit/Fleet/AlertRules.h"
@@ -116,9 +117,9 @@ TEST(DataFile, AFileThatCannotBeReadIsLeftWhereItIs) {
     const auto loaded = file.load(tenOClock);
     EXPECT_FALSE(loaded.value);
     ASSERT_TRUE(loaded.unreadable);
-    EXPECT_TRUE(loaded.unreadable->readFailed);
-    EXPECT_TRUE(loaded.unreadable->stillInPlace());
-    EXPECT_NE(loaded.unreadable->description().find("It was left as it is."), std::string::npos);
+    EXPECT_FALSE(loaded.unreadable->undecodable);
+    EXPECT_TRUE(loaded.unreadable->isInPlace());
+    EXPECT_NE(loaded.unreadable->description().find("It was left in place"), std::string::npos);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"mac-groups.json"});
 }
 
@@ -178,6 +179,58 @@ TEST(HistoryFile, DecodingIsAsStrictAsTheCodingLayer) {
             EXPECT_THROW(historyFile::decode(c.text), DecodingError) << c.text;
         }
     }
+}
+
+// Only a file whose content does not decode is set aside. One that cannot be
+// read at all (here a folder in its place; a missing permission or an I/O
+// error goes the same way) may be perfectly good: it stays where it is, and
+// the store saves nothing over it until a load succeeds.
+TEST(DataFile, AFileThatCannotBeReadStaysAndIsNotSavedOver) {
+    TemporaryFolder folder;
+    const DataFile<AlertRules> file(folder.file("alert-rules.json"));
+    privateFile::createDirectories(file.path());
+    writeWhole(file.path() + "/inside", "kept");
+    const auto loaded = file.load(tenOClock);
+    EXPECT_FALSE(loaded.value);
+    ASSERT_TRUE(loaded.unreadable);
+    EXPECT_FALSE(loaded.unreadable->undecodable);
+    EXPECT_FALSE(loaded.unreadable->setAsidePath);
+    EXPECT_NE(loaded.unreadable->description().find("left in place"), std::string::npos) << loaded.unreadable->description();
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"alert-rules.json"});
+    EXPECT_THROW(file.save(AlertRules{}), UnreadableFileError);
+    EXPECT_EQ(readWhole(file.path() + "/inside"), "kept");
+
+    // Once the problem is gone, the next load lifts the block.
+    ::unlink((file.path() + "/inside").c_str());
+    ::rmdir(file.path().c_str());
+    EXPECT_FALSE(file.load(tenOClock).unreadable);
+    file.save(AlertRules{});
+    EXPECT_EQ(file.load(tenOClock).value, AlertRules{});
+
+    HistoryStore histories(folder.path().string());
+    const Bytes macID{9, 9};
+    const std::string history = histories.path(macID);
+    privateFile::createDirectories(history);
+    EXPECT_TRUE(histories.load(macID, tenOClock).unreadable);
+    EXPECT_THROW(histories.save(sampleHistory(), macID), UnreadableFileError);
+    EXPECT_TRUE(std::filesystem::is_directory(history));
+}
+
+// An undecodable file that cannot be moved aside (every name for its copy is
+// taken) is not saved over either.
+TEST(DataFile, AnUndecodableFileThatCannotBeSetAsideIsNotSavedOver) {
+    TemporaryFolder folder;
+    const DataFile<AlertRules> file(folder.file("alert-rules.json"));
+    writeWhole(file.path(), "{");
+    const std::string base = file.path() + ".unreadable-20240501T100000Z";
+    writeWhole(base, "taken");
+    for (int n = 2; n < 1000; ++n) writeWhole(base + "-" + std::to_string(n), "taken");
+    const auto loaded = file.load(tenOClock);
+    ASSERT_TRUE(loaded.unreadable);
+    EXPECT_TRUE(loaded.unreadable->undecodable);
+    EXPECT_FALSE(loaded.unreadable->setAsidePath);
+    EXPECT_THROW(file.save(AlertRules{}), UnreadableFileError);
+    EXPECT_EQ(readWhole(file.path()), "{");
 }
 
 TEST(HistoryStore, FileNames) {

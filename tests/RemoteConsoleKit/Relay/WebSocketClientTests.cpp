@@ -2,10 +2,16 @@
 
 #include <QSslConfiguration>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Relay/RelayError.h"
 #include "RemoteConsoleKit/Relay/RelayTransport.h"
 #include "RemoteConsoleKit/Relay/WebSocketClient.h"
+#include "RemoteConsoleKit/Relay/WebSocketFrames.h"
 #include "VintrelLive/VirtualClock.h"
 #include "agent/EchoServer.h"
 #include "agent/EventLoopWait.h"
@@ -234,6 +240,114 @@ TEST_F(RelaySocket, MessagesWaitingUnreadAreAllDeliveredBeforeTheClose) {
     } catch (const RelayError& error) {
         EXPECT_EQ(error, RelayError::closed(4002, "Done."));
     }
+}
+
+// A relay on a plain socket that the test drives step by step: it completes
+// the upgrade, answers the console's opening ping, and from then on only
+// sends pings, never reading what the console writes back.
+struct PingingRelay {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    int peer = -1;
+    std::uint16_t port = 0;
+    std::string received;
+    bool upgraded = false;
+    bool answeredPing = false;
+
+    PingingRelay() {
+        // A small receive buffer, so that what the console writes backs up at once.
+        const int small = 4096;
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~PingingRelay() {
+        if (peer >= 0) ::close(peer);
+        ::close(listener);
+    }
+
+    void sendAll(const std::string& bytes) const { ::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+    // One step of the opening; true once the console's ping was answered.
+    bool open() {
+        if (peer < 0) peer = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+        if (peer < 0) return false;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) received.append(buffer, std::size_t(n));
+        if (!upgraded) {
+            const auto end = received.find("\r\n\r\n");
+            const auto keyAt = received.find("Sec-WebSocket-Key: ");
+            if (end == std::string::npos || keyAt == std::string::npos) return false;
+            const auto keyEnd = received.find("\r\n", keyAt);
+            const std::string key = received.substr(keyAt + 19, keyEnd - keyAt - 19);
+            sendAll("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                    "Sec-WebSocket-Accept: " + websocket::acceptKey(key) + "\r\n\r\n");
+            received.erase(0, end + 4);
+            upgraded = true;
+        }
+        // The console's ping: two header bytes and a four-byte mask, no payload.
+        if (!answeredPing && received.size() >= 6) {
+            sendAll(std::string("\x8A\x00", 2));
+            answeredPing = true;
+        }
+        return answeredPing;
+    }
+
+    // Sends pings of the largest size until the socket takes no more, going
+    // on where the last call stopped; returns the bytes sent.
+    std::size_t ping() {
+        static const std::string frames = [] {
+            std::string f("\x89\x7D", 2);
+            f.append(125, 'p');
+            std::string many;
+            for (int i = 0; i < 512; ++i) many += f;
+            return many;
+        }();
+        std::size_t sent = 0;
+        for (;;) {
+            const ssize_t n = ::send(peer, frames.data() + offset, frames.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n <= 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK) failed = true;
+                break;
+            }
+            sent += std::size_t(n);
+            offset = (offset + std::size_t(n)) % frames.size();
+        }
+        return sent;
+    }
+
+    std::size_t offset = 0;  // into the pings, which always restart on a frame
+    bool failed = false;     // the console closed the connection
+};
+
+// The console answers every ping, but a relay that never reads must not
+// make those answers pile up: once its own frames back up, the console stops
+// reading, and the relay's pings back up at the relay in turn.
+TEST(RelaySocketFlood, ARelayThatPingsAndNeverReadsIsHeldBack) {
+    PingingRelay relay;
+    auto opening = testing::start(
+        WebSocketClient::connect("ws://127.0.0.1:" + std::to_string(relay.port) + "/", {}, 10, Clock::system()));
+    ASSERT_TRUE(processUntil([&] { return relay.open() && opening->done; }));
+    const auto socket = opening->get();
+
+    constexpr std::size_t unbounded = std::size_t{64} << 20;
+    std::size_t sent = 0;
+    int quietRounds = 0;
+    ASSERT_TRUE(processUntil(
+        [&] {
+            const std::size_t now = relay.ping();
+            sent += now;
+            quietRounds = now == 0 ? quietRounds + 1 : 0;
+            return sent >= unbounded || quietRounds >= 100;
+        },
+        60000));
+    EXPECT_FALSE(relay.failed) << "the console must hold the relay back, not close on it";
+    EXPECT_LT(sent, unbounded) << "the console kept reading pings it could not answer";
 }
 
 TEST_F(RelaySocket, ClosingHereSaysSoAndEndsBothDirections) {

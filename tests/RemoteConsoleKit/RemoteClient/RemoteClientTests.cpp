@@ -3,10 +3,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <nlohmann/json.hpp>
+
 #include "ClientHarness.h"
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteCrypto/SessionError.h"
 #include "RemoteProtocol/Messages/Framing.h"
+#include "VintrelCore/Utilities/JsonCoding.h"
 
 namespace vintrel {
 namespace {
@@ -68,6 +71,31 @@ TEST(RemoteClient, HandshakeAnswersOtherThanAReply) {
         ASSERT_TRUE(failure);
         EXPECT_EQ(*failure, c.expected);
         EXPECT_TRUE(h.agentSawTheEnd());
+    }
+}
+
+// Before the Mac has proved who it is, a frame may be no larger than its
+// handshake reply needs; afterwards replies may be as large as any frame.
+TEST(RemoteClient, FramesAreHandshakeSizedUntilTheMacIsKnown) {
+    {
+        ClientHarness h;
+        h.agent.config().handshakeAnswer =
+            WireMessage::reply({Bytes(32, 1), Bytes(Framing::maximumHandshakeFrameSize, 2)});
+        const auto failure = connectFailure<Framing::Error>(
+            RemoteClient::connect(h.open(), h.console, h.agent.identity(), std::nullopt, 30, h.clock));
+        ASSERT_TRUE(failure);
+        EXPECT_GT(failure->declaredLength(), Framing::maximumHandshakeFrameSize);
+        EXPECT_TRUE(h.agentSawTheEnd());
+    }
+    {
+        ClientHarness h;
+        const std::string large(2 * Framing::maximumHandshakeFrameSize, 'x');
+        h.agent.fixtures().set("device.info", nlohmann::json{{"text", large}});
+        const auto client = h.connect();
+        const Envelope reply = wait(client->send(ClientHarness::request(Operation::deviceInfo)));
+        ASSERT_TRUE(reply.payload);
+        EXPECT_GT(reply.payload->size(), large.size());
+        EXPECT_TRUE(client->isOpen());
     }
 }
 
@@ -179,8 +207,13 @@ TEST(RemoteClient, WhatEndsTheClientAfterTheHandshake) {
         OperationBehaviour behaviour;
         std::function<bool(std::exception_ptr)> expected;
     } cases[] = {
-        {"a refusal in the clear is unexpected, not a refusal",
-         {.fault = ReplyFault::unsealedMessage, .unsealed = WireMessage::refused("revoked")}, unexpected},
+        {"a refusal carries the Mac's text",
+         {.fault = ReplyFault::unsealedMessage, .unsealed = WireMessage::refused("revoked")},
+         failsWith<ConnectionError>([](const auto& e) { return e == ConnectionError::refused("revoked"); })},
+        {"a sealed reply that does not open", {.fault = ReplyFault::unopenableSeal},
+         failsWith<SessionError>([](const auto& e) { return e.code() == SessionError::Code::decryptionFailed; })},
+        {"a sealed reply that is not an envelope", {.fault = ReplyFault::sealedNonEnvelope},
+         failsWith<DecodingError>([](const auto&) { return true; })},
         {"a hello", {.fault = ReplyFault::unsealedMessage, .unsealed = WireMessage::hello({1, Bytes(32, 3)})}, unexpected},
         {"an oversized frame header", {.fault = ReplyFault::oversizedFrameHeader},
          failsWith<Framing::Error>([](const auto& e) { return e.declaredLength() == 8388609; })},

@@ -149,5 +149,76 @@ TEST(MacSessionPanels, AGPULoadFeedsTheTrailsOnlyOnSuccess) {
     EXPECT_EQ(session.gpuHistory().begin()->second.size(), before.begin()->second.size() + 1);
 }
 
+// A failure known at once (here: the Mac no longer offers the operation) is
+// the newest outcome: a load still under way does not replace it when its
+// answer comes.
+TEST(MacSessionPanels, ALoadInFlightNeverReplacesANewerImmediateFailure) {
+    PanelHarness harness;
+    MacSession& session = harness.online();
+    harness.agent.config().behaviours["containers.images"].delay = 0.3;
+    auto inFlight = start(session.loadImages());
+    ASSERT_TRUE(testing::processUntil([&] { return !harness.requests("containers.images").empty(); }));
+
+    std::vector<Operation> operations;
+    for (const Operation& operation : testing::AgentFixtures::knownOperations()) {
+        if (operation != Operation::images) operations.push_back(operation);
+    }
+    harness.agent.config().operations = operations;
+    auto refreshing = start(session.refreshCapabilities());
+    ASSERT_TRUE(testing::processUntil([&] { return refreshing->done; }));
+    ASSERT_FALSE(session.supports(Operation::images));
+    auto refused = start(session.loadImages());
+    ASSERT_TRUE(refused->done);
+    const auto failure = MacSession::ImagesLoad::failed(std::string(SessionTexts::updateToSee), std::nullopt);
+    EXPECT_EQ(session.images(), failure);
+    ASSERT_TRUE(testing::processUntil([&] { return inFlight->done; }));
+    EXPECT_EQ(session.images(), failure);
+}
+
+// A GPU load whose reading is dropped (a newer load's came first) adds no
+// sample to the trails: the newer load's sample is there once.
+TEST(MacSessionPanels, ADroppedGPULoadAddsNoSecondTrailSample) {
+    PanelHarness harness;
+    harness.refresh = 300;  // keep the poll out of the way
+    MacSession& session = harness.online();
+    ASSERT_TRUE(harness.runUntil([&] { return !session.gpuHistory().empty(); }));
+    const std::size_t before = session.gpuHistory().begin()->second.size();
+    harness.agent.config().behaviours["gpu.snapshot"].delay = 0.3;
+    // Real time only, so that no poll round comes in between.
+    const std::size_t asked = harness.requests("gpu.snapshot").size();
+    auto late = start(session.loadGPU());
+    ASSERT_TRUE(testing::processUntil([&] { return harness.requests("gpu.snapshot").size() == asked + 1; }));
+    harness.agent.config().behaviours.clear();
+    auto newer = start(session.loadGPU());
+    ASSERT_TRUE(testing::processUntil([&] { return late->done && newer->done; }));
+    EXPECT_EQ(session.gpu().kind(), MacSession::GPULoad::Kind::loaded);
+    EXPECT_EQ(session.gpuHistory().begin()->second.size(), before + 1);
+}
+
+// The poll's GPU reading is one more request for the panel: when a panel
+// load asked later and answered first, the poll's late reading is dropped,
+// from the panel and from the trails.
+TEST(MacSessionPanels, ThePollsLateGPUReadingNeverReplacesANewerLoad) {
+    PanelHarness harness;
+    harness.refresh = 300;
+    MacSession& session = harness.online();
+    ASSERT_TRUE(harness.runUntil([&] { return !session.gpuHistory().empty(); }));
+    const std::size_t asked = harness.requests("gpu.snapshot").size();
+    harness.agent.config().behaviours["gpu.snapshot"].delay = 0.3;
+    session.setFocused(true);  // the next round asks for the GPU
+    ASSERT_TRUE(harness.runUntil([&] { return harness.requests("gpu.snapshot").size() == asked + 1; }));
+    const std::size_t before = session.gpuHistory().begin()->second.size();
+    const auto roundSeen = session.lastSeen();
+    harness.agent.config().behaviours.clear();
+    harness.finish(session.loadGPU());
+    ASSERT_EQ(session.gpu().kind(), MacSession::GPULoad::Kind::loaded);
+    const MacSession::GPULoad shown = session.gpu();
+    EXPECT_EQ(session.gpuHistory().begin()->second.size(), before + 1);
+    session.setFocused(false);
+    ASSERT_TRUE(harness.runUntil([&] { return session.lastSeen() != roundSeen; })) << "the poll's round ends";
+    EXPECT_EQ(session.gpu(), shown);
+    EXPECT_EQ(session.gpuHistory().begin()->second.size(), before + 1);
+}
+
 }  // namespace
 }  // namespace vintrel

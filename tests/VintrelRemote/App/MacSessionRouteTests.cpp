@@ -211,6 +211,22 @@ TEST(MacSessionRoute, RelayRefusalsAreTheSessionsProblemAndAreRetried) {
     }
 }
 
+// The agent judges the console once the handshake is done; its refusal says
+// why through the relay as it does on the local network, and stops the loop.
+TEST(MacSessionRoute, AMacThatRefusesTheConsoleThroughTheRelayStopsTheLoop) {
+    RouteHarness h;
+    h.harness.agent.config().trustedConsoles = {Bytes(32, 7)};
+    MacSession& session = h.make();
+    session.connect();
+    ASSERT_TRUE(h.harness.runUntil([&] { return session.status().reason.has_value(); }));
+    EXPECT_EQ(session.status(), SessionStatus::offline(testing::notPairedText));
+    EXPECT_TRUE(h.harness.logged("Could not connect through the relay: " + std::string(testing::notPairedText) +
+                                 " [ConnectionError.refused("));
+    h.harness.runFor(120);
+    EXPECT_EQ(h.relayAttempts.size(), 1u);
+    EXPECT_EQ(h.harness.agent.connectionCount(), 1);
+}
+
 TEST(MacSessionRoute, ARelayedConnectionThatEndsIsLoggedAndRetriedSoon) {
     RouteHarness h;
     MacSession& session = h.make();

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "RemoteConsoleKit/Tunnel/TunnelPorts.h"
 #include "SessionHarness.h"
 #include "VintrelRemote/App/TunnelManager.h"
@@ -30,8 +32,10 @@ int connectTo(std::int64_t port) {
     return fd;
 }
 
-// Reads what is there without blocking; false once the stream has ended.
-bool drain(int fd, std::string& into) {
+enum class StreamEnd { open, orderly, reset };
+
+// Reads what is there without blocking and says how the stream stands.
+StreamEnd readSome(int fd, std::string& into) {
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -39,10 +43,48 @@ bool drain(int fd, std::string& into) {
             into.append(buffer, static_cast<std::size_t>(count));
             continue;
         }
-        if (count == 0) return false;
-        return errno == EAGAIN || errno == EWOULDBLOCK;
+        if (count == 0) return StreamEnd::orderly;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? StreamEnd::open : StreamEnd::reset;
     }
 }
+
+// Reads what is there without blocking; false once the stream has ended.
+bool drain(int fd, std::string& into) { return readSome(fd, into) == StreamEnd::open; }
+
+// Closes a socket with a reset instead of an orderly end.
+void resetAndClose(int fd) {
+    const linger abortive{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    ::close(fd);
+}
+
+// A service on the Mac's side that the test drives by hand: it accepts,
+// reads and answers only when told, and never ends a connection by itself.
+struct HandDrivenService {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    std::uint16_t port = 0;
+    std::vector<int> accepted;
+
+    HandDrivenService() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~HandDrivenService() {
+        for (int fd : accepted) ::close(fd);
+        ::close(listener);
+    }
+    // Accepts whatever is pending; returns how many connections it holds.
+    std::size_t acceptPending() {
+        for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) accepted.push_back(fd);
+        return accepted.size();
+    }
+};
 
 struct TunnelHarness : SessionHarness {
     testing::EchoServer echo;
@@ -86,10 +128,11 @@ TEST(TunnelManager, ForwardsBytesThroughTheAgentAndKeepsAnsweringAHalfClosedClie
     for (int i = 0; i < 1 << 20; ++i) sent.push_back(static_cast<char>('a' + i % 26));
     const int client = connectTo(tunnel.localPort);
     ASSERT_GE(client, 0);
-    // The client sends everything, ends its side and waits for the whole answer.
+    // The client sends everything, ends its side and waits for the whole
+    // answer. Real time only: the Mac is not quiet, it is still answering.
     std::size_t offset = 0;
     std::string received;
-    ASSERT_TRUE(harness.runUntil([&] {
+    ASSERT_TRUE(testing::processUntil([&] {
         if (offset < sent.size()) {
             const ssize_t count = ::send(client, sent.data() + offset, sent.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
             if (count > 0) offset += static_cast<std::size_t>(count);
@@ -97,6 +140,7 @@ TEST(TunnelManager, ForwardsBytesThroughTheAgentAndKeepsAnsweringAHalfClosedClie
         }
         return !drain(client, received);
     }));
+    EXPECT_EQ(readSome(client, received), StreamEnd::orderly) << "the Mac's end of the stream ends it in order";
     EXPECT_EQ(received, sent);
     ::close(client);
 
@@ -105,6 +149,107 @@ TEST(TunnelManager, ForwardsBytesThroughTheAgentAndKeepsAnsweringAHalfClosedClie
     EXPECT_EQ(now->bytesOut, 1 << 20);
     EXPECT_EQ(now->bytesIn, 1 << 20);
     EXPECT_FALSE(now->problem);
+}
+
+// A tunnel to port 9090 of the Mac, served by `service`; the opening probe's
+// connection is taken.
+Tunnel openHandDriven(TunnelHarness& harness, HandDrivenService& service) {
+    harness.agent.config().tunnelTargets[9090] = service.port;
+    MacSession& session = harness.make();
+    const Tunnel tunnel = harness.open(session, 9090);
+    EXPECT_TRUE(harness.runUntil([&] { return service.acceptPending() == 1; })) << "the opening probe";
+    ::shutdown(service.accepted[0], SHUT_RDWR);
+    return tunnel;
+}
+
+// A tunnel to the hand-driven service and one local client of it.
+struct HandDrivenTunnel {
+    TunnelHarness harness;
+    HandDrivenService service;
+    Tunnel tunnel = openHandDriven(harness, service);
+    int client = connectTo(tunnel.localPort);
+
+    ~HandDrivenTunnel() {
+        if (client >= 0) ::close(client);
+    }
+};
+
+// Turns the loop until the stream on `fd` ends, and says how (open when it
+// did not end in time).
+StreamEnd endOf(TunnelHarness& harness, int fd, std::string& into) {
+    StreamEnd end = StreamEnd::open;
+    harness.runUntil([&] { return (end = readSome(fd, into)) != StreamEnd::open; });
+    return end;
+}
+
+// Only the Mac's sealed end of the stream ends a local client's connection
+// in order; a Mac connection that is cut resets it, so that a transfer cut
+// short never looks complete.
+TEST(TunnelManager, AMacConnectionCutResetsTheLocalClient) {
+    TunnelHarness harness;
+    MacSession& session = harness.make();
+    const Tunnel tunnel = harness.open(session, 8080);
+    const int client = connectTo(tunnel.localPort);
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(::send(client, "hello", 5, MSG_NOSIGNAL), 5);
+    std::string received;
+    ASSERT_TRUE(harness.runUntil([&] {
+        readSome(client, received);
+        return received == "hello";
+    }));
+    harness.agent.dropAll();
+    EXPECT_EQ(endOf(harness, client, received), StreamEnd::reset);
+    ::close(client);
+    ASSERT_TRUE(harness.runUntil([&] { return harness.find(tunnel.id)->open == 0; }));
+}
+
+// A local client that resets its connection has not ended its stream: the
+// Mac's side is cut off too, not sent an orderly end.
+TEST(TunnelManager, AClientThatResetsIsNoHalfClose) {
+    HandDrivenTunnel t;
+    auto& [harness, service, tunnel, client] = t;
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(::send(client, "x", 1, MSG_NOSIGNAL), 1);
+    std::string arrived;
+    ASSERT_TRUE(harness.runUntil([&] {
+        if (service.acceptPending() < 2) return false;
+        readSome(service.accepted[1], arrived);
+        return arrived == "x";
+    }));
+    resetAndClose(std::exchange(client, -1));
+    // The opening probe finished its stream; this client's stream is cut.
+    ASSERT_TRUE(harness.runUntil([&] { return harness.agent.tunnelEnds().size() == 2; }));
+    EXPECT_EQ(harness.agent.tunnelEnds()[0], testing::TunnelEnd::finished);
+    EXPECT_EQ(harness.agent.tunnelEnds()[1], testing::TunnelEnd::cut);
+    ASSERT_TRUE(harness.runUntil([&] { return harness.find(tunnel.id)->open == 0; }));
+}
+
+// A client that has ended its sending side keeps its bridge while the Mac
+// answers, but not for ever when the Mac keeps its side open and silent.
+TEST(TunnelManager, AHalfClosedClientIsLetGoWhenTheMacGoesQuiet) {
+    HandDrivenTunnel t;
+    auto& [harness, service, tunnel, client] = t;
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(::send(client, "question", 8, MSG_NOSIGNAL), 8);
+    ::shutdown(client, SHUT_WR);
+    std::string asked;
+    ASSERT_TRUE(testing::processUntil([&] {
+        return service.acceptPending() == 2 && readSome(service.accepted[1], asked) == StreamEnd::orderly;
+    }));
+    EXPECT_EQ(asked, "question");
+    ASSERT_EQ(::send(service.accepted[1], "part of the answer", 18, MSG_NOSIGNAL), 18);
+    std::string answer;
+    ASSERT_TRUE(testing::processUntil([&] { return readSome(client, answer) != StreamEnd::open || answer.size() == 18; }));
+    EXPECT_EQ(answer, "part of the answer");
+    EXPECT_EQ(harness.find(tunnel.id)->open, 1);
+
+    // The Mac's service stays open and says nothing more.
+    const Date quietSince = harness.clock.now();
+    ASSERT_TRUE(harness.runUntil([&] { return harness.find(tunnel.id)->open == 0; }, 3600));
+    EXPECT_GE(harness.clock.now().since(quietSince), 60);
+    EXPECT_EQ(endOf(harness, client, answer), StreamEnd::reset) << "the answer was cut short";
+    ::close(std::exchange(client, -1));
+    EXPECT_TRUE(harness.runUntil([&] { return harness.agent.openConnections() == 0; }));
 }
 
 TEST(TunnelManager, OpeningTwiceReturnsTheFirstTunnel) {

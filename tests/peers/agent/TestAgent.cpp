@@ -38,6 +38,7 @@ struct TestAgent::Core {
     AgentConfig config;
     AgentFixtures fixtures;
     std::vector<LoggedRequest> requests;
+    std::vector<TunnelEnd> tunnelEnds;
     int connectionCount = 0;
     std::vector<std::weak_ptr<AgentConnection>> connections;
 };
@@ -72,7 +73,6 @@ namespace {
 using Core = TestAgent::Core;
 using ConnectionPtr = std::shared_ptr<AgentConnection>;
 
-constexpr const char* notPairedText = "This console is not paired with this Mac.";
 constexpr double tunnelTargetTimeout = 5;
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -200,6 +200,16 @@ QCoro::Task<> respond(std::shared_ptr<Core> core, ConnectionPtr connection, Enve
         case ReplyFault::unsealedMessage:
             enqueueMessage(connection, behaviour.unsealed);
             break;
+        case ReplyFault::unopenableSeal: {
+            // Sealed under the right counter, then one byte of its tag flipped.
+            WireMessage sealed = SealedEnvelope::seal(*connection->channel, answer(*core, request));
+            std::get<WireMessage::Sealed>(sealed.payload).bytes.back() ^= 0x01;
+            enqueueMessage(connection, sealed);
+            break;
+        }
+        case ReplyFault::sealedNonEnvelope:
+            enqueueMessage(connection, WireMessage::sealed(connection->channel->seal(textBytes(R"(["not","an","envelope"])"))));
+            break;
         case ReplyFault::foreignIdFirst: {
             Envelope stray = answer(*core, request);
             stray.id = Uuid::random().text();
@@ -240,18 +250,26 @@ QCoro::Task<> pumpToConsole(ConnectionPtr connection, std::shared_ptr<TcpTranspo
 
 // Console to Mac. Only the sealed empty chunk finishes the direction; a
 // console connection that just ends resets the target.
-QCoro::Task<> pumpToTarget(ConnectionPtr connection, std::shared_ptr<TcpTransport> target, std::shared_ptr<int> running) {
+QCoro::Task<> pumpToTarget(std::shared_ptr<Core> core, ConnectionPtr connection, std::shared_ptr<TcpTransport> target,
+                           std::shared_ptr<int> running) {
+    bool finished = false;
     try {
         while (!connection->closed) {
             const std::span<const std::uint8_t> frame = co_await connection->framed->nextFrameInPlace();
             Bytes plain = connection->channel->open(frame);
             if (plain.empty()) {
+                finished = true;
+                core->tunnelEnds.push_back(TunnelEnd::finished);
                 co_await target->finishSending();
-                break;
+                // Nothing may follow the console's end, and its connection
+                // ending cuts the target off like any other broken stream.
+                co_await connection->framed->nextFrameInPlace();
+                throw ConnectionError::unexpectedMessage();
             }
             co_await target->send(std::move(plain));
         }
     } catch (...) {
+        if (!finished) core->tunnelEnds.push_back(TunnelEnd::cut);
         target->abort();
         connection->reset();
     }
@@ -294,7 +312,7 @@ QCoro::Task<> openTunnel(std::shared_ptr<Core> core, ConnectionPtr connection, E
     }
     auto running = std::make_shared<int>(2);
     pumpToConsole(connection, target, running);
-    pumpToTarget(connection, target, running);
+    pumpToTarget(core, connection, target, running);
 }
 
 QCoro::Task<> serve(std::shared_ptr<Core> core, ConnectionPtr connection) {
@@ -379,6 +397,8 @@ AgentConfig& TestAgent::config() { return core_->config; }
 AgentFixtures& TestAgent::fixtures() { return core_->fixtures; }
 
 const std::vector<LoggedRequest>& TestAgent::requests() const { return core_->requests; }
+
+const std::vector<TunnelEnd>& TestAgent::tunnelEnds() const { return core_->tunnelEnds; }
 
 int TestAgent::connectionCount() const { return core_->connectionCount; }
 

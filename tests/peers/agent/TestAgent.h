@@ -32,7 +32,13 @@ enum class ReplyFault {
     oversizedFrameHeader,  // a frame header declaring more than the frame limit
     unsealedMessage,       // `unsealed` in the clear instead of a sealed reply
     foreignIdFirst,        // a sealed reply to an id nobody asked, then the real one
+    unopenableSeal,        // the reply sealed, then its tag damaged: it does not open
+    sealedNonEnvelope,     // sealed properly, but what opens is not an envelope
 };
+
+// The agent's refusal of a console it does not trust, sent once the
+// handshake's last message has arrived.
+inline constexpr const char* notPairedText = "This console is not paired with this Mac.";
 
 struct OperationBehaviour {
     double delay = 0;  // seconds of the agent's clock before the reply
@@ -40,6 +46,10 @@ struct OperationBehaviour {
     RemoteError error{RemoteError::Code::notPermitted, "This console may not do that."};
     WireMessage unsealed = WireMessage::refused("Stray refusal.");
 };
+
+// How the console's side of a tunnel ended, as the agent saw it: with the
+// sealed end of the stream, or cut off without one.
+enum class TunnelEnd { finished, cut };
 
 // One request as the agent received it.
 struct LoggedRequest {
@@ -93,6 +103,8 @@ public:
     AgentConfig& config();
     AgentFixtures& fixtures();
     const std::vector<LoggedRequest>& requests() const;
+    // The console side's end of every tunnel, in the order they ended.
+    const std::vector<TunnelEnd>& tunnelEnds() const;
     // Connections accepted so far.
     int connectionCount() const;
     // Connections still open (handshaking, serving or tunnelling).
