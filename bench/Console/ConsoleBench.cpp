@@ -95,12 +95,28 @@ struct BenchConsole {
     }
 };
 
-// A tick with no history save due.
+// A tick with no history save due, once every Mac's offline alert is active.
 void Tick(benchmark::State& state) {
     BenchConsole console(static_cast<int>(state.range(0)), false);
+    Date lastSave = console.clock.now();
+    const auto step = [&] {
+        console.pass(5);
+        const bool crossing = console.clock.now().since(lastSave) >= ConsoleModel::historySaveInterval;
+        if (crossing) lastSave = console.clock.now();
+        return crossing;
+    };
+    for (int i = 0; i < 11 * 12; ++i) {
+        step();
+        console.model->tick();
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        console.pass(5);
+        if (step()) {
+            // The crossing's hand-off is measured on its own below.
+            console.model->tick();
+            console.model->waitForHistorySaves();
+            step();
+        }
         state.ResumeTiming();
         console.model->tick();
     }

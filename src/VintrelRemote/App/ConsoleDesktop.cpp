@@ -1,3 +1,4 @@
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include "Platform/Activity/ActivityWatcher.h"
@@ -5,6 +6,11 @@
 #include "VintrelRemote/App/ConsoleModel.h"
 
 namespace vintrel {
+
+std::string ConsoleEnvironment::dataFolder() {
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vintrel Remote"))
+        .toStdString();
+}
 
 ConsoleEnvironment ConsoleEnvironment::desktop(std::string folder, SecretStore& secrets, Preferences& preferences,
                                                Notifier& notifier) {

@@ -72,6 +72,9 @@ struct ConsoleEnvironment {
     std::function<void(ConsoleModel&)> watchActivity;
     std::function<double()> refreshInterval = [] { return RefreshRate::current(); };
 
+    // The user's data folder of the console: "Vintrel Remote" in the
+    // generic data location.
+    static std::string dataFolder();
     // The real services of the desktop, for the app.
     static ConsoleEnvironment desktop(std::string folder, SecretStore& secrets, Preferences& preferences,
                                       Notifier& notifier);
