@@ -1,0 +1,156 @@
+#include "VintrelRemote/App/ConsoleModel.h"
+
+#include "RemoteConsoleKit/Storage/PrivateFile.h"
+#include "VintrelCore/Utilities/Base64.h"
+
+namespace vintrel {
+
+ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
+    : QObject(parent),
+      environment_(std::move(environment)),
+      lastInput_(environment_.clock->now()),
+      tunnels_(std::make_unique<TunnelManager>(environment_.log->sink(), *environment_.clock)),
+      store_(std::make_unique<FilePairedMacStore>(environment_.folder, [clock = environment_.clock] { return clock->now(); })),
+      activityFile_(environment_.folder, "activity-log.json"),
+      rulesFile_(environment_.folder, "alert-rules.json"),
+      alertHistoryFile_(environment_.folder, "alert-history.json"),
+      groupsFile_(environment_.folder, "mac-groups.json"),
+      saver_(HistoryStore(privateFile::joined(environment_.folder, "History"))),
+      lastHistorySave_(environment_.clock->now()) {
+    const Date at = now();
+    auto groups = groupsFile_.load(at);
+    noteUnreadable(groups.unreadable, groupsWritable_);
+    if (groups.value) groups_ = std::move(*groups.value);
+    auto rules = rulesFile_.load(at);
+    noteUnreadable(rules.unreadable, rulesWritable_);
+    if (rules.value) rules_ = *rules.value;
+    auto history = alertHistoryFile_.load(at);
+    noteUnreadable(history.unreadable, alertHistoryWritable_);
+    if (history.value) alertHistory_ = std::move(*history.value);
+    auto activity = activityFile_.load(at);
+    noteUnreadable(activity.unreadable, activityWritable_);
+    if (activity.value) activity_ = std::move(*activity.value);
+}
+
+ConsoleModel::~ConsoleModel() {
+    if (ticker_) ticker_->cancel();
+    if (networkSettle_) networkSettle_->cancel();
+    // Sessions go before the saver finishes its queue.
+    sessionViews_.clear();
+    sessions_.clear();
+}
+
+void ConsoleModel::log(LogLevel level, const std::string& source, const std::string& message) {
+    if (environment_.log) environment_.log->add(level, source, message);
+}
+
+void ConsoleModel::noteUnreadable(const std::optional<UnreadableFile>& unreadable, bool& writable) {
+    if (!unreadable) return;
+    // A file still in place holds data this run could not read: keep it.
+    if (unreadable->stillInPlace()) writable = false;
+    log(LogLevel::warning, "Vintrel Remote", unreadable->description());
+}
+
+void ConsoleModel::saveAlertHistory() { saveFile(alertHistoryFile_, alertHistory_, alertHistoryWritable_); }
+
+void ConsoleModel::setAlertHistory(AlertHistory history) {
+    alertHistory_ = std::move(history);
+    emit alertHistoryChanged();
+}
+
+// ---- Published fields
+
+void ConsoleModel::setNearby(std::vector<NearbyMac> nearby) {
+    std::vector<NearbyMac> previous = std::exchange(nearby_, std::move(nearby));
+    if (previous != nearby_) emit nearbyChanged();
+    nearbyChangedFrom(previous);
+}
+
+void ConsoleModel::setShowingAddMac(bool value) {
+    publish(&ConsoleModel::showingAddMac_, value, &ConsoleModel::showingAddMacChanged);
+}
+void ConsoleModel::setShowingReportIssue(bool value) {
+    publish(&ConsoleModel::showingReportIssue_, value, &ConsoleModel::showingReportIssueChanged);
+}
+void ConsoleModel::setRoute(std::optional<Route> route) {
+    publish(&ConsoleModel::route_, std::move(route), &ConsoleModel::routeChanged);
+}
+void ConsoleModel::setDetailTab(DetailTab tab) { publish(&ConsoleModel::detailTab_, tab, &ConsoleModel::detailTabChanged); }
+void ConsoleModel::setVesk(VeskKind vesk) { publish(&ConsoleModel::vesk_, vesk, &ConsoleModel::veskChanged); }
+void ConsoleModel::setShowingPalette(bool value) {
+    publish(&ConsoleModel::showingPalette_, value, &ConsoleModel::showingPaletteChanged);
+}
+void ConsoleModel::setMacsFilter(std::string filter) {
+    publish(&ConsoleModel::macsFilter_, std::move(filter), &ConsoleModel::macsFilterChanged);
+}
+void ConsoleModel::setGroupEditor(std::optional<GroupEditor> editor) {
+    publish(&ConsoleModel::groupEditor_, std::move(editor), &ConsoleModel::groupEditorChanged);
+}
+void ConsoleModel::setSSHRequest(std::optional<SSHRequest> request) {
+    publish(&ConsoleModel::sshRequest_, std::move(request), &ConsoleModel::sshRequestChanged);
+}
+void ConsoleModel::setTunnelsRequest(std::optional<SSHRequest> request) {
+    publish(&ConsoleModel::tunnelsRequest_, std::move(request), &ConsoleModel::tunnelsRequestChanged);
+}
+void ConsoleModel::setGroupToDelete(std::optional<MacGroup> group) {
+    publish(&ConsoleModel::groupToDelete_, std::move(group), &ConsoleModel::groupToDeleteChanged);
+}
+
+void ConsoleModel::setGroups(MacGroups groups) {
+    if (groups == groups_) return;
+    groups_ = std::move(groups);
+    emit groupsChanged();
+    saveFile(groupsFile_, groups_, groupsWritable_);
+    if (!applyingSynced_ && onSettingsChanged) onSettingsChanged();
+}
+
+void ConsoleModel::setRules(AlertRules rules) {
+    const bool differs = rules != rules_;
+    rules_ = rules;
+    if (differs) emit rulesChanged();
+    saveFile(rulesFile_, rules_, rulesWritable_);
+    evaluateAlerts(now());
+    if (differs && !applyingSynced_ && onSettingsChanged) onSettingsChanged();
+}
+
+// ---- Files
+
+void ConsoleModel::save() {
+    if (pairedWritable_) {
+        try {
+            store_->save(paired_.macs());
+        } catch (const std::exception&) {
+            // Tried again at the next save.
+        }
+    }
+    std::set<Bytes> pairedIDs;
+    for (const auto& mac : paired_.macs()) pairedIDs.insert(mac.id());
+    std::set<Bytes> sessionIDs;
+    for (const auto& [id, session] : sessions_) sessionIDs.insert(id);
+    if (pairedIDs != sessionIDs) updateAccess(now(), false);
+}
+
+void ConsoleModel::saveAll() {
+    const Date at = now();
+    for (const auto& [id, session] : sessions_) {
+        session->updateHistory([&](MacHistory& history) { history.stopWatching(at); });
+        if (!historiesInPlace_.contains(id)) saver_.save(id, session->history());
+    }
+    save();
+    AlertHistory history = alertHistory_;
+    history.closeOpen(now(), quitNote);
+    setAlertHistory(std::move(history));
+    saveAlertHistory();
+    // Quitting waits until every history is on disk.
+    saver_.waitUntilIdle();
+}
+
+std::string ConsoleModel::appVersion() {
+#ifdef VINTREL_VERSION
+    return VINTREL_VERSION;
+#else
+    return "dev";
+#endif
+}
+
+}  // namespace vintrel

@@ -1,0 +1,353 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Network/NetworkPath.h"
+#include "Platform/Notifications/Notifier.h"
+#include "RemoteConsoleKit/Account/ConsoleSync.h"
+#include "RemoteConsoleKit/Account/WorkspaceCredentials.h"
+#include "RemoteConsoleKit/Fleet/AlertEvaluator.h"
+#include "RemoteConsoleKit/Fleet/AlertHistory.h"
+#include "RemoteConsoleKit/Fleet/AlertRules.h"
+#include "RemoteConsoleKit/Fleet/ConsoleActivity.h"
+#include "RemoteConsoleKit/Fleet/FleetAlert.h"
+#include "RemoteConsoleKit/Fleet/MacGroups.h"
+#include "RemoteConsoleKit/Fleet/PairedMac.h"
+#include "RemoteConsoleKit/LocalNetwork/NearbyMacBrowser.h"
+#include "RemoteConsoleKit/Relay/RelayAccess.h"
+#include "RemoteConsoleKit/Storage/DataFile.h"
+#include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
+#include "RemoteConsoleKit/Storage/SecretStore.h"
+#include "RemoteCrypto/MacClaim.h"
+#include "RemoteCrypto/RevocationList.h"
+#include "VintrelLive/CancelToken.h"
+#include "VintrelLive/Clock.h"
+#include "VintrelRemote/App/ConsoleLog.h"
+#include "VintrelRemote/App/ConsoleNavigation.h"
+#include "VintrelRemote/App/HistorySaver.h"
+#include "VintrelRemote/App/MacSession.h"
+#include "VintrelRemote/App/TunnelManager.h"
+
+namespace vintrel {
+
+class ConsoleModel;
+class Preferences;
+
+// The desktop notification of a newly active alert: one identifier per Mac
+// and kind (the Base64 of the Mac's id, "/", the kind), the Mac's name as
+// title, the alert's sentence as body, a sound for critical alerts only.
+DesktopNotification alertNotification(const FleetAlert& alert);
+
+// What the console model needs from its surroundings. The app passes the
+// real services; tests pass a temporary folder, a virtual clock, loopback
+// peers and a secret store on a private bus.
+struct ConsoleEnvironment {
+    std::string folder;  // the console's data folder
+    Clock* clock = &Clock::system();
+    MacConnector connector = MacConnector::system();
+    ConsoleLog* log = &ConsoleLog::shared();
+    // None: the console's key cannot be loaded, and start-up reports that.
+    SecretStore* secrets = nullptr;
+    // None: no synced preferences are read or written.
+    Preferences* preferences = nullptr;
+    std::function<std::optional<std::string>()> computerName = [] { return std::optional<std::string>(); };
+    std::function<void()> prepareNotifications = [] {};
+    std::function<void(const FleetAlert&)> postNotification = [](const FleetAlert&) {};
+    // None: no discovery (the nearby list then changes only through setNearby()).
+    std::function<std::unique_ptr<NearbyMacBrowser>(NearbyMacBrowser::ChangeHandler, NearbyMacBrowser::ProblemHandler)>
+        makeBrowser;
+    // Installs the path watcher; it reports through pathReported(). None: no watching.
+    std::function<void(ConsoleModel&)> watchNetwork;
+    // Installs the input and activation watcher; it reports through
+    // userInput() and setAppActive(). None: no watching.
+    std::function<void(ConsoleModel&)> watchActivity;
+    std::function<double()> refreshInterval = [] { return RefreshRate::current(); };
+
+    // The real services of the desktop, for the app.
+    static ConsoleEnvironment desktop(std::string folder, SecretStore& secrets, Preferences& preferences,
+                                      Notifier& notifier);
+};
+
+// The console's live centre: the paired Macs and their sessions, the Macs
+// seen nearby, groups, alert rules, alerts and their history, the activity
+// log, navigation and sheet requests, and the files that keep them. Runs the
+// 5-second tick, follows the network path and the user's activity, and
+// takes the account's workspace, relay access, revocations and synced
+// settings. Main thread only; every loop holds the model weakly.
+class ConsoleModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool showingAddMac READ showingAddMac WRITE setShowingAddMac NOTIFY showingAddMacChanged)
+    Q_PROPERTY(bool showingReportIssue READ showingReportIssue WRITE setShowingReportIssue NOTIFY showingReportIssueChanged)
+    Q_PROPERTY(bool showingPalette READ showingPalette WRITE setShowingPalette NOTIFY showingPaletteChanged)
+    Q_PROPERTY(QString macsFilter READ macsFilterText WRITE setMacsFilterText NOTIFY macsFilterChanged)
+
+public:
+    using OnClaim = std::function<void(const Bytes& macID, const MacClaim&)>;
+    using OnRemoveMac = std::function<void(const PairedMac&)>;
+    using OnSettingsChanged = std::function<void()>;
+
+    static constexpr double tickInterval = 5;
+    static constexpr double historySaveInterval = 60;
+    static constexpr double networkSettleDelay = 1;
+    static constexpr double probeInterval = 120;
+    static constexpr double nearbyMoveInterval = 60;
+    static constexpr double probeTimeout = 5;
+    static constexpr double idleAfter = 600;
+    static constexpr double nearbyWait = 2;
+    static constexpr const char* startupErrorText = "Could not load this console's key from the Keychain.";
+    static constexpr const char* quitNote = "Vintrel Remote quit while this was active";
+
+    // Loads the groups, rules, alert history and activity log; starts nothing.
+    explicit ConsoleModel(ConsoleEnvironment environment, QObject* parent = nullptr);
+    ~ConsoleModel() override;
+
+    // ---- Published state
+
+    const PairedMacList& paired() const { return paired_; }
+    const std::vector<NearbyMac>& nearby() const { return nearby_; }
+    void setNearby(std::vector<NearbyMac> nearby);
+    const std::map<Bytes, MacSession*>& sessions() const { return sessionViews_; }
+    bool showingAddMac() const { return showingAddMac_; }
+    void setShowingAddMac(bool value);
+    bool showingReportIssue() const { return showingReportIssue_; }
+    void setShowingReportIssue(bool value);
+    const std::optional<std::string>& startupError() const { return startupError_; }
+    const std::optional<Route>& route() const { return route_; }
+    void setRoute(std::optional<Route> route);
+    DetailTab detailTab() const { return detailTab_; }
+    void setDetailTab(DetailTab tab);
+    VeskKind vesk() const { return vesk_; }
+    void setVesk(VeskKind vesk);
+    bool showingPalette() const { return showingPalette_; }
+    void setShowingPalette(bool value);
+    const std::string& macsFilter() const { return macsFilter_; }
+    void setMacsFilter(std::string filter);
+    QString macsFilterText() const { return QString::fromStdString(macsFilter_); }
+    void setMacsFilterText(const QString& filter) { setMacsFilter(filter.toStdString()); }
+    const std::optional<GroupEditor>& groupEditor() const { return groupEditor_; }
+    void setGroupEditor(std::optional<GroupEditor> editor);
+    const std::optional<SSHRequest>& sshRequest() const { return sshRequest_; }
+    void setSSHRequest(std::optional<SSHRequest> request);
+    const std::optional<SSHRequest>& tunnelsRequest() const { return tunnelsRequest_; }
+    void setTunnelsRequest(std::optional<SSHRequest> request);
+    TunnelManager& tunnels() { return *tunnels_; }
+    const std::optional<MacGroup>& groupToDelete() const { return groupToDelete_; }
+    void setGroupToDelete(std::optional<MacGroup> group);
+    const MacGroups& groups() const { return groups_; }
+    void setGroups(MacGroups groups);
+    const std::vector<FleetAlert>& alerts() const { return alerts_; }
+    const AlertHistory& alertHistory() const { return alertHistory_; }
+    const ConsoleActivityLog& activity() const { return activity_; }
+    const AlertRules& rules() const { return rules_; }
+    void setRules(AlertRules rules);
+    const std::optional<DeviceIdentity>& identity() const { return identity_; }
+    const std::optional<WorkspaceCredentials>& workspace() const { return workspace_; }
+    const std::optional<RelayAccess>& relay() const { return relay_; }
+    const std::optional<RevocationList>& revocations() const { return revocations_; }
+
+    // ---- Account hooks, installed by the account side
+
+    // A claim a Mac reported, with the id of the Mac that reported it.
+    OnClaim onClaim;
+    OnRemoveMac onRemoveMac;
+    OnSettingsChanged onSettingsChanged;
+
+    // ---- Files and start-up
+
+    void save();
+    // At quit: every history and the alert history written, open alerts closed.
+    void saveAll();
+    void start();
+
+    // ---- Activity (the watcher installed by start() reports here)
+
+    void userInput();
+    void setAppActive(bool active);
+    bool appActive() const { return appActive_; }
+    Date lastInput() const { return lastInput_; }
+
+    // ---- Sessions
+
+    MacSession& session(const PairedMac& mac);
+    std::vector<MacSession*> orderedSessions();
+    void updateAccess(Date now, bool connectingAll);
+    void logAction(const Bytes& macID, const std::string& event, const std::string& outcome);
+    std::vector<AlertEvaluator::Observation> observations();
+    std::vector<MacSession*> macSessions(const std::optional<MacGroup>& group);
+    std::vector<NearbyMac> unpairedNearby() const;
+
+    // ---- Tick and alerts
+
+    void clearAlertHistory();
+
+    // ---- Network path (the watcher installed by start() reports here)
+
+    void pathReported(const NetworkPath& path);
+    std::vector<MacSession*> relayedNearby();
+
+    // ---- Account
+
+    void setWorkspace(std::optional<WorkspaceCredentials> credentials, std::optional<RevocationList> revocations);
+    void setRelay(std::optional<RelayAccess> access);
+    // Removes the Macs of other workspaces (all account Macs without an id).
+    // Their history files go with them unless `keepingHistories`: the account
+    // side keeps them when the service merely refused the session.
+    void dropAccountMacs(const std::optional<std::string>& keeping, bool keepingHistories = false);
+    void deliver(RevocationList list);
+    void addJoinedMac(PairedMac mac);
+    ConsoleSyncSnapshot syncSnapshot() const;
+    void applySynced(const ConsoleSyncSnapshot& snapshot);
+    void preferencesMayHaveChanged();
+    static std::string appVersion();
+
+    // ---- Groups and Mac management
+
+    std::vector<MacMenuChoice> macChoices(const MacGroup& outside);
+    std::optional<std::string> createGroup(const std::string& name, const std::vector<Bytes>& moving);
+    std::optional<std::string> renameGroup(const std::string& groupID, const std::string& name);
+    void deleteGroup(const std::string& groupID);
+    void move(const Bytes& macID, const std::optional<std::string>& groupID);
+    void rename(const Bytes& macID, const std::string& name);
+    void remove(const Bytes& macID);
+
+    // Every queued history save written (tests and quit).
+    void waitForHistorySaves() { saver_.waitUntilIdle(); }
+
+signals:
+    void pairedChanged();
+    void nearbyChanged();
+    void sessionsChanged();
+    void showingAddMacChanged();
+    void showingReportIssueChanged();
+    void startupErrorChanged();
+    void routeChanged();
+    void detailTabChanged();
+    void veskChanged();
+    void showingPaletteChanged();
+    void macsFilterChanged();
+    void groupEditorChanged();
+    void sshRequestChanged();
+    void tunnelsRequestChanged();
+    void groupToDeleteChanged();
+    void groupsChanged();
+    void alertsChanged();
+    void alertHistoryChanged();
+    void activityChanged();
+    void rulesChanged();
+
+private:
+    template <class T>
+    void publish(T ConsoleModel::*member, T value, void (ConsoleModel::*changed)()) {
+        if (this->*member == value) return;
+        this->*member = std::move(value);
+        emit(this->*changed)();
+    }
+    Date now() const { return environment_.clock->now(); }
+    void log(LogLevel level, const std::string& source, const std::string& message);
+    void noteUnreadable(const std::optional<UnreadableFile>& unreadable, bool& writable);
+    // Write errors leave the value in memory authoritative; the next write tries again.
+    template <class T>
+    void saveFile(const DataFile<T>& file, const T& value, bool writable) {
+        if (!writable) return;
+        try {
+            file.save(value);
+        } catch (const std::exception&) {
+        }
+    }
+    void saveAlertHistory();
+    void setAlertHistory(AlertHistory history);
+
+    SessionEnvironment sessionEnvironment();
+    void dropSession(const Bytes& macID, bool deletingHistory);
+    void nearbyChangedFrom(const std::vector<NearbyMac>& previous);
+    static QCoro::Task<> awaitNearby(QPointer<ConsoleModel> self, QPointer<MacSession> session);
+
+    void tick();
+    void evaluateAlerts(Date now);
+    void probeLocalNetwork(Date now);
+    static QCoro::Task<> probe(QPointer<ConsoleModel> self, QPointer<MacSession> session, std::string serviceName);
+
+    void networkChangedSoon(const std::string& summary, bool changed);
+    void networkChanged(bool changed);
+
+    ConsolePreferences currentPreferences() const;
+    void storeSyncedPreferences(const ConsolePreferences& preferences);
+    std::optional<SessionWorkspace> sessionWorkspace() const;
+
+    static QCoro::Task<> tickLoop(QPointer<ConsoleModel> self, CancelToken token);
+    static QCoro::Task<> settleLoop(QPointer<ConsoleModel> self, CancelToken token);
+    static QCoro::Task<> startLoading(QPointer<ConsoleModel> self);
+
+    ConsoleEnvironment environment_;
+
+    PairedMacList paired_;
+    std::vector<NearbyMac> nearby_;
+    std::map<Bytes, std::unique_ptr<MacSession>> sessions_;
+    std::map<Bytes, MacSession*> sessionViews_;
+    bool showingAddMac_ = false;
+    bool showingReportIssue_ = false;
+    std::optional<std::string> startupError_;
+    Date lastInput_;
+    bool appActive_ = true;
+    bool watchingActivity_ = false;
+    std::optional<Date> browserStarted_;
+    std::optional<Route> route_ = Route::of(Route::Kind::overview);
+    DetailTab detailTab_ = DetailTab::dashboard;
+    VeskKind vesk_ = VeskKind::cpu;
+    bool showingPalette_ = false;
+    std::string macsFilter_;
+    std::optional<GroupEditor> groupEditor_;
+    std::optional<SSHRequest> sshRequest_;
+    std::optional<SSHRequest> tunnelsRequest_;
+    std::unique_ptr<TunnelManager> tunnels_;
+    std::optional<MacGroup> groupToDelete_;
+    MacGroups groups_;
+    std::vector<FleetAlert> alerts_;
+    AlertHistory alertHistory_;
+    ConsoleActivityLog activity_;
+    AlertRules rules_ = AlertRules::defaultRules;
+    std::optional<DeviceIdentity> identity_;
+    std::optional<WorkspaceCredentials> workspace_;
+    std::optional<RelayAccess> relay_;
+    bool watchingNetwork_ = false;
+    bool pathSeen_ = false;
+    std::string previousPathSignature_;
+    std::optional<CancelToken> networkSettle_;
+    bool networkChangePending_ = false;
+    std::map<Bytes, Date> localNetworkTried_;
+    std::optional<RevocationList> revocations_;
+
+    std::unique_ptr<PairedMacStoring> store_;
+    DataFile<ConsoleActivityLog> activityFile_;
+    DataFile<AlertRules> rulesFile_;
+    DataFile<AlertHistory> alertHistoryFile_;
+    DataFile<MacGroups> groupsFile_;
+    // False for a file that could not be read and is still in place: it is
+    // never saved over during this run.
+    bool pairedWritable_ = true;
+    bool activityWritable_ = true;
+    bool rulesWritable_ = true;
+    bool alertHistoryWritable_ = true;
+    bool groupsWritable_ = true;
+    std::set<Bytes> historiesInPlace_;
+    HistorySaver saver_;
+
+    ConsolePreferences lastPreferences_;
+    bool applyingSynced_ = false;
+    std::unique_ptr<NearbyMacBrowser> browser_;
+    AlertEvaluator evaluator_;
+    std::optional<CancelToken> ticker_;
+    bool starting_ = false;
+    Date lastHistorySave_;
+};
+
+}  // namespace vintrel

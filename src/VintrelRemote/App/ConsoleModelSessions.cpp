@@ -1,0 +1,186 @@
+#include "VintrelLive/Sleep.h"
+#include "VintrelRemote/App/ConsoleModel.h"
+
+namespace vintrel {
+
+SessionEnvironment ConsoleModel::sessionEnvironment() {
+    return SessionEnvironment{.clock = environment_.clock,
+                              .connector = environment_.connector,
+                              .log = environment_.log->sink(),
+                              .refreshInterval = environment_.refreshInterval};
+}
+
+std::optional<SessionWorkspace> ConsoleModel::sessionWorkspace() const {
+    if (!workspace_) return std::nullopt;
+    return SessionWorkspace{workspace_->workspaceID, workspace_->identity, workspace_->chain};
+}
+
+MacSession& ConsoleModel::session(const PairedMac& mac) {
+    if (const auto found = sessions_.find(mac.id()); found != sessions_.end()) return *found->second;
+
+    HistoryStore::Loaded loaded = saver_.store().load(mac.id(), now());
+    if (loaded.unreadable) {
+        bool writable = true;
+        noteUnreadable(loaded.unreadable, writable);
+        if (!writable) historiesInPlace_.insert(mac.id());
+    }
+    QPointer<ConsoleModel> weak(this);
+    // The callbacks hop onto the event loop, so their effect comes after
+    // the session's current step, and do nothing once the model is gone.
+    auto onConnected = [weak](const Bytes& macID) {
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak, macID] {
+                if (!weak) return;
+                weak->paired_.markConnected(macID, weak->now());
+                emit weak->pairedChanged();
+                weak->save();
+            },
+            Qt::QueuedConnection);
+    };
+    auto onClaim = [weak, macID = mac.id()](const MacClaim& claim) {
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak, macID, claim] {
+                if (weak && weak->onClaim) weak->onClaim(macID, claim);
+            },
+            Qt::QueuedConnection);
+    };
+    auto onAction = [weak](const Bytes& macID, const std::string& event, const std::string& outcome) {
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak, macID, event, outcome] {
+                if (weak) weak->logAction(macID, event, outcome);
+            },
+            Qt::QueuedConnection);
+    };
+    auto session = std::make_unique<MacSession>(mac, identity_, std::move(loaded.history), onConnected, onClaim, onAction,
+                                                sessionEnvironment());
+    MacSession* made = session.get();
+    made->setWorkspace(sessionWorkspace());
+    made->setRevocations(revocations_);
+    made->setRelay(relay_);
+    QPointer<MacSession> weakSession(made);
+    made->setIsNearby([weak, weakSession] {
+        if (!weak || !weakSession) return false;
+        const std::string& serviceName = weakSession->mac().serviceName;
+        return std::any_of(weak->nearby_.begin(), weak->nearby_.end(),
+                           [&](const NearbyMac& nearby) { return nearby.serviceName == serviceName; });
+    });
+    made->setAwaitNearby([weak, weakSession] { return awaitNearby(weak, weakSession); });
+    made->setIsLive([weak, weakSession] {
+        if (!weak || !weakSession) return true;
+        return weakSession->isFocused() && weak->appActive_ && weak->now().since(weak->lastInput_) < idleAfter;
+    });
+    sessions_.emplace(mac.id(), std::move(session));
+    sessionViews_[mac.id()] = made;
+    emit sessionsChanged();
+    return *made;
+}
+
+QCoro::Task<> ConsoleModel::awaitNearby(QPointer<ConsoleModel> self, QPointer<MacSession> session) {
+    CancelToken never;
+    for (;;) {
+        if (!self || !session || !self->browserStarted_) co_return;
+        if (self->now().since(*self->browserStarted_) >= nearbyWait) co_return;
+        const std::string& serviceName = session->mac().serviceName;
+        if (std::any_of(self->nearby_.begin(), self->nearby_.end(),
+                        [&](const NearbyMac& nearby) { return nearby.serviceName == serviceName; })) {
+            co_return;
+        }
+        Clock& clock = *self->environment_.clock;
+        co_await cancellableSleep(clock, never, 0.1);
+    }
+}
+
+std::vector<MacSession*> ConsoleModel::orderedSessions() {
+    std::vector<MacSession*> ordered;
+    ordered.reserve(paired_.macs().size());
+    for (const auto& mac : paired_.macs()) ordered.push_back(&session(mac));
+    return ordered;
+}
+
+void ConsoleModel::updateAccess(Date, bool connectingAll) {
+    // A copy: creating a session may not change the list, but a callback might.
+    const std::vector<PairedMac> macs = paired_.macs();
+    for (const auto& mac : macs) {
+        MacSession& macSession = session(mac);
+        if (connectingAll && !macSession.isPaused()) macSession.connect();
+    }
+}
+
+void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const std::string& outcome) {
+    const auto mac = paired_.mac(macID);
+    activity_.append(ConsoleActivity{.id = Uuid::random(),
+                                     .date = now(),
+                                     .macID = macID,
+                                     .macName = mac ? mac->name() : "Mac",
+                                     .event = event,
+                                     .outcome = outcome});
+    emit activityChanged();
+    saveFile(activityFile_, activity_, activityWritable_);
+}
+
+std::vector<AlertEvaluator::Observation> ConsoleModel::observations() {
+    std::vector<AlertEvaluator::Observation> list;
+    for (MacSession* watched : orderedSessions()) {
+        if (watched->isPaused()) continue;
+        list.push_back(AlertEvaluator::Observation{.macID = watched->id(),
+                                                   .macName = watched->mac().name(),
+                                                   .isOnline = watched->status().isOnline(),
+                                                   .vitals = watched->vitals()});
+    }
+    return list;
+}
+
+std::vector<MacSession*> ConsoleModel::macSessions(const std::optional<MacGroup>& group) {
+    std::vector<MacSession*> list;
+    for (MacSession* member : orderedSessions()) {
+        const auto holder = groups_.groupFor(member->id());
+        const bool matches = group ? (holder && holder->id == group->id) : !holder.has_value();
+        if (matches) list.push_back(member);
+    }
+    return list;
+}
+
+std::vector<NearbyMac> ConsoleModel::unpairedNearby() const {
+    std::set<std::string> pairedNames;
+    for (const auto& mac : paired_.macs()) pairedNames.insert(mac.serviceName);
+    std::vector<NearbyMac> list;
+    for (const auto& nearby : nearby_) {
+        if (!pairedNames.contains(nearby.serviceName)) list.push_back(nearby);
+    }
+    return list;
+}
+
+void ConsoleModel::nearbyChangedFrom(const std::vector<NearbyMac>& previous) {
+    std::set<std::string> before;
+    for (const auto& mac : previous) before.insert(mac.serviceName);
+    const Date at = now();
+    for (MacSession* relayed : relayedNearby()) {
+        QPointer<MacSession> guard(relayed);
+        if (before.contains(relayed->mac().serviceName)) continue;
+        const auto tried = localNetworkTried_.find(relayed->id());
+        if (tried != localNetworkTried_.end() && at.since(tried->second) < nearbyMoveInterval) continue;
+        localNetworkTried_[relayed->id()] = at;
+        log(LogLevel::info, relayed->mac().name(), "Reconnecting: it is on the local network now, moving it off the relay.");
+        relayed->disconnect(false);
+        if (guard) relayed->connect();
+    }
+}
+
+void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
+    if (const auto found = sessions_.find(macID); found != sessions_.end()) {
+        found->second->disconnect(false);
+        std::unique_ptr<MacSession> gone = std::move(found->second);
+        sessions_.erase(found);
+        sessionViews_.erase(macID);
+        emit sessionsChanged();
+        // Its tasks may still be finishing on the event loop.
+        gone.release()->deleteLater();
+    }
+    historiesInPlace_.erase(macID);
+    if (deletingHistory) saver_.forget(macID);
+}
+
+}  // namespace vintrel

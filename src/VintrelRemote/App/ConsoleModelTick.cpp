@@ -1,0 +1,54 @@
+#include "VintrelCore/Utilities/Base64.h"
+#include "VintrelRemote/App/ConsoleModel.h"
+
+namespace vintrel {
+
+DesktopNotification alertNotification(const FleetAlert& alert) {
+    return DesktopNotification{.identifier = base64::encode(alert.macID) + "/" + std::string(rawValue(alert.kind)),
+                               .title = alert.macName,
+                               .body = alert.message,
+                               .withSound = alert.isCritical()};
+}
+
+void ConsoleModel::tick() {
+    const Date at = now();
+    for (const auto& [id, watched] : sessions_) {
+        if (watched->status().isOnline() || watched->isPaused()) continue;
+        watched->updateHistory([&](MacHistory& history) { history.recordOffline(at, at.adding(tickInterval)); });
+    }
+    probeLocalNetwork(at);
+    evaluateAlerts(at);
+    if (at.since(lastHistorySave_) >= historySaveInterval) {
+        lastHistorySave_ = at;
+        // Settled here, written on the saver's thread: encoding and writing a
+        // large fleet's histories would stall the window.
+        for (const auto& [id, watched] : sessions_) {
+            watched->updateHistory([&](MacHistory& history) { history.advance(at); });
+            if (!historiesInPlace_.contains(id)) saver_.save(id, watched->history());
+        }
+    }
+}
+
+void ConsoleModel::evaluateAlerts(Date at) {
+    const std::vector<FleetAlert> raised = evaluator_.evaluate(observations(), rules_, at);
+    if (evaluator_.active() != alerts_) {
+        alerts_ = evaluator_.active();
+        emit alertsChanged();
+    }
+    if (rules_.notify) {
+        for (const FleetAlert& alert : raised) environment_.postNotification(alert);
+    }
+    if (alertHistory_.update(evaluator_.active(), at)) {
+        emit alertHistoryChanged();
+        saveAlertHistory();
+    }
+}
+
+void ConsoleModel::clearAlertHistory() {
+    alertHistory_.clear();
+    alertHistory_.update(alerts_, now());
+    emit alertHistoryChanged();
+    saveAlertHistory();
+}
+
+}  // namespace vintrel

@@ -1,0 +1,70 @@
+#include "VintrelRemote/App/HistorySaver.h"
+
+namespace vintrel {
+
+HistorySaver::HistorySaver(HistoryStore store) : store_(std::move(store)), worker_([this] { run(); }) {}
+
+HistorySaver::~HistorySaver() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void HistorySaver::save(const Bytes& macID, MacHistory snapshot) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(Job{macID, generations_[macID], std::move(snapshot)});
+    }
+    wake_.notify_one();
+}
+
+void HistorySaver::forget(const Bytes& macID) {
+    {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t generation = ++generations_[macID];
+        jobs_.push_back(Job{macID, generation, std::nullopt});
+    }
+    wake_.notify_one();
+}
+
+void HistorySaver::waitUntilIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void HistorySaver::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) {
+            if (stopping_) return;
+            continue;
+        }
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        // A save handed in before the Mac was forgotten is stale.
+        const bool current = generations_[job.macID] == job.generation;
+        busy_ = true;
+        lock.unlock();
+        if (current) {
+            if (job.snapshot) {
+                try {
+                    store_.save(*job.snapshot, job.macID);
+                } catch (const std::exception&) {
+                    // The in-memory history stays; the next save tries again.
+                }
+            } else {
+                store_.remove(job.macID);
+            }
+        }
+        job = Job{};  // a large snapshot is freed off the main thread too
+        lock.lock();
+        busy_ = false;
+        if (jobs_.empty()) idle_.notify_all();
+    }
+}
+
+}  // namespace vintrel

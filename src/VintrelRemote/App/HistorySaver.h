@@ -1,0 +1,57 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "RemoteConsoleKit/Fleet/MacHistory.h"
+#include "RemoteConsoleKit/Storage/HistoryStore.h"
+
+namespace vintrel {
+
+// Writes the Macs' histories on one worker thread, so that saving a large
+// fleet never stalls the window. Jobs run one after another in the order
+// they were handed in, so saves of one Mac never overtake each other.
+// Forgetting a Mac drops its saves still waiting and deletes its file after
+// any save already running, so a removed Mac is never written back.
+class HistorySaver {
+public:
+    explicit HistorySaver(HistoryStore store);
+    // Finishes every job handed in before it returns.
+    ~HistorySaver();
+    HistorySaver(const HistorySaver&) = delete;
+    HistorySaver& operator=(const HistorySaver&) = delete;
+
+    const HistoryStore& store() const { return store_; }
+
+    // Saves this snapshot; a write error is ignored (the next save tries again).
+    void save(const Bytes& macID, MacHistory snapshot);
+    // Drops the Mac's waiting saves and deletes its file, in turn.
+    void forget(const Bytes& macID);
+    // Waits until every job handed in so far is done (at quit).
+    void waitUntilIdle();
+
+private:
+    struct Job {
+        Bytes macID;
+        std::uint64_t generation = 0;
+        std::optional<MacHistory> snapshot;  // none deletes the file
+    };
+    void run();
+
+    HistoryStore store_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    std::map<Bytes, std::uint64_t> generations_;  // bumped by forget()
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace vintrel
