@@ -1,11 +1,37 @@
 #include "RemoteConsoleKit/Account/CloudAccount.h"
 
+#include <chrono>
+
+#include <openssl/crypto.h>
+
+#include "RemoteConsoleKit/Account/CloudCryptoError.h"
 #include "RemoteConsoleKit/Account/CloudError.h"
 #include "RemoteConsoleKit/Account/CloudMessage.h"
 #include "RemoteConsoleKit/Account/CloudSeal.h"
+#include "RemoteCrypto/WorkspaceGrant.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 
 namespace vintrel {
+
+namespace {
+
+constexpr int vaultWriteAttempts = 3;
+
+std::string_view textOf(const crypto::SecretBytes& secret) {
+    return {reinterpret_cast<const char*>(secret.data()), secret.size()};
+}
+
+// Sealed vault contents; the JSON text holding the keys is wiped after use.
+Bytes sealContents(const VaultContents& contents, std::span<const std::uint8_t> vaultKey, std::string_view userID) {
+    std::string json = encodeJson(contents);
+    Bytes box = CloudSeal::seal(crypto::bytesOf(json), vaultKey, CloudContext::vault(userID));
+    OPENSSL_cleanse(json.data(), json.size());
+    return box;
+}
+
+std::optional<Bytes> decodedKey(const std::string& text) { return base64::decode(text); }
+
+}  // namespace
 
 const char* CloudAccountError::what() const noexcept {
     switch (code_) {
@@ -21,12 +47,81 @@ const char* CloudAccountError::what() const noexcept {
     return "CloudAccountError";
 }
 
+std::int64_t CloudAccount::now() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// ---- Sign-in ----
+
+QCoro::Task<CloudAccount> CloudAccount::signIn(std::shared_ptr<CloudTransport> transport, std::string token,
+                                               std::string deviceName, std::optional<AccountState> previous) {
+    const CloudClient signing(transport, token);
+    const CloudMe me = co_await signing.me();
+    const std::optional<CloudWorkspace> personal = me.personalWorkspace();
+    if (!personal) throw CloudError::invalidResponse();
+
+    if (previous && previous->userID == me.user.id) {
+        const std::int64_t timestamp = now();
+        const Bytes signature =
+            previous->deviceKeys.sign(CloudMessage::deviceBind(previous->userID, previous->deviceID, timestamp));
+        bool forgotten = false;
+        try {
+            co_await signing.bind(previous->deviceID, timestamp, signature);
+        } catch (const CloudError& error) {
+            // A device the service no longer knows registers anew.
+            if (!error.isRefused(404)) throw;
+            forgotten = true;
+        }
+        if (!forgotten) {
+            AccountState state = std::move(*previous);
+            state.email = me.user.email;
+            state.name = me.user.name;
+            state.token = std::move(token);
+            co_return CloudAccount(std::move(state), std::move(transport));
+        }
+    }
+
+    AccountKeys keys = AccountKeys::generate();
+    const CloudDevice device = co_await signing.registerDevice(std::move(deviceName), keys);
+    AccountState state;
+    state.email = me.user.email;
+    state.name = me.user.name;
+    state.token = std::move(token);
+    state.userID = me.user.id;
+    state.workspaceID = personal->id;
+    state.deviceID = device.id;
+    state.deviceKeys = std::move(keys);
+    co_return CloudAccount(std::move(state), std::move(transport));
+}
+
+QCoro::Task<CloudAccount> CloudAccount::signInAmong(std::shared_ptr<CloudTransport> transport, std::string token,
+                                                    std::string deviceName, std::vector<AccountState> candidates) {
+    const CloudMe me = co_await CloudClient(transport, token).me();
+    std::optional<AccountState> previous;
+    for (AccountState& candidate : candidates) {
+        if (candidate.userID == me.user.id) {
+            previous = std::move(candidate);
+            break;
+        }
+    }
+    co_return co_await signIn(std::move(transport), std::move(token), std::move(deviceName), std::move(previous));
+}
+
+QCoro::Task<CloudAccount> CloudAccount::signInWithCode(std::shared_ptr<CloudTransport> transport, std::string email,
+                                                       std::string code, std::optional<std::string> name,
+                                                       std::string deviceName, std::optional<AccountState> previous) {
+    std::string token = co_await CloudClient(transport).signIn(std::move(email), std::move(code), std::move(name));
+    co_return co_await signIn(std::move(transport), std::move(token), std::move(deviceName), std::move(previous));
+}
+
+// ---- Vault ----
+
 VaultContents CloudAccount::openContents(const CloudVault& vault, std::span<const std::uint8_t> vaultKey) const {
     const std::optional<Bytes> box = base64::decode(vault.ciphertext);
     if (!box) throw CloudError::invalidResponse();
-    const crypto::SecretBytes plaintext = CloudSeal::open(*box, vaultKey, CloudContext::vault(state_.userID));
-    VaultContents contents = decodeJson<VaultContents>(
-        std::string_view(reinterpret_cast<const char*>(plaintext.data()), plaintext.size()));
+    const crypto::SecretBytes plaintext = CloudSeal::open(*box, vaultKey, CloudContext::vault(state.userID));
+    VaultContents contents = decodeJson<VaultContents>(textOf(plaintext));
     // The sealed member key must be the one the service lists for the
     // account: a vault sealed by someone else is not opened as ours.
     const std::string sealedKey = base64::encode(contents.memberKeys.signingKey());
@@ -34,6 +129,195 @@ VaultContents CloudAccount::openContents(const CloudVault& vault, std::span<cons
         throw CloudAccountError(CloudAccountError::Code::untrustedDevice);
     }
     return contents;
+}
+
+CloudCertificate CloudAccount::certificate(const AccountKeys& member) const {
+    const std::int64_t issuedAt = now();
+    const Bytes signature = member.sign(CloudMessage::deviceCertificate(
+        state.userID, state.deviceID, state.deviceKeys.signingKey(), state.deviceKeys.agreementKey(), issuedAt));
+    return CloudCertificate{issuedAt, base64::encode(signature)};
+}
+
+void CloudAccount::adoptContents(VaultContents contents, crypto::SecretBytes vaultKey) {
+    state.vaultKey = std::move(vaultKey);
+    state.memberKeys = std::move(contents.memberKeys);
+    state.workspaceSigningKey = std::move(contents.workspaceSigningKey);
+}
+
+QCoro::Task<CloudAccount::Setup> CloudAccount::setup() const {
+    if (state.isReady()) co_return Setup{Setup::Kind::ready, {}};
+    const std::optional<CloudVault> vault = co_await client().vault();
+    if (!vault) co_return Setup{Setup::Kind::createVault, {}};
+    std::vector<std::string> words;
+    for (const std::string_view word : CloudMessage::approvalWords(state.userID, state.deviceID,
+                                                                    state.deviceKeys.signingKey(),
+                                                                    state.deviceKeys.agreementKey())) {
+        words.emplace_back(word);
+    }
+    co_return Setup{Setup::Kind::approveOrRecover, std::move(words)};
+}
+
+QCoro::Task<RecoveryKey> CloudAccount::createVault() {
+    AccountKeys member = AccountKeys::generate();
+    crypto::SecretBytes signingKey = WorkspaceKeys::newPrivateKey();
+    crypto::SecretBytes vaultKey = CloudSeal::newKey();
+    RecoveryKey recovery;
+
+    const Bytes box = sealContents(VaultContents{member, signingKey}, vaultKey.bytes(), state.userID);
+    std::vector<CloudWrappedKey> copies;
+    copies.push_back(CloudWrappedKey{
+        "device", state.deviceID,
+        base64::encode(CloudSeal::wrap(vaultKey.bytes(), state.deviceKeys.agreementKey(),
+                                       CloudContext::vaultKey(state.userID, "device", state.deviceID)))});
+    copies.push_back(CloudWrappedKey{
+        "recovery", "recovery",
+        base64::encode(CloudSeal::seal(vaultKey.bytes(), recovery.wrappingKey().bytes(),
+                                       CloudContext::vaultKey(state.userID, "recovery", "recovery")))});
+    const CloudCertificate signedByMember = certificate(member);
+    try {
+        co_await client().createVault(box, member, std::move(copies), signedByMember);
+    } catch (const CloudError& error) {
+        if (error.isRefused(409)) throw CloudAccountError(CloudAccountError::Code::vaultExists);
+        throw;
+    }
+    adoptContents(VaultContents{std::move(member), std::move(signingKey)}, std::move(vaultKey));
+    co_await addWorkspaceKey();
+    co_await ensureWorkspaceKey();
+    co_return recovery;
+}
+
+QCoro::Task<> CloudAccount::recover(RecoveryKey key) {
+    const std::optional<CloudVault> vault = co_await client().vault();
+    if (!vault) throw CloudAccountError(CloudAccountError::Code::noVault);
+    std::optional<Bytes> copy;
+    for (const CloudWrappedKey& wrapped : vault->keys) {
+        if (wrapped.kind == "recovery") {
+            copy = base64::decode(wrapped.ciphertext);
+            break;
+        }
+    }
+    if (!copy) throw CloudAccountError(CloudAccountError::Code::noRecoveryKeyOnFile);
+    crypto::SecretBytes vaultKey;
+    try {
+        vaultKey = CloudSeal::open(*copy, key.wrappingKey().bytes(),
+                                   CloudContext::vaultKey(state.userID, "recovery", "recovery"));
+    } catch (const std::exception&) {
+        throw CloudAccountError(CloudAccountError::Code::wrongRecoveryKey);
+    }
+    VaultContents contents = openContents(*vault, vaultKey.bytes());
+    const CloudCertificate signedByMember = certificate(contents.memberKeys);
+    const Bytes wrapped = CloudSeal::wrap(vaultKey.bytes(), state.deviceKeys.agreementKey(),
+                                          CloudContext::vaultKey(state.userID, "device", state.deviceID));
+    co_await client().certify(state.deviceID, signedByMember, wrapped);
+    adoptContents(std::move(contents), std::move(vaultKey));
+    co_await loadWorkspaceKeys();
+    co_await ensureWorkspaceKey();
+}
+
+QCoro::Task<> CloudAccount::finishApproval() {
+    const std::optional<CloudVault> vault = co_await client().vault();
+    if (!vault) throw CloudAccountError(CloudAccountError::Code::noVault);
+    std::optional<Bytes> copy;
+    for (const CloudWrappedKey& wrapped : vault->keys) {
+        if (wrapped.kind == "device" && wrapped.ref == state.deviceID) {
+            copy = base64::decode(wrapped.ciphertext);
+            break;
+        }
+    }
+    if (!copy) throw CloudAccountError(CloudAccountError::Code::notApprovedYet);
+    crypto::SecretBytes vaultKey = CloudSeal::unwrap(*copy, state.deviceKeys.agreementPrivateKey.bytes(),
+                                                     CloudContext::vaultKey(state.userID, "device", state.deviceID));
+    VaultContents contents = openContents(*vault, vaultKey.bytes());
+    adoptContents(std::move(contents), std::move(vaultKey));
+    co_await loadWorkspaceKeys();
+    co_await ensureWorkspaceKey();
+}
+
+// ---- Workspace keys ----
+
+QCoro::Task<> CloudAccount::addWorkspaceKey() {
+    if (!state.memberKeys) throw CloudAccountError(CloudAccountError::Code::notReady);
+    const std::int64_t version = state.currentKeyVersion + 1;
+    crypto::SecretBytes key = CloudSeal::newKey();
+    Bytes wrapped = CloudSeal::wrap(key.bytes(), state.memberKeys->agreementKey(),
+                                    CloudContext::workspaceKey(state.workspaceID, version));
+    std::vector<std::pair<std::string, Bytes>> copies;
+    copies.emplace_back(state.userID, std::move(wrapped));
+    co_await client().addWorkspaceKey(state.workspaceID, version, std::move(copies));
+    state.workspaceKeys.insert_or_assign(std::to_string(version), std::move(key));
+    state.currentKeyVersion = version;
+}
+
+QCoro::Task<> CloudAccount::ensureWorkspaceKey() {
+    if (!state.vaultKey || !state.memberKeys) co_return;
+    for (int written = 0; !state.workspaceSigningKey;) {
+        const std::optional<CloudVault> vault = co_await client().vault();
+        if (!vault) throw CloudAccountError(CloudAccountError::Code::noVault);
+        VaultContents contents = openContents(*vault, state.vaultKey->bytes());
+        if (contents.workspaceSigningKey) {
+            state.workspaceSigningKey = std::move(contents.workspaceSigningKey);
+            break;
+        }
+        crypto::SecretBytes signingKey = WorkspaceKeys::newPrivateKey();
+        contents.workspaceSigningKey = signingKey;
+        const Bytes box = sealContents(contents, state.vaultKey->bytes(), state.userID);
+        try {
+            co_await client().putVault(box, vault->version);
+            state.workspaceSigningKey = std::move(signingKey);
+        } catch (const CloudError& error) {
+            if (!error.isRefused(409)) throw;
+            if (++written == vaultWriteAttempts) throw CloudError::refused(409, "conflict");
+        }
+    }
+    Bytes publicKey = WorkspaceKeys::publicKey(state.workspaceSigningKey->bytes());
+    if (state.publishedWorkspaceKey == publicKey) co_return;
+    try {
+        co_await client().putWorkspaceKey(state.workspaceID, publicKey);
+    } catch (const CloudError& error) {
+        if (error.isRefused(409) && error.code() == "key_exists") {
+            throw CloudAccountError(CloudAccountError::Code::workspaceKeyMismatch);
+        }
+        throw;
+    }
+    state.publishedWorkspaceKey = std::move(publicKey);
+}
+
+QCoro::Task<> CloudAccount::loadWorkspaceKeys() {
+    if (!state.memberKeys) throw CloudAccountError(CloudAccountError::Code::notReady);
+    const CloudWorkspaceKeys listed = co_await client().workspaceKeys(state.workspaceID);
+    for (const CloudWorkspaceKeys::Key& entry : listed.keys) {
+        const std::optional<Bytes> box = base64::decode(entry.ciphertext);
+        if (!box) continue;
+        try {
+            state.workspaceKeys.insert_or_assign(
+                std::to_string(entry.version),
+                CloudSeal::unwrap(*box, state.memberKeys->agreementPrivateKey.bytes(),
+                                  CloudContext::workspaceKey(state.workspaceID, entry.version)));
+        } catch (const std::exception&) {
+            // A version this member cannot open is left out.
+        }
+    }
+    state.currentKeyVersion = listed.currentVersion;
+    if (listed.currentVersion == 0) co_await addWorkspaceKey();
+}
+
+QCoro::Task<std::map<std::string, Bytes>> CloudAccount::trustedSigningKeys() const {
+    if (!state.memberKeys) throw CloudAccountError(CloudAccountError::Code::notReady);
+    const std::vector<CloudDevice> devices = co_await client().devices();
+    const Bytes memberKey = state.memberKeys->signingKey();
+    std::map<std::string, Bytes> trusted;
+    for (const CloudDevice& device : devices) {
+        if (!device.certificate) continue;
+        const auto signingKey = decodedKey(device.signingKey);
+        const auto agreementKey = decodedKey(device.agreementKey);
+        const auto signature = decodedKey(device.certificate->signature);
+        if (!signingKey || !agreementKey || !signature) continue;
+        const std::string text = CloudMessage::deviceCertificate(state.userID, device.id, *signingKey, *agreementKey,
+                                                                 device.certificate->issuedAt);
+        if (!AccountKeys::isValidSignature(*signature, text, memberKey)) continue;
+        trusted.insert_or_assign(device.id, *signingKey);
+    }
+    co_return trusted;
 }
 
 }  // namespace vintrel

@@ -1,21 +1,66 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
 
 #include "RemoteConsoleKit/Account/AccountState.h"
 #include "RemoteConsoleKit/Account/CloudAccountError.h"
+#include "RemoteConsoleKit/Account/CloudClient.h"
 #include "RemoteConsoleKit/Account/CloudRecords.h"
+#include "RemoteConsoleKit/Account/RecoveryKey.h"
 
 namespace vintrel {
 
-// The account engine: one signed-in account's state and the operations that
-// change it. Each operation changes the state only after the requests it
-// depends on have succeeded.
+// The account engine: one signed-in account's state and the transport to the
+// account service. Operations run on a copy that the caller adopts (and
+// saves) only when they succeed; each changes the state only after the
+// requests it depends on have succeeded. Service errors pass unchanged.
 class CloudAccount {
 public:
-    explicit CloudAccount(AccountState state) : state_(std::move(state)) {}
+    // What a signed-in console needs next.
+    struct Setup {
+        enum class Kind { ready, createVault, approveOrRecover };
+        Kind kind = Kind::ready;
+        std::vector<std::string> words;  // this device's approval words, for approveOrRecover
+        friend bool operator==(const Setup&, const Setup&) = default;
+    };
 
-    const AccountState& state() const { return state_; }
+    CloudAccount(AccountState state, std::shared_ptr<CloudTransport> transport)
+        : state(std::move(state)), transport_(std::move(transport)) {}
+
+    AccountState state;
+
+    // Whole milliseconds since 1970.
+    static std::int64_t now();
+    void updateName(std::optional<std::string> name) { state.name = std::move(name); }
+
+    // ---- Sign-in ----
+    // Re-binds `previous` when it is the same user's (a bind the service
+    // answers 404 registers anew), otherwise registers this console as a
+    // new device with fresh keys.
+    static QCoro::Task<CloudAccount> signIn(std::shared_ptr<CloudTransport> transport, std::string token,
+                                            std::string deviceName, std::optional<AccountState> previous);
+    // The same, resuming the first saved state of the signed-in user.
+    static QCoro::Task<CloudAccount> signInAmong(std::shared_ptr<CloudTransport> transport, std::string token,
+                                                 std::string deviceName, std::vector<AccountState> candidates);
+    static QCoro::Task<CloudAccount> signInWithCode(std::shared_ptr<CloudTransport> transport, std::string email,
+                                                    std::string code, std::optional<std::string> name,
+                                                    std::string deviceName, std::optional<AccountState> previous);
+
+    // ---- Vault ----
+    QCoro::Task<Setup> setup() const;
+    // The first console makes the vault; the recovery key is shown to the
+    // user once and not kept.
+    QCoro::Task<RecoveryKey> createVault();
+    QCoro::Task<> recover(RecoveryKey key);
+    QCoro::Task<> finishApproval();
 
     // Opens the vault box with the vault key and checks that it holds the
     // member key the service lists for the account. Fails with
@@ -23,8 +68,20 @@ public:
     // box's own error, a decoding error, or untrustedDevice.
     VaultContents openContents(const CloudVault& vault, std::span<const std::uint8_t> vaultKey) const;
 
+    // ---- Workspace keys ----
+    QCoro::Task<> ensureWorkspaceKey();
+    QCoro::Task<> loadWorkspaceKeys();
+    // Device id to signing key of every device whose certificate the member
+    // key signed.
+    QCoro::Task<std::map<std::string, Bytes>> trustedSigningKeys() const;
+
 private:
-    AccountState state_;
+    CloudClient client() const { return CloudClient(transport_, state.token, state.deviceID); }
+    QCoro::Task<> addWorkspaceKey();
+    CloudCertificate certificate(const AccountKeys& member) const;
+    void adoptContents(VaultContents contents, crypto::SecretBytes vaultKey);
+
+    std::shared_ptr<CloudTransport> transport_;
 };
 
 }  // namespace vintrel

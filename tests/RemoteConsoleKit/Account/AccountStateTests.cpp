@@ -183,7 +183,7 @@ std::optional<Error> failure(Body body) {
 
 TEST(CloudAccount, OpensOnlyTheAccountsOwnVault) {
     const AccountState state = openState();
-    const CloudAccount account(state);
+    const CloudAccount account(state, nullptr);
     const VaultContents contents{AccountKeys::generate(), WorkspaceKeys::newPrivateKey()};
     const auto key = CloudSeal::newKey();
     const CloudVault vault = sealedVault(state, contents, key.bytes());
@@ -201,7 +201,7 @@ TEST(CloudAccount, OpensOnlyTheAccountsOwnVault) {
               CloudCryptoError(CloudCryptoError::Code::invalidBox));
     AccountState otherUser = state;
     otherUser.userID = "user-2";
-    EXPECT_TRUE(failure<CloudCryptoError>([&] { CloudAccount(otherUser).openContents(vault, key.bytes()); }));
+    EXPECT_TRUE(failure<CloudCryptoError>([&] { CloudAccount(otherUser, nullptr).openContents(vault, key.bytes()); }));
     CloudVault notBase64 = vault;
     notBase64.ciphertext = "%%%";
     EXPECT_EQ(failure<CloudError>([&] { account.openContents(notBase64, key.bytes()); }), CloudError::invalidResponse());

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CloudServiceFixture.h"
+#include "RemoteConsoleKit/Account/CloudAccount.h"
+#include "RemoteConsoleKit/Account/CloudCryptoError.h"
+#include "RemoteConsoleKit/Account/CloudMessage.h"
+#include "RemoteConsoleKit/Account/CloudSeal.h"
+#include "RemoteCrypto/WorkspaceGrant.h"
+#include "VintrelCore/Utilities/JsonCoding.h"
+
+// The account engine against the test account service over loopback: two
+// consoles of one user, A and B.
+
+namespace vintrel {
+namespace {
+
+using testing::wait;
+
+class CloudAccountEngine : public testing::CloudServiceFixture {
+protected:
+    CloudAccount signIn(const std::string& deviceName, std::optional<AccountState> previous = std::nullopt) {
+        return wait(CloudAccount::signIn(transport, service.signIn(user.id), deviceName, std::move(previous)));
+    }
+
+    // A with its vault made.
+    CloudAccount firstConsole(RecoveryKey* recovery = nullptr) {
+        CloudAccount a = signIn("A");
+        EXPECT_EQ(wait(a.setup()).kind, CloudAccount::Setup::Kind::createVault);
+        RecoveryKey key = wait(a.createVault());
+        if (recovery != nullptr) *recovery = key;
+        return a;
+    }
+
+    std::size_t requestsTo(const std::string& route) const {
+        return static_cast<std::size_t>(std::count_if(service.requests().begin(), service.requests().end(),
+                                                      [&](const auto& r) { return r.route == route; }));
+    }
+
+    CloudVault vaultOf(const CloudAccount& account) {
+        return *wait(CloudClient(transport, account.state.token, account.state.deviceID).vault());
+    }
+};
+
+TEST_F(CloudAccountEngine, FirstConsoleMakesTheVaultAndKeepsItsDeviceOnSignInAgain) {
+    RecoveryKey recovery;
+    CloudAccount a = firstConsole(&recovery);
+    const AccountState& made = a.state;
+    EXPECT_TRUE(made.isReady());
+    EXPECT_EQ(made.userID, user.id);
+    EXPECT_EQ(made.workspaceID, user.workspaceID);
+    EXPECT_EQ(made.email, "anna@example.com");
+    EXPECT_EQ(made.currentKeyVersion, 1);
+    EXPECT_EQ(made.workspaceKeys.size(), 1u);
+    EXPECT_TRUE(made.workspaceKeys.contains("1"));
+    ASSERT_TRUE(made.workspaceSigningKey);
+    EXPECT_EQ(made.publishedWorkspaceKey, WorkspaceKeys::publicKey(made.workspaceSigningKey->bytes()));
+    EXPECT_EQ(wait(a.setup()).kind, CloudAccount::Setup::Kind::ready);
+
+    // Two copies of the vault key, the device's first, both opening to it.
+    const CloudVault vault = vaultOf(a);
+    ASSERT_EQ(vault.keys.size(), 2u);
+    EXPECT_EQ(vault.keys[0].kind, "device");
+    EXPECT_EQ(vault.keys[0].ref, made.deviceID);
+    EXPECT_EQ(vault.keys[1].kind, "recovery");
+    EXPECT_EQ(CloudSeal::unwrap(*base64::decode(vault.keys[0].ciphertext),
+                                made.deviceKeys.agreementPrivateKey.bytes(),
+                                CloudContext::vaultKey(made.userID, "device", made.deviceID)),
+              *made.vaultKey);
+    EXPECT_EQ(CloudSeal::open(*base64::decode(vault.keys[1].ciphertext), recovery.wrappingKey().bytes(),
+                              CloudContext::vaultKey(made.userID, "recovery", "recovery")),
+              *made.vaultKey);
+
+    // A second vault is refused and leaves that console's state alone.
+    CloudAccount late = signIn("Late");
+    const AccountState before = late.state;
+    EXPECT_EQ(failure<CloudAccountError>(late.createVault()), CloudAccountError(CloudAccountError::Code::vaultExists));
+    EXPECT_EQ(late.state, before);
+
+    // Signing in again keeps the device and every vault-side field.
+    service.clearRequests();
+    const CloudAccount again = signIn("A", made);
+    EXPECT_EQ(requestsTo("POST /v1/devices/{}/bind"), 1u);
+    EXPECT_EQ(requestsTo("POST /v1/devices"), 0u);
+    EXPECT_EQ(again.state.deviceID, made.deviceID);
+    EXPECT_EQ(again.state.deviceKeys, made.deviceKeys);
+    EXPECT_EQ(again.state.vaultKey, made.vaultKey);
+    EXPECT_EQ(again.state.workspaceKeys, made.workspaceKeys);
+    EXPECT_NE(again.state.token, made.token);
+
+    // Candidates: the first state of this user is the one resumed.
+    AccountState stranger = made;
+    stranger.userID = "someone-else";
+    AccountState older = made;
+    older.deviceKeys = AccountKeys::generate();  // would fail the bind if chosen
+    const CloudAccount chosen = wait(CloudAccount::signInAmong(transport, service.signIn(user.id), "A",
+                                                               {stranger, made, older}));
+    EXPECT_EQ(chosen.state.deviceID, made.deviceID);
+
+    // A device the service no longer knows: registered anew, vault fields gone.
+    service.setFault("POST /v1/devices/{}/bind", {.status = 404});
+    const CloudAccount fresh = signIn("A", made);
+    EXPECT_NE(fresh.state.deviceID, made.deviceID);
+    EXPECT_FALSE(fresh.state.vaultKey);
+    EXPECT_FALSE(fresh.state.memberKeys);
+    EXPECT_TRUE(fresh.state.workspaceKeys.empty());
+    EXPECT_EQ(fresh.state.currentKeyVersion, 0);
+
+    // Any other bind failure ends the sign-in, with no registration.
+    service.setFault("POST /v1/devices/{}/bind", {.status = 401});
+    service.clearRequests();
+    EXPECT_EQ(failure<CloudError>(CloudAccount::signIn(transport, service.signIn(user.id), "A", made)),
+              CloudError::unauthenticated());
+    service.setFault("POST /v1/devices/{}/bind", {.status = 500});
+    EXPECT_EQ(failure<CloudError>(CloudAccount::signIn(transport, service.signIn(user.id), "A", made))->status(), 500);
+    EXPECT_EQ(requestsTo("POST /v1/devices"), 0u);
+}
+
+TEST_F(CloudAccountEngine, SecondConsoleShowsItsWordsAndRecovers) {
+    RecoveryKey recovery;
+    CloudAccount a = firstConsole(&recovery);
+    CloudAccount b = signIn("B");
+    const auto setup = wait(b.setup());
+    EXPECT_EQ(setup.kind, CloudAccount::Setup::Kind::approveOrRecover);
+    ASSERT_EQ(setup.words.size(), 4u);
+    std::vector<std::string> expected;
+    for (auto word : CloudMessage::approvalWords(user.id, b.state.deviceID, b.state.deviceKeys.signingKey(),
+                                                 b.state.deviceKeys.agreementKey())) {
+        expected.emplace_back(word);
+    }
+    EXPECT_EQ(setup.words, expected);
+
+    EXPECT_EQ(failure<CloudAccountError>(b.finishApproval()), CloudAccountError(CloudAccountError::Code::notApprovedYet));
+
+    // Another account's key parses but does not open the copy.
+    const AccountState before = b.state;
+    service.clearRequests();
+    EXPECT_EQ(failure<CloudAccountError>(b.recover(RecoveryKey())),
+              CloudAccountError(CloudAccountError::Code::wrongRecoveryKey));
+    EXPECT_EQ(b.state, before);
+    EXPECT_EQ(requestsTo("POST /v1/devices/{}/certificate"), 0u);
+
+    wait(b.recover(RecoveryKey(recovery.text())));
+    EXPECT_TRUE(b.state.isReady());
+    EXPECT_EQ(b.state.vaultKey, a.state.vaultKey);
+    EXPECT_EQ(b.state.memberKeys, a.state.memberKeys);
+    EXPECT_EQ(b.state.workspaceSigningKey, a.state.workspaceSigningKey);
+    EXPECT_EQ(b.state.workspaceKeys, a.state.workspaceKeys);
+    EXPECT_EQ(b.state.currentKeyVersion, 1);
+    EXPECT_EQ(b.state.publishedWorkspaceKey, a.state.publishedWorkspaceKey);
+
+    // Both devices now carry member-signed certificates.
+    const auto trusted = wait(a.trustedSigningKeys());
+    EXPECT_EQ(trusted.size(), 2u);
+    EXPECT_EQ(trusted.at(a.state.deviceID), a.state.deviceKeys.signingKey());
+    EXPECT_EQ(trusted.at(b.state.deviceID), b.state.deviceKeys.signingKey());
+
+    // B's own copy now opens on B: finishing the approval works as well.
+    CloudAccount bAgain(before, transport);
+    bAgain.state.token = b.state.token;
+    wait(bAgain.finishApproval());
+    EXPECT_EQ(bAgain.state.vaultKey, a.state.vaultKey);
+}
+
+TEST_F(CloudAccountEngine, WorkspaceSigningKeyConflictsAndMismatch) {
+    CloudAccount a = firstConsole();
+    // A vault sealed without the workspace signing key.
+    const CloudVault vault = vaultOf(a);
+    const VaultContents bare{*a.state.memberKeys, std::nullopt};
+    const Bytes box = CloudSeal::seal(crypto::bytesOf(encodeJson(bare)), a.state.vaultKey->bytes(),
+                                      CloudContext::vault(a.state.userID));
+    wait(CloudClient(transport, a.state.token, a.state.deviceID).putVault(box, vault.version));
+
+    CloudAccount b = a;
+    b.state.workspaceSigningKey.reset();
+    service.setFault("PUT /v1/vault", {.status = 409, .body = R"({"error":"stale_version"})"});
+    service.clearRequests();
+    EXPECT_EQ(failure<CloudError>(b.ensureWorkspaceKey()), CloudError::refused(409, "conflict"));
+    EXPECT_EQ(requestsTo("PUT /v1/vault"), 3u);
+    EXPECT_FALSE(b.state.workspaceSigningKey);
+
+    // The write goes through; the key differs from the one A published.
+    service.clearFaults();
+    EXPECT_EQ(failure<CloudAccountError>(b.ensureWorkspaceKey()),
+              CloudAccountError(CloudAccountError::Code::workspaceKeyMismatch));
+    EXPECT_TRUE(b.state.workspaceSigningKey);
+    EXPECT_EQ(b.state.publishedWorkspaceKey, a.state.publishedWorkspaceKey);
+
+    // Once published and unchanged, nothing is sent.
+    service.clearRequests();
+    wait(a.ensureWorkspaceKey());
+    EXPECT_TRUE(service.requests().empty());
+
+    // A state without a vault key sends nothing either.
+    CloudAccount notSetUp = a;
+    notSetUp.state.vaultKey.reset();
+    wait(notSetUp.ensureWorkspaceKey());
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(CloudAccountEngine, WorkspaceKeysLoadSkippingWhatDoesNotOpen) {
+    CloudAccount a = firstConsole();
+    // Version 2 wrapped to some other member: skipped, yet current.
+    const AccountKeys stranger = AccountKeys::generate();
+    wait(CloudClient(transport, a.state.token, a.state.deviceID)
+             .addWorkspaceKey(a.state.workspaceID, 2,
+                              {{user.id, CloudSeal::wrap(CloudSeal::newKey().bytes(), stranger.agreementKey(),
+                                                         CloudContext::workspaceKey(a.state.workspaceID, 2))}}));
+    CloudAccount loaded = a;
+    loaded.state.workspaceKeys.clear();
+    loaded.state.workspaceKeys.emplace("7", CloudSeal::newKey());
+    wait(loaded.loadWorkspaceKeys());
+    EXPECT_EQ(loaded.state.currentKeyVersion, 2);
+    EXPECT_EQ(loaded.state.workspaceKeys.at("1"), a.state.workspaceKeys.at("1"));
+    EXPECT_FALSE(loaded.state.workspaceKeys.contains("2"));
+    EXPECT_TRUE(loaded.state.workspaceKeys.contains("7"));
+
+    CloudAccount noMember = a;
+    noMember.state.memberKeys.reset();
+    EXPECT_EQ(failure<CloudAccountError>(noMember.loadWorkspaceKeys()),
+              CloudAccountError(CloudAccountError::Code::notReady));
+    EXPECT_EQ(failure<CloudAccountError>(noMember.trustedSigningKeys()),
+              CloudAccountError(CloudAccountError::Code::notReady));
+}
+
+}  // namespace
+}  // namespace vintrel
