@@ -1,5 +1,6 @@
 #include "RemoteConsoleKit/Account/CloudAccount.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <openssl/crypto.h>
@@ -15,7 +16,8 @@ namespace vintrel {
 
 namespace {
 
-constexpr int vaultWriteAttempts = 3;
+// Optimistic writes answered 409 are tried this many times in all.
+constexpr int conflictAttempts = 3;
 
 std::string_view textOf(const crypto::SecretBytes& secret) {
     return {reinterpret_cast<const char*>(secret.data()), secret.size()};
@@ -266,7 +268,7 @@ QCoro::Task<> CloudAccount::ensureWorkspaceKey() {
             state.workspaceSigningKey = std::move(signingKey);
         } catch (const CloudError& error) {
             if (!error.isRefused(409)) throw;
-            if (++written == vaultWriteAttempts) throw CloudError::refused(409, "conflict");
+            if (++written == conflictAttempts) throw CloudError::refused(409, "conflict");
         }
     }
     Bytes publicKey = WorkspaceKeys::publicKey(state.workspaceSigningKey->bytes());
@@ -317,7 +319,114 @@ QCoro::Task<std::map<std::string, Bytes>> CloudAccount::trustedSigningKeys() con
         if (!AccountKeys::isValidSignature(*signature, text, memberKey)) continue;
         trusted.insert_or_assign(device.id, *signingKey);
     }
+    // A revoked device signs nothing we accept, even while the service
+    // still lists it with its certificate.
+    const std::optional<RevocationList> revoked = co_await revocations();
+    if (revoked) {
+        std::erase_if(trusted, [&](const auto& entry) {
+            return std::find(revoked->revokedKeys.begin(), revoked->revokedKeys.end(), entry.second) !=
+                   revoked->revokedKeys.end();
+        });
+    }
     co_return trusted;
+}
+
+// ---- Devices, revocations, Macs ----
+
+QCoro::Task<std::vector<CloudDeviceEntry>> CloudAccount::devices() const {
+    std::vector<CloudDevice> listed = co_await client().devices();
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const CloudDevice& a, const CloudDevice& b) { return a.createdAt > b.createdAt; });
+    std::vector<CloudDeviceEntry> entries;
+    entries.reserve(listed.size());
+    for (CloudDevice& device : listed) {
+        std::vector<std::string> words;
+        const auto signingKey = decodedKey(device.signingKey);
+        const auto agreementKey = decodedKey(device.agreementKey);
+        if (signingKey && agreementKey) {
+            for (const std::string_view word :
+                 CloudMessage::approvalWords(state.userID, device.id, *signingKey, *agreementKey)) {
+                words.emplace_back(word);
+            }
+        }
+        entries.push_back(CloudDeviceEntry{std::move(device), std::move(words)});
+    }
+    co_return entries;
+}
+
+QCoro::Task<> CloudAccount::approve(CloudDevice device) const {
+    if (!state.memberKeys || !state.vaultKey) throw CloudAccountError(CloudAccountError::Code::notReady);
+    const auto signingKey = decodedKey(device.signingKey);
+    const auto agreementKey = decodedKey(device.agreementKey);
+    if (!signingKey || !agreementKey) throw CloudError::invalidResponse();
+    const std::int64_t issuedAt = now();
+    const Bytes signature = state.memberKeys->sign(
+        CloudMessage::deviceCertificate(state.userID, device.id, *signingKey, *agreementKey, issuedAt));
+    Bytes wrapped = CloudSeal::wrap(state.vaultKey->bytes(), *agreementKey,
+                                    CloudContext::vaultKey(state.userID, "device", device.id));
+    // Named rather than a temporary in the awaited call: g++ 12 destroys
+    // such a temporary twice.
+    CloudCertificate signedByMember{issuedAt, base64::encode(signature)};
+    co_await client().certify(device.id, std::move(signedByMember), std::move(wrapped));
+}
+
+QCoro::Task<std::optional<RevocationList>> CloudAccount::revoke(CloudDevice device) const {
+    std::optional<RevocationList> published;
+    const auto signingKey = decodedKey(device.signingKey);
+    if (device.status == "active" && signingKey && state.workspaceSigningKey) {
+        std::vector<Bytes> adding{*signingKey};
+        published = co_await publishRevocation(std::move(adding));
+    }
+    co_await client().revoke(device.id);
+    co_return published;
+}
+
+QCoro::Task<RevocationList> CloudAccount::publishRevocation(std::vector<Bytes> adding) const {
+    const std::optional<WorkspaceCredentials> credentials = state.workspaceCredentials("", now());
+    if (!credentials) throw CloudAccountError(CloudAccountError::Code::notReady);
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<RevocationList> current = co_await revocations();
+        std::vector<Bytes> keys = current ? current->revokedKeys : std::vector<Bytes>{};
+        keys.insert(keys.end(), adding.begin(), adding.end());
+        RevocationList list = RevocationList::issue(credentials->workspaceID, current ? current->sequence + 1 : 1,
+                                                    std::move(keys), credentials->workspacePrivateKey.bytes());
+        bool stale = false;
+        try {
+            co_await client().putRevocations(state.workspaceID, list);
+        } catch (const CloudError& error) {
+            if (!(error.isRefused(409) && error.code() == "stale_sequence") || attempt == conflictAttempts) throw;
+            stale = true;
+        }
+        if (!stale) co_return list;
+    }
+}
+
+QCoro::Task<std::optional<RevocationList>> CloudAccount::revocations() const {
+    const CloudRevocations listed = co_await client().revocations(state.workspaceID);
+    if (listed.sequence < 1 || !listed.signature || !state.workspaceSigningKey) co_return std::nullopt;
+    std::optional<Bytes> signature = base64::decode(*listed.signature);
+    if (!signature) co_return std::nullopt;
+    RevocationList list;
+    list.workspaceID = state.workspaceID;
+    list.sequence = listed.sequence;
+    for (const std::string& text : listed.revokedKeys) {
+        if (auto key = base64::decode(text)) list.revokedKeys.push_back(std::move(*key));
+    }
+    list.signature = std::move(*signature);
+    const Bytes workspaceKey = WorkspaceKeys::publicKey(state.workspaceSigningKey->bytes());
+    if (!list.isValid(state.workspaceID, workspaceKey)) co_return std::nullopt;
+    co_return list;
+}
+
+QCoro::Task<> CloudAccount::upload(MacClaim claim) const {
+    if (claim.workspaceID != state.workspaceID) co_return;
+    // Only a claim the Mac itself signed reaches the service.
+    if (!claim.isValid()) co_return;
+    co_await client().claimMac(state.workspaceID, claim);
+}
+
+QCoro::Task<> CloudAccount::removeClaim(Bytes macKey) const {
+    co_await client().deleteMac(state.workspaceID, Digest::sha256Hex(macKey));
 }
 
 }  // namespace vintrel

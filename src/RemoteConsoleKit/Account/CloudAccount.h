@@ -15,6 +15,8 @@
 #include "RemoteConsoleKit/Account/CloudClient.h"
 #include "RemoteConsoleKit/Account/CloudRecords.h"
 #include "RemoteConsoleKit/Account/RecoveryKey.h"
+#include "RemoteCrypto/MacClaim.h"
+#include "RemoteCrypto/RevocationList.h"
 
 namespace vintrel {
 
@@ -73,7 +75,24 @@ public:
     QCoro::Task<> loadWorkspaceKeys();
     // Device id to signing key of every device whose certificate the member
     // key signed.
+    // A device the workspace's verified revocation list names is left out,
+    // whatever the service still lists for it.
     QCoro::Task<std::map<std::string, Bytes>> trustedSigningKeys() const;
+
+    // ---- Devices, revocations, Macs ----
+    // Newest first, each with the words the device shows while it waits.
+    QCoro::Task<std::vector<CloudDeviceEntry>> devices() const;
+    // Certifies a waiting device and gives it its copy of the vault key.
+    QCoro::Task<> approve(CloudDevice device) const;
+    // The list published first when this console can sign one for an active
+    // device; none otherwise.
+    QCoro::Task<std::optional<RevocationList>> revoke(CloudDevice device) const;
+    QCoro::Task<RevocationList> publishRevocation(std::vector<Bytes> adding) const;
+    // The workspace's current list when it verifies under our workspace key.
+    QCoro::Task<std::optional<RevocationList>> revocations() const;
+    // Sent only for this workspace and only when the Mac's signature holds.
+    QCoro::Task<> upload(MacClaim claim) const;
+    QCoro::Task<> removeClaim(Bytes macKey) const;
 
 private:
     CloudClient client() const { return CloudClient(transport_, state.token, state.deviceID); }

@@ -224,5 +224,94 @@ TEST_F(CloudAccountEngine, WorkspaceKeysLoadSkippingWhatDoesNotOpen) {
               CloudAccountError(CloudAccountError::Code::notReady));
 }
 
+TEST_F(CloudAccountEngine, ApprovalRevocationAndTrustedSigners) {
+    CloudAccount a = firstConsole();
+    CloudAccount b = signIn("B");
+    const auto waiting = wait(b.setup());
+
+    // A lists B, newest first, with the very words B shows.
+    const auto listed = wait(a.devices());
+    ASSERT_GE(listed.size(), 2u);
+    for (std::size_t i = 1; i < listed.size(); ++i) {
+        EXPECT_GE(listed[i - 1].device.createdAt, listed[i].device.createdAt);
+    }
+    const auto entry = std::find_if(listed.begin(), listed.end(),
+                                    [&](const CloudDeviceEntry& e) { return e.id() == b.state.deviceID; });
+    ASSERT_NE(entry, listed.end());
+    EXPECT_EQ(entry->words, waiting.words);
+    CloudDevice broken = entry->device;
+    broken.agreementKey = "%%";
+    EXPECT_EQ(failure<CloudError>(a.approve(broken)), CloudError::invalidResponse());
+
+    wait(a.approve(entry->device));
+    wait(b.finishApproval());
+    EXPECT_TRUE(b.state.isReady());
+    EXPECT_EQ(b.state.workspaceKeys, a.state.workspaceKeys);
+    EXPECT_EQ(b.state.workspaceSigningKey, a.state.workspaceSigningKey);
+    EXPECT_TRUE(wait(a.trustedSigningKeys()).contains(b.state.deviceID));
+
+    // Nothing published yet.
+    EXPECT_FALSE(wait(a.revocations()));
+
+    // A revocation list published: B's key is no longer trusted although the
+    // service still lists B as active with its certificate.
+    const RevocationList first = wait(a.publishRevocation({b.state.deviceKeys.signingKey()}));
+    EXPECT_EQ(first.sequence, 1);
+    EXPECT_EQ(wait(a.revocations()), first);
+    EXPECT_EQ(wait(b.revocations()), first);
+    EXPECT_EQ(service.deviceStatus(b.state.deviceID), "active");
+    const auto trusted = wait(a.trustedSigningKeys());
+    EXPECT_FALSE(trusted.contains(b.state.deviceID));
+    EXPECT_TRUE(trusted.contains(a.state.deviceID));
+
+    // Revoking an active device publishes the next list, each key once.
+    CloudAccount c = signIn("C");
+    const auto cEntry = wait(a.devices());
+    const auto cDevice = std::find_if(cEntry.begin(), cEntry.end(),
+                                      [&](const CloudDeviceEntry& e) { return e.id() == c.state.deviceID; });
+    ASSERT_NE(cDevice, cEntry.end());
+    // A pending device: only the device revocation.
+    service.clearRequests();
+    EXPECT_FALSE(wait(a.revoke(cDevice->device)));
+    EXPECT_EQ(requestsTo("PUT /v1/workspaces/{}/revocations"), 0u);
+    EXPECT_EQ(service.deviceStatus(c.state.deviceID), "revoked");
+
+    CloudDevice bDevice = entry->device;
+    bDevice.status = "active";
+    const auto second = wait(a.revoke(bDevice));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->sequence, 2);
+    EXPECT_EQ(second->revokedKeys, std::vector<Bytes>{b.state.deviceKeys.signingKey()});
+    EXPECT_EQ(service.deviceStatus(b.state.deviceID), "revoked");
+
+    // A newer list than ours: three stale answers end the publication.
+    service.setFault("PUT /v1/workspaces/{}/revocations", {.status = 409, .body = R"({"error":"stale_sequence"})"});
+    service.clearRequests();
+    EXPECT_EQ(failure<CloudError>(a.publishRevocation({Bytes(32, 7)})), CloudError::refused(409, "stale_sequence"));
+    EXPECT_EQ(requestsTo("PUT /v1/workspaces/{}/revocations"), 3u);
+}
+
+TEST_F(CloudAccountEngine, OnlyVerifiedClaimsOfThisWorkspaceAreUploaded) {
+    CloudAccount a = firstConsole();
+    const DeviceIdentity mac("Mac");
+    const MacClaim claim = MacClaim::sign(mac, a.state.workspaceID, 1234);
+    MacClaim forged = claim;
+    forged.signature[0] ^= 1;
+    service.clearRequests();
+    wait(a.upload(forged));
+    wait(a.upload(MacClaim::sign(mac, "another-workspace", 1234)));
+    EXPECT_TRUE(service.requests().empty());
+
+    wait(a.upload(claim));
+    EXPECT_EQ(requestsTo("POST /v1/workspaces/{}/macs"), 1u);
+    const auto macs = wait(CloudClient(transport, a.state.token, a.state.deviceID).macs(a.state.workspaceID));
+    ASSERT_EQ(macs.size(), 1u);
+
+    wait(a.removeClaim(mac.publicIdentity().signingKey));
+    EXPECT_EQ(service.requests().back().path, "/v1/workspaces/" + a.state.workspaceID + "/macs/" +
+                                                  Digest::sha256Hex(mac.publicIdentity().signingKey));
+    EXPECT_TRUE(wait(CloudClient(transport, a.state.token, a.state.deviceID).macs(a.state.workspaceID)).empty());
+}
+
 }  // namespace
 }  // namespace vintrel
