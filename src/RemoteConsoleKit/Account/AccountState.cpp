@@ -27,10 +27,16 @@ constexpr auto syncEntryFields = coding::fields(
     coding::member("version", &SyncStore::Entry::version),
     coding::member("deleted", &SyncStore::Entry::deleted),
     coding::member("payload", &SyncStore::Entry::payload));
+constexpr auto syncDeferredFields = coding::fields(
+    coding::member("seq", &SyncStore::Deferred::seq),
+    coding::member("deviceId", &SyncStore::Deferred::deviceId),
+    coding::member("personal", &SyncStore::Deferred::personal),
+    coding::member("keyVersion", &SyncStore::Deferred::keyVersion));
 constexpr auto syncStoreFields = coding::fields(
     coding::member("workspaceID", &SyncStore::workspaceID),
     coding::member("cursor", &SyncStore::cursor),
-    coding::member("entries", &SyncStore::entries));
+    coding::member("entries", &SyncStore::entries),
+    coding::member("deferred", &SyncStore::deferred));
 constexpr auto vaultContentsFields = coding::fields(
     coding::member("memberKeys", &VaultContents::memberKeys),
     coding::member("workspaceSigningKey", &VaultContents::workspaceSigningKey));
@@ -41,6 +47,8 @@ void to_json(Json& j, const AccountState& v) { coding::encodeFields(j, v, accoun
 void from_json(const Json& j, AccountState& v) { coding::decodeFields(j, v, accountStateFields); }
 void to_json(Json& j, const SyncStore::Entry& v) { coding::encodeFields(j, v, syncEntryFields); }
 void from_json(const Json& j, SyncStore::Entry& v) { coding::decodeFields(j, v, syncEntryFields); }
+void to_json(Json& j, const SyncStore::Deferred& v) { coding::encodeFields(j, v, syncDeferredFields); }
+void from_json(const Json& j, SyncStore::Deferred& v) { coding::decodeFields(j, v, syncDeferredFields); }
 void to_json(Json& j, const SyncStore& v) { coding::encodeFields(j, v, syncStoreFields); }
 void from_json(const Json& j, SyncStore& v) { coding::decodeFields(j, v, syncStoreFields); }
 void to_json(Json& j, const VaultContents& v) { coding::encodeFields(j, v, vaultContentsFields); }

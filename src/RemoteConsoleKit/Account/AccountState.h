@@ -55,9 +55,21 @@ struct SyncStore {
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
+    // A record left out of a pull because its signer or its key was not
+    // known yet; the feed is read again from it once both are.
+    struct Deferred {
+        std::int64_t seq = 0;
+        std::string deviceId;
+        bool personal = false;
+        std::int64_t keyVersion = 0;
+        friend bool operator==(const Deferred&, const Deferred&) = default;
+    };
+
     std::optional<std::string> workspaceID;
     std::int64_t cursor = 0;
     std::map<std::string, Entry> entries;
+    // Left out of the file when there are none.
+    std::optional<std::map<std::string, Deferred>> deferred;
 
     SyncStore() = default;
     explicit SyncStore(std::optional<std::string> workspace) : workspaceID(std::move(workspace)) {}
@@ -86,6 +98,8 @@ void to_json(nlohmann::json& json, const AccountState& value);
 void from_json(const nlohmann::json& json, AccountState& value);
 void to_json(nlohmann::json& json, const SyncStore::Entry& value);
 void from_json(const nlohmann::json& json, SyncStore::Entry& value);
+void to_json(nlohmann::json& json, const SyncStore::Deferred& value);
+void from_json(const nlohmann::json& json, SyncStore::Deferred& value);
 void to_json(nlohmann::json& json, const SyncStore& value);
 void from_json(const nlohmann::json& json, SyncStore& value);
 void to_json(nlohmann::json& json, const VaultContents& value);

@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -94,7 +96,30 @@ public:
     QCoro::Task<> upload(MacClaim claim) const;
     QCoro::Task<> removeClaim(Bytes macKey) const;
 
+    // ---- Sealed records ----
+    // One record write, sealed and signed by this device; no payload deletes.
+    // notReady when the record's key is not held.
+    CloudRecordWrite write(const std::string& id, const std::string& kind, bool personal,
+                           const std::optional<Bytes>& payload, std::int64_t baseVersion) const;
+    // The record's entry when a trusted device signed it and it opens.
+    std::optional<SyncStore::Entry> read(const CloudRecord& record, const std::map<std::string, Bytes>& trusted) const;
+    // Every record changed since the store's cursor into the store; the ids
+    // stored. A feed that keeps answering 410 ends in resyncRequired.
+    QCoro::Task<std::set<std::string>> pull(SyncStore& store);
+    // One record, retried on a conflict up to three writes in all.
+    QCoro::Task<> push(std::string id, std::string kind, bool personal, std::optional<Bytes> payload,
+                       SyncStore& store) const;
+
+    // Restarts from cursor 0 one pull makes after 410 before it gives up.
+    static constexpr int resyncLimit = 3;
+
 private:
+    enum class Unread { unknownSigner, noKey, invalid };
+    std::optional<crypto::SecretBytes> recordKey(bool personal, std::int64_t keyVersion) const;
+    // The entry, or why there is none.
+    std::variant<SyncStore::Entry, Unread> readRecord(const CloudRecord& record,
+                                                      const std::map<std::string, Bytes>& trusted) const;
+
     CloudClient client() const { return CloudClient(transport_, state.token, state.deviceID); }
     QCoro::Task<> addWorkspaceKey();
     CloudCertificate certificate(const AccountKeys& member) const;

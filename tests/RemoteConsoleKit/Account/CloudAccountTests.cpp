@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "CloudServiceFixture.h"
 #include "RemoteConsoleKit/Account/CloudAccount.h"
@@ -311,6 +312,163 @@ TEST_F(CloudAccountEngine, OnlyVerifiedClaimsOfThisWorkspaceAreUploaded) {
     EXPECT_EQ(service.requests().back().path, "/v1/workspaces/" + a.state.workspaceID + "/macs/" +
                                                   Digest::sha256Hex(mac.publicIdentity().signingKey));
     EXPECT_TRUE(wait(CloudClient(transport, a.state.token, a.state.deviceID).macs(a.state.workspaceID)).empty());
+}
+
+Bytes bytesOfText(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+TEST_F(CloudAccountEngine, RecordsTravelSealedAndSignedBetweenConsoles) {
+    RecoveryKey recovery;
+    CloudAccount a = firstConsole(&recovery);
+    CloudAccount b = signIn("B");
+    wait(b.recover(recovery));
+    SyncStore storeA(a.state.workspaceID);
+    SyncStore storeB;  // of no workspace: the pull makes it B's
+
+    const Bytes preferences = bytesOfText(R"({"theme":"dark"})");
+    const Bytes mac = bytesOfText(R"({"name":"Studio"})");
+    wait(a.push("preferences", "preferences", true, preferences, storeA));
+    wait(a.push("mac:1", "macSettings", false, mac, storeA));
+    wait(a.push("mac:2", "macSettings", false, mac, storeA));
+    wait(a.push("mac:2", "macSettings", false, std::nullopt, storeA));  // deleted
+    EXPECT_EQ(storeA.entries.at("mac:2").version, 2);
+    EXPECT_TRUE(storeA.entries.at("mac:2").deleted);
+
+    const auto changed = wait(b.pull(storeB));
+    EXPECT_EQ(changed, (std::set<std::string>{"preferences", "mac:1", "mac:2"}));
+    EXPECT_EQ(storeB.workspaceID, a.state.workspaceID);
+    EXPECT_EQ(storeB.entries.at("preferences").payload, preferences);
+    EXPECT_TRUE(storeB.entries.at("preferences").personal);
+    EXPECT_EQ(storeB.entries.at("mac:1").payload, mac);
+    EXPECT_FALSE(storeB.entries.at("mac:2").payload);
+    EXPECT_EQ(storeB.entries, storeA.entries);
+    EXPECT_TRUE(wait(b.pull(storeB)).empty());
+
+    // The service sees no plaintext; a deletion travels without a key.
+    const auto page = wait(CloudClient(transport, a.state.token, a.state.deviceID).records(a.state.workspaceID, 0));
+    for (const auto& record : page.records) {
+        EXPECT_EQ(record.ciphertext.find("Studio"), std::string::npos);
+        if (record.id == "mac:2") {
+            EXPECT_EQ(record.ciphertext, "");
+            EXPECT_EQ(record.keyVersion, 1);
+        }
+        if (record.id == "preferences") {
+            EXPECT_EQ(record.keyVersion, 0);
+        }
+    }
+
+    // A record whose signature does not hold is skipped, and nothing else.
+    CloudRecordWrite tampered = a.write("mac:3", "macSettings", false, mac, 0);
+    tampered.kind = "alertRules";
+    wait(CloudClient(transport, a.state.token, a.state.deviceID).putRecord(a.state.workspaceID, "mac:3", tampered));
+    wait(a.push("mac:4", "macSettings", false, mac, storeA));
+    EXPECT_EQ(wait(b.pull(storeB)), std::set<std::string>{"mac:4"});
+    EXPECT_FALSE(storeB.entries.contains("mac:3"));
+    EXPECT_FALSE(storeB.deferred);
+
+    // A pull without the vault is refused before any request.
+    CloudAccount locked = b;
+    locked.state.vaultKey.reset();
+    service.clearRequests();
+    EXPECT_EQ(failure<CloudAccountError>(locked.pull(storeB)), CloudAccountError(CloudAccountError::Code::notReady));
+    EXPECT_EQ(failure<CloudAccountError>(locked.push("p", "preferences", true, preferences, storeB)),
+              CloudAccountError(CloudAccountError::Code::notReady));
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(CloudAccountEngine, ConflictsAreRetriedThenGiveUp) {
+    RecoveryKey recovery;
+    CloudAccount a = firstConsole(&recovery);
+    CloudAccount b = signIn("B");
+    wait(b.recover(recovery));
+    SyncStore storeA(a.state.workspaceID);
+    SyncStore storeB(a.state.workspaceID);
+    wait(a.push("preferences", "preferences", true, bytesOfText("{}"), storeA));
+
+    // B has not seen A's write: one conflict, then the write on top of it.
+    service.clearRequests();
+    wait(b.push("preferences", "preferences", true, bytesOfText(R"({"a":1})"), storeB));
+    EXPECT_EQ(requestsTo("PUT /v1/workspaces/{}/records/{}"), 2u);
+    EXPECT_EQ(storeB.entries.at("preferences").version, 2);
+
+    // The service keeps answering with a newer record: three writes in all.
+    const auto current =
+        wait(CloudClient(transport, a.state.token, a.state.deviceID).records(a.state.workspaceID, 0)).records.at(0);
+    const SyncStore before = storeA;
+    service.setFault("PUT /v1/workspaces/{}/records/{}",
+                     {.status = 409, .body = coding::serialize(Json{{"current", coding::encode(current)}})});
+    service.clearRequests();
+    EXPECT_EQ(failure<CloudError>(a.push("preferences", "preferences", true, bytesOfText("{}"), storeA)),
+              CloudError::refused(409, "conflict"));
+    EXPECT_EQ(requestsTo("PUT /v1/workspaces/{}/records/{}"), 3u);
+    EXPECT_EQ(storeA, before);
+
+    // A conflict without the current record ends at once.
+    service.setFault("PUT /v1/workspaces/{}/records/{}", {.status = 409, .body = "{}"});
+    service.clearRequests();
+    EXPECT_EQ(failure<CloudError>(a.push("preferences", "preferences", true, bytesOfText("{}"), storeA)),
+              CloudError::refused(409, "conflict"));
+    EXPECT_EQ(requestsTo("PUT /v1/workspaces/{}/records/{}"), 1u);
+}
+
+TEST_F(CloudAccountEngine, ResyncAfter410IsBounded) {
+    CloudAccount a = firstConsole();
+    SyncStore store(a.state.workspaceID);
+    // One page of the feed: the test service refuses its own cursors inside
+    // a compacted feed, so a resync of more than a page would not end.
+    for (int i = 0; i < 40; ++i) {
+        wait(a.push("mac:" + std::to_string(i), "macSettings", false, bytesOfText("{}"), store));
+    }
+    SyncStore pulled;
+    EXPECT_EQ(wait(a.pull(pulled)).size(), 40u);
+    const std::int64_t cursor = pulled.cursor;
+
+    // The feed was compacted past our cursor: read again from the start.
+    wait(a.push("mac:0", "macSettings", false, bytesOfText(R"({"x":1})"), store));
+    service.compactRecords();
+    pulled.entries.emplace("stale", SyncStore::Entry{"macSettings", false, 1, false, bytesOfText("{}")});
+    const auto changed = wait(a.pull(pulled));
+    EXPECT_EQ(changed.size(), 40u);
+    EXPECT_FALSE(pulled.entries.contains("stale"));
+    EXPECT_GT(pulled.cursor, cursor);
+    EXPECT_EQ(pulled.entries.at("mac:0").payload, bytesOfText(R"({"x":1})"));
+
+    // A service that answers 410 every time does not keep the pull going.
+    service.setFault("GET /v1/workspaces/{}/records", {.status = 410});
+    service.clearRequests();
+    EXPECT_EQ(failure<CloudError>(a.pull(pulled)), CloudError::resyncRequired());
+    EXPECT_EQ(requestsTo("GET /v1/workspaces/{}/records"), static_cast<std::size_t>(1 + CloudAccount::resyncLimit));
+}
+
+TEST_F(CloudAccountEngine, RecordsOfADeviceNotYetTrustedAreReadOnceItIs) {
+    RecoveryKey recovery;
+    CloudAccount a = firstConsole(&recovery);
+    // D writes with the account's keys before any device certified it.
+    CloudAccount d = signIn("D");
+    CloudAccount writer(a.state, transport);
+    writer.state.token = d.state.token;
+    writer.state.deviceID = d.state.deviceID;
+    writer.state.deviceKeys = d.state.deviceKeys;
+    SyncStore storeD(a.state.workspaceID);
+    wait(writer.push("mac:9", "macSettings", false, bytesOfText("{}"), storeD));
+    SyncStore storeA(a.state.workspaceID);
+    wait(a.push("mac:1", "macSettings", false, bytesOfText("{}"), storeA));
+
+    SyncStore pulled;
+    EXPECT_EQ(wait(a.pull(pulled)), std::set<std::string>{"mac:1"});
+    ASSERT_TRUE(pulled.deferred);
+    EXPECT_TRUE(pulled.deferred->contains("mac:9"));
+    // The deferral survives the store's file.
+    EXPECT_EQ(decodeJson<SyncStore>(encodeJson(pulled)), pulled);
+
+    const auto devices = wait(a.devices());
+    const auto entry = std::find_if(devices.begin(), devices.end(),
+                                    [&](const CloudDeviceEntry& e) { return e.id() == d.state.deviceID; });
+    ASSERT_NE(entry, devices.end());
+    wait(a.approve(entry->device));
+    EXPECT_EQ(wait(a.pull(pulled)), (std::set<std::string>{"mac:9", "mac:1"}));
+    EXPECT_TRUE(pulled.entries.contains("mac:9"));
+    EXPECT_FALSE(pulled.deferred);
+    EXPECT_FALSE(coding::encode(pulled).contains("deferred"));
 }
 
 }  // namespace
