@@ -35,7 +35,7 @@ std::optional<std::string> placementIn(const std::vector<MacGroup>& groups, cons
 }
 
 // One candidate write judged against the store.
-void addCandidate(std::vector<Write>& out, const SyncStore& store, std::string id, std::string_view kind,
+void addSyncCandidate(std::vector<Write>& out, const SyncStore& store, std::string id, std::string_view kind,
                   bool personal, Bytes payload, bool skipWhenNew) {
     // An empty payload is an encoding failure, never a value: writing it
     // would erase the record for every console.
@@ -177,10 +177,10 @@ std::vector<Write> writes(const ConsoleSyncSnapshot& snapshot, const SyncStore& 
         if (claimed) {
             const SyncedMacSettings full{mac.nickname,      mac.identity.signingKey, mac.identity.name,
                                          mac.serviceName,   mac.workspaceID,         mac.pairedAt};
-            addCandidate(out, store, id, Kind::macSettings, false, payload(full), false);
+            addSyncCandidate(out, store, id, Kind::macSettings, false, payload(full), false);
         } else {
             const SyncedMacSettings nicknameOnly{.nickname = mac.nickname};
-            addCandidate(out, store, id, Kind::macSettings, false, payload(nicknameOnly), !mac.nickname);
+            addSyncCandidate(out, store, id, Kind::macSettings, false, payload(nicknameOnly), !mac.nickname);
         }
     }
     if (snapshot.workspaceID) {
@@ -195,7 +195,7 @@ std::vector<Write> writes(const ConsoleSyncSnapshot& snapshot, const SyncStore& 
     std::set<std::string> groupIDs;
     for (const MacGroup& group : snapshot.groups.groups()) {
         groupIDs.insert(group.id);
-        addCandidate(out, store, group.id, Kind::macGroup, false,
+        addSyncCandidate(out, store, group.id, Kind::macGroup, false,
                      payload(SyncedMacGroup{group.name, group.order, group.members}), false);
     }
     for (const auto& [id, entry] : store.entries) {
@@ -203,10 +203,10 @@ std::vector<Write> writes(const ConsoleSyncSnapshot& snapshot, const SyncStore& 
             out.push_back(Write{id, std::string(Kind::macGroup), false, std::nullopt});
         }
     }
-    addCandidate(out, store, std::string(alertRulesID), Kind::alertRules, false, payload(snapshot.rules),
+    addSyncCandidate(out, store, std::string(alertRulesID), Kind::alertRules, false, payload(snapshot.rules),
                  snapshot.rules == AlertRules::defaultRules);
     const ConsolePreferences& chosen = snapshot.preferences;
-    addCandidate(out, store, std::string(preferencesID), Kind::preferences, true, payload(chosen),
+    addSyncCandidate(out, store, std::string(preferencesID), Kind::preferences, true, payload(chosen),
                  !chosen.appearance && !chosen.colorTheme && !chosen.refreshInterval);
     return out;
 }

@@ -172,7 +172,7 @@ CloudVault sealedVault(const AccountState& state, const VaultContents& contents,
 }
 
 template <class Error, class Body>
-std::optional<Error> failure(Body body) {
+std::optional<Error> thrownBy(Body body) {
     try {
         body();
     } catch (const Error& error) {
@@ -192,23 +192,23 @@ TEST(CloudAccount, OpensOnlyTheAccountsOwnVault) {
     const auto untrusted = CloudAccountError(CloudAccountError::Code::untrustedDevice);
     CloudVault noMemberKey = vault;
     noMemberKey.memberSigningKey.reset();
-    EXPECT_EQ(failure<CloudAccountError>([&] { account.openContents(noMemberKey, key.bytes()); }), untrusted);
+    EXPECT_EQ(thrownBy<CloudAccountError>([&] { account.openContents(noMemberKey, key.bytes()); }), untrusted);
     CloudVault otherMember = vault;
     otherMember.memberSigningKey = base64::encode(AccountKeys::generate().signingKey());
-    EXPECT_EQ(failure<CloudAccountError>([&] { account.openContents(otherMember, key.bytes()); }), untrusted);
+    EXPECT_EQ(thrownBy<CloudAccountError>([&] { account.openContents(otherMember, key.bytes()); }), untrusted);
 
-    EXPECT_EQ(failure<CloudCryptoError>([&] { account.openContents(vault, CloudSeal::newKey().bytes()); }),
+    EXPECT_EQ(thrownBy<CloudCryptoError>([&] { account.openContents(vault, CloudSeal::newKey().bytes()); }),
               CloudCryptoError(CloudCryptoError::Code::invalidBox));
     AccountState otherUser = state;
     otherUser.userID = "user-2";
-    EXPECT_TRUE(failure<CloudCryptoError>([&] { CloudAccount(otherUser, nullptr).openContents(vault, key.bytes()); }));
+    EXPECT_TRUE(thrownBy<CloudCryptoError>([&] { CloudAccount(otherUser, nullptr).openContents(vault, key.bytes()); }));
     CloudVault notBase64 = vault;
     notBase64.ciphertext = "%%%";
-    EXPECT_EQ(failure<CloudError>([&] { account.openContents(notBase64, key.bytes()); }), CloudError::invalidResponse());
+    EXPECT_EQ(thrownBy<CloudError>([&] { account.openContents(notBase64, key.bytes()); }), CloudError::invalidResponse());
     CloudVault notContents = vault;
     notContents.ciphertext = base64::encode(
         CloudSeal::seal(crypto::bytesOf(std::string_view("{}")), key.bytes(), CloudContext::vault(state.userID)));
-    EXPECT_TRUE(failure<DecodingError>([&] { account.openContents(notContents, key.bytes()); }));
+    EXPECT_TRUE(thrownBy<DecodingError>([&] { account.openContents(notContents, key.bytes()); }));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "RemoteConsoleKit/Account/CloudCryptoError.h"
 #include "RemoteConsoleKit/Account/CloudMessage.h"
 #include "RemoteConsoleKit/Account/CloudSeal.h"
+#include "RemoteConsoleKit/Account/ConsoleSync.h"
 #include "RemoteCrypto/WorkspaceGrant.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 
@@ -469,6 +470,55 @@ TEST_F(CloudAccountEngine, RecordsOfADeviceNotYetTrustedAreReadOnceItIs) {
     EXPECT_TRUE(pulled.entries.contains("mac:9"));
     EXPECT_FALSE(pulled.deferred);
     EXPECT_FALSE(coding::encode(pulled).contains("deferred"));
+}
+
+TEST_F(CloudAccountEngine, SettingsPushedByOneConsoleAreAppliedByTheOther) {
+    RecoveryKey recovery;
+    CloudAccount a = firstConsole(&recovery);
+    CloudAccount b = signIn("B");
+    wait(b.recover(recovery));
+
+    const Bytes key(32, 4);
+    const std::string macID = ConsoleSync::macRecordID(key);
+    ConsoleSyncSnapshot here;
+    here.workspaceID = a.state.workspaceID;
+    here.macs = {PairedMac{.identity = PublicIdentity{.signingKey = key, .name = "Studio"},
+                           .serviceName = "Studio",
+                           .pairedAt = Date{100},
+                           .lastConnected = std::nullopt,
+                           .nickname = "Desk",
+                           .workspaceID = a.state.workspaceID}};
+    here.groups = MacGroups({MacGroup("g-1", "Home", 1, {macID})});
+    here.preferences.appearance = "dark";
+    here.rules.cpuThreshold = 0.5;
+
+    SyncStore storeA(a.state.workspaceID);
+    for (const auto& w : ConsoleSync::writes(here, storeA)) {
+        wait(a.push(w.id, w.kind, w.personal, w.payload, storeA));
+    }
+    EXPECT_TRUE(ConsoleSync::writes(here, storeA).empty());
+
+    SyncStore storeB;
+    const auto changed = wait(b.pull(storeB));
+    EXPECT_EQ(storeB.entries, storeA.entries);  // the same bytes
+    ConsoleSyncSnapshot there;
+    there.workspaceID = b.state.workspaceID;
+    EXPECT_TRUE(ConsoleSync::apply(changed, storeB, std::nullopt, there, Date{999}));
+    EXPECT_EQ(there, here);
+    EXPECT_TRUE(ConsoleSync::writes(there, storeB).empty());
+
+    // B renames the group while A reorders it: both changes survive on B.
+    const SyncStore baseB = storeB;
+    there.groups.rename("g-1", "Office");
+    here.groups.upsert(MacGroup("g-1", "Home", 7, {macID}));
+    for (const auto& w : ConsoleSync::writes(here, storeA)) {
+        wait(a.push(w.id, w.kind, w.personal, w.payload, storeA));
+    }
+    const auto again = wait(b.pull(storeB));
+    EXPECT_EQ(again, std::set<std::string>{"g-1"});
+    ConsoleSync::apply(again, storeB, baseB, there, Date{999});
+    EXPECT_EQ(there.groups.group("g-1")->name, "Office");
+    EXPECT_EQ(there.groups.group("g-1")->order, 7);
 }
 
 }  // namespace

@@ -20,15 +20,15 @@ PairedMac macOf(std::uint8_t seed, std::optional<std::string> workspace = std::n
 
 std::string idOf(std::uint8_t seed) { return macRecordID(Bytes(32, seed)); }
 
-SyncStore::Entry live(std::string_view kind, Bytes payload, bool personal = false) {
+SyncStore::Entry liveEntry(std::string_view kind, Bytes payload, bool personal = false) {
     return SyncStore::Entry{std::string(kind), personal, 1, false, std::move(payload)};
 }
-SyncStore::Entry gone(std::string_view kind) { return SyncStore::Entry{std::string(kind), false, 2, true, std::nullopt}; }
+SyncStore::Entry goneEntry(std::string_view kind) { return SyncStore::Entry{std::string(kind), false, 2, true, std::nullopt}; }
 
 Bytes textBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // Pushing a snapshot's writes as a push would store them.
-SyncStore stored(const std::vector<Write>& list, SyncStore store) {
+SyncStore afterPushing(const std::vector<Write>& list, SyncStore store) {
     for (const Write& w : list) {
         store.entries.insert_or_assign(w.id, SyncStore::Entry{w.kind, w.personal, 1, !w.payload, w.payload});
     }
@@ -40,17 +40,17 @@ TEST(ConsoleSyncApply, MacsRulesAndPreferencesFollowTheRecords) {
     snapshot.workspaceID = "ws-1";
     snapshot.macs = {macOf(1, "ws-1", "One"), macOf(2, std::nullopt, "Two"), macOf(3), macOf(4, "ws-other")};
     SyncStore store(std::string("ws-1"));
-    store.entries[idOf(1)] = gone(Kind::macSettings);  // claimed here: removed
-    store.entries[idOf(2)] = gone(Kind::macSettings);  // local only: nickname cleared
+    store.entries[idOf(1)] = goneEntry(Kind::macSettings);  // claimed here: removed
+    store.entries[idOf(2)] = goneEntry(Kind::macSettings);  // local only: nickname cleared
     SyncedMacSettings claim{.nickname = "Three", .macKey = Bytes(32, 3), .workspaceID = "ws-1"};
-    store.entries[idOf(3)] = live(Kind::macSettings, payload(claim));
+    store.entries[idOf(3)] = liveEntry(Kind::macSettings, payload(claim));
     SyncedMacSettings otherClaim{.macKey = Bytes(32, 4), .workspaceID = "ws-1"};
-    store.entries[idOf(4)] = live(Kind::macSettings, payload(otherClaim));
+    store.entries[idOf(4)] = liveEntry(Kind::macSettings, payload(otherClaim));
     SyncedMacSettings added{.macKey = Bytes(32, 5), .macName = "Five", .workspaceID = "ws-1"};
-    store.entries[idOf(5)] = live(Kind::macSettings, payload(added));
-    store.entries["mac-wrong-id"] = live(Kind::macSettings, payload(added));
-    store.entries["alert-rules"] = gone(Kind::alertRules);
-    store.entries["preferences"] = live(Kind::preferences, textBytes("{}"), true);
+    store.entries[idOf(5)] = liveEntry(Kind::macSettings, payload(added));
+    store.entries["mac-wrong-id"] = liveEntry(Kind::macSettings, payload(added));
+    store.entries["alert-rules"] = goneEntry(Kind::alertRules);
+    store.entries["preferences"] = liveEntry(Kind::preferences, textBytes("{}"), true);
     snapshot.preferences.appearance = "dark";
     const std::set<std::string> changed{idOf(1), idOf(2), idOf(3), idOf(4), idOf(5), "mac-wrong-id", "alert-rules",
                                         "preferences"};
@@ -74,9 +74,9 @@ TEST(ConsoleSyncApply, MacsRulesAndPreferencesFollowTheRecords) {
 TEST(ConsoleSyncApply, GroupsMergeThreeWays) {
     const std::string a = idOf(1), b = idOf(2), c = idOf(3);
     SyncStore base(std::string("ws-1"));
-    base.entries["g-1"] = live(Kind::macGroup, payload(SyncedMacGroup{"Studio", 1, {a}}));
-    base.entries["g-2"] = live(Kind::macGroup, payload(SyncedMacGroup{"Office", 2, {b}}));
-    base.entries["g-3"] = live(Kind::macGroup, payload(SyncedMacGroup{"Lab", 3, {c}}));
+    base.entries["g-1"] = liveEntry(Kind::macGroup, payload(SyncedMacGroup{"Studio", 1, {a}}));
+    base.entries["g-2"] = liveEntry(Kind::macGroup, payload(SyncedMacGroup{"Office", 2, {b}}));
+    base.entries["g-3"] = liveEntry(Kind::macGroup, payload(SyncedMacGroup{"Lab", 3, {c}}));
 
     // Here: g-1 renamed, b moved into g-1, g-3 deleted.
     ConsoleSyncSnapshot snapshot;
@@ -84,9 +84,9 @@ TEST(ConsoleSyncApply, GroupsMergeThreeWays) {
 
     // There: g-1 reordered, b put into g-2, g-3 changed.
     SyncStore store = base;
-    store.entries["g-1"] = live(Kind::macGroup, payload(SyncedMacGroup{"Studio", 5, {a}}));
-    store.entries["g-2"] = live(Kind::macGroup, payload(SyncedMacGroup{"Office", 2, {b}}));
-    store.entries["g-3"] = live(Kind::macGroup, payload(SyncedMacGroup{"Lab", 4, {c}}));
+    store.entries["g-1"] = liveEntry(Kind::macGroup, payload(SyncedMacGroup{"Studio", 5, {a}}));
+    store.entries["g-2"] = liveEntry(Kind::macGroup, payload(SyncedMacGroup{"Office", 2, {b}}));
+    store.entries["g-3"] = liveEntry(Kind::macGroup, payload(SyncedMacGroup{"Lab", 4, {c}}));
     const std::set<std::string> changed{"g-1", "g-2", "g-3"};
 
     EXPECT_TRUE(apply(changed, store, base, snapshot, Date{1}));
@@ -103,7 +103,7 @@ TEST(ConsoleSyncApply, GroupsMergeThreeWays) {
 
     // A group deleted elsewhere goes, its Macs in no group.
     SyncStore removed = store;
-    removed.entries["g-1"] = gone(Kind::macGroup);
+    removed.entries["g-1"] = goneEntry(Kind::macGroup);
     apply({"g-1"}, removed, store, snapshot, Date{1});
     EXPECT_FALSE(snapshot.groups.group("g-1"));
 }
@@ -115,26 +115,26 @@ TEST(ConsoleSyncApply, WritesOnlyWhatDiffersInOrder) {
     snapshot.groups = MacGroups({MacGroup("g-1", "Home", 1, {idOf(1)})});
     SyncStore store(std::string("ws-1"));
     SyncedMacSettings stale{.macKey = Bytes(32, 9), .workspaceID = "ws-1"};
-    store.entries[idOf(9)] = live(Kind::macSettings, payload(stale));
-    store.entries["g-old"] = live(Kind::macGroup, payload(SyncedMacGroup{"Old", 1, {}}));
-    store.entries["nick-only"] = live(Kind::macSettings, textBytes(R"({"nickname":"x"})"));
+    store.entries[idOf(9)] = liveEntry(Kind::macSettings, payload(stale));
+    store.entries["g-old"] = liveEntry(Kind::macGroup, payload(SyncedMacGroup{"Old", 1, {}}));
+    store.entries["nick-only"] = liveEntry(Kind::macSettings, textBytes(R"({"nickname":"x"})"));
 
     const auto list = writes(snapshot, store);
     std::vector<std::string> ids;
     for (const Write& w : list) ids.push_back(w.id + (w.payload ? "" : "-"));
     EXPECT_EQ(ids, (std::vector<std::string>{idOf(1), idOf(3), idOf(9) + "-", "g-1", "g-old-"}));
-    EXPECT_TRUE(writes(snapshot, stored(list, store)).empty());
+    EXPECT_TRUE(writes(snapshot, afterPushing(list, store)).empty());
 
     // Default rules are written only over a record that exists.
-    SyncStore withRules = stored(list, store);
-    withRules.entries["alert-rules"] = gone(Kind::alertRules);
+    SyncStore withRules = afterPushing(list, store);
+    withRules.entries["alert-rules"] = goneEntry(Kind::alertRules);
     const auto again = writes(snapshot, withRules);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].id, "alert-rules");
 
     // A local-only Mac whose record was deleted writes the empty object.
-    SyncStore deletedMac = stored(list, store);
-    deletedMac.entries[idOf(2)] = gone(Kind::macSettings);
+    SyncStore deletedMac = afterPushing(list, store);
+    deletedMac.entries[idOf(2)] = goneEntry(Kind::macSettings);
     const auto revived = writes(snapshot, deletedMac);
     ASSERT_EQ(revived.size(), 1u);
     EXPECT_EQ(revived[0].payload, textBytes("{}"));
@@ -150,7 +150,7 @@ TEST(ConsoleSyncApply, AValueThatCannotBeEncodedIsNeverWritten) {
     // Text that is not UTF-8 cannot be written as JSON.
     snapshot.preferences.appearance = std::string("\xff\xfe", 2);
     SyncStore store(std::string("ws-1"));
-    store.entries["preferences"] = live(Kind::preferences, textBytes(R"({"appearance":"dark"})"), true);
+    store.entries["preferences"] = liveEntry(Kind::preferences, textBytes(R"({"appearance":"dark"})"), true);
     EXPECT_TRUE(payload(snapshot.preferences).empty());
     EXPECT_TRUE(writes(snapshot, store).empty());
 }
