@@ -472,6 +472,26 @@ TEST_F(CloudAccountEngine, RecordsOfADeviceNotYetTrustedAreReadOnceItIs) {
     EXPECT_FALSE(coding::encode(pulled).contains("deferred"));
 }
 
+TEST_F(CloudAccountEngine, RecordsOfARevokedDeviceAreNotReadWhileTheServiceStillListsIt) {
+    RecoveryKey recovery;
+    CloudAccount a = firstConsole(&recovery);
+    CloudAccount b = signIn("B");
+    wait(b.recover(recovery));
+    wait(a.publishRevocation({b.state.deviceKeys.signingKey()}));
+    EXPECT_EQ(service.deviceStatus(b.state.deviceID), "active");
+
+    SyncStore storeB(b.state.workspaceID);
+    wait(b.push("mac:1", "macSettings", false, bytesOfText("{}"), storeB));
+    SyncStore storeA(a.state.workspaceID);
+    wait(a.push("mac:2", "macSettings", false, bytesOfText("{}"), storeA));
+    SyncStore pulled;
+    EXPECT_EQ(wait(a.pull(pulled)), std::set<std::string>{"mac:2"});
+    EXPECT_FALSE(pulled.entries.contains("mac:1"));
+    // Nor later: the revocation stands, so the record is not read again.
+    EXPECT_TRUE(wait(a.pull(pulled)).empty());
+    EXPECT_FALSE(pulled.entries.contains("mac:1"));
+}
+
 TEST_F(CloudAccountEngine, SettingsPushedByOneConsoleAreAppliedByTheOther) {
     RecoveryKey recovery;
     CloudAccount a = firstConsole(&recovery);
