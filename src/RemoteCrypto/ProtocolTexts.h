@@ -41,6 +41,8 @@ inline constexpr std::string_view cloudRecoveryLabel = "vintrel-cloud-recovery-v
 inline constexpr std::string_view cloudDeviceWordsLabel = "vintrel-cloud-device-words-v1";
 inline constexpr std::string_view cloudDeviceCertificateLabel = "vintrel-cloud-device-certificate-v1";
 inline constexpr std::string_view cloudDeviceBindLabel = "vintrel-cloud-device-bind-v1";
+// The key of personal records, derived from the vault key.
+inline constexpr std::string_view cloudPersonalRecordLabel = "vintrel-cloud-personal-record-v1";
 
 // ---- Matching words ----
 // Byte value n of a digest shows as word n. Reordering the table changes the
@@ -108,7 +110,8 @@ constexpr bool labelsAreDistinct() {
                                 deviceLabel,              revocationLabel,      claimLabel,
                                 cloudVaultLabel,          cloudVaultKeyLabel,   cloudWorkspaceKeyLabel,
                                 cloudRecordLabel,         cloudWrapLabel,       cloudRecoveryLabel,
-                                cloudDeviceWordsLabel,    cloudDeviceCertificateLabel, cloudDeviceBindLabel};
+                                cloudDeviceWordsLabel,    cloudDeviceCertificateLabel, cloudDeviceBindLabel,
+                                cloudPersonalRecordLabel};
     for (std::size_t i = 0; i < labels.size(); ++i) {
         if (!isAscii(labels[i])) return false;
         for (std::size_t j = 0; j < i; ++j) {
@@ -131,7 +134,7 @@ static_assert(revocationLabel.size() == 22 && claimLabel.size() == 16);
 static_assert(cloudVaultLabel.size() == 22 && cloudVaultKeyLabel.size() == 26 && cloudWorkspaceKeyLabel.size() == 30);
 static_assert(cloudRecordLabel.size() == 23 && cloudWrapLabel.size() == 21 && cloudRecoveryLabel.size() == 25);
 static_assert(cloudDeviceWordsLabel.size() == 29 && cloudDeviceCertificateLabel.size() == 35 &&
-              cloudDeviceBindLabel.size() == 28);
+              cloudDeviceBindLabel.size() == 28 && cloudPersonalRecordLabel.size() == 32);
 static_assert(detail::isAscii(transcriptLabel) && detail::isAscii(identityLabel) && detail::isAscii(consoleToMacInfo) &&
               detail::isAscii(macToConsoleInfo));
 static_assert(detail::labelsAreDistinct());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,8 @@ struct ConsoleSyncSnapshot {
     friend bool operator==(const ConsoleSyncSnapshot&, const ConsoleSyncSnapshot&) = default;
 };
 
+struct SyncStore;
+
 namespace ConsoleSync {
 
 namespace Kind {
@@ -101,6 +105,24 @@ SyncedMacSettings macSettings(const Bytes& payload);
 SyncedMacGroup macGroup(const Bytes& payload);
 ConsolePreferences preferences(const Bytes& payload);
 AlertRules alertRules(const Bytes& payload);
+
+// The groups the store's live "macGroup" records describe, by record id.
+std::map<std::string, SyncedMacGroup> syncedGroups(const SyncStore& store);
+
+// Shows the records a pull just stored in the snapshot: Mac settings, alert
+// rules and preferences as the records say, groups merged three ways with
+// `previous` (the store before the pull) as the base, so that what this
+// console changed since then survives. `now` stands in for a missing pairing
+// time. True when the snapshot changed.
+bool apply(const std::set<std::string>& changed, const SyncStore& store, const std::optional<SyncStore>& previous,
+           ConsoleSyncSnapshot& snapshot, Date now);
+void applyGroups(const std::set<std::string>& changed, const SyncStore& store, const SyncStore& base,
+                 MacGroups& groups);
+
+// The record writes that bring the store up to the snapshot, in the order
+// they are pushed. A value that cannot be encoded is not written at all:
+// an empty payload would overwrite the record for every console.
+std::vector<Write> writes(const ConsoleSyncSnapshot& snapshot, const SyncStore& store);
 
 }  // namespace ConsoleSync
 
