@@ -8,8 +8,8 @@ QCoro::Task<DeviceIdentity> KeychainConsoleIdentity::loadOrCreate(std::string na
         co_return DeviceIdentity(std::move(name), stored->bytes());
     }
     DeviceIdentity made(std::move(name));
-    // Delete first, then add, so that no second item with the same names can linger.
-    co_await store_.remove(service_, account_);
+    // The write replaces any item of the same names in one step: deleting
+    // first would lose the old item whenever the write then failed.
     co_await store_.write(service_, account_, made.privateKeyData());
     co_return made;
 }
