@@ -19,8 +19,13 @@ Sheet {
 
     readonly property string title: root.sheetTitle(titleKey)
 
-    onShownChanged: shown ? open() : close()
-    Component.onCompleted: if (shown) open()
+    // Follows its state once the window is there to hold it.
+    function follow() {
+        if (shown && !visible) open()
+        else if (!shown && visible) close()
+    }
+    onShownChanged: Qt.callLater(follow)
+    Component.onCompleted: Qt.callLater(follow)
     onClosed: if (shown) root.dismiss(sheet)
 
     SheetChrome {

@@ -46,14 +46,15 @@ Rectangle {
                 objectName: "sidebarList"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.leftMargin: 10
-                Layout.rightMargin: 10
+                // The rows keep a 10-point inset inside the list, so the
+                // selection's glowing bar left of a row is not clipped.
                 clip: true
                 spacing: 3
                 boundsBehavior: Flickable.StopAtBounds
                 model: sidebar.root.sidebar
                 delegate: SidebarEntry {
-                    width: list.width
+                    x: 10
+                    width: list.width - 20
                     root: sidebar.root
                     collapsed: sidebar.collapsed
                 }
