@@ -81,6 +81,8 @@ TEST(SidebarBadges, CountsSelectionAndDots) {
     EXPECT_FALSE(rows[3].selected) << "no route, nothing selected";
 
     input.macs = {sidebarTestMac(1, "online"), sidebarTestMac(2, "connecting"), sidebarTestMac(3)};
+    input.macs[0].via = "relay";
+    input.macs[1].via = "relay";  // left over from before: not online now
     input.alertMacs = {Bytes(32, 1), Bytes(32, 1), Bytes(32, 2)};
     input.route = Route::mac(Bytes(32, 2));
     rows = sidebarRows(input);
@@ -89,6 +91,8 @@ TEST(SidebarBadges, CountsSelectionAndDots) {
     EXPECT_FALSE(rows[1].selected) << "a Mac's page does not select Macs";
     EXPECT_EQ(rows[2].dot, "good");
     EXPECT_EQ(rows[2].cpu, 0.5);
+    EXPECT_EQ(rows[2].via, "relay") << "the dot says the route of an online Mac";
+    EXPECT_EQ(rows[3].via, "");
     EXPECT_EQ(rows[3].dot, "warning");
     EXPECT_EQ(rows[3].cpu, std::nullopt) << "only online Macs show CPU";
     EXPECT_TRUE(rows[3].selected);

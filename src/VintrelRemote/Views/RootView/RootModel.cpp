@@ -269,6 +269,7 @@ void RootModel::refreshSidebar() {
             row.symbol = ModelName::symbol(session.capabilities() ? session.capabilities()->device.modelIdentifier
                                                                   : std::optional<std::string>());
             if (session.vitals() && session.vitals()->cpu) row.cpu = session.vitals()->cpu->total;
+            if (session.route()) row.via = std::string(rawValue(*session.route()));
         }
         input.macs.push_back(std::move(row));
     }

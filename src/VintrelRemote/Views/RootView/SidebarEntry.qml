@@ -26,6 +26,7 @@ Item {
     required property string macID
     required property string groupID
     required property string tip
+    required property string via
 
     implicitHeight: kind === "section" ? (collapsed ? 29 : 44) : (kind === "nearby" && !collapsed ? 30 : 34)
 
@@ -64,6 +65,7 @@ Item {
         title: entry.title
         symbol: entry.icon
         status: entry.kind === "mac" ? entry.status : ""
+        via: entry.via
         selected: entry.selected
         collapsed: entry.collapsed
         dot: entry.dot

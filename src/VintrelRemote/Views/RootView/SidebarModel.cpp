@@ -47,6 +47,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         case MacIDRole: return sidebarText(row.macID);
         case GroupIDRole: return sidebarText(row.groupID);
         case TipRole: return sidebarText(row.tip);
+        case ViaRole: return sidebarText(row.via);
         default: return {};
     }
 }
@@ -56,7 +57,7 @@ QHash<int, QByteArray> SidebarModel::roleNames() const {
             {RouteRole, "route"},     {BadgeRole, "badge"},     {BadgeIsAlertRole, "badgeIsAlert"},
             {SelectedRole, "selected"}, {DotRole, "dot"},       {IndentRole, "indent"},       {TitleSizeRole, "titleSize"},
             {TrailingRole, "trailing"}, {FoldedRole, "folded"}, {StatusRole, "status"},       {CpuRole, "cpu"},
-            {MacIDRole, "macID"},     {GroupIDRole, "groupID"}, {TipRole, "tip"}};
+            {MacIDRole, "macID"},     {GroupIDRole, "groupID"}, {TipRole, "tip"},           {ViaRole, "via"}};
 }
 
 QVariantMap SidebarModel::get(int row) const {

@@ -38,6 +38,7 @@ public:
         MacIDRole,                    // Base64 of a Mac's id
         GroupIDRole,
         TipRole,
+        ViaRole,                      // "localNetwork" or "relay" for an online Mac
     };
     Q_ENUM(Roles)
 

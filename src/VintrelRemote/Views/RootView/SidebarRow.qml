@@ -18,6 +18,7 @@ AbstractButton {
     default property alias trailing: trailingSlot.data
     // A Mac's status kind: drawn as its status dot in place of the icon when expanded.
     property string status
+    property string via
 
     implicitHeight: 34
     hoverEnabled: true
@@ -77,6 +78,7 @@ AbstractButton {
                     visible: row.status !== "" && !row.collapsed
                     anchors.centerIn: parent
                     kind: row.status === "" ? "offline" : row.status
+                    route: row.via
                 }
                 Icon {
                     visible: row.symbol !== "" && !(row.status !== "" && !row.collapsed)

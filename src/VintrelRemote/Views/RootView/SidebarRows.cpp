@@ -40,7 +40,10 @@ SidebarRow macRow(const SidebarInput& input, const SidebarMac& mac, int indent, 
     row.indent = indent;
     row.titleSize = 12.5;
     row.status = mac.status;
-    if (mac.status == "online") row.cpu = mac.cpu;
+    if (mac.status == "online") {
+        row.cpu = mac.cpu;
+        row.via = mac.via;
+    }
     return row;
 }
 

@@ -19,6 +19,7 @@ struct SidebarMac {
     std::string status;  // "online", "connecting", "offline"
     std::string symbol;  // the model's symbol, for the rail
     std::optional<double> cpu;
+    std::string via;  // "localNetwork" or "relay" while online, else empty
 
     friend bool operator==(const SidebarMac&, const SidebarMac&) = default;
 };
@@ -52,6 +53,7 @@ struct SidebarRow {
     bool folded = false;
     std::string status;  // a Mac's status kind
     std::optional<double> cpu;  // a Mac's CPU fraction (online only)
+    std::string via;  // the route an online Mac is reached by
     std::string macID;  // Base64 of a Mac's id
     std::string groupID;
     std::string tip;  // tooltip of a group's fold button
