@@ -20,6 +20,13 @@ Item {
         }
     }
 
+    Component {
+        id: windowComponent
+        ConsoleWindow {
+            welcome: WelcomeModel {}
+        }
+    }
+
     TestCase {
         name: "Root"
         when: windowShown
@@ -202,6 +209,32 @@ Item {
             compare(model.route, "macs")
             model.runGroupMenu(lab, "pairNew", "")
             verify(model.showingAddMac)
+        }
+
+        function test_menusShowTheShortcutsInForce() {
+            const model = demo.make(2, false)
+            const window = createTemporaryObject(windowComponent, stage, { root: model })
+            verify(window)
+            const bar = window.menuBar
+            compare(bar.count, 5)
+            const go = bar.menuAt(3)
+            compare(go.title, "Go")
+            const search = go.itemAt(0)
+            compare(search.text, "Search…")
+            compare(search.action.shortcut, "Ctrl+K")
+            verify(search.enabled)
+            const view = bar.menuAt(2)
+            compare(view.itemAt(0).text, "Hide Sidebar")
+            compare(view.itemAt(0).action.shortcut, "Ctrl+Alt+S")
+            for (let index = 0; index < bar.menuAt(0).count; ++index) {
+                verify(bar.menuAt(0).itemAt(index).text !== "Check for Updates…", "no update feed, no item")
+            }
+            model.sidebarCollapsed = true
+            tryCompare(bar.menuAt(2).itemAt(0), "text", "Show Sidebar")
+            model.signedOut = true
+            tryVerify(() => !bar.menuAt(3).itemAt(0).enabled)
+            verify(bar.menuAt(4).itemAt(0).enabled, "Report an Issue… stays usable")
+            window.close()
         }
     }
 }
