@@ -3,6 +3,7 @@
 // is the still frame and the same on every run.
 #include <QApplication>
 #include <QDir>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -11,11 +12,13 @@
 
 #include <cstdio>
 
+#include "DemoFleet.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 
 Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_RootViewPlugin)
 
 namespace {
 
@@ -32,6 +35,10 @@ const Screen screens[] = {
     {"welcome-idle", "WelcomeShot.qml", {1100, 820}, "idle"},
     {"welcome-busy", "WelcomeShot.qml", {1100, 820}, "busy"},
     {"welcome-waiting", "WelcomeShot.qml", {1100, 820}, "waiting"},
+    {"console", "ConsoleShot.qml", {1240, 800}, "grouped"},
+    {"console-rail", "ConsoleShot.qml", {1240, 800}, "rail"},
+    {"console-error", "ConsoleShot.qml", {1240, 800}, "error"},
+    {"console-sheet", "ConsoleShot.qml", {1240, 800}, "sheet"},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {
@@ -64,6 +71,8 @@ int main(int argc, char** argv) {
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     vintrel::prepareEngine(*view.engine());
+    vintrel::DemoFleet fleet;
+    view.engine()->rootContext()->setContextProperty(QStringLiteral("demo"), &fleet);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
 
     int failures = 0;

@@ -2,15 +2,18 @@
 // chart screens use Qt Charts, which needs Widgets; the scene graph draws in
 // software, so the tests and the pictures need no GPU.
 #include <QApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
+#include "../Shots/DemoFleet.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 
 Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_RootViewPlugin)
 
 class ViewsTestSetup : public QObject {
     Q_OBJECT
@@ -18,7 +21,12 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         vintrel::prepareEngine(*engine);
+        // Consoles over a few paired Macs in temporary folders.
+        engine->rootContext()->setContextProperty(QStringLiteral("demo"), &fleet);
     }
+
+private:
+    vintrel::DemoFleet fleet;
 };
 
 int main(int argc, char** argv) {

@@ -1,0 +1,45 @@
+#include "AppMenus.h"
+
+namespace vintrel {
+
+std::vector<MenuCommand> menuCommands(const MenuState& state) {
+    const bool usable = !state.signedOut;
+    std::vector<MenuCommand> commands;
+    auto add = [&commands](std::string menu, std::string title, std::string_view shortcut, std::string action,
+                           bool enabled) {
+        commands.push_back({std::move(menu), std::move(title), std::string(shortcut), std::move(action), enabled});
+    };
+    if (state.updatesAvailable) {
+        add("Vintrel Remote", "Check for Updates…", "", "checkForUpdates", state.canCheckForUpdates);
+    }
+    add("Vintrel Remote", "Settings…", Shortcuts::settings, "settings", usable);
+    add("Vintrel Remote", "Quit Vintrel Remote", "Ctrl+Q", "quit", true);
+    add("File", "Add a Mac…", Shortcuts::addMac, "addMac", usable);
+    add("View", state.sidebarCollapsed ? "Show Sidebar" : "Hide Sidebar", Shortcuts::sidebar, "toggleSidebar", usable);
+    for (const auto& [mode, title] : {std::pair{"system", "System"}, {"light", "Light"}, {"dark", "Dark"}}) {
+        add("View/Appearance", title, "", std::string("appearance:") + mode, true);
+        commands.back().checkable = true;
+        commands.back().checked = state.appearance == mode;
+    }
+    for (const auto& [theme, title] :
+         {std::pair{"website", "Vintrel"}, {"classic", "Classic"}, {"ocean", "Ocean"}, {"violet", "Violet"}}) {
+        add("View/Color Theme", title, "", std::string("colorTheme:") + theme, true);
+        commands.back().checkable = true;
+        commands.back().checked = state.colorTheme == theme;
+    }
+    add("Go", "Search…", Shortcuts::search, "search", usable);
+    add("Go", "", "", "", usable);
+    const char* screens[][2] = {{"Overview", "overview"}, {"Macs", "macs"}, {"Alerts", "alerts"},
+                                {"Activity", "activity"}, {"Logs", "logs"}};
+    for (int index = 0; index < 5; ++index) {
+        add("Go", screens[index][0], Shortcuts::screens[index], std::string("route:") + screens[index][1], usable);
+    }
+    add("Help", "Report an Issue…", "", "reportIssue", true);
+    return commands;
+}
+
+std::string sidebarToggleTip(bool collapsed) {
+    return std::string(collapsed ? "Expand sidebar (" : "Collapse sidebar (") + std::string(Shortcuts::sidebar) + ")";
+}
+
+}  // namespace vintrel

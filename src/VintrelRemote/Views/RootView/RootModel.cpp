@@ -1,0 +1,411 @@
+#include "RootModel.h"
+
+#include "AppMenus.h"
+#include "ContextMenus.h"
+#include "RootRules.h"
+#include "Platform/Preferences/Preferences.h"
+#include "VintrelCore/Utilities/Base64.h"
+#include "VintrelCore/Utilities/Uuid.h"
+#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/Views/Theme/Theme.h"
+
+namespace vintrel {
+
+namespace {
+
+constexpr const char* collapsedKey = "sidebarCollapsed";
+constexpr const char* foldedKey = "sidebarFoldedGroups";
+
+QString rootText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::optional<Bytes> macIDOf(const QString& text) { return base64::decode(text.toStdString()); }
+
+QVariantList menuList(const std::vector<MenuEntry>& entries) {
+    QVariantList list;
+    for (const MenuEntry& entry : entries) {
+        list.append(QVariantMap{{QStringLiteral("title"), rootText(entry.title)},
+                                {QStringLiteral("action"), rootText(entry.action)},
+                                {QStringLiteral("argument"), rootText(entry.argument)},
+                                {QStringLiteral("checked"), entry.checked},
+                                {QStringLiteral("destructive"), entry.destructive},
+                                {QStringLiteral("inert"), entry.inert},
+                                {QStringLiteral("separator"), entry.isSeparator()},
+                                {QStringLiteral("submenu"), menuList(entry.submenu)}});
+    }
+    return list;
+}
+
+const char* statusKindName(SessionStatus::Kind kind) {
+    switch (kind) {
+        case SessionStatus::Kind::online: return "online";
+        case SessionStatus::Kind::connecting: return "connecting";
+        case SessionStatus::Kind::offline: return "offline";
+    }
+    return "offline";
+}
+
+}  // namespace
+
+RootModel::RootModel(ConsoleModel& console, Preferences* preferences, UpdaterService* updater, QObject* parent)
+    : QObject(parent), console_(console), preferences_(preferences), updater_(updater) {
+    auto refreshAll = [this] {
+        emit pageChanged();
+        emit statusChanged();
+        refreshSidebar();
+    };
+    connect(&console_, &ConsoleModel::routeChanged, this, refreshAll);
+    connect(&console_, &ConsoleModel::startupErrorChanged, this, [this] { emit pageChanged(); });
+    connect(&console_, &ConsoleModel::pairedChanged, this, [this, refreshAll] {
+        dropStaleRequests();
+        if (!signedOut_) emit signedOutChanged();
+        refreshAll();
+    });
+    connect(&console_, &ConsoleModel::groupsChanged, this, [this] { refreshSidebar(); });
+    connect(&console_, &ConsoleModel::alertsChanged, this, refreshAll);
+    connect(&console_, &ConsoleModel::nearbyChanged, this, [this] { refreshSidebar(); });
+    connect(&console_, &ConsoleModel::sessionsChanged, this, [this, refreshAll] {
+        watchSessions();
+        refreshAll();
+    });
+    for (auto signal : {&ConsoleModel::showingAddMacChanged, &ConsoleModel::showingReportIssueChanged,
+                        &ConsoleModel::showingPaletteChanged, &ConsoleModel::groupEditorChanged,
+                        &ConsoleModel::groupToDeleteChanged, &ConsoleModel::sshRequestChanged,
+                        &ConsoleModel::tunnelsRequestChanged}) {
+        connect(&console_, signal, this, [this] {
+            dropStaleRequests();
+            emit sheetsChanged();
+        });
+    }
+    connect(this, &RootModel::signedOutChanged, this, &RootModel::menusChanged);
+    connect(this, &RootModel::sidebarCollapsedChanged, this, [this] {
+        emit menusChanged();
+        refreshSidebar();
+    });
+    if (preferences_) {
+        connect(preferences_, &Preferences::changed, this, [this](const QString& key) {
+            if (key == QLatin1String(collapsedKey)) emit sidebarCollapsedChanged();
+            if (key == QLatin1String(foldedKey)) refreshSidebar();
+            if (key == QLatin1String("appearance") || key == QLatin1String("colorTheme")) {
+                applyAppearance();
+                emit menusChanged();
+            }
+        });
+    }
+    applyAppearance();
+    watchSessions();
+    refreshSidebar();
+}
+
+bool RootModel::signedOut() const { return signedOut_.value_or(console_.paired().macs().empty()); }
+
+void RootModel::setSignedOut(bool signedOut) {
+    const bool before = this->signedOut();
+    signedOut_ = signedOut;
+    if (before != signedOut) emit signedOutChanged();
+}
+
+QString RootModel::page() const { return rootText(pageKey(pageFor(console_.startupError(), console_.route(), console_.paired()))); }
+
+QString RootModel::pageTitle() const {
+    const Page shown = pageFor(console_.startupError(), console_.route(), console_.paired());
+    if (shown == Page::mac) {
+        if (auto mac = console_.paired().mac(console_.route()->macID)) return QString::fromStdString(mac->name());
+    }
+    return rootText(vintrel::pageTitle(shown));
+}
+
+QString RootModel::pageMacID() const {
+    if (pageFor(console_.startupError(), console_.route(), console_.paired()) != Page::mac) return {};
+    return QString::fromStdString(base64::encode(console_.route()->macID));
+}
+
+QString RootModel::startupError() const { return QString::fromStdString(console_.startupError().value_or("")); }
+
+QString RootModel::route() const { return console_.route() ? rootText(routeKey(console_.route()->kind)) : QString(); }
+
+bool RootModel::showingPalette() const { return console_.showingPalette(); }
+void RootModel::setShowingPalette(bool value) { console_.setShowingPalette(value); }
+bool RootModel::showingAddMac() const { return console_.showingAddMac(); }
+void RootModel::setShowingAddMac(bool value) { console_.setShowingAddMac(value); }
+bool RootModel::showingReportIssue() const { return console_.showingReportIssue(); }
+void RootModel::setShowingReportIssue(bool value) { console_.setShowingReportIssue(value); }
+
+QString RootModel::groupSheet() const {
+    const auto& editor = console_.groupEditor();
+    if (!editor) return {};
+    return std::holds_alternative<GroupEditor::Create>(editor->mode) ? QStringLiteral("newGroup") : QStringLiteral("renameGroup");
+}
+
+QString RootModel::groupToDelete() const {
+    return console_.groupToDelete() ? QString::fromStdString(console_.groupToDelete()->name) : QString();
+}
+
+QString RootModel::sshMac() const {
+    const auto& request = console_.sshRequest();
+    if (!request) return {};
+    const auto mac = console_.paired().mac(request->macID);
+    return mac ? QString::fromStdString(mac->name()) : QString();
+}
+
+QString RootModel::tunnelsMac() const {
+    const auto& request = console_.tunnelsRequest();
+    if (!request) return {};
+    const auto mac = console_.paired().mac(request->macID);
+    return mac ? QString::fromStdString(mac->name()) : QString();
+}
+
+void RootModel::dropStaleRequests() {
+    // A request for a Mac that is no longer paired has nothing to show: it is
+    // cleared, so no empty sheet stays open.
+    const auto stale = [this](const std::optional<SSHRequest>& request) {
+        return request && !console_.paired().mac(request->macID);
+    };
+    if (stale(console_.sshRequest())) console_.setSSHRequest(std::nullopt);
+    if (stale(console_.tunnelsRequest())) console_.setTunnelsRequest(std::nullopt);
+}
+
+QString RootModel::onlineText() const {
+    std::size_t online = 0;
+    for (const auto& [id, session] : console_.sessions()) {
+        if (console_.paired().mac(id) && session->status().isOnline()) ++online;
+    }
+    return QString::fromStdString(vintrel::onlineText(online, console_.paired().macs().size()));
+}
+
+bool RootModel::anyOnline() const {
+    for (const auto& [id, session] : console_.sessions()) {
+        if (session->status().isOnline()) return true;
+    }
+    return false;
+}
+
+QString RootModel::reachText() const {
+    bool local = false;
+    bool relay = false;
+    for (const auto& [id, session] : console_.sessions()) {
+        if (!session->status().isOnline() || !session->route()) continue;
+        (*session->route() == ConnectionRoute::relay ? relay : local) = true;
+    }
+    return QString::fromStdString(vintrel::reachText(local, relay));
+}
+
+QString RootModel::alertsText() const { return QString::fromStdString(vintrel::alertsText(console_.alerts().size())); }
+int RootModel::alertCount() const { return static_cast<int>(console_.alerts().size()); }
+QString RootModel::versionText() const { return QString::fromStdString(vintrel::versionText(ConsoleModel::appVersion())); }
+
+QString RootModel::preference(const char* key) const {
+    return preferences_ ? preferences_->value(QString::fromLatin1(key)).toString() : QString();
+}
+
+bool RootModel::sidebarCollapsed() const {
+    return preferences_ ? preferences_->value(QString::fromLatin1(collapsedKey)).toBool() : collapsedInMemory_;
+}
+
+void RootModel::setSidebarCollapsed(bool collapsed) {
+    if (collapsed == sidebarCollapsed()) return;
+    if (preferences_) {
+        preferences_->setValue(QString::fromLatin1(collapsedKey), collapsed);
+    } else {
+        collapsedInMemory_ = collapsed;
+        emit sidebarCollapsedChanged();
+    }
+}
+
+QString RootModel::sidebarToggleTip() const { return QString::fromStdString(vintrel::sidebarToggleTip(sidebarCollapsed())); }
+
+QVariantList RootModel::menus() const {
+    MenuState state;
+    state.signedOut = signedOut();
+    state.sidebarCollapsed = sidebarCollapsed();
+    state.appearance = Theme::shared()->appearance().toStdString();
+    state.colorTheme = Theme::shared()->colorTheme().toStdString();
+    state.updatesAvailable = updater_ && updater_->isAvailable();
+    state.canCheckForUpdates = updater_ && updater_->canCheckForUpdates();
+    QVariantList list;
+    for (const MenuCommand& command : menuCommands(state)) {
+        list.append(QVariantMap{{QStringLiteral("menu"), rootText(command.menu)},
+                                {QStringLiteral("title"), rootText(command.title)},
+                                {QStringLiteral("shortcut"), rootText(command.shortcut)},
+                                {QStringLiteral("action"), rootText(command.action)},
+                                {QStringLiteral("enabled"), command.enabled},
+                                {QStringLiteral("checkable"), command.checkable},
+                                {QStringLiteral("checked"), command.checked}});
+    }
+    return list;
+}
+
+void RootModel::applyAppearance() {
+    if (!preferences_) return;
+    Theme& theme = *Theme::shared();
+    const QString appearance = preference("appearance");
+    theme.setAppearance(appearanceMode(appearance.toStdString()) ? appearance : QStringLiteral("system"));
+    const QString colorTheme = preference("colorTheme");
+    if (!colorTheme.isEmpty() && theme.colorThemes().contains(colorTheme)) theme.use(colorTheme);
+}
+
+void RootModel::watchSessions() {
+    for (const auto& [id, session] : console_.sessions()) {
+        for (auto signal : {&MacSession::statusChanged, &MacSession::vitalsChanged, &MacSession::macChanged,
+                            &MacSession::routeChanged, &MacSession::capabilitiesChanged}) {
+            connect(session, signal, this, &RootModel::refreshSidebar, Qt::UniqueConnection);
+            connect(session, signal, this, &RootModel::statusChanged, Qt::UniqueConnection);
+        }
+    }
+}
+
+void RootModel::refreshSidebar() {
+    SidebarInput input;
+    input.route = console_.route();
+    input.collapsed = sidebarCollapsed();
+    input.groups = console_.groups();
+    input.foldedGroups = (preferences_ ? preference(foldedKey) : foldedInMemory_).toStdString();
+    for (const PairedMac& mac : console_.paired().macs()) {
+        SidebarMac row{mac.id(), mac.name(), "offline", ModelName::symbol(std::nullopt), std::nullopt};
+        const auto found = console_.sessions().find(mac.id());
+        if (found != console_.sessions().end()) {
+            const MacSession& session = *found->second;
+            row.status = statusKindName(session.status().kind);
+            row.symbol = ModelName::symbol(session.capabilities() ? session.capabilities()->device.modelIdentifier
+                                                                  : std::optional<std::string>());
+            if (session.vitals() && session.vitals()->cpu) row.cpu = session.vitals()->cpu->total;
+            if (session.route()) row.via = std::string(rawValue(*session.route()));
+        }
+        input.macs.push_back(std::move(row));
+    }
+    for (const FleetAlert& alert : console_.alerts()) input.alertMacs.push_back(alert.macID);
+    for (const NearbyMac& nearby : console_.unpairedNearby()) input.nearby.push_back(nearby.serviceName);
+    sidebar_.setRows(sidebarRows(input));
+    commands_.setRows(sidebarCommands(console_.route(), input.collapsed));
+}
+
+void RootModel::go(const QString& routeKey) {
+    const auto kind = routeKind(routeKey.toStdString());
+    if (kind && *kind != Route::Kind::mac) console_.setRoute(Route::of(*kind));
+}
+
+void RootModel::openMac(const QString& macID) {
+    if (auto id = macIDOf(macID)) console_.setRoute(Route::mac(std::move(*id)));
+}
+
+void RootModel::runCommand(const QString& command) {
+    if (command == QLatin1String("search")) console_.setShowingPalette(true);
+    else if (command == QLatin1String("addMac")) console_.setShowingAddMac(true);
+    else if (command == QLatin1String("reportIssue")) console_.setShowingReportIssue(true);
+    else go(command);
+}
+
+void RootModel::toggleFolded(const QString& groupID) {
+    const QString toggled = QString::fromStdString(
+        toggledFoldedGroups((preferences_ ? preference(foldedKey) : foldedInMemory_).toStdString(), groupID.toStdString()));
+    if (preferences_) {
+        preferences_->setValue(QString::fromLatin1(foldedKey), toggled);
+    } else {
+        foldedInMemory_ = toggled;
+        refreshSidebar();
+    }
+}
+
+void RootModel::showGroup(const QString& groupID) {
+    const auto group = console_.groups().group(groupID.toStdString());
+    if (!group) return;
+    console_.setMacsFilter(groupFilter(*group));
+    console_.setRoute(Route::of(Route::Kind::macs));
+}
+
+void RootModel::dismiss(const QString& sheet) {
+    if (sheet == QLatin1String("palette")) console_.setShowingPalette(false);
+    else if (sheet == QLatin1String("addMac")) console_.setShowingAddMac(false);
+    else if (sheet == QLatin1String("reportIssue")) console_.setShowingReportIssue(false);
+    else if (sheet == QLatin1String("group")) console_.setGroupEditor(std::nullopt);
+    else if (sheet == QLatin1String("deleteGroup")) console_.setGroupToDelete(std::nullopt);
+    else if (sheet == QLatin1String("ssh")) console_.setSSHRequest(std::nullopt);
+    else if (sheet == QLatin1String("tunnels")) console_.setTunnelsRequest(std::nullopt);
+}
+
+QString RootModel::sheetTitle(const QString& sheet) const { return rootText(vintrel::sheetTitle(sheet.toStdString())); }
+
+MacSession* RootModel::sessionOf(const QString& macID) {
+    const auto id = macIDOf(macID);
+    if (!id) return nullptr;
+    const auto mac = console_.paired().mac(*id);
+    return mac ? &console_.session(*mac) : nullptr;
+}
+
+QVariantList RootModel::macMenu(const QString& macID) {
+    MacSession* session = sessionOf(macID);
+    if (!session) return {};
+    const auto current = console_.groups().groupFor(session->id());
+    return menuList(macMenuEntries(session->isPaused(), console_.groups().groups(),
+                                   current ? std::optional<std::string>(current->id) : std::nullopt));
+}
+
+void RootModel::runMacMenu(const QString& macID, const QString& action, const QString& argument) {
+    MacSession* session = sessionOf(macID);
+    if (!session) return;
+    const Bytes id = session->id();
+    const auto open = [this, &id](DetailTab tab) {
+        console_.setRoute(Route::mac(id));
+        console_.setDetailTab(tab);
+    };
+    if (action == QLatin1String("open")) open(DetailTab::dashboard);
+    else if (action == QLatin1String("history")) open(DetailTab::history);
+    else if (action == QLatin1String("vesks")) open(DetailTab::vesks);
+    else if (action == QLatin1String("forget")) open(DetailTab::management);
+    else if (action == QLatin1String("ssh")) console_.setSSHRequest(SSHRequest{Uuid::random(), id});
+    else if (action == QLatin1String("tunnels")) console_.setTunnelsRequest(SSHRequest{Uuid::random(), id});
+    else if (action == QLatin1String("connect")) session->connect();
+    else if (action == QLatin1String("reconnect")) {
+        session->disconnect(false);
+        session->connect();
+    } else if (action == QLatin1String("disconnect")) session->disconnect(true);
+    else if (action == QLatin1String("moveToGroup")) console_.move(id, argument.toStdString());
+    else if (action == QLatin1String("removeFromGroup")) console_.move(id, std::nullopt);
+    else if (action == QLatin1String("newGroup")) console_.setGroupEditor(GroupEditor{Uuid::random(), GroupEditor::Create{{id}}});
+}
+
+QVariantList RootModel::groupMenu(const QString& groupID) {
+    const auto group = console_.groups().group(groupID.toStdString());
+    return group ? menuList(groupMenuEntries(*group, console_.macChoices(*group))) : QVariantList();
+}
+
+void RootModel::runGroupMenu(const QString& groupID, const QString& action, const QString& argument) {
+    const auto group = console_.groups().group(groupID.toStdString());
+    if (!group) return;
+    if (action == QLatin1String("show")) showGroup(groupID);
+    else if (action == QLatin1String("rename")) console_.setGroupEditor(GroupEditor{Uuid::random(), GroupEditor::Rename{*group}});
+    else if (action == QLatin1String("delete")) console_.setGroupToDelete(*group);
+    else if (action == QLatin1String("pairNew")) console_.setShowingAddMac(true);
+    else if (action == QLatin1String("addMac")) {
+        if (auto id = macIDOf(argument)) console_.move(*id, group->id);
+    }
+}
+
+void RootModel::runMenu(const QString& action) {
+    for (const QVariant& item : menus()) {
+        const QVariantMap command = item.toMap();
+        if (command.value(QStringLiteral("action")).toString() != action) continue;
+        if (!command.value(QStringLiteral("enabled")).toBool()) return;
+        break;
+    }
+    if (action == QLatin1String("settings")) go(action);
+    else if (action == QLatin1String("addMac")) console_.setShowingAddMac(true);
+    else if (action == QLatin1String("toggleSidebar")) toggleSidebar();
+    else if (action == QLatin1String("reportIssue")) console_.setShowingReportIssue(true);
+    else if (action == QLatin1String("search")) console_.setShowingPalette(true);
+    else if (action == QLatin1String("quit")) emit quitRequested();
+    else if (action == QLatin1String("checkForUpdates")) {
+        if (updater_) updater_->checkNow();
+    } else if (action.startsWith(QLatin1String("route:"))) go(action.mid(6));
+    else if (action.startsWith(QLatin1String("appearance:"))) {
+        if (preferences_) preferences_->setValue(QStringLiteral("appearance"), action.mid(11));
+        else Theme::shared()->setAppearance(action.mid(11));
+        emit menusChanged();
+    } else if (action.startsWith(QLatin1String("colorTheme:"))) {
+        if (preferences_) preferences_->setValue(QStringLiteral("colorTheme"), action.mid(11));
+        else Theme::shared()->use(action.mid(11));
+        emit menusChanged();
+    }
+}
+
+}  // namespace vintrel

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "SidebarModel.h"
+
+namespace vintrel {
+
+class ConsoleModel;
+class MacSession;
+class Preferences;
+class UpdaterService;
+
+// What the console window shows, decided from the console model's published
+// state: the page of the route, the sheets it asks for, the sidebar's rows,
+// the status bar's texts, the menus and the context menus. The window binds
+// to it and writes back through it; every rule lives in the C++ functions
+// it calls.
+//
+// Signed out shows the welcome screen. Until the account side publishes its
+// phase through setSignedOut(), a console counts as signed out while it has
+// no paired Mac: one with Macs has something to watch.
+class RootModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The app makes the root model.")
+    Q_PROPERTY(bool signedOut READ signedOut WRITE setSignedOut NOTIFY signedOutChanged)
+    Q_PROPERTY(QString page READ page NOTIFY pageChanged)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
+    Q_PROPERTY(QString pageMacID READ pageMacID NOTIFY pageChanged)
+    Q_PROPERTY(QString startupError READ startupError NOTIFY pageChanged)
+    Q_PROPERTY(QString route READ route NOTIFY pageChanged)
+    Q_PROPERTY(bool showingPalette READ showingPalette WRITE setShowingPalette NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showingAddMac READ showingAddMac WRITE setShowingAddMac NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showingReportIssue READ showingReportIssue WRITE setShowingReportIssue NOTIFY sheetsChanged)
+    // "newGroup", "renameGroup" or "" when no group sheet is asked for.
+    Q_PROPERTY(QString groupSheet READ groupSheet NOTIFY sheetsChanged)
+    Q_PROPERTY(QString groupToDelete READ groupToDelete NOTIFY sheetsChanged)
+    // The name of the Mac of a pending SSH or tunnels request, or "".
+    Q_PROPERTY(QString sshMac READ sshMac NOTIFY sheetsChanged)
+    Q_PROPERTY(QString tunnelsMac READ tunnelsMac NOTIFY sheetsChanged)
+    Q_PROPERTY(QString onlineText READ onlineText NOTIFY statusChanged)
+    Q_PROPERTY(bool anyOnline READ anyOnline NOTIFY statusChanged)
+    Q_PROPERTY(QString reachText READ reachText NOTIFY statusChanged)
+    Q_PROPERTY(QString alertsText READ alertsText NOTIFY statusChanged)
+    Q_PROPERTY(int alertCount READ alertCount NOTIFY statusChanged)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(bool sidebarCollapsed READ sidebarCollapsed WRITE setSidebarCollapsed NOTIFY sidebarCollapsedChanged)
+    Q_PROPERTY(QString sidebarToggleTip READ sidebarToggleTip NOTIFY sidebarCollapsedChanged)
+    Q_PROPERTY(vintrel::SidebarModel* sidebar READ sidebar CONSTANT)
+    Q_PROPERTY(vintrel::SidebarModel* commands READ commands CONSTANT)
+    Q_PROPERTY(QVariantList menus READ menus NOTIFY menusChanged)
+
+public:
+    // Without preferences the sidebar's state lives in memory only.
+    RootModel(ConsoleModel& console, Preferences* preferences, UpdaterService* updater = nullptr,
+              QObject* parent = nullptr);
+
+    bool signedOut() const;
+    void setSignedOut(bool signedOut);
+    QString page() const;
+    QString pageTitle() const;
+    QString pageMacID() const;
+    QString startupError() const;
+    QString route() const;
+    bool showingPalette() const;
+    void setShowingPalette(bool value);
+    bool showingAddMac() const;
+    void setShowingAddMac(bool value);
+    bool showingReportIssue() const;
+    void setShowingReportIssue(bool value);
+    QString groupSheet() const;
+    QString groupToDelete() const;
+    QString sshMac() const;
+    QString tunnelsMac() const;
+    QString onlineText() const;
+    bool anyOnline() const;
+    QString reachText() const;
+    QString alertsText() const;
+    int alertCount() const;
+    QString versionText() const;
+    bool sidebarCollapsed() const;
+    void setSidebarCollapsed(bool collapsed);
+    QString sidebarToggleTip() const;
+    SidebarModel* sidebar() { return &sidebar_; }
+    SidebarModel* commands() { return &commands_; }
+    QVariantList menus() const;
+
+    // A screen by its route key ("overview", "macs", …); a Mac by the Base64 of its id.
+    Q_INVOKABLE void go(const QString& routeKey);
+    Q_INVOKABLE void openMac(const QString& macID);
+    // A sidebar command: "search", "addMac", "reportIssue", "account", "settings".
+    Q_INVOKABLE void runCommand(const QString& command);
+    Q_INVOKABLE void toggleSidebar() { setSidebarCollapsed(!sidebarCollapsed()); }
+    Q_INVOKABLE void toggleFolded(const QString& groupID);
+    // The group's row: the Macs screen filtered to the group.
+    Q_INVOKABLE void showGroup(const QString& groupID);
+    // Closing a sheet writes its state back: "palette", "addMac",
+    // "reportIssue", "group", "deleteGroup", "ssh", "tunnels".
+    Q_INVOKABLE void dismiss(const QString& sheet);
+    Q_INVOKABLE QString sheetTitle(const QString& sheet) const;
+    // Context menus as lists of maps {title, action, argument, checked,
+    // destructive, inert, separator, submenu}, and what choosing an entry does.
+    Q_INVOKABLE QVariantList macMenu(const QString& macID);
+    Q_INVOKABLE void runMacMenu(const QString& macID, const QString& action, const QString& argument);
+    Q_INVOKABLE QVariantList groupMenu(const QString& groupID);
+    Q_INVOKABLE void runGroupMenu(const QString& groupID, const QString& action, const QString& argument);
+    // A menu-bar command's action (see MenuCommand); disabled ones do nothing.
+    Q_INVOKABLE void runMenu(const QString& action);
+
+signals:
+    void signedOutChanged();
+    void pageChanged();
+    void sheetsChanged();
+    void statusChanged();
+    void sidebarCollapsedChanged();
+    void menusChanged();
+    void quitRequested();
+
+private:
+    void refreshSidebar();
+    void watchSessions();
+    void applyAppearance();
+    QString preference(const char* key) const;
+    MacSession* sessionOf(const QString& macID);
+    void dropStaleRequests();
+
+    ConsoleModel& console_;
+    QPointer<Preferences> preferences_;
+    QPointer<UpdaterService> updater_;
+    std::optional<bool> signedOut_;
+    bool collapsedInMemory_ = false;
+    QString foldedInMemory_;
+    SidebarModel sidebar_;
+    SidebarModel commands_;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import VintrelRemote.Theme
+import VintrelRemote.RootView
+
+// One row of the sidebar's model, drawn by its kind.
+Item {
+    id: entry
+    required property RootModel root
+    required property bool collapsed
+    required property string kind
+    required property string key
+    required property string title
+    required property string icon
+    required property string route
+    required property var badge
+    required property bool badgeIsAlert
+    required property bool selected
+    required property string dot
+    required property int indent
+    required property real titleSize
+    required property string trailing
+    required property bool folded
+    required property string status
+    required property var cpu
+    required property string macID
+    required property string groupID
+    required property string tip
+    required property string via
+
+    implicitHeight: kind === "section" ? (collapsed ? 29 : 44) : (kind === "nearby" && !collapsed ? 30 : 34)
+
+    function activate() {
+        if (kind === "screen") root.go(route)
+        else if (kind === "command") root.runCommand(route)
+        else if (kind === "mac") root.openMac(macID)
+        else if (kind === "group") root.showGroup(groupID)
+        else if (kind === "nearby") root.runCommand("addMac")
+    }
+
+    Text {
+        visible: entry.kind === "section" && !entry.collapsed
+        x: 12
+        y: 22
+        text: entry.title
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+        font.letterSpacing: 0.7
+        color: Theme.textSecondary
+    }
+    Rectangle {
+        visible: entry.kind === "section" && entry.collapsed
+        x: 12
+        y: 14
+        width: parent.width - 24
+        height: 1
+        color: Theme.divider
+    }
+
+    SidebarRow {
+        id: row
+        objectName: "row:" + entry.key
+        visible: entry.kind !== "section"
+        anchors.fill: parent
+        title: entry.title
+        symbol: entry.icon
+        status: entry.kind === "mac" ? entry.status : ""
+        via: entry.via
+        selected: entry.selected
+        collapsed: entry.collapsed
+        dot: entry.dot
+        indent: entry.indent
+        titleSize: entry.titleSize
+        onClicked: entry.activate()
+
+        Rectangle {
+            objectName: "badge"
+            visible: entry.badge > 0 && entry.kind === "screen"
+            anchors.verticalCenter: parent.verticalCenter
+            width: badgeText.implicitWidth + 14
+            height: badgeText.implicitHeight + 2
+            radius: height / 2
+            color: entry.badgeIsAlert ? Theme.critical : Theme.track
+            Text {
+                id: badgeText
+                anchors.centerIn: parent
+                text: entry.badge
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: entry.badgeIsAlert ? "white" : Theme.textSecondary
+            }
+        }
+        Row {
+            visible: entry.kind === "group"
+            spacing: 5
+            anchors.verticalCenter: parent.verticalCenter
+            Rectangle {
+                visible: entry.dot !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: 6
+                height: 6
+                radius: 3
+                color: Theme.critical
+            }
+            Text {
+                text: entry.badge
+                font.pixelSize: 11
+                color: Theme.textTertiary
+            }
+        }
+        PercentLabel {
+            visible: entry.kind === "mac" && entry.status === "online"
+            anchors.verticalCenter: parent.verticalCenter
+            fraction: entry.cpu
+            size: 11
+            weight: Font.Medium
+        }
+        Text {
+            visible: entry.trailing !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.trailing
+            font.pixelSize: 11
+            color: Theme.textTertiary
+        }
+        AbstractButton {
+            objectName: "addNearby"
+            visible: entry.kind === "nearby"
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: entry.root.runCommand("addMac")
+            contentItem: Text {
+                text: "Add"
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: Theme.accent
+            }
+            background: null
+        }
+    }
+
+    AbstractButton {
+        objectName: "fold"
+        visible: entry.kind === "group"
+        x: 2
+        width: 16
+        height: 34
+        onClicked: entry.root.toggleFolded(entry.groupID)
+        ToolTip.visible: hovered
+        ToolTip.text: entry.tip
+        Accessible.name: entry.title + ", " + (entry.folded ? "collapsed" : "expanded")
+        contentItem: Item {
+            Icon {
+                anchors.centerIn: parent
+                name: "chevron.right"
+                size: 8.5
+                rotation: entry.folded ? 0 : 90
+                color: Theme.textTertiary
+            }
+        }
+        background: null
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        enabled: entry.kind === "mac" || entry.kind === "group"
+        onClicked: {
+            menu.entries = entry.kind === "mac" ? entry.root.macMenu(entry.macID) : entry.root.groupMenu(entry.groupID)
+            menu.popup()
+        }
+    }
+    EntryMenu {
+        id: menu
+        onChosen: (action, argument) => entry.kind === "mac"
+            ? entry.root.runMacMenu(entry.macID, action, argument)
+            : entry.root.runGroupMenu(entry.groupID, action, argument)
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+#include "SidebarRows.h"
+
+namespace vintrel {
+
+// The rows of one part of the sidebar for QML. New rows are applied as
+// changes: rows whose key stays get dataChanged, only the rows that came or
+// went are inserted or removed, so a tick never resets the list.
+class SidebarModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The root model makes the sidebar's lists.")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Roles {
+        KindRole = Qt::UserRole + 1,  // "screen", "mac", "group", "section", "nearby", "command"
+        KeyRole,                      // the row's identity
+        TitleRole,
+        IconRole,                     // symbol name
+        RouteRole,                    // route or command key
+        BadgeRole,                    // 0: no badge
+        BadgeIsAlertRole,
+        SelectedRole,
+        DotRole,                      // palette role of the rail's dot, or ""
+        IndentRole,
+        TitleSizeRole,
+        TrailingRole,                 // a shortcut label
+        FoldedRole,
+        StatusRole,                   // a Mac's status kind
+        CpuRole,                      // a Mac's CPU fraction, or undefined
+        MacIDRole,                    // Base64 of a Mac's id
+        GroupIDRole,
+        TipRole,
+        ViaRole,                      // "localNetwork" or "relay" for an online Mac
+    };
+    Q_ENUM(Roles)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    const std::vector<SidebarRow>& rows() const { return rows_; }
+    void setRows(std::vector<SidebarRow> rows);
+    // One row as a map of role names (tests and menus).
+    Q_INVOKABLE QVariantMap get(int row) const;
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<SidebarRow> rows_;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import VintrelRemote.Theme
+
+// One row of the sidebar: icon, title and trailing content when expanded,
+// the icon alone with a coloured dot and a tooltip in the rail.
+AbstractButton {
+    id: row
+    property string title
+    property string symbol
+    property bool selected: false
+    property bool collapsed: false
+    property string dot
+    property int indent: 0
+    property real titleSize: 13
+    property color symbolColor: selected ? Theme.accent : Theme.textSecondary
+    default property alias trailing: trailingSlot.data
+    // A Mac's status kind: drawn as its status dot in place of the icon when expanded.
+    property string status
+    property string via
+
+    implicitHeight: 34
+    hoverEnabled: true
+    Accessible.name: title
+    Accessible.selected: selected
+    ToolTip.visible: collapsed && hovered
+    ToolTip.text: title
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            visible: row.selected
+            radius: 9
+            border.width: 1
+            border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14)
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.26) }
+                GradientStop { position: 1; color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.06) }
+            }
+        }
+        Rectangle {
+            objectName: "selectionBar"
+            visible: row.selected
+            x: -10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 3
+            height: 18
+            radius: 1.5
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.accent }
+                GradientStop { position: 1; color: Theme.accentEnd }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: !row.selected && row.hovered
+            radius: 9
+            color: Theme.hover
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: 11
+        Item {
+            Layout.leftMargin: row.collapsed ? 0 : row.indent + 10
+            Layout.alignment: row.collapsed ? Qt.AlignHCenter : Qt.AlignLeft
+            Layout.fillWidth: row.collapsed
+            implicitWidth: 20
+            implicitHeight: 20
+            Item {
+                id: iconSlot
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                StatusDot {
+                    visible: row.status !== "" && !row.collapsed
+                    anchors.centerIn: parent
+                    kind: row.status === "" ? "offline" : row.status
+                    route: row.via
+                }
+                Icon {
+                    visible: row.symbol !== "" && !(row.status !== "" && !row.collapsed)
+                    anchors.centerIn: parent
+                    name: row.symbol === "" ? "tray" : row.symbol
+                    size: 14
+                    color: row.symbolColor
+                }
+                Rectangle {
+                    objectName: "railDot"
+                    visible: row.collapsed && row.dot !== ""
+                    x: parent.width - 3
+                    y: -2
+                    width: 7
+                    height: 7
+                    radius: 3.5
+                    color: row.dot === "" ? "transparent" : Theme.role(row.dot)
+                }
+            }
+        }
+        Text {
+            visible: !row.collapsed
+            text: row.title
+            textFormat: Text.PlainText
+            font.pixelSize: row.titleSize
+            font.weight: row.selected ? Font.DemiBold : Font.Normal
+            color: row.selected || row.hovered ? Theme.label : Theme.textSecondary
+            elide: Text.ElideNone
+        }
+        Item { visible: !row.collapsed; Layout.fillWidth: true; Layout.minimumWidth: 4 }
+        Row {
+            id: trailingSlot
+            visible: !row.collapsed
+            Layout.rightMargin: 10
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 5
+        }
+    }
+}

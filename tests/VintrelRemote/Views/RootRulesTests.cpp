@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/Views/RootView/AppMenus.h"
+#include "VintrelRemote/Views/RootView/RootRules.h"
+
+namespace vintrel {
+namespace {
+
+PairedMac rootTestMac(std::uint8_t seed) {
+    PairedMac mac;
+    mac.identity.signingKey = Bytes(32, seed);
+    mac.identity.name = "Mac " + std::to_string(seed);
+    return mac;
+}
+
+TEST(RootPage, StartupErrorWinsAndUnknownMacsShowTheList) {
+    const PairedMacList paired({rootTestMac(1)});
+    const std::optional<std::string> error = "Could not load this console's key from the Keychain.";
+    struct Case {
+        std::optional<std::string> error;
+        std::optional<Route> route;
+        Page page;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, Page::overview},
+        {std::nullopt, Route::of(Route::Kind::overview), Page::overview},
+        {std::nullopt, Route::of(Route::Kind::macs), Page::macs},
+        {std::nullopt, Route::mac(Bytes(32, 1)), Page::mac},
+        {std::nullopt, Route::mac(Bytes(32, 9)), Page::macs},
+        {std::nullopt, Route::of(Route::Kind::alerts), Page::alerts},
+        {std::nullopt, Route::of(Route::Kind::activity), Page::activity},
+        {std::nullopt, Route::of(Route::Kind::logs), Page::logs},
+        {std::nullopt, Route::of(Route::Kind::account), Page::account},
+        {std::nullopt, Route::of(Route::Kind::settings), Page::settings},
+        {error, Route::of(Route::Kind::macs), Page::startupError},
+        {error, std::nullopt, Page::startupError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route ? std::string(routeKey(c.route->kind)) : "none");
+        EXPECT_EQ(pageFor(c.error, c.route, paired), c.page);
+    }
+    EXPECT_EQ(pageTitle(Page::startupError), "Vintrel Remote could not start");
+}
+
+TEST(RootPage, RouteKeysRoundTrip) {
+    for (auto kind : {Route::Kind::overview, Route::Kind::macs, Route::Kind::mac, Route::Kind::alerts,
+                      Route::Kind::activity, Route::Kind::logs, Route::Kind::account, Route::Kind::settings}) {
+        EXPECT_EQ(routeKind(routeKey(kind)), kind);
+    }
+    EXPECT_EQ(routeKind("Overview"), std::nullopt);
+}
+
+TEST(StatusBarTexts, CountsAndRoutes) {
+    EXPECT_EQ(onlineText(0, 0), "0/0 online");
+    EXPECT_EQ(onlineText(3, 5), "3/5 online");
+    EXPECT_EQ(alertsText(0), "No alerts");
+    EXPECT_EQ(alertsText(1), "1 alert");
+    EXPECT_EQ(alertsText(2), "2 alerts");
+    EXPECT_EQ(alertsText(1200), "1200 alerts") << "no grouping separators";
+    EXPECT_EQ(versionText("dev"), "vdev");
+    // The note names the routes in use: a fleet reached through the relay
+    // does not read "Local network".
+    EXPECT_EQ(reachText(false, false), "Local network · end-to-end encrypted");
+    EXPECT_EQ(reachText(true, false), "Local network · end-to-end encrypted");
+    EXPECT_EQ(reachText(false, true), "Relay · end-to-end encrypted");
+    EXPECT_EQ(reachText(true, true), "Local network and relay · end-to-end encrypted");
+}
+
+const MenuCommand* findCommand(const std::vector<MenuCommand>& commands, std::string_view action) {
+    for (const MenuCommand& command : commands) {
+        if (command.action == action) return &command;
+    }
+    return nullptr;
+}
+
+TEST(AppMenus, SignedOutDisablesTheConsoleCommandsOnly) {
+    MenuState state;
+    state.signedOut = true;
+    const auto commands = menuCommands(state);
+    for (const char* action : {"settings", "addMac", "toggleSidebar", "search", "route:overview", "route:logs"}) {
+        SCOPED_TRACE(action);
+        ASSERT_NE(findCommand(commands, action), nullptr);
+        EXPECT_FALSE(findCommand(commands, action)->enabled);
+    }
+    for (const char* action : {"reportIssue", "appearance:dark", "colorTheme:ocean", "quit"}) {
+        SCOPED_TRACE(action);
+        EXPECT_TRUE(findCommand(commands, action)->enabled);
+    }
+    state.signedOut = false;
+    for (const MenuCommand& command : menuCommands(state)) EXPECT_TRUE(command.enabled) << command.title;
+}
+
+TEST(AppMenus, ShortcutsSidebarTitleAndUpdates) {
+    MenuState state;
+    auto commands = menuCommands(state);
+    EXPECT_EQ(findCommand(commands, "search")->shortcut, "Ctrl+K");
+    EXPECT_EQ(findCommand(commands, "addMac")->shortcut, "Ctrl+Shift+N");
+    EXPECT_EQ(findCommand(commands, "settings")->shortcut, "Ctrl+,");
+    EXPECT_EQ(findCommand(commands, "route:overview")->shortcut, "Ctrl+1");
+    EXPECT_EQ(findCommand(commands, "route:logs")->shortcut, "Ctrl+5");
+    EXPECT_EQ(findCommand(commands, "toggleSidebar")->title, "Hide Sidebar");
+    EXPECT_EQ(findCommand(commands, "toggleSidebar")->shortcut, "Ctrl+Alt+S");
+    EXPECT_EQ(findCommand(commands, "checkForUpdates"), nullptr) << "no update feed, no item";
+    EXPECT_TRUE(findCommand(commands, "appearance:system")->checked);
+    EXPECT_FALSE(findCommand(commands, "appearance:dark")->checked);
+    EXPECT_TRUE(findCommand(commands, "colorTheme:website")->checked);
+
+    state.sidebarCollapsed = true;
+    state.updatesAvailable = true;
+    commands = menuCommands(state);
+    EXPECT_EQ(findCommand(commands, "toggleSidebar")->title, "Show Sidebar");
+    ASSERT_NE(findCommand(commands, "checkForUpdates"), nullptr);
+    EXPECT_FALSE(findCommand(commands, "checkForUpdates")->enabled);
+    EXPECT_EQ(sidebarToggleTip(true), "Expand sidebar (Ctrl+Alt+S)");
+    EXPECT_EQ(sidebarToggleTip(false), "Collapse sidebar (Ctrl+Alt+S)");
+}
+
+TEST(AppearanceModes, ExactRawValuesOnly) {
+    EXPECT_EQ(appearanceMode("dark"), AppearanceMode::dark);
+    EXPECT_EQ(appearanceMode("light"), AppearanceMode::light);
+    EXPECT_EQ(appearanceMode("system"), AppearanceMode::system);
+    EXPECT_EQ(appearanceMode("Dark"), std::nullopt);
+    EXPECT_EQ(appearanceMode(""), std::nullopt);
+    UpdaterService updater;
+    EXPECT_FALSE(updater.isAvailable());
+    EXPECT_FALSE(updater.canCheckForUpdates());
+    updater.setAutomaticallyChecks(true);
+    EXPECT_TRUE(updater.automaticallyChecks()) << "the switch keeps its value";
+}
+
+}  // namespace
+}  // namespace vintrel
