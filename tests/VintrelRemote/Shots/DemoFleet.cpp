@@ -1,5 +1,7 @@
 #include "DemoFleet.h"
 
+#include <QQmlEngine>
+
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/RawValues.h"
 #include "VintrelRemote/App/ConsoleModel.h"
@@ -52,6 +54,9 @@ RootModel* DemoFleet::make(int macCount, bool grouped, bool nearby) {
     if (nearby) model.setNearby({NearbyMac{"Garage Mac mini"}, NearbyMac{"Guest MacBook"}});
     console->root = std::make_unique<RootModel>(model, nullptr);
     RootModel* root = console->root.get();
+    // Handed to QML without a parent, it would be QML's to collect; the fleet
+    // owns it and deletes it itself.
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
     consoles_.push_back(std::move(console));
     return root;
 }
