@@ -99,12 +99,26 @@ std::vector<std::string> splitAtWhiteSpace(std::string_view text) {
     return pieces;
 }
 
-std::size_t graphemeCount(std::string_view text) {
-    if (text.empty()) return 0;
+namespace {
+
+// The iterator is costly to build and not thread-safe; keep one per thread.
+icu::BreakIterator* characterBreaks() {
     UErrorCode status = U_ZERO_ERROR;
-    // The iterator is costly to build and not thread-safe; keep one per thread.
     thread_local std::unique_ptr<icu::BreakIterator> iterator(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return iterator.get();
+}
+
+bool isSimpleText(std::string_view text) {
+    // Plain ASCII without a carriage return is one character per byte.
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+}
+
+}  // namespace
+
+std::size_t graphemeCount(std::string_view text) {
+    if (text.empty()) return 0;
+    icu::BreakIterator* iterator = characterBreaks();
     if (!iterator) return 0;
     const auto s = fromUtf8(text);
     iterator->setText(s);
@@ -115,12 +129,8 @@ std::size_t graphemeCount(std::string_view text) {
 }
 
 std::string graphemePrefix(std::string_view text, std::size_t count) {
-    // Plain ASCII without a carriage return is one character per byte.
-    const bool simple = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
-    if (simple) return std::string(text.substr(0, count));
-    UErrorCode status = U_ZERO_ERROR;
-    thread_local std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (isSimpleText(text)) return std::string(text.substr(0, count));
+    icu::BreakIterator* iterator = characterBreaks();
     if (!iterator) return std::string(text);
     const auto s = fromUtf8(text);
     iterator->setText(s);
@@ -131,6 +141,21 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
         end = next;
     }
     return toUtf8(s.tempSubString(0, end));
+}
+
+std::string graphemeSuffix(std::string_view text, std::size_t count) {
+    if (isSimpleText(text)) return std::string(text.substr(text.size() - std::min(count, text.size())));
+    icu::BreakIterator* iterator = characterBreaks();
+    if (!iterator) return std::string(text);
+    const auto s = fromUtf8(text);
+    iterator->setText(s);
+    int32_t start = iterator->last();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int32_t previous = iterator->previous();
+        if (previous == icu::BreakIterator::DONE) break;
+        start = previous;
+    }
+    return toUtf8(s.tempSubString(start));
 }
 
 int compareScalars(std::string_view a, std::string_view b) {

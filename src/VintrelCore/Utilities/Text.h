@@ -34,6 +34,8 @@ std::vector<std::string> splitAtWhiteSpace(std::string_view text);
 std::size_t graphemeCount(std::string_view text);
 // The first `count` user-perceived characters; the whole text when it is shorter.
 std::string graphemePrefix(std::string_view text, std::size_t count);
+// The last `count` user-perceived characters; the whole text when it is shorter.
+std::string graphemeSuffix(std::string_view text, std::size_t count);
 
 // Orders texts by their Unicode scalar values: negative, zero or positive.
 // For well-formed UTF-8 this is byte order, which is what std::string's
