@@ -58,46 +58,10 @@ MacSession& SessionHarness::make(std::optional<DeviceIdentity> identity, Session
 }
 
 bool SessionHarness::runUntil(const std::function<bool()>& condition, double virtualSeconds) {
-    const Date limit = clock.now().adding(virtualSeconds);
-    QElapsedTimer real;
-    real.start();
-    while (!condition()) {
-        if (real.elapsed() > 30000) return false;
-        // A moment of real time for replies under way, so that the virtual
-        // clock never runs far ahead of the agent's real-time delays.
-        QThread::usleep(500);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (condition()) return true;
-        const auto next = clock.nextDeadline();
-        if (!next) continue;
-        if (*next > limit) return condition();
-        clock.advanceToNext();
-    }
-    return true;
+    return testing::runVirtualUntil(clock, condition, virtualSeconds, 30000);
 }
 
-void SessionHarness::runFor(double seconds) {
-    const Date until = clock.now().adding(seconds);
-    QElapsedTimer real;
-    real.start();
-    while (real.elapsed() < 30000) {
-        QThread::usleep(500);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const auto next = clock.nextDeadline();
-        if (next && *next <= until) {
-            clock.advanceToNext();
-            continue;
-        }
-        // Nothing of the session's falls due before `until`; let work under
-        // way in real time settle, then move there.
-        testing::processFor(20);
-        const auto settled = clock.nextDeadline();
-        if (settled && *settled <= until) continue;
-        break;
-    }
-    if (clock.now() < until) clock.advance(until.since(clock.now()));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+void SessionHarness::runFor(double seconds) { testing::runVirtualFor(clock, seconds, 30000); }
 
 std::vector<testing::LoggedRequest> SessionHarness::requests(const std::string& operation) const {
     std::vector<testing::LoggedRequest> found;

@@ -102,44 +102,10 @@ WorkspaceCredentials ConsoleHarness::credentials(const std::string& workspaceID)
 }
 
 bool ConsoleHarness::runUntil(const std::function<bool()>& condition, double virtualSeconds) {
-    const Date limit = clock.now().adding(virtualSeconds);
-    QElapsedTimer real;
-    real.start();
-    while (!condition()) {
-        if (real.elapsed() > 60000) return false;
-        // A moment of real time for replies under way, so that the virtual
-        // clock never runs far ahead of the agents.
-        QThread::usleep(500);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (condition()) return true;
-        const auto next = clock.nextDeadline();
-        if (!next) continue;
-        if (*next > limit) return condition();
-        clock.advanceToNext();
-    }
-    return true;
+    return testing::runVirtualUntil(clock, condition, virtualSeconds, 60000);
 }
 
-void ConsoleHarness::runFor(double seconds) {
-    const Date until = clock.now().adding(seconds);
-    QElapsedTimer real;
-    real.start();
-    while (real.elapsed() < 60000) {
-        QThread::usleep(500);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const auto next = clock.nextDeadline();
-        if (next && *next <= until) {
-            clock.advanceToNext();
-            continue;
-        }
-        testing::processFor(20);
-        const auto settled = clock.nextDeadline();
-        if (settled && *settled <= until) continue;
-        break;
-    }
-    if (clock.now() < until) clock.advance(until.since(clock.now()));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+void ConsoleHarness::runFor(double seconds) { testing::runVirtualFor(clock, seconds, 60000); }
 
 std::size_t ConsoleHarness::logCount(const std::string& fragment) const {
     std::size_t count = 0;

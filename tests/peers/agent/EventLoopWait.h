@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <exception>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <utility>
 
 #include <qcoro/qcorotask.h>
+
+#include "VintrelLive/VirtualClock.h"
 
 namespace vintrel::testing {
 
@@ -73,6 +76,54 @@ inline void processFor(int milliseconds) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Turns the event loop, moving the virtual clock to its next deadline
+// whenever nothing else is due, until the condition holds, the virtual time
+// passes `virtualSeconds`, or the real time runs out.
+inline bool runVirtualUntil(VirtualClock& clock, const std::function<bool()>& condition, double virtualSeconds,
+                            int realLimitMilliseconds) {
+    const Date limit = clock.now().adding(virtualSeconds);
+    QElapsedTimer real;
+    real.start();
+    while (!condition()) {
+        if (real.elapsed() > realLimitMilliseconds) return false;
+        // A moment of real time for replies under way, so that the virtual
+        // clock never runs far ahead of the peers' real-time delays.
+        QThread::usleep(500);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (condition()) return true;
+        const auto next = clock.nextDeadline();
+        if (!next) continue;
+        if (*next > limit) return condition();
+        clock.advanceToNext();
+    }
+    return true;
+}
+
+// Runs `seconds` of virtual time, letting real work under way settle before
+// the clock moves past a quiet stretch.
+inline void runVirtualFor(VirtualClock& clock, double seconds, int realLimitMilliseconds) {
+    const Date until = clock.now().adding(seconds);
+    QElapsedTimer real;
+    real.start();
+    while (real.elapsed() < realLimitMilliseconds) {
+        QThread::usleep(500);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto next = clock.nextDeadline();
+        if (next && *next <= until) {
+            clock.advanceToNext();
+            continue;
+        }
+        // Nothing falls due before `until`; let work under way in real time
+        // settle, then move there.
+        processFor(20);
+        const auto settled = clock.nextDeadline();
+        if (settled && *settled <= until) continue;
+        break;
+    }
+    if (clock.now() < until) clock.advance(until.since(clock.now()));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // Runs the task to its end and gives its value or throws its failure.
