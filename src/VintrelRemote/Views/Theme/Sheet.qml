@@ -21,9 +21,20 @@ Popup {
         border.width: 1
     }
     contentItem: Item {
-        id: holder
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
-        clip: true
+        implicitWidth: holder.implicitWidth
+        implicitHeight: holder.implicitHeight
+        Item {
+            id: holder
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+        }
+        // Drawn over the content, whose own fill would hide the background's edge.
+        Rectangle {
+            anchors.fill: parent
+            color: "transparent"
+            radius: 12
+            border.color: Theme.border
+            border.width: 1
+        }
     }
 }

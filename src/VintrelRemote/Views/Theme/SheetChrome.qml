@@ -17,6 +17,7 @@ Rectangle {
     implicitWidth: sheetWidth
     implicitHeight: column.implicitHeight + 44
     color: Theme.background
+    radius: 12
 
     ColumnLayout {
         id: column
