@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
+#include "VintrelCore/System/SystemFiles.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolText.h"
 
@@ -24,15 +24,9 @@ bool isShipped(const std::string& address, const std::string& name) {
 // At most `limit` bytes, repaired as UTF-8 (a character cut at the limit
 // becomes U+FFFD); absent when the file cannot be opened or read.
 std::optional<std::string> readPrefix(const std::filesystem::path& path, std::size_t limit) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string bytes(limit, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(limit));
-    if (file.bad()) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return text::repairedUtf8(bytes);
+    const auto bytes = systemFiles::read(path, limit);
+    if (!bytes) return std::nullopt;
+    return text::repairedUtf8(*bytes);
 }
 
 }  // namespace
