@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "VintrelCore/Utilities/CommandRunning.h"
 #include "VintrelCore/Utilities/Regex.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolText.h"
@@ -23,11 +24,6 @@ const Regex& shortLinePattern() {
 const Regex& longLinePattern() {
     static const Regex pattern = *Regex::compile(R"(^\s*(\d+)\s+(.*?)\s*$)");
     return pattern;
-}
-
-std::string lastPathPiece(std::string_view path) {
-    const auto pieces = toolText::split(path, '/');
-    return pieces.empty() ? std::string(path) : pieces.back();
 }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -78,7 +74,7 @@ std::optional<std::string> flagValue(const std::vector<std::string>& tokens) {
 
 }  // namespace
 
-std::string ProcessLine::name() const { return lastPathPiece(command); }
+std::string ProcessLine::name() const { return lastPathComponent(command); }
 
 std::vector<ProcessLine> ProcessLineParser::parse(std::string_view comm, std::string_view args) {
     std::map<std::int64_t, std::string> argumentsByPID;
@@ -103,7 +99,7 @@ std::vector<ProcessLine> ProcessLineParser::parse(std::string_view comm, std::st
 }
 
 bool RunnerMatcher::isCandidate(std::string_view command) {
-    const std::string lowerName = text::lowercased(lastPathPiece(command));
+    const std::string lowerName = text::lowercased(lastPathComponent(std::string(command)));
     return lowerName.starts_with("ollama") || contains(command, "/Ollama.app/") || contains(command, "/LM Studio.app/") ||
            contains(command, "/.lmstudio/") || contains(command, "/.cache/lm-studio/") || isLlamafile(lowerName) ||
            isLlamaCppTool(lowerName) || startsWithAny(lowerName, {"python", "mlx_lm", "mlx-lm", "mlx_vlm"});
@@ -138,7 +134,7 @@ std::optional<std::string> RunnerMatcher::modelArgument(const ProcessLine& line)
     if (!value || value->empty() || value->starts_with("-") || contains(*value, "/blobs/sha256") || value->starts_with("sha256")) {
         return std::nullopt;
     }
-    if (value->starts_with("/") || value->starts_with("~") || value->starts_with(".")) return lastPathPiece(*value);
+    if (value->starts_with("/") || value->starts_with("~") || value->starts_with(".")) return lastPathComponent(*value);
     return value;
 }
 
