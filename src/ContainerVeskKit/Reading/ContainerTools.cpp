@@ -1,5 +1,6 @@
 #include "ContainerVeskKit/Reading/ContainerTools.h"
 
+#include "ContainerVeskKit/Parsing/ContainerListParsers.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolText.h"
@@ -39,6 +40,31 @@ const ExecutableLocator& locator(const ContainerToolLocators& tools, ContainerEn
     return kind == ContainerEngineKind::docker ? tools.docker : tools.podman;
 }
 
+std::vector<std::string> listArguments(ContainerEngineKind kind, const std::optional<std::string>& id) {
+    const bool docker = kind == ContainerEngineKind::docker;
+    std::vector<std::string> arguments{"ps", "--all"};
+    if (docker) arguments.push_back("--no-trunc");
+    if (id) {
+        arguments.push_back("--filter");
+        arguments.push_back("id=" + *id);
+    }
+    arguments.push_back("--format");
+    arguments.push_back(docker ? "{{json .}}" : "json");
+    return arguments;
+}
+
+std::vector<ContainerInfo> parseList(ContainerEngineKind kind, std::string_view output) {
+    return kind == ContainerEngineKind::docker ? DockerPSParser::parse(output) : PodmanPSParser::parse(output);
+}
+
+std::vector<std::string> imageListArguments() { return {"image", "ls", "--no-trunc", "--format", "{{json .}}"}; }
+
+std::string errorLine(const CommandOutput& output, std::string_view toolLabel) {
+    if (auto line = toolText::firstLine(output.stderrText)) return std::move(*line);
+    const std::string exited = "exited with status " + decimalText(static_cast<std::int64_t>(output.status));
+    return toolLabel.empty() ? exited : std::string(toolLabel) + " " + exited;
+}
+
 EngineStatus failureStatus(ContainerEngineKind kind, const CommandOutput& output) {
     const std::string lowered = text::lowercased(output.stderrText);
     const auto mentions = [&](std::string_view part) { return lowered.find(part) != std::string::npos; };
@@ -49,8 +75,7 @@ EngineStatus failureStatus(ContainerEngineKind kind, const CommandOutput& output
                                             ? "The Docker engine is not running. Start Docker Desktop, OrbStack, Colima or Rancher Desktop."
                                             : "No Podman machine is running. Start one with podman machine start.");
     }
-    return EngineStatus::failed(
-        toolText::firstLine(output.stderrText).value_or("exited with status " + decimalText(static_cast<std::int64_t>(output.status))));
+    return EngineStatus::failed(errorLine(output));
 }
 
 }  // namespace containerTools

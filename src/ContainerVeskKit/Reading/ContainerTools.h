@@ -54,6 +54,19 @@ namespace containerTools {
 std::string engineLabel(ContainerEngineKind kind);
 const ExecutableLocator& locator(const ContainerToolLocators& tools, ContainerEngineKind kind);
 
+// The arguments that list every container, one JSON record each (Docker's
+// ids in full), or only the container whose id starts with `id`.
+std::vector<std::string> listArguments(ContainerEngineKind kind, const std::optional<std::string>& id = std::nullopt);
+std::vector<ContainerInfo> parseList(ContainerEngineKind kind, std::string_view output);
+
+// Docker's list of every image, one JSON record each, ids in full.
+std::vector<std::string> imageListArguments();
+
+// What a tool that ended with a non-zero status said: the first line of its
+// error, or else "<toolLabel> exited with status <status>" (without a label,
+// "exited with status <status>").
+std::string errorLine(const CommandOutput& output, std::string_view toolLabel = {});
+
 // The engine's own status for a list command that failed: `notRunning` with a
 // hint when its error says the engine cannot be reached, else `failed` with
 // the error's first line.

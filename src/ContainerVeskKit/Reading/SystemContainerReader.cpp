@@ -31,10 +31,6 @@ const std::vector<VMManager>& vmManagers() {
     return managers;
 }
 
-std::string exitedWithStatus(const CommandOutput& output) {
-    return "exited with status " + decimalText(static_cast<std::int64_t>(output.status));
-}
-
 constexpr std::int64_t maximumLogLines = 1000;
 
 }  // namespace
@@ -50,10 +46,7 @@ ContainerEngineReport SystemContainerReader::engineReport(ContainerEngineKind ki
             report.context = toolText::firstLine(context->stdoutText);
         }
     }
-    const auto list = attemptCommand(runner_, path,
-                              docker ? std::vector<std::string>{"ps", "--all", "--no-trunc", "--format", "{{json .}}"}
-                                     : std::vector<std::string>{"ps", "--all", "--format", "json"},
-                              cancel);
+    const auto list = attemptCommand(runner_, path, listArguments(kind), cancel);
     if (!list) {
         report.status = EngineStatus::failed(engineLabel(kind) + " did not answer in time.");
         return report;
@@ -63,7 +56,7 @@ ContainerEngineReport SystemContainerReader::engineReport(ContainerEngineKind ki
         return report;
     }
     report.status = EngineStatus::running();
-    report.containers = docker ? DockerPSParser::parse(list->stdoutText) : PodmanPSParser::parse(list->stdoutText);
+    report.containers = parseList(kind, list->stdoutText);
     const bool anyActive = std::any_of(report.containers.begin(), report.containers.end(),
                                        [](const ContainerInfo& container) { return container.state.isActive(); });
     if (!includeStats || !anyActive) return report;
@@ -96,7 +89,7 @@ ContainerReading::Reading SystemContainerReader::read(const std::optional<Proces
         if (!output) {
             snapshot.notes.push_back(std::string(manager.label) + " did not answer.");
         } else if (output->status != 0) {
-            snapshot.notes.push_back(std::string(manager.label) + ": " + toolText::firstLine(output->stderrText).value_or(exitedWithStatus(*output)));
+            snapshot.notes.push_back(std::string(manager.label) + ": " + errorLine(*output));
         } else {
             auto machines = manager.parse(output->stdoutText);
             snapshot.virtualMachines.insert(snapshot.virtualMachines.end(), machines.begin(), machines.end());
@@ -131,7 +124,7 @@ ContainerLogs SystemContainerReader::logs(const ContainerInfo& container, Contai
     const std::int64_t count = std::clamp<std::int64_t>(lines, 1, maximumLogLines);
     const auto output = runner_.run(*path, {"logs", "--tail", decimalText(count), container.id}, cancel);
     if (output.status != 0) {
-        throw ContainerError::commandFailed(toolText::firstLine(output.stderrText).value_or(label + " " + exitedWithStatus(output)));
+        throw ContainerError::commandFailed(errorLine(output, label));
     }
     std::string text = output.stdoutText;
     if (text.ends_with('\n')) text.pop_back();

@@ -9,13 +9,6 @@ namespace vintrel {
 
 namespace {
 
-std::vector<std::string> listArguments(ContainerEngineKind engine, const std::string& id) {
-    if (engine == ContainerEngineKind::docker) {
-        return {"ps", "--all", "--no-trunc", "--filter", "id=" + id, "--format", "{{json .}}"};
-    }
-    return {"ps", "--all", "--filter", "id=" + id, "--format", "json"};
-}
-
 bool sameContainer(const std::string& listed, const std::string& requested) {
     return listed.starts_with(requested) || requested.starts_with(listed);
 }
@@ -53,15 +46,14 @@ ContainerActionResult SystemContainerController::perform(ContainerAction action,
 
     CommandOutput listing;
     try {
-        listing = runner_.run(*path, listArguments(engine, container.id), cancel);
+        listing = runner_.run(*path, containerTools::listArguments(engine, container.id), cancel);
     } catch (...) {
         return ContainerActionResult::failed(describeFailure(std::current_exception()));
     }
     if (listing.status != 0) {
         return ContainerActionResult::failed(toolText::firstLine(listing.stderrText).value_or(label + " could not list containers."));
     }
-    const auto containers = engine == ContainerEngineKind::docker ? DockerPSParser::parse(listing.stdoutText)
-                                                                  : PodmanPSParser::parse(listing.stdoutText);
+    const auto containers = containerTools::parseList(engine, listing.stdoutText);
     const auto found = std::find_if(containers.begin(), containers.end(),
                                     [&](const ContainerInfo& listed) { return sameContainer(listed.id, container.id); });
     if (found == containers.end()) return ContainerActionResult::changed(container.name + " no longer exists.");
@@ -79,8 +71,7 @@ ContainerActionResult SystemContainerController::perform(ContainerAction action,
         return ContainerActionResult::failed(describeFailure(std::current_exception()));
     }
     if (outcome.status != 0) {
-        return ContainerActionResult::failed(toolText::firstLine(outcome.stderrText)
-                                                 .value_or(label + " exited with status " + decimalText(static_cast<std::int64_t>(outcome.status))));
+        return ContainerActionResult::failed(containerTools::errorLine(outcome, label));
     }
     return ContainerActionResult::done();
 }

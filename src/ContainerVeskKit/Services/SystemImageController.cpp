@@ -23,10 +23,6 @@ std::string spokenName(const ImageInfo& image) {
     return repositoryAndTag(image).value_or(*image.repository);
 }
 
-std::string dockerFailure(const CommandOutput& output) {
-    return toolText::firstLine(output.stderrText).value_or("Docker exited with status " + decimalText(static_cast<std::int64_t>(output.status)));
-}
-
 }  // namespace
 
 std::optional<std::string> SystemImageController::problem(const ImageInfo& image) {
@@ -51,7 +47,7 @@ std::vector<std::string> SystemImageController::runArguments(const ImageInfo& im
 }
 
 SystemImageController::Lookup SystemImageController::find(const ImageInfo& image, const std::string& path, std::stop_token cancel) const {
-    const auto listing = runner_.run(path, {"image", "ls", "--no-trunc", "--format", "{{json .}}"}, cancel);
+    const auto listing = runner_.run(path, containerTools::imageListArguments(), cancel);
     if (listing.status != 0) {
         throw ContainerError::commandFailed(toolText::firstLine(listing.stderrText).value_or("Docker could not list images."));
     }
@@ -70,7 +66,7 @@ ContainerActionResult SystemImageController::remove(const ImageInfo& image, std:
         const auto lookup = find(image, *path, cancel);
         if (!lookup.found) return ContainerActionResult::changed(lookup.goneReason);
         const auto output = containerTools::runAction(runner_, *path, {"image", "rm", reference(*lookup.found)}, cancel);
-        if (output.status != 0) return ContainerActionResult::failed(dockerFailure(output));
+        if (output.status != 0) return ContainerActionResult::failed(containerTools::errorLine(output, "Docker"));
         return ContainerActionResult::done();
     } catch (...) {
         return ContainerActionResult::failed(describeFailure(std::current_exception()));
@@ -86,7 +82,7 @@ ContainerRunResult SystemImageController::run(const ImageInfo& image, const Cont
         const auto lookup = find(image, *path, cancel);
         if (!lookup.found) return ContainerRunResult::changed(lookup.goneReason);
         const auto output = containerTools::runAction(runner_, *path, runArguments(*lookup.found, options), cancel);
-        if (output.status != 0) return ContainerRunResult::failed(dockerFailure(output));
+        if (output.status != 0) return ContainerRunResult::failed(containerTools::errorLine(output, "Docker"));
         // The engine started the container even when its id cannot be read, so
         // this is still a start; the console then shows it without an id.
         const auto id = toolText::firstLine(output.stdoutText);

@@ -1,6 +1,5 @@
 #include "ContainerVeskKit/Services/SystemImageReader.h"
 
-#include "ContainerVeskKit/Parsing/ContainerListParsers.h"
 #include "ContainerVeskKit/Parsing/DockerImagesParser.h"
 #include "VintrelCore/Utilities/ToolText.h"
 
@@ -17,7 +16,7 @@ ImageSnapshot SystemImageReader::snapshot(std::stop_token cancel) const {
     if (const auto context = attemptCommand(runner_, *path, {"context", "show"}, cancel); context && context->status == 0) {
         snapshot.context = toolText::firstLine(context->stdoutText);
     }
-    const auto list = attemptCommand(runner_, *path, {"image", "ls", "--no-trunc", "--format", "{{json .}}"}, cancel);
+    const auto list = attemptCommand(runner_, *path, containerTools::imageListArguments(), cancel);
     if (!list) {
         snapshot.status = EngineStatus::failed("Docker did not answer in time.");
         return snapshot;
@@ -27,9 +26,9 @@ ImageSnapshot SystemImageReader::snapshot(std::stop_token cancel) const {
         return snapshot;
     }
     snapshot.images = DockerImagesParser::parse(list->stdoutText);
-    const auto containers = attemptCommand(runner_, *path, {"ps", "--all", "--no-trunc", "--format", "{{json .}}"}, cancel);
+    const auto containers = attemptCommand(runner_, *path, containerTools::listArguments(ContainerEngineKind::docker), cancel);
     if (containers && containers->status == 0) {
-        snapshot.images = ImageUsage::apply(std::move(snapshot.images), DockerPSParser::parse(containers->stdoutText));
+        snapshot.images = ImageUsage::apply(std::move(snapshot.images), containerTools::parseList(ContainerEngineKind::docker, containers->stdoutText));
     }
     ImageUsage::sort(snapshot.images);
     snapshot.status = EngineStatus::running();
