@@ -35,16 +35,7 @@ struct RunnerModels {
 
 // The body of an API call, or absent when the call failed; a cancel escapes.
 std::optional<std::string> fetch(const LocalAPIFetching& api, int port, const std::string& path, std::stop_token cancel) {
-    std::optional<std::string> body;
-    try {
-        body = api.get(port, path);
-    } catch (const CommandError& error) {
-        if (error.kind() == CommandError::Kind::cancelled) throw;
-    } catch (const std::exception&) {
-        // Any other failure means the runner's server did not answer.
-    }
-    throwIfCancelled(cancel);
-    return body;
+    return attempting(cancel, [&] { return api.get(port, path); });
 }
 
 RunnerModels ollamaModels(const LocalAPIFetching& api, std::stop_token cancel) {

@@ -68,15 +68,8 @@ SystemNetworkReader::Facts SystemNetworkReader::kernelFacts() const {
 }
 
 std::vector<std::string> SystemNetworkReader::dnsServers(std::stop_token cancel) const {
-    try {
-        return dns_.configuration(cancel).activeServers();
-    } catch (const CommandError& error) {
-        if (error.kind() == CommandError::Kind::cancelled) throw;
-    } catch (const std::exception&) {
-        // Without a resolver configuration the snapshot has no DNS servers.
-    }
-    throwIfCancelled(cancel);
-    return {};
+    // Without a resolver configuration the snapshot has no DNS servers.
+    return attempting(cancel, [&] { return dns_.configuration(cancel).activeServers(); }).value_or(std::vector<std::string>{});
 }
 
 NetSnapshot SystemNetworkReader::assemble(const std::optional<RouteParser::DefaultRoute>& route, const std::vector<NWIParser::Entry>& entries,

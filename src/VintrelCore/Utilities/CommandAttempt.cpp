@@ -8,15 +8,7 @@ void throwIfCancelled(std::stop_token cancel) {
 
 std::optional<CommandOutput> attemptCommand(const CommandRunning& runner, const std::string& path,
                                             const std::vector<std::string>& arguments, std::stop_token cancel) {
-    try {
-        return runner.run(path, arguments, cancel);
-    } catch (const CommandError& error) {
-        if (error.kind() == CommandError::Kind::cancelled) throw;
-    } catch (const std::exception&) {
-        // A tool that cannot be launched counts as one that did not answer.
-    }
-    throwIfCancelled(cancel);
-    return std::nullopt;
+    return attempting(cancel, [&] { return runner.run(path, arguments, cancel); });
 }
 
 std::string describeFailure(const std::exception_ptr& error) {
