@@ -186,8 +186,7 @@ NetExtras SystemNetworkReader::extras(const std::optional<std::string>& wifiInte
             extras.tailscale = std::move(parsed);
         } else {
             const auto lines = toolText::lines(status->stderrText);
-            const auto firstNonEmpty = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return !line.empty(); });
-            extras.tailscaleNote = firstNonEmpty != lines.end() ? *firstNonEmpty : "Tailscale did not describe its state.";
+            extras.tailscaleNote = lines.empty() ? "Tailscale did not describe its state." : lines.front();
         }
     }
     if (wifiInterface && NetInterfaceName::isValid(*wifiInterface)) {
