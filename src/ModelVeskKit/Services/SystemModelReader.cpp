@@ -96,20 +96,9 @@ ModelReading::Reading SystemModelReader::snapshot(const std::optional<ModelSampl
     state.date = now_();
     if (!matches.empty()) {
         throwIfCancelled(cancel);
-        if (usage_ != nullptr) {
-            try {
-                state.usage = usage_->read(cancel);
-            } catch (...) {
-                throwIfCancelled(cancel);
-            }
-        }
-        if (gpu_ != nullptr) {
-            try {
-                state.gpuClients = gpu_->clients(cancel);
-            } catch (...) {
-                throwIfCancelled(cancel);
-            }
-        }
+        // Figures that cannot be read leave the runners listed without them.
+        if (usage_ != nullptr) state.usage = attempting(cancel, [&] { return usage_->read(cancel); });
+        if (gpu_ != nullptr) state.gpuClients = attempting(cancel, [&] { return gpu_->clients(cancel); });
     }
 
     const std::optional<double> interval =
