@@ -15,12 +15,12 @@ namespace {
 using nlohmann::json;
 
 const Regex& publishedPortPattern() {
-    static const Regex pattern = *Regex::compile(R"(^(.*):(\d+)(?:-(\d+))?->(\d+)(?:-(\d+))?/(\w+)$)");
+    static const Regex pattern = Regex::constant(R"(^(.*):(\d+)(?:-(\d+))?->(\d+)(?:-(\d+))?/(\w+)$)");
     return pattern;
 }
 
 const Regex& exposedPortPattern() {
-    static const Regex pattern = *Regex::compile(R"(^(\d+)(?:-(\d+))?/(\w+)$)");
+    static const Regex pattern = Regex::constant(R"(^(\d+)(?:-(\d+))?/(\w+)$)");
     return pattern;
 }
 

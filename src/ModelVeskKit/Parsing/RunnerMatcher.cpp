@@ -17,12 +17,12 @@ constexpr std::array<std::string_view, 9> llamaCppTools{"llama-server", "llama-c
                                                         "llama-embedding", "llama-bench", "llama-gguf", "rpc-server"};
 
 const Regex& shortLinePattern() {
-    static const Regex pattern = *Regex::compile(R"(^\s*(\d+)\s+(\d+)\s+(.+?)\s*$)");
+    static const Regex pattern = Regex::constant(R"(^\s*(\d+)\s+(\d+)\s+(.+?)\s*$)");
     return pattern;
 }
 
 const Regex& longLinePattern() {
-    static const Regex pattern = *Regex::compile(R"(^\s*(\d+)\s+(.*?)\s*$)");
+    static const Regex pattern = Regex::constant(R"(^\s*(\d+)\s+(.*?)\s*$)");
     return pattern;
 }
 
