@@ -1,9 +1,12 @@
 #include "RemoteConsoleKit/Storage/DataFile.h"
 
+#include <vector>
+
 #include "RemoteConsoleKit/Fleet/AlertHistory.h"
 #include "RemoteConsoleKit/Fleet/AlertRules.h"
 #include "RemoteConsoleKit/Fleet/ConsoleActivity.h"
 #include "RemoteConsoleKit/Fleet/MacGroups.h"
+#include "RemoteConsoleKit/Fleet/PairedMac.h"
 #include "RemoteConsoleKit/Storage/PrivateFile.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 
@@ -21,35 +24,20 @@ std::string UnreadableFile::description() const {
     return text;
 }
 
-void SaveGuard::noteLoad(const std::string& path, const std::optional<UnreadableFile>& unreadable) {
-    const std::lock_guard lock(mutex_);
-    if (unreadable && unreadable->isInPlace()) {
-        inPlace_.insert_or_assign(path, *unreadable);
-    } else {
-        inPlace_.erase(path);
-    }
-}
-
-void SaveGuard::check(const std::string& path) const {
-    const std::lock_guard lock(mutex_);
-    if (const auto found = inPlace_.find(path); found != inPlace_.end()) throw UnreadableFileError(found->second);
-}
+namespace {
 
 std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now,
-                                               const std::function<void(std::string_view)>& decode, bool& found) {
-    found = false;
+                                               const std::function<void(std::string_view)>& decode) {
     std::optional<std::string> text;
     try {
         text = privateFile::read(path);
     } catch (const privateFile::FileError& error) {
         // The content is unknown, so the file may be fine: it stays.
-        found = true;
         UnreadableFile unreadable{.path = path, .reason = error.what(), .undecodable = false};
         if (!unreadable.reason.empty() && unreadable.reason.back() != '.') unreadable.reason += '.';
         return unreadable;
     }
     if (!text) return std::nullopt;
-    found = true;
     std::string reason;
     try {
         decode(*text);
@@ -67,6 +55,28 @@ std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now
     return unreadable;
 }
 
+}  // namespace
+
+std::optional<UnreadableFile> SaveGuard::load(const std::string& path, Date now,
+                                              const std::function<void(std::string_view)>& decode) {
+    auto unreadable = readSettingAside(path, now, decode);
+    const std::lock_guard lock(mutex_);
+    if (unreadable && unreadable->isInPlace()) {
+        inPlace_.insert_or_assign(path, *unreadable);
+    } else {
+        inPlace_.erase(path);
+    }
+    return unreadable;
+}
+
+void SaveGuard::save(const std::string& path, const std::string& text) const {
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = inPlace_.find(path); found != inPlace_.end()) throw UnreadableFileError(found->second);
+    }
+    privateFile::write(path, text);
+}
+
 template <class T>
 DataFile<T>::DataFile(const std::string& directory, std::string_view name)
     : path_(privateFile::joined(directory, name)) {}
@@ -74,21 +84,19 @@ DataFile<T>::DataFile(const std::string& directory, std::string_view name)
 template <class T>
 LoadedFile<T> DataFile<T>::load(Date now) const {
     LoadedFile<T> loaded;
-    bool found = false;
-    loaded.unreadable = readSettingAside(path_, now, [&](std::string_view text) { loaded.value = decodeJson<T>(text); }, found);
-    guard_->noteLoad(path_, loaded.unreadable);
+    loaded.unreadable = guard_->load(path_, now, [&](std::string_view text) { loaded.value = decodeJson<T>(text); });
     return loaded;
 }
 
 template <class T>
 void DataFile<T>::save(const T& value) const {
-    guard_->check(path_);
-    privateFile::write(path_, encodeJson(value));
+    guard_->save(path_, encodeJson(value));
 }
 
 template class DataFile<AlertRules>;
 template class DataFile<AlertHistory>;
 template class DataFile<ConsoleActivityLog>;
 template class DataFile<MacGroups>;
+template class DataFile<std::vector<PairedMac>>;
 
 }  // namespace vintrel

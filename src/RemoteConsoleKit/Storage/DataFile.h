@@ -43,15 +43,21 @@ private:
     UnreadableFile file_;
 };
 
-// The files a store must not save over, as its loads found them. Shared by
-// the copies of a store; safe to use from several threads.
+// Reads and writes a store's files, and remembers which of them a load left
+// unusable in place, so that no save replaces one. Shared by the copies of a
+// store; safe to use from several threads.
 class SaveGuard {
 public:
-    // Notes what loading `path` found: nothing wrong, or an unusable file.
-    void noteLoad(const std::string& path, const std::optional<UnreadableFile>& unreadable);
-    // Throws UnreadableFileError when the last load of `path` left an unusable
-    // file there.
-    void check(const std::string& path) const;
+    // Reads `path` and hands its text to `decode`, which throws when the text
+    // does not decode. A file that does not decode is set aside; one that
+    // cannot be read is left in place; either is described. None when the
+    // file is missing or decoded.
+    std::optional<UnreadableFile> load(const std::string& path, Date now,
+                                       const std::function<void(std::string_view)>& decode);
+    // Writes `text` to `path`. Throws privateFile::FileError, and
+    // UnreadableFileError while the last load of `path` left an unusable file
+    // there; the old file stays.
+    void save(const std::string& path, const std::string& text) const;
 
 private:
     mutable std::mutex mutex_;
@@ -65,7 +71,7 @@ struct LoadedFile {
 };
 
 // One value kept as compact JSON in a private file. Instantiated for the
-// console's groups, alert rules, alert history and activity log.
+// console's groups, alert rules, alert history, activity log and paired Macs.
 template <class T>
 class DataFile {
 public:
@@ -84,12 +90,5 @@ private:
     std::string path_;
     std::shared_ptr<SaveGuard> guard_ = std::make_shared<SaveGuard>();
 };
-
-// Reads the file at `path` and hands its text to `decode`, which throws when
-// the text does not decode. A file that does not decode is set aside; one
-// that cannot be read is left in place; either is described. `found` tells
-// whether a file was there.
-std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now,
-                                               const std::function<void(std::string_view)>& decode, bool& found);
 
 }  // namespace vintrel

@@ -1,9 +1,7 @@
 #include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
 
 #include <chrono>
-
-#include "RemoteConsoleKit/Storage/PrivateFile.h"
-#include "VintrelCore/Utilities/JsonCoding.h"
+#include <utility>
 
 namespace vintrel {
 
@@ -15,21 +13,14 @@ Date systemNow() {
 }  // namespace
 
 FilePairedMacStore::FilePairedMacStore(const std::string& directory, std::function<Date()> now)
-    : path_(privateFile::joined(directory, "paired-macs.json")), now_(now ? std::move(now) : systemNow) {}
+    : file_(directory, "paired-macs.json"), now_(now ? std::move(now) : systemNow) {}
 
 std::vector<PairedMac> FilePairedMacStore::load() const {
-    std::vector<PairedMac> macs;
-    bool found = false;
-    const auto unreadable =
-        readSettingAside(path_, now_(), [&](std::string_view text) { macs = decodeJson<std::vector<PairedMac>>(text); }, found);
-    guard_->noteLoad(path_, unreadable);
-    if (unreadable) throw UnreadableFileError(*unreadable);
-    return macs;
+    auto loaded = file_.load(now_());
+    if (loaded.unreadable) throw UnreadableFileError(*loaded.unreadable);
+    return std::move(loaded.value).value_or(std::vector<PairedMac>{});
 }
 
-void FilePairedMacStore::save(const std::vector<PairedMac>& macs) const {
-    guard_->check(path_);
-    privateFile::write(path_, encodeJson(macs));
-}
+void FilePairedMacStore::save(const std::vector<PairedMac>& macs) const { file_.save(macs); }
 
 }  // namespace vintrel

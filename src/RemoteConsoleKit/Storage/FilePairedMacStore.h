@@ -24,7 +24,7 @@ public:
     // `now` names a file that has to be moved aside; the system clock by default.
     explicit FilePairedMacStore(const std::string& directory, std::function<Date()> now = {});
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
 
     // An empty list when there is no file; UnreadableFileError for a file
     // that could not be used. A file that does not decode has been moved
@@ -37,9 +37,8 @@ public:
     void save(const std::vector<PairedMac>& macs) const override;
 
 private:
-    std::string path_;
+    DataFile<std::vector<PairedMac>> file_;
     std::function<Date()> now_;
-    std::shared_ptr<SaveGuard> guard_ = std::make_shared<SaveGuard>();
 };
 
 }  // namespace vintrel

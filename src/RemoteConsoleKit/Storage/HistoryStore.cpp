@@ -21,20 +21,15 @@ std::string HistoryStore::path(const Bytes& macID) const {
 
 HistoryStore::Loaded HistoryStore::load(const Bytes& macID, Date now) const {
     Loaded loaded;
-    bool found = false;
-    const std::string file = path(macID);
     loaded.unreadable =
-        readSettingAside(file, now, [&](std::string_view text) { loaded.history = historyFile::decode(text); }, found);
-    guard_->noteLoad(file, loaded.unreadable);
+        guard_->load(path(macID), now, [&](std::string_view text) { loaded.history = historyFile::decode(text); });
     loaded.history.prune(now);
     return loaded;
 }
 
 void HistoryStore::save(const MacHistory& history, const Bytes& macID) const {
-    const std::string file = path(macID);
-    guard_->check(file);
     privateFile::createDirectories(directory_);
-    privateFile::write(file, historyFile::encode(history));
+    guard_->save(path(macID), historyFile::encode(history));
 }
 
 void HistoryStore::remove(const Bytes& macID) const { privateFile::removeIgnoringErrors(path(macID)); }
