@@ -322,12 +322,20 @@ private:
     // Requests for one panel's state are numbered in the order they are made.
     // An outcome is published only when no newer request's outcome has been:
     // a late reply or failure never replaces newer data. A failure waits for
-    // the newest request, so that it never hides data still to come.
+    // the newest request that reports its failures, so that it never hides
+    // data still to come; the poll's readings fail silently, so a failure
+    // never waits for one of them.
     struct LoadTickets {
         std::uint64_t issued = 0;
+        std::uint64_t reporting = 0;  // the newest request that shows its failure
         std::uint64_t shown = 0;
     };
-    std::uint64_t takeTicket(const void* state) { return ++loadTickets_[state].issued; }
+    std::uint64_t takeTicket(const void* state, bool reportsFailure = true) {
+        LoadTickets& tickets = loadTickets_[state];
+        ++tickets.issued;
+        if (reportsFailure) tickets.reporting = tickets.issued;
+        return tickets.issued;
+    }
     // Whether an outcome of request `ticket` may be published; if so, it is
     // noted as the one shown.
     bool mayShow(const void* state, std::uint64_t ticket, bool succeeded);

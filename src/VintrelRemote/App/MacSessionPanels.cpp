@@ -14,7 +14,7 @@ QCoro::Task<> loadEnded(QCoro::Task<bool> loading) { co_await std::move(loading)
 
 bool MacSession::mayShow(const void* state, std::uint64_t ticket, bool succeeded) {
     LoadTickets& tickets = loadTickets_[state];
-    if (ticket <= tickets.shown || (!succeeded && ticket != tickets.issued)) return false;
+    if (ticket <= tickets.shown || (!succeeded && ticket != tickets.reporting)) return false;
     tickets.shown = ticket;
     return true;
 }

@@ -53,7 +53,7 @@ QCoro::Task<> MacSession::poll(QPointer<MacSession> self, std::shared_ptr<Remote
         auto volumeIO = askIf<std::vector<VolumeIOCounters>>(plan.volumeIO, [&] { return client->volumeIO(); });
         auto gpu = askIf<GPUSnapshot>(plan.gpu, [&] { return client->gpu(); });
         // The poll's GPU reading is one more request for the GPU panel's state.
-        const std::uint64_t gpuTicket = plan.gpu ? self->takeTicket(&self->gpu_) : 0;
+        const std::uint64_t gpuTicket = plan.gpu ? self->takeTicket(&self->gpu_, false) : 0;
         auto ports = askIf<std::vector<PortInfo>>(plan.ports, [&] { return client->ports(); });
         auto capabilities = askIf<Capabilities>(plan.capabilities, [&] { return client->capabilities(); });
 

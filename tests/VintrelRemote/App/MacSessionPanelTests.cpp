@@ -220,5 +220,25 @@ TEST(MacSessionPanels, ThePollsLateGPUReadingNeverReplacesANewerLoad) {
     EXPECT_EQ(session.gpuHistory().begin()->second.size(), before + 1);
 }
 
+// The poll's GPU reading fails silently, so a panel load's failure that
+// came with it is not held back for it: the panel does not stay loading.
+TEST(MacSessionPanels, APanelFailureIsShownWhenThePollsGPUReadingFailsToo) {
+    PanelHarness harness;
+    harness.refresh = 300;
+    MacSession& session = harness.online();
+    ASSERT_TRUE(harness.runUntil([&] { return !session.gpuHistory().empty(); }));
+    const std::size_t asked = harness.requests("gpu.snapshot").size();
+    auto& gpu = harness.agent.config().behaviours["gpu.snapshot"];
+    gpu.fault = testing::ReplyFault::errorReply;
+    gpu.delay = 0.3;
+    auto panel = start(session.loadGPU());
+    ASSERT_TRUE(testing::processUntil([&] { return harness.requests("gpu.snapshot").size() == asked + 1; }));
+    const auto roundSeen = session.lastSeen();
+    session.setFocused(true);  // the next round asks for the GPU too
+    ASSERT_TRUE(harness.runUntil([&] { return harness.requests("gpu.snapshot").size() == asked + 2; }));
+    ASSERT_TRUE(harness.runUntil([&] { return panel->done && session.lastSeen() != roundSeen; }));
+    EXPECT_EQ(session.gpu().kind(), MacSession::GPULoad::Kind::failed);
+}
+
 }  // namespace
 }  // namespace vintrel
