@@ -9,6 +9,9 @@
 
 namespace vintrel {
 
+SystemProcessInspector::SystemProcessInspector(std::filesystem::path procRoot)
+    : procRoot_(std::move(procRoot)), bootTime_(procfs::readBootTime(procRoot_)), ticksPerSecond_(::sysconf(_SC_CLK_TCK)) {}
+
 bool SystemProcessInspector::isAlive(std::int64_t pid) const {
     const auto stat = procfs::readPidStat(procRoot_, pid);
     return stat && !stat->hasExited();
@@ -17,10 +20,8 @@ bool SystemProcessInspector::isAlive(std::int64_t pid) const {
 std::optional<double> SystemProcessInspector::startTime(std::int64_t pid) const {
     const auto stat = procfs::readPidStat(procRoot_, pid);
     if (!stat) return std::nullopt;
-    const auto bootTime = procfs::readBootTime(procRoot_);
-    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    if (!bootTime || ticksPerSecond <= 0) return std::nullopt;
-    return static_cast<double>(*bootTime) + static_cast<double>(stat->startTicks) / static_cast<double>(ticksPerSecond);
+    if (!bootTime_ || ticksPerSecond_ <= 0) return std::nullopt;
+    return static_cast<double>(*bootTime_) + static_cast<double>(stat->startTicks) / static_cast<double>(ticksPerSecond_);
 }
 
 int SystemProcessInspector::signal(std::int64_t pid, int signalNumber) const {
