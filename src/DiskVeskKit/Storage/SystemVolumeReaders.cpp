@@ -7,6 +7,7 @@
 
 #include "VintrelCore/Process/ProcFiles.h"
 #include "VintrelCore/System/SystemFiles.h"
+#include "VintrelCore/Utilities/CommandRunning.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolText.h"
 
@@ -37,17 +38,12 @@ std::int64_t saturatedProduct(std::uint64_t count, std::uint64_t unit) {
     return static_cast<std::int64_t>(count * unit);
 }
 
-std::string lastComponent(const std::string& path) {
-    const auto pieces = toolText::split(path, '/');
-    return pieces.empty() ? path : pieces.back();
-}
-
 // The kernel's name of the block device behind a mount source: /dev/vda1 is
 // vda1, /dev/mapper/root is whatever dm-N it links to.
 std::string deviceName(const std::string& source) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(source, error);
-    return lastComponent(error ? source : resolved.string());
+    return lastPathComponent(error ? source : resolved.string());
 }
 
 // The whole disk a block device belongs to: itself, or a partition's parent.
@@ -118,7 +114,7 @@ std::vector<VolumeCapacity> SystemVolumeCapacityReader::read() const {
         volume.totalBytes = saturatedProduct(stats.f_blocks, stats.f_frsize);
         if (volume.totalBytes <= 0) continue;
         volume.strictlyFreeBytes = saturatedProduct(stats.f_bavail, stats.f_frsize);
-        volume.name = volume.isRoot ? "Startup disk" : lastComponent(mount.mountPoint);
+        volume.name = volume.isRoot ? "Startup disk" : lastPathComponent(mount.mountPoint);
         const auto disk = wholeDisk(sources_.sysRoot, deviceName(mount.source));
         if (const auto removable = systemFiles::readUnsigned(sources_.sysRoot / "class/block" / disk / "removable")) {
             volume.isRemovable = *removable != 0;

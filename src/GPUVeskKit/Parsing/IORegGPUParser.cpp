@@ -1,10 +1,9 @@
 #include "GPUVeskKit/Parsing/IORegGPUParser.h"
 
-#include <charconv>
-
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Regex.h"
 #include "VintrelCore/Utilities/Text.h"
+#include "VintrelCore/Utilities/ToolText.h"
 
 namespace vintrel::IORegGPUParser {
 
@@ -114,13 +113,11 @@ std::optional<GPUClient> client(const PropertyList& child) {
     if (!creator) return std::nullopt;
     const auto groups = creatorPattern().groups(*creator);
     if (!groups || !(*groups)[1] || !(*groups)[2]) return std::nullopt;
-    const std::string& digits = *(*groups)[1];
-    std::int64_t pid = 0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (ec != std::errc{} || ptr != digits.data() + digits.size()) return std::nullopt;
+    const auto pid = toolText::decimal(*(*groups)[1]);
+    if (!pid) return std::nullopt;
 
     GPUClient result;
-    result.pid = pid;
+    result.pid = *pid;
     result.processName = text::trimmed(*(*groups)[2], text::TrimSet::spacesAndTabs);
     for (const PropertyList* usage : dictionaryElements(child.find("AppUsage"))) {
         if (const auto time = number(usage->find("accumulatedGPUTime"))) {

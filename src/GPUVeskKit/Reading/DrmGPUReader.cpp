@@ -8,8 +8,9 @@
 
 #include "GPUVeskKit/Parsing/DrmFdinfoParser.h"
 #include "GPUVeskKit/Reading/SystemGPUReader.h"
+#include "VintrelCore/Process/ProcFiles.h"
 #include "VintrelCore/System/SystemFiles.h"
-#include "VintrelCore/Utilities/CommandRunning.h"
+#include "VintrelCore/Utilities/CommandAttempt.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolText.h"
@@ -19,8 +20,6 @@ namespace vintrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::uint64_t> readDrmNumber(const fs::path& path) { return systemFiles::readUnsigned(path); }
 
 bool isCardName(const std::string& name) {
     if (!name.starts_with("card") || name.size() == 4) return false;
@@ -40,24 +39,14 @@ std::optional<GPUInfo> readCard(const fs::path& card) {
     GPUInfo info;
     info.registryClass = driver.empty() ? "GPU" : driver;
     info.name = pciID.empty() ? info.registryClass : info.registryClass + " (" + pciID + ")";
-    if (const auto busy = readDrmNumber(device / "gpu_busy_percent")) {
+    if (const auto busy = systemFiles::readUnsigned(device / "gpu_busy_percent")) {
         info.deviceUtilization = static_cast<double>(std::min<std::uint64_t>(*busy, 100));
     }
-    info.vramTotalBytes = readDrmNumber(device / "mem_info_vram_total");
-    if (info.vramTotalBytes) info.vramUsedBytes = readDrmNumber(device / "mem_info_vram_used");
+    info.vramTotalBytes = systemFiles::readUnsigned(device / "mem_info_vram_total");
+    if (info.vramTotalBytes) info.vramUsedBytes = systemFiles::readUnsigned(device / "mem_info_vram_used");
     // Without VRAM of its own the GPU works in system memory.
     info.unifiedMemory = !info.vramTotalBytes;
     return info;
-}
-
-std::optional<std::int64_t> pidOf(const std::string& name) {
-    const auto pid = toolText::decimal(name);
-    if (!pid || *pid <= 0 || name.front() == '+' || name.front() == '-') return std::nullopt;
-    return pid;
-}
-
-void checkCancel(const std::stop_token& cancel) {
-    if (cancel.stop_requested()) throw CommandError::cancelled();
 }
 
 }  // namespace
@@ -66,7 +55,7 @@ DrmGPUReader::DrmGPUReader(std::shared_ptr<PowerSampling> power, DrmRoots roots)
     : power_(std::move(power)), roots_(std::move(roots)) {}
 
 std::vector<GPUInfo> DrmGPUReader::gpus(std::stop_token cancel) const {
-    checkCancel(cancel);
+    throwIfCancelled(cancel);
     std::vector<std::pair<std::string, GPUInfo>> found;
     for (const fs::path& entry : systemFiles::list(roots_.drm)) {
         const std::string name = entry.filename().string();
@@ -82,14 +71,10 @@ std::vector<GPUInfo> DrmGPUReader::gpus(std::stop_token cancel) const {
 }
 
 std::vector<GPUClient> DrmGPUReader::clients(std::stop_token cancel) const {
-    std::vector<std::pair<std::int64_t, fs::path>> processes;
-    for (const fs::path& entry : systemFiles::list(roots_.proc)) {
-        if (const auto pid = pidOf(entry.filename().string())) processes.emplace_back(*pid, entry);
-    }
-    std::sort(processes.begin(), processes.end());
     std::vector<GPUClient> out;
-    for (const auto& [pid, dir] : processes) {
-        checkCancel(cancel);
+    for (const std::int64_t pid : procfs::listPIDs(roots_.proc)) {
+        throwIfCancelled(cancel);
+        const fs::path dir = fs::path(roots_.proc) / std::to_string(pid);
         // One client may sit behind several descriptors (dup, fork): count it once.
         std::set<std::uint64_t> seen;
         std::vector<GPUClient> own;

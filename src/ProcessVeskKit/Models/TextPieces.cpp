@@ -1,6 +1,8 @@
 #include "ProcessVeskKit/Models/TextPieces.h"
 
-#include <charconv>
+#include <algorithm>
+
+#include "VintrelCore/Utilities/ToolText.h"
 
 namespace vintrel::TextPieces {
 
@@ -15,16 +17,6 @@ std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separat
     return pieces;
 }
 
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-    // One sign at most: "+-5" is no number.
-    const bool plus = !text.empty() && text.front() == '+';
-    if (plus) text.remove_prefix(1);
-    const std::size_t firstDigit = !plus && !text.empty() && text.front() == '-' ? 1 : 0;
-    if (text.size() <= firstDigit || text[firstDigit] < '0' || text[firstDigit] > '9') return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+std::optional<std::int64_t> wholeNumber(std::string_view text) { return toolText::decimal(text); }
 
 }  // namespace vintrel::TextPieces

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ProcessVeskKit/Reading/PSProcessLister.h"
+#include "VintrelCore/Utilities/CommandAttempt.h"
 #include "VintrelCore/Utilities/LsofEscape.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Regex.h"
@@ -20,11 +21,6 @@ const Regex& launchdLabelPattern() {
 }
 
 std::string trimmedBlanks(std::string_view text) { return text::trimmed(text, text::TrimSet::spacesAndTabs); }
-
-std::optional<std::int64_t> wholeDecimal(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    return toolText::decimal(text);
-}
 
 // Keeps empty fields: launchctl separates its three columns by single tabs.
 std::vector<std::string> tabFields(std::string_view line) {
@@ -48,7 +44,7 @@ std::vector<LaunchdJob> parse(std::string_view text) {
     for (const auto& line : toolText::lines(text)) {
         const auto fields = tabFields(line);
         if (fields.size() < 3 || fields[0] == "PID" || fields[2].empty()) continue;
-        jobs.push_back(LaunchdJob{fields[2], wholeDecimal(fields[0]), wholeDecimal(fields[1])});
+        jobs.push_back(LaunchdJob{fields[2], toolText::decimal(fields[0]), toolText::decimal(fields[1])});
     }
     return jobs;
 }
@@ -113,28 +109,17 @@ std::vector<OpenFile> parse(std::string_view text) {
 
 std::optional<LaunchdJobDetails> SystemProcessInsightReader::details(const LaunchdJob& job, std::stop_token cancel) const {
     if (!launchdLabelPattern().hasMatch(job.label)) return std::nullopt;
-    try {
-        const auto output = runner_->run("/bin/launchctl", {"print", "gui/" + decimalText(uid_) + "/" + job.label}, std::move(cancel));
-        if (output.status != 0) return std::nullopt;
-        return LaunchctlPrintParser::parse(output.stdoutText);
-    } catch (const CommandError& error) {
-        if (error.kind() == CommandError::Kind::cancelled) throw;
-        return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    const auto output = attemptCommand(*runner_, "/bin/launchctl", {"print", "gui/" + decimalText(uid_) + "/" + job.label}, cancel);
+    if (!output || output->status != 0) return std::nullopt;
+    return LaunchctlPrintParser::parse(output->stdoutText);
 }
 
 ProcessOrigin SystemProcessInsightReader::origin(const ProcessEntry& entry, const ProcessSnapshot& snapshot,
                                                  std::stop_token cancel) const {
+    // No launchd here (Linux) or no job list: every process is then "other".
     std::vector<LaunchdJob> jobs;
-    try {
-        const auto output = runner_->run("/bin/launchctl", {"list"}, cancel);
-        if (output.status == 0) jobs = LaunchctlListParser::parse(output.stdoutText);
-    } catch (const CommandError& error) {
-        if (error.kind() == CommandError::Kind::cancelled) throw;
-    } catch (const std::exception&) {
-        // No launchd here (Linux) or no job list: every process is then "other".
+    if (const auto output = attemptCommand(*runner_, "/bin/launchctl", {"list"}, cancel); output && output->status == 0) {
+        jobs = LaunchctlListParser::parse(output->stdoutText);
     }
     std::map<std::int64_t, LaunchdJob> byPID;
     for (const auto& job : jobs) {

@@ -1,6 +1,5 @@
 #include "ProcessVeskKit/Termination/PortAndProcessTermination.h"
 
-#include "ProcessVeskKit/Models/TextPieces.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 
@@ -101,9 +100,7 @@ std::optional<std::string> ProcessResource::nameFromStatLine(std::string_view te
     while (rest < trimmed.size() && text::isWhiteSpace(static_cast<unsigned char>(trimmed[rest]))) ++rest;
     if (split == 0 || rest >= trimmed.size()) return std::nullopt;
     if (trimmed[0] == 'Z') return std::nullopt;
-    const std::string command = trimmed.substr(rest);
-    const auto pieces = TextPieces::nonEmptyPieces(command, '/');
-    return pieces.empty() ? command : std::string(pieces.back());
+    return lastPathComponent(trimmed.substr(rest));
 }
 
 std::optional<std::string> ProcessResource::currentName(std::int64_t pid) const {

@@ -2,6 +2,7 @@
 
 #include "USBVeskKit/Parsing/IORegUSBParser.h"
 #include "USBVeskKit/Parsing/ThunderboltParser.h"
+#include "VintrelCore/Utilities/CommandAttempt.h"
 #include "VintrelCore/Utilities/ToolFailure.h"
 
 namespace vintrel {
@@ -15,19 +16,12 @@ USBSnapshot SystemUSBDiscovery::snapshot(std::stop_token cancel) const {
     snapshot.buses = IORegUSBParser::parse(tree.stdoutText);
 
     if (cancel.stop_requested()) throw CommandError::cancelled();
-    try {
-        const CommandOutput report = runner_->run(profilerTool, {"SPThunderboltDataType", "-json"}, cancel);
-        auto ports = report.status == 0 ? ThunderboltParser::parse(report.stdoutText) : std::nullopt;
-        if (ports) {
-            snapshot.thunderboltPorts = std::move(*ports);
-        } else {
-            snapshot.thunderboltNote = notAvailableText;
-        }
-    } catch (const CommandError& error) {
-        if (error.kind() == CommandError::Kind::cancelled) throw;
-        snapshot.thunderboltNote = notReadText;
-    } catch (...) {
-        snapshot.thunderboltNote = notReadText;
+    const auto report = attemptCommand(*runner_, profilerTool, {"SPThunderboltDataType", "-json"}, cancel);
+    auto ports = report && report->status == 0 ? ThunderboltParser::parse(report->stdoutText) : std::nullopt;
+    if (ports) {
+        snapshot.thunderboltPorts = std::move(*ports);
+    } else {
+        snapshot.thunderboltNote = report ? notAvailableText : notReadText;
     }
     return snapshot;
 }

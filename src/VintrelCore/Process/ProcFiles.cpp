@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
+#include <string>
+
+#include "VintrelCore/System/SystemFiles.h"
 
 namespace vintrel::procfs {
 
@@ -94,6 +98,19 @@ std::vector<std::optional<std::uint64_t>> keyedNumbers(std::string_view text, st
         if (!slot) slot = unsignedNumber(value[0]);
     }
     return out;
+}
+
+bool isKernelPID(std::int64_t pid) { return pid > 0 && pid <= std::numeric_limits<std::int32_t>::max(); }
+
+std::optional<PidStat> readPidStat(const std::filesystem::path& procRoot, std::int64_t pid) {
+    if (!isKernelPID(pid)) return std::nullopt;
+    const auto text = systemFiles::read(procRoot / std::to_string(pid) / "stat", 4096);
+    return text ? parsePidStat(*text) : std::nullopt;
+}
+
+std::optional<std::int64_t> readBootTime(const std::filesystem::path& procRoot) {
+    const auto text = systemFiles::read(procRoot / "stat", 1 << 20);
+    return text ? parseBootTime(*text) : std::nullopt;
 }
 
 std::vector<std::int64_t> listPIDs(const std::filesystem::path& procRoot) {

@@ -47,6 +47,17 @@ std::optional<PidStatm> parsePidStatm(std::string_view text);
 // its value is not a whole number.
 std::vector<std::optional<std::uint64_t>> keyedNumbers(std::string_view text, std::span<const std::string_view> keys);
 
+// Pids are 32 bits wide in the kernel; a request can carry any number.
+bool isKernelPID(std::int64_t pid);
+
+// <procRoot>/<pid>/stat read and parsed; absent for a pid the kernel cannot
+// have or a file that cannot be read or parsed.
+std::optional<PidStat> readPidStat(const std::filesystem::path& procRoot, std::int64_t pid);
+
+// The boot time of <procRoot>/stat. That file grows with the number of CPUs
+// and interrupts, and "btime" comes after all of them, so it is read whole.
+std::optional<std::int64_t> readBootTime(const std::filesystem::path& procRoot);
+
 // The numeric entries of a /proc folder in ascending order.
 std::vector<std::int64_t> listPIDs(const std::filesystem::path& procRoot);
 

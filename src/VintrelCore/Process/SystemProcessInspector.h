@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "VintrelCore/Process/ProcessInspecting.h"
 
@@ -11,7 +13,7 @@ namespace vintrel {
 // Signals go through a process descriptor (pidfd_open, pidfd_send_signal).
 class SystemProcessInspector : public ProcessInspecting {
 public:
-    explicit SystemProcessInspector(std::filesystem::path procRoot = "/proc") : procRoot_(std::move(procRoot)) {}
+    explicit SystemProcessInspector(std::filesystem::path procRoot = "/proc");
 
     bool isAlive(std::int64_t pid) const override;
     std::optional<double> startTime(std::int64_t pid) const override;
@@ -19,6 +21,10 @@ public:
 
 private:
     std::filesystem::path procRoot_;
+    // Read once: a listing asks for the start of every process, and the boot
+    // time does not change while the system runs.
+    std::optional<std::int64_t> bootTime_;
+    long ticksPerSecond_;
 };
 
 }  // namespace vintrel

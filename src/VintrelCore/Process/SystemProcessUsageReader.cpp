@@ -39,8 +39,7 @@ SystemProcessUsageReader::SystemProcessUsageReader(std::filesystem::path procRoo
 
 std::optional<ProcessUsage> SystemProcessUsageReader::readProcess(std::int64_t pid, std::uint64_t now) const {
     const auto folder = procRoot_ / std::to_string(pid);
-    const auto statText = systemFiles::read(folder / "stat", 4096);
-    const auto stat = statText ? procfs::parsePidStat(*statText) : std::nullopt;
+    const auto stat = procfs::readPidStat(procRoot_, pid);
     if (!stat) return std::nullopt;
     const auto statmText = systemFiles::read(folder / "statm", 4096);
     const auto statm = statmText ? procfs::parsePidStatm(*statmText) : std::nullopt;

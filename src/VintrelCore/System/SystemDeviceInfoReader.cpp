@@ -71,8 +71,8 @@ DeviceInfo SystemDeviceInfoReader::read() const {
     }
     utsname system{};
     if (::uname(&system) == 0) info.macOSVersion = DeviceInfoParser::kernelVersion(system.release).value_or("");
-    if (const auto stat = systemFiles::read(root_ / "proc/stat", 1 << 20)) {
-        if (const auto boot = procfs::parseBootTime(*stat); boot && *boot > 0) info.bootTime = Date::fromUnix(static_cast<double>(*boot));
+    if (const auto boot = procfs::readBootTime(root_ / "proc"); boot && *boot > 0) {
+        info.bootTime = Date::fromUnix(static_cast<double>(*boot));
     }
     passwd entry{};
     passwd* user = nullptr;

@@ -1,10 +1,10 @@
 #include "VintrelCore/System/SystemFiles.h"
 
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "VintrelCore/Process/ProcFiles.h"
 #include "VintrelCore/Utilities/Text.h"
 
 namespace vintrel::systemFiles {
@@ -35,11 +35,7 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t l
 std::optional<std::uint64_t> readUnsigned(const std::filesystem::path& path, int* error) {
     const auto text = read(path, 256, error);
     if (!text) return std::nullopt;
-    const std::string digits = text::trimmed(*text);
-    std::uint64_t value = 0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || ec != std::errc{} || ptr != digits.data() + digits.size()) return std::nullopt;
-    return value;
+    return procfs::unsignedNumber(text::trimmed(*text));
 }
 
 std::vector<std::filesystem::path> list(const std::filesystem::path& folder) {
