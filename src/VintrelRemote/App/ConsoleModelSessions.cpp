@@ -19,11 +19,7 @@ MacSession& ConsoleModel::session(const PairedMac& mac) {
     if (const auto found = sessions_.find(mac.id()); found != sessions_.end()) return *found->second;
 
     HistoryStore::Loaded loaded = saver_.store().load(mac.id(), now());
-    if (loaded.unreadable) {
-        bool writable = true;
-        noteUnreadable(loaded.unreadable, writable);
-        if (!writable) historiesInPlace_.insert(mac.id());
-    }
+    noteUnreadable(loaded.unreadable);
     QPointer<ConsoleModel> weak(this);
     // The callbacks hop onto the event loop, so their effect comes after
     // the session's current step, and do nothing once the model is gone.
@@ -118,7 +114,7 @@ void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const
                                      .event = event,
                                      .outcome = outcome});
     emit activityChanged();
-    saveFile(activityFile_, activity_, activityWritable_);
+    saveFile(activityFile_, activity_);
 }
 
 std::vector<AlertEvaluator::Observation> ConsoleModel::observations() {
@@ -179,7 +175,6 @@ void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
         // Its tasks may still be finishing on the event loop.
         gone.release()->deleteLater();
     }
-    historiesInPlace_.erase(macID);
     if (deletingHistory) saver_.forget(macID);
 }
 

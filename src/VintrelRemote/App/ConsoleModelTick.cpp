@@ -24,7 +24,7 @@ void ConsoleModel::tick() {
         // large fleet's histories would stall the window.
         for (const auto& [id, watched] : sessions_) {
             watched->updateHistory([&](MacHistory& history) { history.advance(at); });
-            if (!historiesInPlace_.contains(id)) saver_.save(id, watched->history());
+            saver_.save(id, watched->history());
         }
     }
 }
