@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "VintrelCore/Utilities/Numeric.h"
+#include "VintrelRemote/App/SessionTexts.h"
 
 namespace vintrel {
 
@@ -75,12 +76,8 @@ std::string ConsoleLog::duration(double seconds) {
     // Callers pass finite intervals; anything else reads as no time at all,
     // and values past the 64-bit range saturate.
     if (!std::isfinite(seconds)) seconds = 0;
-    const double rounded = std::round(seconds);  // halves away from zero
     constexpr double limit = 9.2e18;
-    const std::int64_t s = static_cast<std::int64_t>(std::clamp(rounded, -limit, limit));
-    if (s <= 59) return decimalText(s) + "s";
-    if (s <= 3599) return decimalText(s / 60) + "m " + decimalText(s % 60) + "s";
-    return decimalText(s / 3600) + "h " + decimalText((s % 3600) / 60) + "m";
+    return SessionTexts::duration(std::clamp(seconds, -limit, limit));
 }
 
 }  // namespace vintrel

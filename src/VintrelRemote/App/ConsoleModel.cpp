@@ -19,16 +19,16 @@ ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
       lastHistorySave_(environment_.clock->now()) {
     const Date at = now();
     auto groups = groupsFile_.load(at);
-    noteUnreadable(groups.unreadable, groupsWritable_);
+    noteUnreadable(groups.unreadable);
     if (groups.value) groups_ = std::move(*groups.value);
     auto rules = rulesFile_.load(at);
-    noteUnreadable(rules.unreadable, rulesWritable_);
+    noteUnreadable(rules.unreadable);
     if (rules.value) rules_ = *rules.value;
     auto history = alertHistoryFile_.load(at);
-    noteUnreadable(history.unreadable, alertHistoryWritable_);
+    noteUnreadable(history.unreadable);
     if (history.value) alertHistory_ = std::move(*history.value);
     auto activity = activityFile_.load(at);
-    noteUnreadable(activity.unreadable, activityWritable_);
+    noteUnreadable(activity.unreadable);
     if (activity.value) activity_ = std::move(*activity.value);
 }
 
@@ -44,14 +44,13 @@ void ConsoleModel::log(LogLevel level, const std::string& source, const std::str
     if (environment_.log) environment_.log->add(level, source, message);
 }
 
-void ConsoleModel::noteUnreadable(const std::optional<UnreadableFile>& unreadable, bool& writable) {
+// A file still in place is never saved over: its store refuses that itself.
+void ConsoleModel::noteUnreadable(const std::optional<UnreadableFile>& unreadable) {
     if (!unreadable) return;
-    // A file still in place holds data this run could not read: keep it.
-    if (unreadable->isInPlace()) writable = false;
     log(LogLevel::warning, "Vintrel Remote", unreadable->description());
 }
 
-void ConsoleModel::saveAlertHistory() { saveFile(alertHistoryFile_, alertHistory_, alertHistoryWritable_); }
+void ConsoleModel::saveAlertHistory() { saveFile(alertHistoryFile_, alertHistory_); }
 
 void ConsoleModel::setAlertHistory(AlertHistory history) {
     alertHistory_ = std::move(history);
@@ -100,7 +99,7 @@ void ConsoleModel::setGroups(MacGroups groups) {
     if (groups == groups_) return;
     groups_ = std::move(groups);
     emit groupsChanged();
-    saveFile(groupsFile_, groups_, groupsWritable_);
+    saveFile(groupsFile_, groups_);
     if (!applyingSynced_ && onSettingsChanged) onSettingsChanged();
 }
 
@@ -108,7 +107,7 @@ void ConsoleModel::setRules(AlertRules rules) {
     const bool differs = rules != rules_;
     rules_ = rules;
     if (differs) emit rulesChanged();
-    saveFile(rulesFile_, rules_, rulesWritable_);
+    saveFile(rulesFile_, rules_);
     evaluateAlerts(now());
     if (differs && !applyingSynced_ && onSettingsChanged) onSettingsChanged();
 }
@@ -134,7 +133,7 @@ void ConsoleModel::saveAll() {
     const Date at = now();
     for (const auto& [id, session] : sessions_) {
         session->updateHistory([&](MacHistory& history) { history.stopWatching(at); });
-        if (!historiesInPlace_.contains(id)) saver_.save(id, session->history());
+        saver_.save(id, session->history());
     }
     save();
     AlertHistory history = alertHistory_;

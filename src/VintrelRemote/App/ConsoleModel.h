@@ -260,11 +260,11 @@ private:
     }
     Date now() const { return environment_.clock->now(); }
     void log(LogLevel level, const std::string& source, const std::string& message);
-    void noteUnreadable(const std::optional<UnreadableFile>& unreadable, bool& writable);
-    // Write errors leave the value in memory authoritative; the next write tries again.
+    void noteUnreadable(const std::optional<UnreadableFile>& unreadable);
+    // Write errors, and a refusal to replace a file that could not be used,
+    // leave the value in memory authoritative; the next write tries again.
     template <class T>
-    void saveFile(const DataFile<T>& file, const T& value, bool writable) {
-        if (!writable) return;
+    void saveFile(const DataFile<T>& file, const T& value) {
         try {
             file.save(value);
         } catch (const std::exception&) {
@@ -337,14 +337,10 @@ private:
     DataFile<AlertRules> rulesFile_;
     DataFile<AlertHistory> alertHistoryFile_;
     DataFile<MacGroups> groupsFile_;
-    // False for a file that could not be read and is still in place: it is
-    // never saved over during this run.
+    // False when loading the paired list failed without naming the file: it
+    // is then never saved over during this run. (A file named as unusable is
+    // guarded by its store.)
     bool pairedWritable_ = true;
-    bool activityWritable_ = true;
-    bool rulesWritable_ = true;
-    bool alertHistoryWritable_ = true;
-    bool groupsWritable_ = true;
-    std::set<Bytes> historiesInPlace_;
     HistorySaver saver_;
 
     ConsolePreferences lastPreferences_;

@@ -3,6 +3,14 @@
 
 namespace vintrel {
 
+namespace {
+
+bool listsNearby(const std::vector<NearbyMac>& nearby, const std::string& serviceName) {
+    return std::any_of(nearby.begin(), nearby.end(), [&](const NearbyMac& mac) { return mac.serviceName == serviceName; });
+}
+
+}  // namespace
+
 SessionEnvironment ConsoleModel::sessionEnvironment() {
     return SessionEnvironment{.clock = environment_.clock,
                               .connector = environment_.connector,
@@ -19,11 +27,7 @@ MacSession& ConsoleModel::session(const PairedMac& mac) {
     if (const auto found = sessions_.find(mac.id()); found != sessions_.end()) return *found->second;
 
     HistoryStore::Loaded loaded = saver_.store().load(mac.id(), now());
-    if (loaded.unreadable) {
-        bool writable = true;
-        noteUnreadable(loaded.unreadable, writable);
-        if (!writable) historiesInPlace_.insert(mac.id());
-    }
+    noteUnreadable(loaded.unreadable);
     QPointer<ConsoleModel> weak(this);
     // The callbacks hop onto the event loop, so their effect comes after
     // the session's current step, and do nothing once the model is gone.
@@ -62,10 +66,7 @@ MacSession& ConsoleModel::session(const PairedMac& mac) {
     made->setRelay(relay_);
     QPointer<MacSession> weakSession(made);
     made->setIsNearby([weak, weakSession] {
-        if (!weak || !weakSession) return false;
-        const std::string& serviceName = weakSession->mac().serviceName;
-        return std::any_of(weak->nearby_.begin(), weak->nearby_.end(),
-                           [&](const NearbyMac& nearby) { return nearby.serviceName == serviceName; });
+        return weak && weakSession && listsNearby(weak->nearby_, weakSession->mac().serviceName);
     });
     made->setAwaitNearby([weak, weakSession] { return awaitNearby(weak, weakSession); });
     made->setIsLive([weak, weakSession] {
@@ -83,11 +84,7 @@ QCoro::Task<> ConsoleModel::awaitNearby(QPointer<ConsoleModel> self, QPointer<Ma
     for (;;) {
         if (!self || !session || !self->browserStarted_) co_return;
         if (self->now().since(*self->browserStarted_) >= nearbyWait) co_return;
-        const std::string& serviceName = session->mac().serviceName;
-        if (std::any_of(self->nearby_.begin(), self->nearby_.end(),
-                        [&](const NearbyMac& nearby) { return nearby.serviceName == serviceName; })) {
-            co_return;
-        }
+        if (listsNearby(self->nearby_, session->mac().serviceName)) co_return;
         Clock& clock = *self->environment_.clock;
         co_await cancellableSleep(clock, never, 0.1);
     }
@@ -118,7 +115,7 @@ void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const
                                      .event = event,
                                      .outcome = outcome});
     emit activityChanged();
-    saveFile(activityFile_, activity_, activityWritable_);
+    saveFile(activityFile_, activity_);
 }
 
 std::vector<AlertEvaluator::Observation> ConsoleModel::observations() {
@@ -179,7 +176,6 @@ void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
         // Its tasks may still be finishing on the event loop.
         gone.release()->deleteLater();
     }
-    historiesInPlace_.erase(macID);
     if (deletingHistory) saver_.forget(macID);
 }
 

@@ -40,7 +40,7 @@ QCoro::Task<> ConsoleModel::startLoading(QPointer<ConsoleModel> self) {
         self->paired_ = PairedMacList(self->store_->load());
     } catch (const UnreadableFileError& error) {
         self->paired_ = PairedMacList();
-        self->noteUnreadable(error.file(), self->pairedWritable_);
+        self->noteUnreadable(error.file());
     } catch (const std::exception& error) {
         // Left where it is, and never saved over during this run.
         self->paired_ = PairedMacList();

@@ -12,20 +12,23 @@ DesktopNotification alertNotification(const FleetAlert& alert) {
 
 void ConsoleModel::tick() {
     const Date at = now();
+    const bool savingHistories = at.since(lastHistorySave_) >= historySaveInterval;
+    // One change per history and tick: recording offline time settles the
+    // history too, so only the others need settling before a save.
     for (const auto& [id, watched] : sessions_) {
-        if (watched->status().isOnline() || watched->isPaused()) continue;
-        watched->updateHistory([&](MacHistory& history) { history.recordOffline(at, at.adding(tickInterval)); });
+        if (!watched->status().isOnline() && !watched->isPaused()) {
+            watched->updateHistory([&](MacHistory& history) { history.recordOffline(at, at.adding(tickInterval)); });
+        } else if (savingHistories) {
+            watched->updateHistory([&](MacHistory& history) { history.advance(at); });
+        }
     }
     probeLocalNetwork(at);
     evaluateAlerts(at);
-    if (at.since(lastHistorySave_) >= historySaveInterval) {
+    if (savingHistories) {
         lastHistorySave_ = at;
-        // Settled here, written on the saver's thread: encoding and writing a
-        // large fleet's histories would stall the window.
-        for (const auto& [id, watched] : sessions_) {
-            watched->updateHistory([&](MacHistory& history) { history.advance(at); });
-            if (!historiesInPlace_.contains(id)) saver_.save(id, watched->history());
-        }
+        // Written on the saver's thread: encoding and writing a large fleet's
+        // histories would stall the window.
+        for (const auto& [id, watched] : sessions_) saver_.save(id, watched->history());
     }
 }
 
