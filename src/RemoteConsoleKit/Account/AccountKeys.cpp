@@ -33,11 +33,6 @@ Bytes AccountKeys::sign(std::string_view message) const {
     return crypto::ed25519::sign(signingPrivateKey, crypto::bytesOf(message));
 }
 
-bool AccountKeys::isValidSignature(std::span<const std::uint8_t> signature, std::string_view message,
-                                   std::span<const std::uint8_t> signingKey) {
-    return crypto::ed25519::verify(signingKey, signature, crypto::bytesOf(message));
-}
-
 Bytes AccountKeys::signingKey() const { return crypto::ed25519::publicKey(signingPrivateKey); }
 
 Bytes AccountKeys::agreementKey() const { return crypto::x25519::publicKey(agreementPrivateKey); }

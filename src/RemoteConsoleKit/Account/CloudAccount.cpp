@@ -9,6 +9,7 @@
 #include "RemoteConsoleKit/Account/CloudError.h"
 #include "RemoteConsoleKit/Account/CloudMessage.h"
 #include "RemoteConsoleKit/Account/CloudSeal.h"
+#include "RemoteCrypto/SignedText.h"
 #include "RemoteCrypto/WorkspaceGrant.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 
@@ -316,7 +317,7 @@ QCoro::Task<std::map<std::string, Bytes>> CloudAccount::trustedSigningKeys() con
         if (!signingKey || !agreementKey || !signature) continue;
         const std::string text = CloudMessage::deviceCertificate(state.userID, device.id, *signingKey, *agreementKey,
                                                                  device.certificate->issuedAt);
-        if (!AccountKeys::isValidSignature(*signature, text, memberKey)) continue;
+        if (!SignedText::isValid(*signature, text, memberKey)) continue;
         trusted.insert_or_assign(device.id, *signingKey);
     }
     // A revoked device signs nothing we accept, even while the service
