@@ -387,10 +387,7 @@ QCoro::Task<RevocationList> CloudAccount::publishRevocation(std::vector<Bytes> a
     if (!credentials) throw CloudAccountError(CloudAccountError::Code::notReady);
     for (int attempt = 1;; ++attempt) {
         const std::optional<RevocationList> current = co_await revocations();
-        std::vector<Bytes> keys = current ? current->revokedKeys : std::vector<Bytes>{};
-        keys.insert(keys.end(), adding.begin(), adding.end());
-        RevocationList list = RevocationList::issue(credentials->workspaceID, current ? current->sequence + 1 : 1,
-                                                    std::move(keys), credentials->workspacePrivateKey.bytes());
+        RevocationList list = credentials->revocations(current, adding);
         bool stale = false;
         try {
             co_await client().putRevocations(state.workspaceID, list);
