@@ -87,6 +87,10 @@ std::string CloudClient::bearer(const CloudResponse& response) {
     return found->second;
 }
 
+std::string CloudClient::workspacePath(std::string_view workspaceID, std::string_view rest) {
+    return "/v1/workspaces/" + pathSegment(workspaceID) + std::string(rest);
+}
+
 CloudRequest CloudClient::request(std::string method, std::string path, std::optional<std::string> body,
                                   bool authorized) const {
     CloudRequest out{std::move(method), std::move(path), std::move(body), std::nullopt, std::nullopt, {}};
