@@ -9,9 +9,9 @@
 #include "RemoteConsoleKit/Account/CloudError.h"
 #include "RemoteConsoleKit/Account/CloudMessage.h"
 #include "RemoteConsoleKit/Account/CloudSeal.h"
+#include "RemoteConsoleKit/Account/SecretCoding.h"
 #include "RemoteCrypto/SignedText.h"
 #include "RemoteCrypto/WorkspaceGrant.h"
-#include "VintrelCore/Utilities/JsonCoding.h"
 
 namespace vintrel {
 
@@ -19,10 +19,6 @@ namespace {
 
 // Optimistic writes answered 409 are tried this many times in all.
 constexpr int conflictAttempts = 3;
-
-std::string_view textOf(const crypto::SecretBytes& secret) {
-    return {reinterpret_cast<const char*>(secret.data()), secret.size()};
-}
 
 // Sealed vault contents; the JSON text holding the keys is wiped after use.
 Bytes sealContents(const VaultContents& contents, std::span<const std::uint8_t> vaultKey, std::string_view userID) {
