@@ -30,6 +30,14 @@ Bytes sealContents(const VaultContents& contents, std::span<const std::uint8_t> 
 
 std::optional<Bytes> decodedKey(const std::string& text) { return base64::decode(text); }
 
+// A device's approval words, as the set-up and the device list keep them.
+std::vector<std::string> approvalWordsOf(const std::string& userID, const std::string& deviceID,
+                                         std::span<const std::uint8_t> signingKey,
+                                         std::span<const std::uint8_t> agreementKey) {
+    const std::vector<std::string_view> words = CloudMessage::approvalWords(userID, deviceID, signingKey, agreementKey);
+    return {words.begin(), words.end()};
+}
+
 }  // namespace
 
 const char* CloudAccountError::what() const noexcept {
@@ -147,12 +155,8 @@ QCoro::Task<CloudAccount::Setup> CloudAccount::setup() const {
     if (state.isReady()) co_return Setup{Setup::Kind::ready, {}};
     const std::optional<CloudVault> vault = co_await client().vault();
     if (!vault) co_return Setup{Setup::Kind::createVault, {}};
-    std::vector<std::string> words;
-    for (const std::string_view word : CloudMessage::approvalWords(state.userID, state.deviceID,
-                                                                    state.deviceKeys.signingKey(),
-                                                                    state.deviceKeys.agreementKey())) {
-        words.emplace_back(word);
-    }
+    std::vector<std::string> words =
+        approvalWordsOf(state.userID, state.deviceID, state.deviceKeys.signingKey(), state.deviceKeys.agreementKey());
     co_return Setup{Setup::Kind::approveOrRecover, std::move(words)};
 }
 
@@ -340,12 +344,7 @@ QCoro::Task<std::vector<CloudDeviceEntry>> CloudAccount::devices() const {
         std::vector<std::string> words;
         const auto signingKey = decodedKey(device.signingKey);
         const auto agreementKey = decodedKey(device.agreementKey);
-        if (signingKey && agreementKey) {
-            for (const std::string_view word :
-                 CloudMessage::approvalWords(state.userID, device.id, *signingKey, *agreementKey)) {
-                words.emplace_back(word);
-            }
-        }
+        if (signingKey && agreementKey) words = approvalWordsOf(state.userID, device.id, *signingKey, *agreementKey);
         entries.push_back(CloudDeviceEntry{std::move(device), std::move(words)});
     }
     co_return entries;
