@@ -1,9 +1,7 @@
 #include "RemoteConsoleKit/Account/AccountKeys.h"
 
-#include <openssl/crypto.h>
-
 #include "RemoteConsoleKit/Account/CloudCryptoError.h"
-#include "VintrelCore/Utilities/JsonCoding.h"
+#include "RemoteConsoleKit/Account/SecretCoding.h"
 
 namespace vintrel {
 
@@ -33,39 +31,19 @@ Bytes AccountKeys::sign(std::string_view message) const {
     return crypto::ed25519::sign(signingPrivateKey, crypto::bytesOf(message));
 }
 
-bool AccountKeys::isValidSignature(std::span<const std::uint8_t> signature, std::string_view message,
-                                   std::span<const std::uint8_t> signingKey) {
-    return crypto::ed25519::verify(signingKey, signature, crypto::bytesOf(message));
-}
-
 Bytes AccountKeys::signingKey() const { return crypto::ed25519::publicKey(signingPrivateKey); }
 
 Bytes AccountKeys::agreementKey() const { return crypto::x25519::publicKey(agreementPrivateKey); }
 
 namespace {
 
-constexpr std::string_view signingKeyName = "signingPrivateKey";
-constexpr std::string_view agreementKeyName = "agreementPrivateKey";
-
-crypto::SecretBytes secretAt(const Json& json, std::string_view key) {
-    Bytes bytes = coding::required<Bytes>(json, key);
-    crypto::SecretBytes secret(bytes);
-    OPENSSL_cleanse(bytes.data(), bytes.size());
-    return secret;
-}
+constexpr auto accountKeysFields = coding::fields(
+    coding::member("signingPrivateKey", &AccountKeys::signingPrivateKey),
+    coding::member("agreementPrivateKey", &AccountKeys::agreementPrivateKey));
 
 }  // namespace
 
-void to_json(Json& json, const AccountKeys& value) {
-    json = Json::object();
-    json[std::string(signingKeyName)] = base64::encode(value.signingPrivateKey.bytes());
-    json[std::string(agreementKeyName)] = base64::encode(value.agreementPrivateKey.bytes());
-}
-
-void from_json(const Json& json, AccountKeys& value) {
-    coding::requireObject(json);
-    value.signingPrivateKey = secretAt(json, signingKeyName);
-    value.agreementPrivateKey = secretAt(json, agreementKeyName);
-}
+void to_json(Json& json, const AccountKeys& value) { coding::encodeFields(json, value, accountKeysFields); }
+void from_json(const Json& json, AccountKeys& value) { coding::decodeFields(json, value, accountKeysFields); }
 
 }  // namespace vintrel

@@ -25,10 +25,8 @@ struct AccountKeys {
     // The Ed25519 signature of the text's UTF-8 bytes. A pair decoded from a
     // stored state is not checked; a key of the wrong length throws
     // crypto::CryptoError here.
+    // Signatures are checked with SignedText::isValid.
     Bytes sign(std::string_view message) const;
-    // False for a key that is not a raw Ed25519 public key, never an error.
-    static bool isValidSignature(std::span<const std::uint8_t> signature, std::string_view message,
-                                 std::span<const std::uint8_t> signingKey);
 
     Bytes signingKey() const;    // raw Ed25519 public key
     Bytes agreementKey() const;  // raw X25519 public key

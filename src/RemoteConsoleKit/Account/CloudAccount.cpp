@@ -9,8 +9,9 @@
 #include "RemoteConsoleKit/Account/CloudError.h"
 #include "RemoteConsoleKit/Account/CloudMessage.h"
 #include "RemoteConsoleKit/Account/CloudSeal.h"
+#include "RemoteConsoleKit/Account/SecretCoding.h"
+#include "RemoteCrypto/SignedText.h"
 #include "RemoteCrypto/WorkspaceGrant.h"
-#include "VintrelCore/Utilities/JsonCoding.h"
 
 namespace vintrel {
 
@@ -18,10 +19,6 @@ namespace {
 
 // Optimistic writes answered 409 are tried this many times in all.
 constexpr int conflictAttempts = 3;
-
-std::string_view textOf(const crypto::SecretBytes& secret) {
-    return {reinterpret_cast<const char*>(secret.data()), secret.size()};
-}
 
 // Sealed vault contents; the JSON text holding the keys is wiped after use.
 Bytes sealContents(const VaultContents& contents, std::span<const std::uint8_t> vaultKey, std::string_view userID) {
@@ -32,6 +29,14 @@ Bytes sealContents(const VaultContents& contents, std::span<const std::uint8_t> 
 }
 
 std::optional<Bytes> decodedKey(const std::string& text) { return base64::decode(text); }
+
+// A device's approval words, as the set-up and the device list keep them.
+std::vector<std::string> approvalWordsOf(const std::string& userID, const std::string& deviceID,
+                                         std::span<const std::uint8_t> signingKey,
+                                         std::span<const std::uint8_t> agreementKey) {
+    const std::vector<std::string_view> words = CloudMessage::approvalWords(userID, deviceID, signingKey, agreementKey);
+    return {words.begin(), words.end()};
+}
 
 }  // namespace
 
@@ -150,12 +155,8 @@ QCoro::Task<CloudAccount::Setup> CloudAccount::setup() const {
     if (state.isReady()) co_return Setup{Setup::Kind::ready, {}};
     const std::optional<CloudVault> vault = co_await client().vault();
     if (!vault) co_return Setup{Setup::Kind::createVault, {}};
-    std::vector<std::string> words;
-    for (const std::string_view word : CloudMessage::approvalWords(state.userID, state.deviceID,
-                                                                    state.deviceKeys.signingKey(),
-                                                                    state.deviceKeys.agreementKey())) {
-        words.emplace_back(word);
-    }
+    std::vector<std::string> words =
+        approvalWordsOf(state.userID, state.deviceID, state.deviceKeys.signingKey(), state.deviceKeys.agreementKey());
     co_return Setup{Setup::Kind::approveOrRecover, std::move(words)};
 }
 
@@ -316,7 +317,7 @@ QCoro::Task<std::map<std::string, Bytes>> CloudAccount::trustedSigningKeys() con
         if (!signingKey || !agreementKey || !signature) continue;
         const std::string text = CloudMessage::deviceCertificate(state.userID, device.id, *signingKey, *agreementKey,
                                                                  device.certificate->issuedAt);
-        if (!AccountKeys::isValidSignature(*signature, text, memberKey)) continue;
+        if (!SignedText::isValid(*signature, text, memberKey)) continue;
         trusted.insert_or_assign(device.id, *signingKey);
     }
     // A revoked device signs nothing we accept, even while the service
@@ -343,12 +344,7 @@ QCoro::Task<std::vector<CloudDeviceEntry>> CloudAccount::devices() const {
         std::vector<std::string> words;
         const auto signingKey = decodedKey(device.signingKey);
         const auto agreementKey = decodedKey(device.agreementKey);
-        if (signingKey && agreementKey) {
-            for (const std::string_view word :
-                 CloudMessage::approvalWords(state.userID, device.id, *signingKey, *agreementKey)) {
-                words.emplace_back(word);
-            }
-        }
+        if (signingKey && agreementKey) words = approvalWordsOf(state.userID, device.id, *signingKey, *agreementKey);
         entries.push_back(CloudDeviceEntry{std::move(device), std::move(words)});
     }
     co_return entries;
@@ -386,10 +382,7 @@ QCoro::Task<RevocationList> CloudAccount::publishRevocation(std::vector<Bytes> a
     if (!credentials) throw CloudAccountError(CloudAccountError::Code::notReady);
     for (int attempt = 1;; ++attempt) {
         const std::optional<RevocationList> current = co_await revocations();
-        std::vector<Bytes> keys = current ? current->revokedKeys : std::vector<Bytes>{};
-        keys.insert(keys.end(), adding.begin(), adding.end());
-        RevocationList list = RevocationList::issue(credentials->workspaceID, current ? current->sequence + 1 : 1,
-                                                    std::move(keys), credentials->workspacePrivateKey.bytes());
+        RevocationList list = credentials->revocations(current, adding);
         bool stale = false;
         try {
             co_await client().putRevocations(state.workspaceID, list);

@@ -5,6 +5,7 @@
 #include "RemoteConsoleKit/Account/CloudMessage.h"
 #include "RemoteConsoleKit/Account/CloudSeal.h"
 #include "RemoteCrypto/ProtocolTexts.h"
+#include "RemoteCrypto/SignedText.h"
 
 // The record side of the account engine: sealed, signed settings records and
 // the store that mirrors them.
@@ -61,7 +62,7 @@ std::variant<SyncStore::Entry, CloudAccount::Unread> CloudAccount::readRecord(
     if (!signature) return Unread::invalid;
     const std::string text = CloudMessage::record(state.workspaceID, record.id, record.kind, record.personal,
                                                   record.keyVersion, record.deleted, record.ciphertext);
-    if (!AccountKeys::isValidSignature(*signature, text, signer->second)) return Unread::invalid;
+    if (!SignedText::isValid(*signature, text, signer->second)) return Unread::invalid;
     if (record.deleted) return SyncStore::Entry{record.kind, record.personal, record.version, true, std::nullopt};
     const std::optional<crypto::SecretBytes> key = recordKey(record.personal, record.keyVersion);
     if (!key) return Unread::noKey;

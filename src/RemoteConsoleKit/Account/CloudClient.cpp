@@ -3,6 +3,7 @@
 #include "RemoteConsoleKit/Account/AccountKeys.h"
 #include "RemoteConsoleKit/Account/CloudReplies.h"
 #include "VintrelCore/Utilities/Numeric.h"
+#include "VintrelCore/Utilities/Text.h"
 
 namespace vintrel {
 
@@ -30,26 +31,9 @@ std::string refusalText(const CloudResponse& response) {
     return fallback;
 }
 
-bool isSpaceSeparatorOrTab(char32_t c) {
-    return c == U'\t' || c == U' ' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 // Only the space separators and the tab count as blank: a name of line
 // breaks is still given. Bytes that are not UTF-8 count as text.
-bool isBlankName(std::string_view name) {
-    std::size_t at = 0;
-    while (at < name.size()) {
-        const auto lead = static_cast<unsigned char>(name[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        if (length == 0 || at + length > name.size()) return false;
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(name[at + i]) & 0x3F);
-        if (!isSpaceSeparatorOrTab(c)) return false;
-        at += length;
-    }
-    return true;
-}
+bool isBlankName(std::string_view name) { return text::trimmed(name, text::TrimSet::spacesAndTabs).empty(); }
 
 }  // namespace
 
@@ -85,6 +69,10 @@ std::string CloudClient::bearer(const CloudResponse& response) {
     const auto found = response.headers.find("set-auth-token");
     if (found == response.headers.end() || found->second.empty()) throw CloudError::invalidResponse();
     return found->second;
+}
+
+std::string CloudClient::workspacePath(std::string_view workspaceID, std::string_view rest) {
+    return "/v1/workspaces/" + pathSegment(workspaceID) + std::string(rest);
 }
 
 CloudRequest CloudClient::request(std::string method, std::string path, std::optional<std::string> body,

@@ -102,6 +102,8 @@ public:
     // One path segment: every byte but the unreserved characters is
     // percent-encoded, and "." and ".." are encoded whole.
     static std::string pathSegment(std::string_view id);
+    // "/v1/workspaces/", the workspace's segment, then `rest` as it is.
+    static std::string workspacePath(std::string_view workspaceID, std::string_view rest);
 
 private:
     CloudRequest request(std::string method, std::string path, std::optional<std::string> body,

@@ -7,10 +7,6 @@ namespace vintrel {
 
 namespace {
 
-std::string macsPath(std::string_view workspaceID, std::string_view rest) {
-    return "/v1/workspaces/" + CloudClient::pathSegment(workspaceID) + std::string(rest);
-}
-
 // A 409 reply of a record write: the service's current record, if any.
 std::optional<CloudRecord> conflictingRecord(std::string_view body) {
     return coding::optional<CloudRecord>(coding::parse(body), "current");
@@ -22,36 +18,36 @@ QCoro::Task<> CloudClient::claimMac(std::string workspaceID, const MacClaim& cla
     const Json body{{"macKey", base64::encode(claim.macKey)},
                     {"time", claim.time},
                     {"signature", base64::encode(claim.signature)}};
-    co_await send(request("POST", macsPath(workspaceID, "/macs"), cloudReplies::text(body)));
+    co_await send(request("POST", workspacePath(workspaceID, "/macs"), cloudReplies::text(body)));
 }
 
 QCoro::Task<> CloudClient::deleteMac(std::string workspaceID, std::string macID) const {
-    co_await send(request("DELETE", macsPath(workspaceID, "/macs/" + pathSegment(macID)), std::nullopt));
+    co_await send(request("DELETE", workspacePath(workspaceID, "/macs/" + pathSegment(macID)), std::nullopt));
 }
 
 QCoro::Task<std::vector<CloudMac>> CloudClient::macs(std::string workspaceID) const {
-    const CloudResponse response = co_await send(request("GET", macsPath(workspaceID, "/macs"), std::nullopt));
+    const CloudResponse response = co_await send(request("GET", workspacePath(workspaceID, "/macs"), std::nullopt));
     co_return cloudReplies::decodeList<CloudMac>(response.body, "macs");
 }
 
 QCoro::Task<std::vector<CloudMacJoin>> CloudClient::macJoins(std::string workspaceID) const {
-    const CloudResponse response = co_await send(request("GET", macsPath(workspaceID, "/mac-joins"), std::nullopt));
+    const CloudResponse response = co_await send(request("GET", workspacePath(workspaceID, "/mac-joins"), std::nullopt));
     co_return cloudReplies::decodeList<CloudMacJoin>(response.body, "joins");
 }
 
 QCoro::Task<> CloudClient::approveJoin(std::string workspaceID, std::string joinID, std::string grant) const {
     const Json body{{"grant", std::move(grant)}};
-    co_await send(request("POST", macsPath(workspaceID, "/mac-joins/" + pathSegment(joinID) + "/approve"),
+    co_await send(request("POST", workspacePath(workspaceID, "/mac-joins/" + pathSegment(joinID) + "/approve"),
                           cloudReplies::text(body)));
 }
 
 QCoro::Task<> CloudClient::declineJoin(std::string workspaceID, std::string joinID) const {
     co_await send(
-        request("POST", macsPath(workspaceID, "/mac-joins/" + pathSegment(joinID) + "/decline"), std::nullopt));
+        request("POST", workspacePath(workspaceID, "/mac-joins/" + pathSegment(joinID) + "/decline"), std::nullopt));
 }
 
 QCoro::Task<CloudRecordPage> CloudClient::records(std::string workspaceID, std::int64_t after) const {
-    auto pending = send(request("GET", macsPath(workspaceID, "/records?after=" + decimalText(after)), std::nullopt));
+    auto pending = send(request("GET", workspacePath(workspaceID, "/records?after=" + decimalText(after)), std::nullopt));
     std::optional<CloudResponse> response;
     try {
         response = co_await std::move(pending);
@@ -65,7 +61,7 @@ QCoro::Task<CloudRecordPage> CloudClient::records(std::string workspaceID, std::
 QCoro::Task<CloudClient::WriteResult> CloudClient::putRecord(std::string workspaceID, std::string recordID,
                                                              CloudRecordWrite write) const {
     const CloudResponse response =
-        co_await send(request("PUT", macsPath(workspaceID, "/records/" + pathSegment(recordID)),
+        co_await send(request("PUT", workspacePath(workspaceID, "/records/" + pathSegment(recordID)),
                               cloudReplies::text(coding::encode(write))),
                       true);
     // The decoder's own error passes on here: the push reports it as it is.

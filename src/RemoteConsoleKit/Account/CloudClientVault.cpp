@@ -5,14 +5,6 @@
 
 namespace vintrel {
 
-namespace {
-
-std::string workspacePath(std::string_view workspaceID, std::string_view rest) {
-    return "/v1/workspaces/" + CloudClient::pathSegment(workspaceID) + std::string(rest);
-}
-
-}  // namespace
-
 QCoro::Task<std::optional<CloudVault>> CloudClient::vault() const {
     auto pending = send(request("GET", "/v1/vault", std::nullopt));
     std::optional<CloudResponse> response;

@@ -4,23 +4,15 @@
 
 #include <openssl/crypto.h>
 
-#include "VintrelCore/Utilities/JsonCoding.h"
+#include "RemoteConsoleKit/Account/SecretCoding.h"
 
 namespace vintrel {
-
-namespace {
-
-std::string_view textOfSecret(const crypto::SecretBytes& secret) {
-    return {reinterpret_cast<const char*>(secret.data()), secret.size()};
-}
-
-}  // namespace
 
 QCoro::Task<std::optional<AccountState>> KeychainAccountStore::read(std::string account) {
     const std::optional<crypto::SecretBytes> stored = co_await store_.read(service_, std::move(account));
     if (!stored) co_return std::nullopt;
     try {
-        co_return decodeJson<AccountState>(textOfSecret(*stored));
+        co_return decodeJson<AccountState>(textOf(*stored));
     } catch (const std::exception&) {
         // An unreadable item is left as it is; the next save replaces it.
         co_return std::nullopt;
@@ -31,7 +23,7 @@ QCoro::Task<> KeychainAccountStore::write(const AccountState& state, std::string
     // Encoded first, and stored over the old item in one step: a failure at
     // either point leaves the old state in place rather than none.
     std::string text = encodeJson(state);
-    crypto::SecretBytes data(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    crypto::SecretBytes data(crypto::bytesOf(text));
     OPENSSL_cleanse(text.data(), text.size());
     co_await store_.write(service_, std::move(account), std::move(data));
 }
@@ -40,7 +32,7 @@ QCoro::Task<std::vector<std::string>> KeychainAccountStore::readIndex() {
     const std::optional<crypto::SecretBytes> stored = co_await store_.read(service_, indexAccount());
     if (!stored) co_return std::vector<std::string>{};
     try {
-        co_return decodeJson<std::vector<std::string>>(textOfSecret(*stored));
+        co_return decodeJson<std::vector<std::string>>(textOf(*stored));
     } catch (const std::exception&) {
         co_return std::vector<std::string>{};
     }
@@ -48,9 +40,7 @@ QCoro::Task<std::vector<std::string>> KeychainAccountStore::readIndex() {
 
 QCoro::Task<> KeychainAccountStore::writeIndex(const std::vector<std::string>& userIDs) {
     const std::string text = encodeJson(userIDs);
-    co_await store_.write(service_, indexAccount(),
-                          crypto::SecretBytes(std::span<const std::uint8_t>(
-                              reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    co_await store_.write(service_, indexAccount(), crypto::SecretBytes(crypto::bytesOf(text)));
 }
 
 QCoro::Task<std::optional<AccountState>> KeychainAccountStore::load() { co_return co_await read(account_); }

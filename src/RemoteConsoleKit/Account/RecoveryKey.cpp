@@ -34,7 +34,7 @@ int recoveryValue(char typed) {
 
 }  // namespace
 
-RecoveryKey::RecoveryKey() : bytes_(crypto::SecretBytes(CloudSeal::newKey().bytes().first(byteCount))) {}
+RecoveryKey::RecoveryKey() : bytes_(crypto::randomSecret(byteCount)) {}
 
 RecoveryKey::RecoveryKey(std::string_view text) : bytes_(byteCount) {
     std::size_t produced = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
-// Secret bytes as Base64 text in the account's JSON. Include only from .cpp
-// files, after JsonCoding.h is available.
+// Secret bytes as Base64 text in the account's JSON, and JSON held in secret
+// bytes. Include only from .cpp files.
+
+#include <string_view>
 
 #include <openssl/crypto.h>
 
@@ -22,3 +24,13 @@ struct Coder<crypto::SecretBytes> {
 };
 
 }  // namespace vintrel::coding
+
+namespace vintrel {
+
+// The JSON text a secret holds, read in place: no copy of the keys in it is
+// left behind.
+inline std::string_view textOf(const crypto::SecretBytes& secret) {
+    return {reinterpret_cast<const char*>(secret.data()), secret.size()};
+}
+
+}  // namespace vintrel

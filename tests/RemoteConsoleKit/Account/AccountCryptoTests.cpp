@@ -6,6 +6,7 @@
 #include "RemoteConsoleKit/Account/CloudCryptoError.h"
 #include "RemoteConsoleKit/Account/CloudMessage.h"
 #include "RemoteConsoleKit/Account/CloudSeal.h"
+#include "RemoteCrypto/SignedText.h"
 #include "RemoteCrypto/TestVectors.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 
@@ -104,7 +105,7 @@ TEST(AccountCryptoVectors, SignedTextsAndSignatures) {
         const auto& v = vector(c.name);
         EXPECT_EQ(c.text, unescaped(v.text("text")));
         EXPECT_EQ(keys.sign(c.text), v.hex("signature"));
-        EXPECT_TRUE(AccountKeys::isValidSignature(v.hex("signature"), c.text, keys.signingKey()));
+        EXPECT_TRUE(SignedText::isValid(v.hex("signature"), c.text, keys.signingKey()));
     }
 }
 
@@ -173,9 +174,9 @@ TEST(AccountKeys, CheckedKeysSignaturesAndJson) {
 
     const Bytes signature = keys.sign("text");
     EXPECT_EQ(signature.size(), 64u);
-    EXPECT_TRUE(AccountKeys::isValidSignature(signature, "text", keys.signingKey()));
-    EXPECT_FALSE(AccountKeys::isValidSignature(signature, "texts", keys.signingKey()));
-    EXPECT_FALSE(AccountKeys::isValidSignature(signature, "text", Bytes(31)));
+    EXPECT_TRUE(SignedText::isValid(signature, "text", keys.signingKey()));
+    EXPECT_FALSE(SignedText::isValid(signature, "texts", keys.signingKey()));
+    EXPECT_FALSE(SignedText::isValid(signature, "text", Bytes(31)));
 
     const Json json = coding::encode(keys);
     EXPECT_EQ(json.size(), 2u);

@@ -18,8 +18,6 @@ using Caller = TestAccountService::State::Caller;
 using Args = std::vector<std::string>;
 using Credentials = TestAccountService::State::Credentials;
 
-Reply replyJson(int status, const Json& body) { return Reply{status, body.dump(), {}}; }
-Reply refusal(int status, const std::string& word) { return replyJson(status, Json{{"error", word}}); }
 Reply done() { return Reply{204, "", {}}; }
 
 // The request body as an object holding the given keys with the given JSON
@@ -78,21 +76,16 @@ void TestAccountService::State::addRoutes() {
         // A workspace is shared by its owner's devices only, in this service.
         return found->second.ownerID == caller.userID ? &found->second : nullptr;
     };
-    const auto newToken = [this](const std::string& userID) {
-        const std::string token = nextID("token-") + "-" + std::to_string(nowMilliseconds());
-        tokens[token] = userID;
-        return token;
-    };
 
     // ---- Sign-in ----
-    add("POST", "/app/exchange", Credentials::none, [this, newToken](const Request& r, const Args&, const Caller&) {
+    add("POST", "/app/exchange", Credentials::none, [this](const Request& r, const Args&, const Caller&) {
         const auto body = bodyWith(r, {{"code", 's'}, {"verifier", 's'}});
         if (!body) return refusal(400, "invalid_request");
         const auto code = codes.find((*body)["code"].get<std::string>());
         if (code == codes.end() || code->second.used) return refusal(400, "invalid_code");
         code->second.used = true;  // one attempt per code, right or wrong
         if (serviceChallenge((*body)["verifier"]) != code->second.challenge) return refusal(400, "invalid_code");
-        return replyJson(200, Json{{"token", newToken(code->second.userID)}});
+        return json(200, Json{{"token", newToken(code->second.userID)}});
     });
     add("GET", "/account/connect/", Credentials::none, [this](const Request& r, const Args&, const Caller&) {
         const auto challenge = queryItem(r.query, "challenge");
@@ -112,7 +105,7 @@ void TestAccountService::State::addRoutes() {
         }
         return done();
     });
-    add("POST", "/auth/sign-in/email-otp", Credentials::none, [this, newToken](const Request& r, const Args&, const Caller&) {
+    add("POST", "/auth/sign-in/email-otp", Credentials::none, [this](const Request& r, const Args&, const Caller&) {
         const auto body = bodyWith(r, {{"email", 's'}, {"otp", 's'}});
         if (!body) return refusal(400, "invalid_request");
         if ((*body)["otp"] != emailCode) return refusal(400, "invalid_code");
@@ -121,11 +114,9 @@ void TestAccountService::State::addRoutes() {
             if (user.email == (*body)["email"]) userID = id;
         }
         if (userID.empty()) {
-            User user{nextID("user-"), (*body)["email"], std::nullopt, nextID("ws-")};
-            if (body->contains("name") && (*body)["name"].is_string()) user.name = (*body)["name"];
-            users[user.id] = user;
-            workspaces[user.workspaceID].ownerID = user.id;
-            userID = user.id;
+            std::optional<std::string> name;
+            if (body->contains("name") && (*body)["name"].is_string()) name = (*body)["name"];
+            userID = addUser((*body)["email"], std::move(name)).id;
         }
         const std::string token = newToken(userID);
         return Reply{200, Json{{"token", token}}.dump(), {{"set-auth-token", token}}};
@@ -137,7 +128,7 @@ void TestAccountService::State::addRoutes() {
         Json me{{"id", user.id}, {"email", user.email}};
         if (user.name) me["name"] = *user.name;
         const Json workspace{{"id", user.workspaceID}, {"name", "Personal"}, {"kind", "personal"}, {"role", "owner"}};
-        return replyJson(200, Json{{"user", me}, {"workspaces", Json::array({workspace})}});
+        return json(200, Json{{"user", me}, {"workspaces", Json::array({workspace})}});
     });
     add("DELETE", "/v1/me", Credentials::session, [this](const Request&, const Args&, const Caller& caller) {
         std::erase_if(tokens, [&](const auto& entry) { return entry.second == caller.userID; });
@@ -162,7 +153,7 @@ void TestAccountService::State::addRoutes() {
         deviceOwners[id] = caller.userID;
         notify(users.at(caller.userID).workspaceID, "devices");
         device["current"] = true;
-        return replyJson(201, device);
+        return json(201, device);
     });
     add("GET", "/v1/devices", Credentials::session, [this](const Request&, const Args&, const Caller& caller) {
         Json list = Json::array();
@@ -172,7 +163,7 @@ void TestAccountService::State::addRoutes() {
             entry["current"] = caller.deviceID == id;
             list.push_back(entry);
         }
-        return replyJson(200, Json{{"devices", list}});
+        return json(200, Json{{"devices", list}});
     });
     const auto ownDevice = [this](const std::string& id, const Caller& caller) -> Json* {
         const auto owner = deviceOwners.find(id);
@@ -217,7 +208,7 @@ void TestAccountService::State::addRoutes() {
     // ---- Vault ----
     add("GET", "/v1/vault", Credentials::device, [this](const Request&, const Args&, const Caller& caller) {
         const auto vault = vaults.find(caller.userID);
-        return vault == vaults.end() ? refusal(404, "no_vault") : replyJson(200, vault->second);
+        return vault == vaults.end() ? refusal(404, "no_vault") : json(200, vault->second);
     });
     add("POST", "/v1/vault", Credentials::device, [this](const Request& r, const Args&, const Caller& caller) {
         if (vaults.contains(caller.userID)) return refusal(409, "vault_exists");
@@ -231,7 +222,7 @@ void TestAccountService::State::addRoutes() {
                                      {"keys", (*body)["keys"]}};
         devices[*caller.deviceID]["certificate"] = (*body)["certificate"];
         notify(users.at(caller.userID).workspaceID, "vault");
-        return replyJson(201, Json::object());
+        return json(201, Json::object());
     });
     add("PUT", "/v1/vault", Credentials::device, [this](const Request& r, const Args&, const Caller& caller) {
         const auto vault = vaults.find(caller.userID);
@@ -298,12 +289,12 @@ void TestAccountService::State::addRoutes() {
                 keys.push_back(Json{{"version", version}, {"ciphertext", mine->second}});
             }
         }
-        return replyJson(200, Json{{"currentVersion", workspace->currentKeyVersion}, {"keys", keys}});
+        return json(200, Json{{"currentVersion", workspace->currentKeyVersion}, {"keys", keys}});
     });
     add("GET", "/v1/workspaces/{}/revocations", Credentials::device,
         [workspaceOf](const Request&, const Args& a, const Caller& c) {
             Workspace* workspace = workspaceOf(a[0], c);
-            return workspace == nullptr ? refusal(404, "no_workspace") : replyJson(200, workspace->revocations);
+            return workspace == nullptr ? refusal(404, "no_workspace") : json(200, workspace->revocations);
         });
     add("PUT", "/v1/workspaces/{}/revocations", Credentials::device,
         [this, workspaceOf](const Request& r, const Args& a, const Caller& c) {
@@ -353,13 +344,13 @@ void TestAccountService::State::addRoutes() {
     add("GET", "/v1/workspaces/{}/macs", Credentials::device, [workspaceOf](const Request&, const Args& a, const Caller& c) {
         Workspace* workspace = workspaceOf(a[0], c);
         if (workspace == nullptr) return refusal(404, "no_workspace");
-        return replyJson(200, Json{{"macs", workspace->macs}});
+        return json(200, Json{{"macs", workspace->macs}});
     });
     add("GET", "/v1/workspaces/{}/mac-joins", Credentials::device,
         [workspaceOf](const Request&, const Args& a, const Caller& c) {
             Workspace* workspace = workspaceOf(a[0], c);
             if (workspace == nullptr) return refusal(404, "no_workspace");
-            return replyJson(200, Json{{"joins", workspace->joins}});
+            return json(200, Json{{"joins", workspace->joins}});
         });
     for (const std::string verb : {"approve", "decline"}) {
         add("POST", "/v1/workspaces/{}/mac-joins/{}/" + verb, Credentials::device,
@@ -400,7 +391,7 @@ void TestAccountService::State::addRoutes() {
             if (more) newer.resize(pageSize);
             const std::int64_t cursor = newer.empty() ? std::max<std::int64_t>(after, workspace->compactedBefore)
                                                       : newer.back()["seq"].get<std::int64_t>();
-            return replyJson(200, Json{{"records", newer}, {"cursor", cursor}, {"more", more}});
+            return json(200, Json{{"records", newer}, {"cursor", cursor}, {"more", more}});
         });
     add("PUT", "/v1/workspaces/{}/records/{}", Credentials::device,
         [this, workspaceOf](const Request& r, const Args& a, const Caller& c) {
@@ -412,7 +403,7 @@ void TestAccountService::State::addRoutes() {
             const auto current = workspace->records.find(a[1]);
             const std::int64_t version = current == workspace->records.end() ? 0 : current->second["version"].get<std::int64_t>();
             if ((*body)["baseVersion"].get<std::int64_t>() != version) {
-                return replyJson(409, current == workspace->records.end() ? Json::object() : Json{{"current", current->second}});
+                return json(409, current == workspace->records.end() ? Json::object() : Json{{"current", current->second}});
             }
             const Json stored{{"id", a[1]},
                               {"kind", (*body)["kind"]},
@@ -427,7 +418,7 @@ void TestAccountService::State::addRoutes() {
                               {"updatedAt", nowMilliseconds()}};
             workspace->records[a[1]] = stored;
             notify(a[0], "records");
-            return replyJson(200, stored);
+            return json(200, stored);
         });
 
     // ---- Live updates and issue reports ----

@@ -11,8 +11,6 @@ using Json = TestAccountService::State::Json;
 using Reply = TestAccountService::State::Reply;
 using Credentials = TestAccountService::State::Credentials;
 
-Reply json(int status, const Json& body) { return Reply{status, body.dump(), {}}; }
-Reply error(int status, const std::string& word) { return json(status, Json{{"error", word}}); }
 std::string header(const TestAccountService::Request& request, const std::string& name) {
     const auto found = request.headers.find(name);
     return found == request.headers.end() ? std::string() : found->second;
@@ -23,6 +21,19 @@ std::string header(const TestAccountService::Request& request, const std::string
 std::string TestAccountService::State::nextID(const std::string& prefix) { return prefix + std::to_string(++counter); }
 
 std::int64_t TestAccountService::State::nowMilliseconds() const { return QDateTime::currentMSecsSinceEpoch(); }
+
+TestAccountService::User TestAccountService::State::addUser(const std::string& email, std::optional<std::string> name) {
+    User user{nextID("user-"), email, std::move(name), nextID("ws-")};
+    users[user.id] = user;
+    workspaces[user.workspaceID].ownerID = user.id;
+    return user;
+}
+
+std::string TestAccountService::State::newToken(const std::string& userID) {
+    const std::string token = nextID("token-") + "-" + std::to_string(nowMilliseconds());
+    tokens[token] = userID;
+    return token;
+}
 
 TestAccountService::State::Reply TestAccountService::State::answer(Request& request, std::vector<std::string>& segments,
                                                                    bool& upgrade) {
@@ -47,7 +58,7 @@ TestAccountService::State::Reply TestAccountService::State::answer(Request& requ
         arguments = std::move(found);
         break;
     }
-    if (route == nullptr) return error(pathKnown ? 405 : 404, pathKnown ? "method_not_allowed" : "not_found");
+    if (route == nullptr) return refusal(pathKnown ? 405 : 404, pathKnown ? "method_not_allowed" : "not_found");
     request.route = route->name;
 
     if (const auto fault = faults.find(route->name); fault != faults.end() && fault->second.status != 0) {
@@ -64,22 +75,22 @@ TestAccountService::State::Reply TestAccountService::State::answer(Request& requ
     const bool sentDevice = request.headers.contains("x-device-id");
     Caller caller;
     if (route->credentials == Credentials::none) {
-        if (sentToken || sentDevice) return error(400, "unexpected_credentials");
+        if (sentToken || sentDevice) return refusal(400, "unexpected_credentials");
     } else if (sentToken || route->credentials != Credentials::optional) {
-        if (authorization.rfind("Bearer ", 0) != 0) return error(401, "unauthenticated");
+        if (authorization.rfind("Bearer ", 0) != 0) return refusal(401, "unauthenticated");
         const auto token = tokens.find(authorization.substr(7));
-        if (token == tokens.end()) return error(401, "unauthenticated");
+        if (token == tokens.end()) return refusal(401, "unauthenticated");
         caller.userID = token->second;
     }
     if (sentDevice && route->credentials != Credentials::none) {
         const std::string id = header(request, "x-device-id");
         const auto owner = deviceOwners.find(id);
         if (owner == deviceOwners.end() || owner->second != caller.userID || devices[id]["status"] == "revoked") {
-            return error(403, "unknown_device");
+            return refusal(403, "unknown_device");
         }
         caller.deviceID = id;
     }
-    if (route->credentials == Credentials::device && !caller.deviceID) return error(403, "device_required");
+    if (route->credentials == Credentials::device && !caller.deviceID) return refusal(403, "device_required");
 
     Reply reply = route->handler(request, arguments, caller);
     if (const auto fault = faults.find(route->name); fault != faults.end()) {
@@ -93,17 +104,10 @@ TestAccountService::State::Reply TestAccountService::State::answer(Request& requ
 // ---- Test set-up ----
 
 TestAccountService::User TestAccountService::addUser(const std::string& email, std::optional<std::string> name) {
-    User user{state_->nextID("user-"), email, std::move(name), state_->nextID("ws-")};
-    state_->users[user.id] = user;
-    state_->workspaces[user.workspaceID].ownerID = user.id;
-    return user;
+    return state_->addUser(email, std::move(name));
 }
 
-std::string TestAccountService::signIn(const std::string& userID) {
-    const std::string token = state_->nextID("token-") + "-" + std::to_string(state_->nowMilliseconds());
-    state_->tokens[token] = userID;
-    return token;
-}
+std::string TestAccountService::signIn(const std::string& userID) { return state_->newToken(userID); }
 
 std::string TestAccountService::browserCode(const std::string& userID, const std::string& challenge) {
     const std::string code = state_->nextID("code-");

@@ -107,7 +107,17 @@ struct TestAccountService::State {
     void addRoutes();
     std::string nextID(const std::string& prefix);
     std::int64_t nowMilliseconds() const;
-    void notify(const std::string& workspaceID, const std::string& type);
+    // A user with a personal workspace of their own.
+    User addUser(const std::string& email, std::optional<std::string> name);
+    // A new session token for the user.
+    std::string newToken(const std::string& userID);
+    // A live-updates event to every socket of the workspace.
+    void notify(const std::string& workspaceID, const std::string& type,
+                const std::optional<std::string>& deviceID = std::nullopt);
+
+    static Reply json(int status, const Json& body) { return Reply{status, body.dump(), {}}; }
+    // A failure with the service's error word.
+    static Reply refusal(int status, const std::string& word) { return json(status, Json{{"error", word}}); }
 
     // Routing of one complete request.
     Reply answer(Request& request, std::vector<std::string>& segments, bool& upgrade);

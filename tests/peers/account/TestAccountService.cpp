@@ -186,12 +186,7 @@ std::vector<std::string> TestAccountService::liveMessages() const { return state
 
 void TestAccountService::sendLiveEvent(const std::string& workspaceID, const std::string& type,
                                        const std::optional<std::string>& deviceID) {
-    State::Json event{{"type", type}};
-    if (deviceID) event["deviceId"] = *deviceID;
-    const QString text = QString::fromStdString(event.dump());
-    for (const auto& [socket, workspace] : state_->live) {
-        if (socket && workspace == workspaceID) socket->sendTextMessage(text);
-    }
+    state_->notify(workspaceID, type, deviceID);
 }
 
 void TestAccountService::closeLive(int code, const std::string& reason) {
@@ -200,8 +195,11 @@ void TestAccountService::closeLive(int code, const std::string& reason) {
     }
 }
 
-void TestAccountService::State::notify(const std::string& workspaceID, const std::string& type) {
-    const QString text = QString::fromStdString(Json{{"type", type}}.dump());
+void TestAccountService::State::notify(const std::string& workspaceID, const std::string& type,
+                                       const std::optional<std::string>& deviceID) {
+    Json event{{"type", type}};
+    if (deviceID) event["deviceId"] = *deviceID;
+    const QString text = QString::fromStdString(event.dump());
     for (const auto& [socket, workspace] : live) {
         if (socket && workspace == workspaceID) socket->sendTextMessage(text);
     }
