@@ -45,6 +45,11 @@ const char* statusKindName(SessionStatus::Kind kind) {
     return "offline";
 }
 
+std::optional<double> cpuOf(const MacSession& session) {
+    if (session.vitals() && session.vitals()->cpu) return session.vitals()->cpu->total;
+    return std::nullopt;
+}
+
 }  // namespace
 
 RootModel::RootModel(ConsoleModel& console, Preferences* preferences, UpdaterService* updater, QObject* parent)
@@ -246,11 +251,22 @@ void RootModel::applyAppearance() {
 
 void RootModel::watchSessions() {
     for (const auto& [id, session] : console_.sessions()) {
-        for (auto signal : {&MacSession::statusChanged, &MacSession::vitalsChanged, &MacSession::macChanged,
-                            &MacSession::routeChanged, &MacSession::capabilitiesChanged}) {
+        for (auto signal : {&MacSession::statusChanged, &MacSession::macChanged, &MacSession::routeChanged,
+                            &MacSession::capabilitiesChanged}) {
             connect(session, signal, this, &RootModel::refreshSidebar, Qt::UniqueConnection);
+        }
+        // The status bar reads only statuses and routes.
+        for (auto signal : {&MacSession::statusChanged, &MacSession::routeChanged}) {
             connect(session, signal, this, &RootModel::statusChanged, Qt::UniqueConnection);
         }
+        // Readings arrive every few seconds from every Mac: they touch one row.
+        connect(session, &MacSession::vitalsChanged, this, &RootModel::refreshCpu, Qt::UniqueConnection);
+    }
+}
+
+void RootModel::refreshCpu() {
+    if (const auto* session = qobject_cast<MacSession*>(sender())) {
+        sidebar_.setMacCpu(base64::encode(session->id()), cpuOf(*session));
     }
 }
 
@@ -268,7 +284,7 @@ void RootModel::refreshSidebar() {
             row.status = statusKindName(session.status().kind);
             row.symbol = ModelName::symbol(session.capabilities() ? session.capabilities()->device.modelIdentifier
                                                                   : std::optional<std::string>());
-            if (session.vitals() && session.vitals()->cpu) row.cpu = session.vitals()->cpu->total;
+            row.cpu = cpuOf(session);
             if (session.route()) row.via = std::string(rawValue(*session.route()));
         }
         input.macs.push_back(std::move(row));

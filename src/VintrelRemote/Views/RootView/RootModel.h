@@ -122,6 +122,8 @@ signals:
 
 private:
     void refreshSidebar();
+    // The sending session's CPU, into its row alone.
+    void refreshCpu();
     void watchSessions();
     void applyAppearance();
     QString preference(const char* key) const;

@@ -40,10 +40,8 @@ SidebarRow macRow(const SidebarInput& input, const SidebarMac& mac, int indent, 
     row.indent = indent;
     row.titleSize = 12.5;
     row.status = mac.status;
-    if (mac.status == "online") {
-        row.cpu = mac.cpu;
-        row.via = mac.via;
-    }
+    row.cpu = shownCpu(mac.status, mac.cpu);
+    if (mac.status == "online") row.via = mac.via;
     return row;
 }
 
@@ -53,6 +51,10 @@ std::string_view statusDotRole(std::string_view status) {
     if (status == "online") return "good";
     if (status == "connecting") return "warning";
     return "textTertiary";
+}
+
+std::optional<double> shownCpu(std::string_view status, std::optional<double> cpu) {
+    return status == "online" ? cpu : std::nullopt;
 }
 
 std::vector<std::string> foldedGroupIDs(std::string_view text) {
