@@ -8,6 +8,7 @@
 #include "VintrelCore/Utilities/Uuid.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 #include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/Views/Theme/Indicators.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 
 namespace vintrel {
@@ -34,15 +35,6 @@ QVariantList menuList(const std::vector<MenuEntry>& entries) {
                                 {QStringLiteral("submenu"), menuList(entry.submenu)}});
     }
     return list;
-}
-
-const char* statusKindName(SessionStatus::Kind kind) {
-    switch (kind) {
-        case SessionStatus::Kind::online: return "online";
-        case SessionStatus::Kind::connecting: return "connecting";
-        case SessionStatus::Kind::offline: return "offline";
-    }
-    return "offline";
 }
 
 std::optional<double> cpuOf(const MacSession& session) {
@@ -281,7 +273,7 @@ void RootModel::refreshSidebar() {
         const auto found = console_.sessions().find(mac.id());
         if (found != console_.sessions().end()) {
             const MacSession& session = *found->second;
-            row.status = statusKindName(session.status().kind);
+            row.status = std::string(statusKindName(session.status().kind));
             row.symbol = ModelName::symbol(session.capabilities() ? session.capabilities()->device.modelIdentifier
                                                                   : std::optional<std::string>());
             row.cpu = cpuOf(session);

@@ -5,6 +5,7 @@
 #include "AppMenus.h"
 #include "RootRules.h"
 #include "VintrelCore/Utilities/Base64.h"
+#include "VintrelRemote/Views/Theme/Indicators.h"
 
 namespace vintrel {
 
@@ -48,9 +49,7 @@ SidebarRow macRow(const SidebarInput& input, const SidebarMac& mac, int indent, 
 }  // namespace
 
 std::string_view statusDotRole(std::string_view status) {
-    if (status == "online") return "good";
-    if (status == "connecting") return "warning";
-    return "textTertiary";
+    return roleName(statusDotLook(SessionStatus{statusKindNamed(status), std::nullopt}, std::nullopt).role);
 }
 
 std::optional<double> shownCpu(std::string_view status, std::optional<double> cpu) {
