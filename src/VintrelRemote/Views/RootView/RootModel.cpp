@@ -1,5 +1,7 @@
 #include "RootModel.h"
 
+#include <algorithm>
+
 #include "AppMenus.h"
 #include "ContextMenus.h"
 #include "RootRules.h"
@@ -211,7 +213,7 @@ void RootModel::setSidebarCollapsed(bool collapsed) {
 
 QString RootModel::sidebarToggleTip() const { return QString::fromStdString(vintrel::sidebarToggleTip(sidebarCollapsed())); }
 
-QVariantList RootModel::menus() const {
+MenuState RootModel::menuState() const {
     MenuState state;
     state.signedOut = signedOut();
     state.sidebarCollapsed = sidebarCollapsed();
@@ -219,8 +221,12 @@ QVariantList RootModel::menus() const {
     state.colorTheme = Theme::shared()->colorTheme().toStdString();
     state.updatesAvailable = updater_ && updater_->isAvailable();
     state.canCheckForUpdates = updater_ && updater_->canCheckForUpdates();
+    return state;
+}
+
+QVariantList RootModel::menus() const {
     QVariantList list;
-    for (const MenuCommand& command : menuCommands(state)) {
+    for (const MenuCommand& command : menuCommands(menuState())) {
         list.append(QVariantMap{{QStringLiteral("menu"), rootText(command.menu)},
                                 {QStringLiteral("title"), rootText(command.title)},
                                 {QStringLiteral("shortcut"), rootText(command.shortcut)},
@@ -390,12 +396,11 @@ void RootModel::runGroupMenu(const QString& groupID, const QString& action, cons
 }
 
 void RootModel::runMenu(const QString& action) {
-    for (const QVariant& item : menus()) {
-        const QVariantMap command = item.toMap();
-        if (command.value(QStringLiteral("action")).toString() != action) continue;
-        if (!command.value(QStringLiteral("enabled")).toBool()) return;
-        break;
-    }
+    const std::vector<MenuCommand> commands = menuCommands(menuState());
+    const std::string wanted = action.toStdString();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&wanted](const MenuCommand& command) { return command.action == wanted; });
+    if (found != commands.end() && !found->enabled) return;
     if (action == QLatin1String("settings")) go(action);
     else if (action == QLatin1String("addMac")) console_.setShowingAddMac(true);
     else if (action == QLatin1String("toggleSidebar")) toggleSidebar();

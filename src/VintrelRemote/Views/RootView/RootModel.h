@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "AppMenus.h"
 #include "SidebarModel.h"
 
 namespace vintrel {
@@ -127,6 +128,7 @@ private:
     void watchSessions();
     void applyAppearance();
     QString preference(const char* key) const;
+    MenuState menuState() const;
     MacSession* sessionOf(const QString& macID);
     void dropStaleRequests();
 
