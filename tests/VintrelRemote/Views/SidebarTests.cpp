@@ -152,6 +152,26 @@ TEST(SidebarModelUpdates, ChangesByRowNeverReset) {
     EXPECT_EQ(model.get(3).value(QStringLiteral("kind")).toString(), QStringLiteral("group"));
 }
 
+TEST(SidebarModelUpdates, NewReadingTouchesOnlyTheMacsCpu) {
+    SidebarModel model;
+    SidebarInput input = groupedInput();
+    input.macs[2].status = "online";
+    model.setRows(sidebarRows(input));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    model.setMacCpu(base64::encode(Bytes(32, 3)), 0.75);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 7);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{SidebarModel::CpuRole});
+    input.macs[2].cpu = 0.75;
+    EXPECT_EQ(model.rows(), sidebarRows(input)) << "the same rows as a whole rebuild";
+
+    model.setMacCpu(base64::encode(Bytes(32, 3)), 0.75);
+    model.setMacCpu(base64::encode(Bytes(32, 1)), 0.9);
+    EXPECT_EQ(changed.count(), 1) << "an unchanged reading and an offline Mac change nothing";
+    EXPECT_EQ(model.rows()[2].cpu, std::nullopt);
+}
+
 std::vector<std::string> titles(const std::vector<MenuEntry>& entries) {
     std::vector<std::string> result;
     for (const MenuEntry& entry : entries) result.push_back(entry.isSeparator() ? "-" : entry.title);

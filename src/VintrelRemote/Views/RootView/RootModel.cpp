@@ -1,5 +1,7 @@
 #include "RootModel.h"
 
+#include <algorithm>
+
 #include "AppMenus.h"
 #include "ContextMenus.h"
 #include "RootRules.h"
@@ -8,6 +10,7 @@
 #include "VintrelCore/Utilities/Uuid.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 #include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/Views/Theme/Indicators.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 
 namespace vintrel {
@@ -36,13 +39,9 @@ QVariantList menuList(const std::vector<MenuEntry>& entries) {
     return list;
 }
 
-const char* statusKindName(SessionStatus::Kind kind) {
-    switch (kind) {
-        case SessionStatus::Kind::online: return "online";
-        case SessionStatus::Kind::connecting: return "connecting";
-        case SessionStatus::Kind::offline: return "offline";
-    }
-    return "offline";
+std::optional<double> cpuOf(const MacSession& session) {
+    if (session.vitals() && session.vitals()->cpu) return session.vitals()->cpu->total;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -214,7 +213,7 @@ void RootModel::setSidebarCollapsed(bool collapsed) {
 
 QString RootModel::sidebarToggleTip() const { return QString::fromStdString(vintrel::sidebarToggleTip(sidebarCollapsed())); }
 
-QVariantList RootModel::menus() const {
+MenuState RootModel::menuState() const {
     MenuState state;
     state.signedOut = signedOut();
     state.sidebarCollapsed = sidebarCollapsed();
@@ -222,8 +221,12 @@ QVariantList RootModel::menus() const {
     state.colorTheme = Theme::shared()->colorTheme().toStdString();
     state.updatesAvailable = updater_ && updater_->isAvailable();
     state.canCheckForUpdates = updater_ && updater_->canCheckForUpdates();
+    return state;
+}
+
+QVariantList RootModel::menus() const {
     QVariantList list;
-    for (const MenuCommand& command : menuCommands(state)) {
+    for (const MenuCommand& command : menuCommands(menuState())) {
         list.append(QVariantMap{{QStringLiteral("menu"), rootText(command.menu)},
                                 {QStringLiteral("title"), rootText(command.title)},
                                 {QStringLiteral("shortcut"), rootText(command.shortcut)},
@@ -246,11 +249,22 @@ void RootModel::applyAppearance() {
 
 void RootModel::watchSessions() {
     for (const auto& [id, session] : console_.sessions()) {
-        for (auto signal : {&MacSession::statusChanged, &MacSession::vitalsChanged, &MacSession::macChanged,
-                            &MacSession::routeChanged, &MacSession::capabilitiesChanged}) {
+        for (auto signal : {&MacSession::statusChanged, &MacSession::macChanged, &MacSession::routeChanged,
+                            &MacSession::capabilitiesChanged}) {
             connect(session, signal, this, &RootModel::refreshSidebar, Qt::UniqueConnection);
+        }
+        // The status bar reads only statuses and routes.
+        for (auto signal : {&MacSession::statusChanged, &MacSession::routeChanged}) {
             connect(session, signal, this, &RootModel::statusChanged, Qt::UniqueConnection);
         }
+        // Readings arrive every few seconds from every Mac: they touch one row.
+        connect(session, &MacSession::vitalsChanged, this, &RootModel::refreshCpu, Qt::UniqueConnection);
+    }
+}
+
+void RootModel::refreshCpu() {
+    if (const auto* session = qobject_cast<MacSession*>(sender())) {
+        sidebar_.setMacCpu(base64::encode(session->id()), cpuOf(*session));
     }
 }
 
@@ -265,10 +279,10 @@ void RootModel::refreshSidebar() {
         const auto found = console_.sessions().find(mac.id());
         if (found != console_.sessions().end()) {
             const MacSession& session = *found->second;
-            row.status = statusKindName(session.status().kind);
+            row.status = std::string(statusKindName(session.status().kind));
             row.symbol = ModelName::symbol(session.capabilities() ? session.capabilities()->device.modelIdentifier
                                                                   : std::optional<std::string>());
-            if (session.vitals() && session.vitals()->cpu) row.cpu = session.vitals()->cpu->total;
+            row.cpu = cpuOf(session);
             if (session.route()) row.via = std::string(rawValue(*session.route()));
         }
         input.macs.push_back(std::move(row));
@@ -382,12 +396,11 @@ void RootModel::runGroupMenu(const QString& groupID, const QString& action, cons
 }
 
 void RootModel::runMenu(const QString& action) {
-    for (const QVariant& item : menus()) {
-        const QVariantMap command = item.toMap();
-        if (command.value(QStringLiteral("action")).toString() != action) continue;
-        if (!command.value(QStringLiteral("enabled")).toBool()) return;
-        break;
-    }
+    const std::vector<MenuCommand> commands = menuCommands(menuState());
+    const std::string wanted = action.toStdString();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&wanted](const MenuCommand& command) { return command.action == wanted; });
+    if (found != commands.end() && !found->enabled) return;
     if (action == QLatin1String("settings")) go(action);
     else if (action == QLatin1String("addMac")) console_.setShowingAddMac(true);
     else if (action == QLatin1String("toggleSidebar")) toggleSidebar();

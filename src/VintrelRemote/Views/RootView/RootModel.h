@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "AppMenus.h"
 #include "SidebarModel.h"
 
 namespace vintrel {
@@ -122,9 +123,12 @@ signals:
 
 private:
     void refreshSidebar();
+    // The sending session's CPU, into its row alone.
+    void refreshCpu();
     void watchSessions();
     void applyAppearance();
     QString preference(const char* key) const;
+    MenuState menuState() const;
     MacSession* sessionOf(const QString& macID);
     void dropStaleRequests();
 

@@ -70,6 +70,17 @@ QVariantMap SidebarModel::get(int row) const {
     return map;
 }
 
+void SidebarModel::setMacCpu(const std::string& macID, std::optional<double> cpu) {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        SidebarRow& mac = rows_[row];
+        if (mac.kind != SidebarRow::Kind::mac || mac.macID != macID) continue;
+        const std::optional<double> shown = shownCpu(mac.status, cpu);
+        if (mac.cpu == shown) continue;
+        mac.cpu = shown;
+        emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)), {CpuRole});
+    }
+}
+
 void SidebarModel::setRows(std::vector<SidebarRow> rows) {
     // Keep the rows whose keys match at both ends; replace only the middle.
     std::size_t prefix = 0;

@@ -51,6 +51,9 @@ public:
     int count() const { return static_cast<int>(rows_.size()); }
     const std::vector<SidebarRow>& rows() const { return rows_; }
     void setRows(std::vector<SidebarRow> rows);
+    // A Mac's new reading touches its row's CPU alone, so a tick costs one
+    // row per Mac instead of the whole list.
+    void setMacCpu(const std::string& macID, std::optional<double> cpu);
     // One row as a map of role names (tests and menus).
     Q_INVOKABLE QVariantMap get(int row) const;
 

@@ -5,6 +5,7 @@
 #include "AppMenus.h"
 #include "RootRules.h"
 #include "VintrelCore/Utilities/Base64.h"
+#include "VintrelRemote/Views/Theme/Indicators.h"
 
 namespace vintrel {
 
@@ -40,19 +41,19 @@ SidebarRow macRow(const SidebarInput& input, const SidebarMac& mac, int indent, 
     row.indent = indent;
     row.titleSize = 12.5;
     row.status = mac.status;
-    if (mac.status == "online") {
-        row.cpu = mac.cpu;
-        row.via = mac.via;
-    }
+    row.cpu = shownCpu(mac.status, mac.cpu);
+    if (mac.status == "online") row.via = mac.via;
     return row;
 }
 
 }  // namespace
 
 std::string_view statusDotRole(std::string_view status) {
-    if (status == "online") return "good";
-    if (status == "connecting") return "warning";
-    return "textTertiary";
+    return roleName(statusDotLook(SessionStatus{statusKindNamed(status), std::nullopt}, std::nullopt).role);
+}
+
+std::optional<double> shownCpu(std::string_view status, std::optional<double> cpu) {
+    return status == "online" ? cpu : std::nullopt;
 }
 
 std::vector<std::string> foldedGroupIDs(std::string_view text) {

@@ -74,5 +74,7 @@ std::string toggledFoldedGroups(std::string_view text, std::string_view groupID)
 
 // The palette role of a status's dot.
 std::string_view statusDotRole(std::string_view status);
+// The CPU fraction a Mac's row shows: only an online Mac shows one.
+std::optional<double> shownCpu(std::string_view status, std::optional<double> cpu);
 
 }  // namespace vintrel

@@ -54,6 +54,21 @@ std::vector<SparkPoint> sparklineArea(const std::vector<SparkPoint>& points, dou
     return area;
 }
 
+std::string_view statusKindName(SessionStatus::Kind kind) {
+    switch (kind) {
+    case SessionStatus::Kind::online: return "online";
+    case SessionStatus::Kind::connecting: return "connecting";
+    case SessionStatus::Kind::offline: return "offline";
+    }
+    return "offline";
+}
+
+SessionStatus::Kind statusKindNamed(std::string_view name) {
+    if (name == "online") return SessionStatus::Kind::online;
+    if (name == "connecting") return SessionStatus::Kind::connecting;
+    return SessionStatus::Kind::offline;
+}
+
 StatusDotLook statusDotLook(const SessionStatus& status, std::optional<ConnectionRoute> route) {
     switch (status.kind) {
     case SessionStatus::Kind::offline: return {PaletteRole::textTertiary, false, status.reason.value_or("Offline")};

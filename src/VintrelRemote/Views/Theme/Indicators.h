@@ -40,6 +40,11 @@ std::vector<SparkPoint> sparklinePoints(const std::vector<double>& values, std::
 // The closed area under the points, down to the bottom edge.
 std::vector<SparkPoint> sparklineArea(const std::vector<SparkPoint>& points, double height);
 
+// A status kind as screens name it: "offline", "connecting", "online"; any
+// other name is offline.
+std::string_view statusKindName(SessionStatus::Kind kind);
+SessionStatus::Kind statusKindNamed(std::string_view name);
+
 // How a Mac's connection status dot looks and what its help text says.
 struct StatusDotLook {
     PaletteRole role = PaletteRole::textTertiary;

@@ -46,8 +46,8 @@ QVariantList QmlIndicators::sparklineArea(const QVariantList& values, const QVar
 
 QVariantMap QmlIndicators::statusDot(const QString& kind, const QString& reason, const QString& route) const {
     SessionStatus status = SessionStatus::offline(reason.isEmpty() ? std::nullopt : std::optional(reason.toStdString()));
-    if (kind == QLatin1String("connecting")) status = SessionStatus::connecting();
-    if (kind == QLatin1String("online")) status = SessionStatus::online();
+    status.kind = statusKindNamed(kind.toStdString());
+    if (status.kind != SessionStatus::Kind::offline) status.reason.reset();
     const StatusDotLook look = statusDotLook(status, connectionRoute(route.toStdString()));
     return {{QStringLiteral("color"), Theme::shared()->color(look.role)},
             {QStringLiteral("halo"), look.halo},
