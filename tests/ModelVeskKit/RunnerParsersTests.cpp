@@ -7,6 +7,7 @@
 namespace vintrel {
 namespace {
 
+using testing::nestedTooDeep;
 using testing::toolFixture;
 
 TEST(ProcessLineParser, JoinsListingsAndSkipsLinesThatDoNotRead) {
@@ -100,6 +101,8 @@ TEST(OllamaPSParser, Replies) {
     EXPECT_FALSE(OllamaPSParser::parse(""));
     EXPECT_EQ(OllamaPSParser::parse(R"({"models":5})"), std::vector<LoadedModel>{});
     EXPECT_EQ(OllamaPSParser::parse(R"({"models":[]})"), std::vector<LoadedModel>{});
+    // Refused as a whole, like every other JSON text from outside.
+    EXPECT_FALSE(OllamaPSParser::parse(nestedTooDeep(toolFixture("api/ollama-ps.json"))));
 }
 
 TEST(LMStudioModelsParser, Replies) {

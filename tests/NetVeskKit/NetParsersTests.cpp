@@ -9,6 +9,7 @@
 namespace vintrel {
 namespace {
 
+using testing::nestedTooDeep;
 using testing::toolFixture;
 using Family = NWIParser::Entry::Family;
 
@@ -51,6 +52,8 @@ TEST(WiFiParser, Report) {
     EXPECT_FALSE(WiFiParser::parse("no json here", "en0"));
     EXPECT_FALSE(WiFiParser::parse("{\"SPAirPortDataType\": 5}", "en0"));
     EXPECT_FALSE(WiFiParser::parse("{ broken", "en0"));
+    // Refused as a whole, like every other JSON text from outside.
+    EXPECT_FALSE(WiFiParser::parse(nestedTooDeep(report), "en0"));
 }
 
 TEST(WiFiParser, HumanizeSecurity) {

@@ -11,6 +11,7 @@
 namespace vintrel {
 namespace {
 
+using testing::nestedTooDeep;
 using testing::toolFixture;
 
 TEST(IORegUSBParser, BusesAndDeviceTrees) {
@@ -94,6 +95,8 @@ TEST(ThunderboltParser, PortsOfEveryBus) {
     for (const char* bad : {"", "no json", "{", "[1]", "{\"other\":[]}", "{\"SPThunderboltDataType\":[1]}"}) {
         EXPECT_FALSE(ThunderboltParser::parse(bad)) << bad;
     }
+    // Refused as a whole, like every other JSON text from outside.
+    EXPECT_FALSE(ThunderboltParser::parse(nestedTooDeep(toolFixture("profiler/thunderbolt.txt"))));
 }
 
 TEST(BluetoothParser, ControllerAndDevices) {

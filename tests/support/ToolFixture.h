@@ -19,4 +19,10 @@ inline std::string toolFixture(std::string_view relativePath) {
     return text.str();
 }
 
+// The JSON report with a harmless key added that nests deeper than any tool
+// output goes (and deeper than the readers accept).
+inline std::string nestedTooDeep(const std::string& report) {
+    return "{\"x\":" + std::string(65, '[') + std::string(65, ']') + "," + report.substr(report.find('{') + 1);
+}
+
 }  // namespace vintrel::testing

@@ -12,8 +12,8 @@ namespace {
 using nlohmann::json;
 
 std::optional<json> topLevelObject(std::string_view body) {
-    json document = json::parse(body, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) return std::nullopt;
+    std::optional<json> document = LooseJSON::parse(body);
+    if (!document || !document->is_object()) return std::nullopt;
     return document;
 }
 

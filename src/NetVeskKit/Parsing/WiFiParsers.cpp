@@ -81,8 +81,9 @@ WiFiInfo connectedInfo(const json& network) {
 std::optional<WiFiInfo> WiFiParser::parse(std::string_view text, std::string_view interface) {
     const auto brace = text.find('{');
     if (brace == std::string_view::npos) return std::nullopt;
-    const json report = json::parse(text.substr(brace), nullptr, false);
-    if (report.is_discarded() || !report.is_object()) return std::nullopt;
+    const std::optional<json> document = LooseJSON::parse(text.substr(brace));
+    if (!document || !document->is_object()) return std::nullopt;
+    const json& report = *document;
     const auto sections = report.find("SPAirPortDataType");
     if (sections == report.end() || !sections->is_array()) return std::nullopt;
     const json* found = findInterface(*sections, interface);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "VintrelCore/Utilities/LooseJSON.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolText.h"
@@ -73,8 +74,9 @@ std::string statusText(const std::string& raw) {
 std::optional<std::vector<ThunderboltPort>> parse(std::string_view text) {
     const auto brace = text.find('{');
     if (brace == std::string_view::npos) return std::nullopt;
-    const json report = json::parse(text.substr(brace), nullptr, false);
-    if (report.is_discarded() || !report.is_object()) return std::nullopt;
+    const std::optional<json> document = LooseJSON::parse(text.substr(brace));
+    if (!document || !document->is_object()) return std::nullopt;
+    const json& report = *document;
     const auto buses = report.find("SPThunderboltDataType");
     if (buses == report.end() || !isArrayOfObjects(*buses)) return std::nullopt;
 
