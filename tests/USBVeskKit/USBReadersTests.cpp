@@ -110,6 +110,17 @@ TEST(SystemBluetoothReader, RegistryLevelsOnlyWhenNeeded) {
         degraded->answer(SystemBluetoothReader::registryTool, failure);
         EXPECT_EQ(SystemBluetoothReader(degraded).bluetooth().devices[3].batteryMain, std::nullopt);
     }
+
+    // Cancelled while the levels are read: the caller's cancel wins over the degraded report.
+    std::stop_source source;
+    auto cancelled = std::make_shared<ScriptedCommandRunner>();
+    cancelled->answer(SystemBluetoothReader::profilerTool, toolFixture("profiler/bluetooth.txt"));
+    cancelled->answer(SystemBluetoothReader::registryTool,
+                      ScriptedCommandRunner::Handler([&source](const Call&) -> CommandOutput {
+                          source.request_stop();
+                          throw CommandError::cancelled();
+                      }));
+    EXPECT_THROW(SystemBluetoothReader(cancelled).bluetooth(source.get_token()), CommandError);
 }
 
 TEST(SystemBluetoothReader, ReportFailures) {

@@ -19,6 +19,8 @@ BluetoothReport SystemBluetoothReader::bluetooth(std::stop_token cancel) const {
         return report->addingBatteries(IORegBatteryParser::parse(levels.stdoutText));
     } catch (...) {
         // The registry's levels are a bonus; the report stands without them.
+        // A caller that gave up still hears so, as it would from any tool.
+        if (cancel.stop_requested()) throw;
         return std::move(*report);
     }
 }
