@@ -6,24 +6,9 @@
 
 namespace vintrel {
 
-namespace {
-
-std::string lowerHex(std::span<const std::uint8_t> bytes) {
-    static constexpr std::string_view digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (const std::uint8_t byte : bytes) {
-        out.push_back(digits[byte >> 4]);
-        out.push_back(digits[byte & 0x0F]);
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string PublicIdentity::fingerprint() const {
     const auto digest = crypto::sha256(signingKey);
-    const std::string hex = lowerHex(std::span(digest).first(8));
+    const std::string hex = base16::encode(std::span(digest).first(8));
     return hex.substr(0, 4) + ' ' + hex.substr(4, 4) + ' ' + hex.substr(8, 4) + ' ' + hex.substr(12, 4);
 }
 
@@ -58,7 +43,7 @@ PublicIdentity DeviceIdentity::publicIdentity() const { return {crypto::ed25519:
 
 Bytes DeviceIdentity::signature(std::span<const std::uint8_t> data) const { return crypto::ed25519::sign(privateKey_, data); }
 
-std::string Digest::sha256Hex(std::span<const std::uint8_t> bytes) { return lowerHex(crypto::sha256(bytes)); }
+std::string Digest::sha256Hex(std::span<const std::uint8_t> bytes) { return base16::encode(crypto::sha256(bytes)); }
 
 }  // namespace vintrel
 

@@ -8,15 +8,8 @@
 namespace vintrel {
 
 std::string HistoryStore::path(const Bytes& macID) const {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string name;
     const std::size_t count = std::min<std::size_t>(macID.size(), 16);
-    for (std::size_t i = 0; i < count; ++i) {
-        name += digits[macID[i] >> 4];
-        name += digits[macID[i] & 0x0f];
-    }
-    name += ".json";
-    return privateFile::joined(directory_, name);
+    return privateFile::joined(directory_, base16::encode(std::span(macID).first(count)) + ".json");
 }
 
 HistoryStore::Loaded HistoryStore::load(const Bytes& macID, Date now) const {

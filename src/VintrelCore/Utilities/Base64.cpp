@@ -73,3 +73,18 @@ std::optional<Bytes> decode(std::string_view text) {
 }
 
 }  // namespace vintrel::base64
+
+namespace vintrel::base16 {
+
+std::string encode(std::span<const std::uint8_t> bytes) {
+    static constexpr std::string_view digits = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const std::uint8_t byte : bytes) {
+        text.push_back(digits[byte >> 4]);
+        text.push_back(digits[byte & 0x0f]);
+    }
+    return text;
+}
+
+}  // namespace vintrel::base16

@@ -20,4 +20,11 @@ std::string encode(std::span<const std::uint8_t> bytes);
 std::optional<Bytes> decode(std::string_view text);
 
 }  // namespace base64
+
+// Lower-case hexadecimal, two digits per byte.
+namespace base16 {
+
+std::string encode(std::span<const std::uint8_t> bytes);
+
+}  // namespace base16
 }  // namespace vintrel

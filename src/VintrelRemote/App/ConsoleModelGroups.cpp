@@ -1,5 +1,6 @@
 #include <map>
 
+#include "VintrelCore/Utilities/Base64.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 
 namespace vintrel {
@@ -10,13 +11,7 @@ namespace {
 std::string groupTerm(const std::string& name) { return "group:\"" + name + "\""; }
 
 std::string firstBytesHex(const Bytes& id, std::size_t count) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < std::min(count, id.size()); ++i) {
-        text += digits[id[i] >> 4];
-        text += digits[id[i] & 0x0f];
-    }
-    return text;
+    return base16::encode(std::span(id).first(std::min(count, id.size())));
 }
 
 }  // namespace
