@@ -5,7 +5,7 @@
 #include "DiskVeskKit/Storage/SystemVolumeReaders.h"
 #include "VintrelCore/Process/SystemProcessUsageReader.h"
 #include "VintrelCore/Utilities/CommandRunning.h"
-#include "support/FixtureText.h"
+#include "support/ToolFixture.h"
 
 namespace vintrel {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 const std::string diskFixtures = std::string(VINTREL_TEST_DATA_DIR) + "/fixtures";
 
 TEST(MountParser, mountInfoAndWhichMountsCount) {
-    const auto mounts = MountParser::mountInfo(testing::fixtureText("proc/mountinfo"));
+    const auto mounts = MountParser::mountInfo(testing::toolFixture("proc/mountinfo"));
     ASSERT_EQ(mounts.size(), 8u) << "the broken line is skipped";
     EXPECT_EQ(mounts[0], (MountEntry{"/", "/", "ext4", "/dev/fxa1", false}));
     EXPECT_EQ(mounts[2].mountPoint, "/mnt/My Data");

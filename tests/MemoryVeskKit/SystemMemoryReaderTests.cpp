@@ -2,7 +2,7 @@
 
 
 #include "MemoryVeskKit/Reading/SystemMemoryReader.h"
-#include "support/FixtureText.h"
+#include "support/ToolFixture.h"
 
 namespace vintrel {
 namespace {
@@ -19,14 +19,14 @@ TEST(ProcMemoryParser, meminfoFixtures) {
     full.internalPages = kb(6012000 + 402000);
     full.swapUsedBytes = 100000ull * 1024;
     full.swapTotalBytes = 2097148ull * 1024;
-    EXPECT_EQ(ProcMemoryParser::stats(testing::fixtureText("meminfo/full.txt"), 4096), full);
+    EXPECT_EQ(ProcMemoryParser::stats(testing::toolFixture("meminfo/full.txt"), 4096), full);
 
-    const auto bare = ProcMemoryParser::stats(testing::fixtureText("meminfo/no-swap-shmem-above-cache.txt"), 4096);
+    const auto bare = ProcMemoryParser::stats(testing::toolFixture("meminfo/no-swap-shmem-above-cache.txt"), 4096);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->externalPages, 0u);
     EXPECT_EQ(bare->swapUsedBytes, std::nullopt);
     EXPECT_EQ(bare->swapTotalBytes, std::nullopt);
-    EXPECT_EQ(ProcMemoryParser::stats(testing::fixtureText("meminfo/no-total.txt"), 4096), std::nullopt);
+    EXPECT_EQ(ProcMemoryParser::stats(testing::toolFixture("meminfo/no-total.txt"), 4096), std::nullopt);
     EXPECT_EQ(ProcMemoryParser::stats("", 4096), std::nullopt);
 }
 

@@ -9,7 +9,7 @@
 #include "VintrelCore/Utilities/ShellCommand.h"
 #include "support/CommandRunnerDoubles.h"
 #include "support/ListeningChild.h"
-#include "support/FixtureText.h"
+#include "support/ToolFixture.h"
 
 namespace vintrel {
 namespace {
@@ -46,7 +46,7 @@ TEST(PortParser, fieldOutputFixtures) {
         {"orphans-no-final-newline.txt", rows({{82, tcp, "*", "unknown", 55, std::nullopt, listen}})},
         {"crlf.txt", rows({{22, tcp, "0.0.0.0", "sshd", 12, "root", listen}})},
     };
-    for (const auto& [file, expected] : cases) EXPECT_EQ(PortParser::parse(testing::fixtureText("lsof/" + file)), expected) << file;
+    for (const auto& [file, expected] : cases) EXPECT_EQ(PortParser::parse(testing::toolFixture("lsof/" + file)), expected) << file;
     EXPECT_TRUE(PortParser::parse("").empty());
 }
 
@@ -79,7 +79,7 @@ TEST(LsofPortDiscovery, statusesAndRunnerFailures) {
     };
     const Case cases[] = {
         {"nothing found", testing::commandOutput("", 1), std::nullopt},
-        {"status 1 with output", testing::commandOutput(testing::fixtureText("lsof/crlf.txt"), 1), std::nullopt, 1},
+        {"status 1 with output", testing::commandOutput(testing::toolFixture("lsof/crlf.txt"), 1), std::nullopt, 1},
         {"status 1 with only a message", testing::commandOutput("", 1, "  lsof: no pwd entry\n"), "lsof: no pwd entry"},
         {"status 2 without a message", testing::commandOutput("p1\n", 2), "lsof exited with status 2"},
         {"time-out", std::make_exception_ptr(CommandError::timedOut("lsof")), "lsof did not finish in time."},
@@ -127,7 +127,7 @@ public:
 };
 
 TEST(PortService, addsEachOwnersStartTimeAskingOncePerPid) {
-    const auto parsed = PortParser::parse(testing::fixtureText("lsof/listening.txt"));
+    const auto parsed = PortParser::parse(testing::toolFixture("lsof/listening.txt"));
     auto inspector = std::make_shared<CountingInspector>();
     const PortService service{std::make_shared<FixedPorts>(parsed), inspector};
     const auto ports = service.scan();

@@ -13,7 +13,7 @@
 #include "VintrelCore/Utilities/ShellCommand.h"
 #include "support/CommandRunnerDoubles.h"
 #include "support/ListeningChild.h"
-#include "support/FixtureText.h"
+#include "support/ToolFixture.h"
 
 namespace vintrel {
 namespace {
@@ -53,7 +53,7 @@ public:
 };
 
 TEST(PSParser, rowsOfTheListing) {
-    const auto rows = PSParser::parse(testing::fixtureText("ps/listing.txt"));
+    const auto rows = PSParser::parse(testing::toolFixture("ps/listing.txt"));
     ASSERT_EQ(rows.size(), 4u) << "the header and the row whose %cpu is no number are skipped";
     EXPECT_EQ(rows[0].executable, "process_api");
     EXPECT_EQ(rows[0].startTime, localDate(2026, 12, 16, 12, 10, 23));
@@ -89,10 +89,10 @@ TEST(PSProcessLister, snapshotOutcomes) {
         std::size_t rows = 0;
     };
     const Case cases[] = {
-        {"rows", testing::commandOutput(testing::fixtureText("ps/listing.txt")), std::nullopt, 4},
-        {"header only", testing::commandOutput(testing::fixtureText("ps/header-only.txt")), std::nullopt, 0},
+        {"rows", testing::commandOutput(testing::toolFixture("ps/listing.txt")), std::nullopt, 4},
+        {"header only", testing::commandOutput(testing::toolFixture("ps/header-only.txt")), std::nullopt, 0},
         {"empty", testing::commandOutput(""), std::nullopt, 0},
-        {"unknown format", testing::commandOutput(testing::fixtureText("ps/unknown-format.txt")),
+        {"unknown format", testing::commandOutput(testing::toolFixture("ps/unknown-format.txt")),
          "ps printed process information in a format Vintrel does not understand."},
         {"failed with a message", testing::commandOutput("", 1, "ps: bad option\n"), "ps: bad option"},
         {"failed silently", testing::commandOutput("", 2), "ps exited with status 2"},
@@ -178,7 +178,7 @@ TEST(ProcessDetails, jsonLeavesAbsentFieldsOut) {
 }
 
 TEST(ProcessInsightParsers, launchctlAndLsofFixtures) {
-    const auto jobs = LaunchctlListParser::parse(testing::fixtureText("launchctl/list.txt"));
+    const auto jobs = LaunchctlListParser::parse(testing::toolFixture("launchctl/list.txt"));
     EXPECT_EQ(jobs, (std::vector<LaunchdJob>{{"com.example.sync", 812, 0},
                                              {"com.example.stopped", std::nullopt, 78},
                                              {"application.com.example.Editor.1234.5678", 930, -9},
@@ -186,13 +186,13 @@ TEST(ProcessInsightParsers, launchctlAndLsofFixtures) {
                                              {"bad label/with slash", 77, 0}}));
     EXPECT_TRUE(LaunchctlListParser::parse("PID\tStatus\tLabel\n").empty());
 
-    EXPECT_EQ(LaunchctlPrintParser::parse(testing::fixtureText("launchctl/print.txt")),
+    EXPECT_EQ(LaunchctlPrintParser::parse(testing::toolFixture("launchctl/print.txt")),
               (LaunchdJobDetails{"/Users/anna/Library/LaunchAgents/com.example.sync.plist", false, true}));
-    EXPECT_EQ(LaunchctlPrintParser::parse(testing::fixtureText("launchctl/print-no-properties.txt")),
+    EXPECT_EQ(LaunchctlPrintParser::parse(testing::toolFixture("launchctl/print-no-properties.txt")),
               (LaunchdJobDetails{"/Library/LaunchAgents/x.plist", std::nullopt, std::nullopt}));
     EXPECT_EQ(LaunchctlPrintParser::parse("nothing here\n"), std::nullopt);
 
-    EXPECT_EQ(LsofOpenFilesParser::parse(testing::fixtureText("lsof/open-files.txt")),
+    EXPECT_EQ(LsofOpenFilesParser::parse(testing::toolFixture("lsof/open-files.txt")),
               (std::vector<OpenFile>{{"cwd", "DIR", "/Users/anna/project"},
                                      {"txt", "REG", "/usr/local/bin/node"},
                                      {"3u", "IPv4", "127.0.0.1:5432"},
@@ -206,8 +206,8 @@ TEST(SystemProcessInsightReader, origins) {
                                     fixtures::row(77, 1, "bad"), fixtures::row(500, 1, "daemon"), fixtures::row(600, 400, "zsh")});
     auto runner = std::make_shared<ScriptedCommandRunner>();
     runner->answer("/bin/launchctl", [](const ScriptedCommandRunner::Call& call) {
-        if (call.arguments == std::vector<std::string>{"list"}) return testing::commandOutput(testing::fixtureText("launchctl/list.txt"));
-        return testing::commandOutput(testing::fixtureText("launchctl/print.txt"));
+        if (call.arguments == std::vector<std::string>{"list"}) return testing::commandOutput(testing::toolFixture("launchctl/list.txt"));
+        return testing::commandOutput(testing::toolFixture("launchctl/print.txt"));
     });
     const SystemProcessInsightReader reader(runner, 501, "/usr/bin/lsof");
     const LaunchdJob sync{"com.example.sync", 812, 0};
@@ -246,15 +246,15 @@ TEST(SystemProcessInsightReader, openFiles) {
         OpenFilesReport report;
         std::size_t lsofRuns;
     };
-    const auto files = LsofOpenFilesParser::parse(testing::fixtureText("lsof/open-files.txt"));
+    const auto files = LsofOpenFilesParser::parse(testing::toolFixture("lsof/open-files.txt"));
     const Case cases[] = {
-        {"all", {start}, testing::fixtureText("lsof/open-files.txt"), 501, 10, {812, files, false, std::nullopt}, 1},
-        {"cut", {start}, testing::fixtureText("lsof/open-files.txt"), 501, 2, {812, {files[0], files[1]}, true, std::nullopt}, 1},
-        {"limit 0", {start}, testing::fixtureText("lsof/open-files.txt"), 501, 0, {812, {}, true, std::nullopt}, 1},
+        {"all", {start}, testing::toolFixture("lsof/open-files.txt"), 501, 10, {812, files, false, std::nullopt}, 1},
+        {"cut", {start}, testing::toolFixture("lsof/open-files.txt"), 501, 2, {812, {files[0], files[1]}, true, std::nullopt}, 1},
+        {"limit 0", {start}, testing::toolFixture("lsof/open-files.txt"), 501, 0, {812, {}, true, std::nullopt}, 1},
         {"own, none", {start}, "", 501, 10, {812, {}, false, "lsof listed no open files (the process may have exited)."}, 1},
         {"other user's", {start}, "", 0, 10, {812, {}, false, "Linux only shows the open files of your own processes."}, 1},
         {"changed before", {other}, "", 501, 10, {812, {}, false, gone}, 0},
-        {"changed during", {start, other}, testing::fixtureText("lsof/open-files.txt"), 501, 10, {812, {}, false, gone}, 1},
+        {"changed during", {start, other}, testing::toolFixture("lsof/open-files.txt"), 501, 10, {812, {}, false, gone}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,7 +13,7 @@
 #include "VintrelCore/Process/SystemProcessInspector.h"
 #include "VintrelCore/Process/SystemProcessUsageReader.h"
 #include "VintrelCore/Utilities/CommandRunning.h"
-#include "support/FixtureText.h"
+#include "support/ToolFixture.h"
 
 namespace vintrel {
 namespace {
@@ -43,14 +43,14 @@ TEST(ProcFiles, pidStatLines) {
 
 TEST(ProcFiles, keyedNumbersBootTimeAndStatm) {
     constexpr std::array<std::string_view, 4> keys = {"MemTotal", "SwapFree", "Missing", "Hugepagesize"};
-    const auto values = procfs::keyedNumbers(testing::fixtureText("procfiles/meminfo.txt"), keys);
+    const auto values = procfs::keyedNumbers(testing::toolFixture("procfiles/meminfo.txt"), keys);
     EXPECT_EQ(values, (std::vector<std::optional<std::uint64_t>>{16301012, 1997148, std::nullopt, 2048}));
-    const auto cut = procfs::keyedNumbers(testing::fixtureText("procfiles/meminfo-truncated.txt"), keys);
+    const auto cut = procfs::keyedNumbers(testing::toolFixture("procfiles/meminfo-truncated.txt"), keys);
     EXPECT_EQ(cut[0], 16301012u);
     constexpr std::array<std::string_view, 1> cached = {"Cached"};
-    EXPECT_EQ(procfs::keyedNumbers(testing::fixtureText("procfiles/meminfo-truncated.txt"), cached)[0], std::nullopt);
+    EXPECT_EQ(procfs::keyedNumbers(testing::toolFixture("procfiles/meminfo-truncated.txt"), cached)[0], std::nullopt);
 
-    EXPECT_EQ(procfs::parseBootTime(testing::fixtureText("proc/stat")), 1765880000);
+    EXPECT_EQ(procfs::parseBootTime(testing::toolFixture("proc/stat")), 1765880000);
     EXPECT_EQ(procfs::parseBootTime("cpu 1 2 3\n"), std::nullopt);
     EXPECT_EQ(procfs::parsePidStatm("2250 700 300 100 0 500 0\n"), (procfs::PidStatm{700, 300}));
     EXPECT_EQ(procfs::parsePidStatm("2250 seven"), std::nullopt);
