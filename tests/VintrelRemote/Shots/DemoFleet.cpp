@@ -54,6 +54,8 @@ RootModel* DemoFleet::make(int macCount, bool grouped, bool nearby) {
     if (nearby) model.setNearby({NearbyMac{"Garage Mac mini"}, NearbyMac{"Guest MacBook"}});
     console->root = std::make_unique<RootModel>(model, nullptr);
     RootModel* root = console->root.get();
+    // A fleet stands for a signed-in console; none, for a newcomer's.
+    root->setSignedOut(macCount == 0);
     // Handed to QML without a parent, it would be QML's to collect; the fleet
     // owns it and deletes it itself.
     QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);

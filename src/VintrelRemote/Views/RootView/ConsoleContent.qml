@@ -88,4 +88,12 @@ Item {
         root: content.root
         shown: content.root.tunnelsMac !== ""
     }
+    PlaceholderSheet {
+        objectName: "joinSheet"
+        sheet: "join"
+        icon: "laptopcomputer"
+        subtitle: content.root.joinMac
+        root: content.root
+        shown: content.root.joinMac !== ""
+    }
 }

@@ -1,6 +1,7 @@
 #include "RootModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "AppMenus.h"
 #include "ContextMenus.h"
@@ -8,6 +9,7 @@
 #include "Platform/Preferences/Preferences.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/Uuid.h"
+#include "VintrelRemote/App/Account/AccountController.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 #include "VintrelRemote/App/UpdaterService.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
@@ -57,7 +59,6 @@ RootModel::RootModel(ConsoleModel& console, Preferences* preferences, UpdaterSer
     connect(&console_, &ConsoleModel::startupErrorChanged, this, [this] { emit pageChanged(); });
     connect(&console_, &ConsoleModel::pairedChanged, this, [this, refreshAll] {
         dropStaleRequests();
-        if (!signedOut_) emit signedOutChanged();
         refreshAll();
     });
     connect(&console_, &ConsoleModel::groupsChanged, this, [this] { refreshSidebar(); });
@@ -96,12 +97,32 @@ RootModel::RootModel(ConsoleModel& console, Preferences* preferences, UpdaterSer
     refreshSidebar();
 }
 
-bool RootModel::signedOut() const { return signedOut_.value_or(console_.paired().macs().empty()); }
+void RootModel::setAccount(AccountController* account) {
+    if (account_) disconnect(account_, nullptr, this, nullptr);
+    account_ = account;
+    if (account_) {
+        connect(account_, &AccountController::phaseChanged, this, &RootModel::noteSignedOut);
+        connect(account_, &AccountController::joinPromptChanged, this, &RootModel::sheetsChanged);
+    }
+    noteSignedOut();
+    emit sheetsChanged();
+}
+
+// Only the step in or out of the account redraws the window: the phases
+// while signed in share one console window.
+void RootModel::noteSignedOut() {
+    const bool now = signedOut();
+    if (std::exchange(shownSignedOut_, now) != now) emit signedOutChanged();
+}
+
+bool RootModel::signedOut() const {
+    if (signedOut_) return *signedOut_;
+    return !account_ || account_->phaseKind() == AccountController::Phase::signedOut;
+}
 
 void RootModel::setSignedOut(bool signedOut) {
-    const bool before = this->signedOut();
     signedOut_ = signedOut;
-    if (before != signedOut) emit signedOutChanged();
+    noteSignedOut();
 }
 
 QString RootModel::page() const { return rootText(pageKey(pageFor(console_.startupError(), console_.route(), console_.paired()))); }
@@ -327,6 +348,12 @@ void RootModel::showGroup(const QString& groupID) {
     console_.setRoute(Route::of(Route::Kind::macs));
 }
 
+QString RootModel::joinMac() const {
+    if (!account_ || console_.showingAddMac()) return {};
+    const std::optional<CloudMacJoin> join = account_->joinPrompt();
+    return join ? QString::fromStdString(join->name) : QString();
+}
+
 void RootModel::dismiss(const QString& sheet) {
     if (sheet == QLatin1String("palette")) console_.setShowingPalette(false);
     else if (sheet == QLatin1String("addMac")) console_.setShowingAddMac(false);
@@ -335,6 +362,7 @@ void RootModel::dismiss(const QString& sheet) {
     else if (sheet == QLatin1String("deleteGroup")) console_.setGroupToDelete(std::nullopt);
     else if (sheet == QLatin1String("ssh")) console_.setSSHRequest(std::nullopt);
     else if (sheet == QLatin1String("tunnels")) console_.setTunnelsRequest(std::nullopt);
+    else if (sheet == QLatin1String("join") && account_) account_->dismissJoin();
 }
 
 QString RootModel::sheetTitle(const QString& sheet) const { return rootText(vintrel::sheetTitle(sheet.toStdString())); }

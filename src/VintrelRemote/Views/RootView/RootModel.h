@@ -10,6 +10,7 @@
 
 namespace vintrel {
 
+class AccountController;
 class ConsoleModel;
 class MacSession;
 class Preferences;
@@ -21,9 +22,8 @@ class UpdaterService;
 // to it and writes back through it; every rule lives in the C++ functions
 // it calls.
 //
-// Signed out shows the welcome screen. Until the account side publishes its
-// phase through setSignedOut(), a console counts as signed out while it has
-// no paired Mac: one with Macs has something to watch.
+// Signed out shows the welcome screen: the account's phase decides, unless
+// setSignedOut() fixed it (screens rendered without an account).
 class RootModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,6 +43,9 @@ class RootModel : public QObject {
     // The name of the Mac of a pending SSH or tunnels request, or "".
     Q_PROPERTY(QString sshMac READ sshMac NOTIFY sheetsChanged)
     Q_PROPERTY(QString tunnelsMac READ tunnelsMac NOTIFY sheetsChanged)
+    // The name of the Mac whose join request is shown, or "": none while the
+    // Add-a-Mac sheet is open, so a join never covers it.
+    Q_PROPERTY(QString joinMac READ joinMac NOTIFY sheetsChanged)
     Q_PROPERTY(QString onlineText READ onlineText NOTIFY statusChanged)
     Q_PROPERTY(bool anyOnline READ anyOnline NOTIFY statusChanged)
     Q_PROPERTY(QString reachText READ reachText NOTIFY statusChanged)
@@ -59,6 +62,9 @@ public:
     // Without preferences the sidebar's state lives in memory only.
     RootModel(ConsoleModel& console, Preferences* preferences, UpdaterService* updater = nullptr,
               QObject* parent = nullptr);
+
+    // The account whose phase and join prompt the window follows.
+    void setAccount(AccountController* account);
 
     bool signedOut() const;
     void setSignedOut(bool signedOut);
@@ -77,6 +83,7 @@ public:
     QString groupToDelete() const;
     QString sshMac() const;
     QString tunnelsMac() const;
+    QString joinMac() const;
     QString onlineText() const;
     bool anyOnline() const;
     QString reachText() const;
@@ -100,7 +107,8 @@ public:
     // The group's row: the Macs screen filtered to the group.
     Q_INVOKABLE void showGroup(const QString& groupID);
     // Closing a sheet writes its state back: "palette", "addMac",
-    // "reportIssue", "group", "deleteGroup", "ssh", "tunnels".
+    // "reportIssue", "group", "deleteGroup", "ssh", "tunnels"; closing the
+    // join sheet dismisses the join without deciding it.
     Q_INVOKABLE void dismiss(const QString& sheet);
     Q_INVOKABLE QString sheetTitle(const QString& sheet) const;
     // Context menus as lists of maps {title, action, argument, checked,
@@ -129,13 +137,16 @@ private:
     void applyAppearance();
     QString preference(const char* key) const;
     MenuState menuState() const;
+    void noteSignedOut();
     MacSession* sessionOf(const QString& macID);
     void dropStaleRequests();
 
     ConsoleModel& console_;
     QPointer<Preferences> preferences_;
     QPointer<UpdaterService> updater_;
+    QPointer<AccountController> account_;
     std::optional<bool> signedOut_;
+    bool shownSignedOut_ = true;
     bool collapsedInMemory_ = false;
     QString foldedInMemory_;
     SidebarModel sidebar_;

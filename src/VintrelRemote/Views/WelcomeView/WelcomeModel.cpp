@@ -1,5 +1,7 @@
 #include "WelcomeModel.h"
 
+#include "VintrelRemote/App/Account/AccountController.h"
+
 namespace vintrel {
 
 QString WelcomeModel::form() const {
@@ -37,6 +39,22 @@ void WelcomeModel::reportIssue() {
 
 void WelcomeModel::pressReturn() {
     if (look().returnCreatesAccount) emit signInOnWebRequested(true);
+}
+
+void WelcomeModel::follow(AccountController& account) {
+    const auto show = [this, &account] {
+        setBusy(account.busy());
+        setWaitingForBrowser(account.waitingForBrowser());
+        setProblem(account.problemText());
+        setPendingSignInUrl(account.pendingSignInUrl());
+    };
+    for (auto signal : {&AccountController::busyChanged, &AccountController::waitingForBrowserChanged,
+                        &AccountController::problemChanged}) {
+        connect(&account, signal, this, show);
+    }
+    connect(this, &WelcomeModel::signInOnWebRequested, &account, &AccountController::signInOnWeb);
+    connect(this, &WelcomeModel::cancelWebSignInRequested, &account, &AccountController::cancelWebSignIn);
+    show();
 }
 
 }  // namespace vintrel

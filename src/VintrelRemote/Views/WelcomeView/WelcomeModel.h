@@ -11,6 +11,8 @@
 
 namespace vintrel {
 
+class AccountController;
+
 // What the welcome screen shows and asks for. The account controller feeds
 // its state (busy, waiting for the browser, the problem sentence, the page of
 // a pending browser sign-in) and answers its requests; the screen only binds.
@@ -57,6 +59,9 @@ public:
     Q_INVOKABLE void reportIssue();
     // The Return key: the create-account button is the default action.
     Q_INVOKABLE void pressReturn();
+
+    // Shows the account's sign-in state and hands it the sign-in requests.
+    void follow(AccountController& account);
 
 signals:
     // Start a browser sign-in, the site starting on account creation or on signing in.
