@@ -63,18 +63,21 @@ AccountController::AccountController(AccountEnvironment environment, QObject* pa
         if (self) co_await self->checkJoins();
     });
     connect(live_, &LiveUpdates::syncRequested, this, &AccountController::syncSoon);
+    // Coroutine arguments are passed as names throughout: g++ 12 destroys a
+    // by-value coroutine parameter made from a temporary twice.
     connect(live_, &LiveUpdates::joinsChanged, this, [this] {
-        [](QPointer<AccountController> self) -> QCoro::Task<> {
-            if (self) co_await self->checkJoins();
-        }(this);
+        const QPointer<AccountController> self(this);
+        [](QPointer<AccountController> weak) -> QCoro::Task<> {
+            if (weak) co_await weak->checkJoins();
+        }(self);
     });
     connect(live_, &LiveUpdates::sessionCheckRequested, this, [this] {
         // Only a refused session matters: the answer itself is not used.
-        [](QPointer<AccountController> self) -> QCoro::Task<> {
-            if (!self || !self->account_) co_return;
-            const CloudClient client = self->clientOf(*self->account_);
-            co_await quietly(self, [client]() -> QCoro::Task<> { co_await client.me(); });
-        }(this);
+        if (!account_) return;
+        const QPointer<AccountController> self(this);
+        const CloudClient client = clientOf(*account_);
+        const Action probe = [client]() -> QCoro::Task<> { co_await client.me(); };
+        quietly(self, probe);
     });
     connect(live_, &LiveUpdates::connectedChanged, this, [this] {
         // A socket that ended: joins are polled at once and then faster.
@@ -282,9 +285,10 @@ QCoro::Task<> AccountController::restore(QPointer<AccountController> self) {
     const AccountState& state = self->account_->state;
     self->setIdentity(state.email, state.name);
     if (console) console->updateAccess(self->clock_.now(), false);
+    // The console has its workspace before anyone sees the phase.
+    if (ready) self->handToConsole(state, std::nullopt);
     self->setPhase(ready ? AccountPhase::ready()
                          : AccountPhase::setupWith({CloudAccount::Setup::Kind::approveOrRecover, {}}));
-    if (ready) self->handToConsole(state, std::nullopt);
     self->run([self]() -> QCoro::Task<> {
         if (self) co_await self->refreshSetup();
     });
@@ -305,11 +309,11 @@ void AccountController::refreshIfStale() {
 }
 
 void AccountController::refreshProfileQuietly() {
-    [](QPointer<AccountController> self) -> QCoro::Task<> {
-        co_await quietly(self, [self]() -> QCoro::Task<> {
-            if (self) co_await self->refreshProfile();
-        });
-    }(this);
+    const QPointer<AccountController> self(this);
+    const Action refresh = [self]() -> QCoro::Task<> {
+        if (self) co_await self->refreshProfile();
+    };
+    quietly(self, refresh);
 }
 
 QCoro::Task<> AccountController::refreshProfile() {
@@ -317,7 +321,9 @@ QCoro::Task<> AccountController::refreshProfile() {
     QPointer<AccountController> self(this);
     const std::uint64_t generation = generation_;
     const CloudAccount copy = *account_;
-    const CloudMe me = co_await clientOf(copy).me();
+    // Named: g++ 12 mishandles a temporary awaited in the same expression.
+    const CloudClient client = clientOf(copy);
+    const CloudMe me = co_await client.me();
     if (!self || !current(generation)) co_return;
     lastRefresh_ = clock_.now();
     const AccountState& state = account_->state;
@@ -349,7 +355,8 @@ void AccountController::run(Action action) {
     if (running_++ == 0) emit busyChanged();
     setProblem(std::nullopt);
     setNotice(std::nullopt);
-    runAction(this, std::move(action));
+    const QPointer<AccountController> self(this);
+    runAction(self, action);
 }
 
 QCoro::Task<> AccountController::runAction(QPointer<AccountController> self, Action action) {

@@ -19,7 +19,8 @@ void AccountController::signOut() {
         co_await self->flushSync();
         if (copy) {
             try {
-                co_await CloudClient(transport, copy->state.token, copy->state.deviceID).signOut();
+                const CloudClient client(transport, copy->state.token, copy->state.deviceID);
+                co_await client.signOut();
             } catch (...) {
                 // Signed out here whatever the service says.
             }
@@ -70,7 +71,8 @@ void AccountController::removeThisMac() {
             RevocationList list = co_await copy.publishRevocation(std::move(adding));
             if (self && self->console_) self->console_->deliver(std::move(list));
         }
-        co_await CloudClient(transport, state.token, state.deviceID).revoke(state.deviceID);
+        const CloudClient client(transport, state.token, state.deviceID);
+        co_await client.revoke(state.deviceID);
         if (keychain) co_await AccountKeychain::remove(keychain, state.userID);
         if (self && self->current(generation)) self->forget();
     });
