@@ -289,6 +289,23 @@ TEST_F(AccountJoinsTest, AMacApprovedElsewhereIsAddedOnceAndItsPromptCloses) {
     EXPECT_EQ(logged("Mac mini joined your account."), 1u);
 }
 
+TEST_F(AccountJoinsTest, AfterARestartAJoinedMacIsHandledAgainWithoutChangingIt) {
+    const std::string id = ask("Mac mini", 1000);
+    complete(id);
+    ASSERT_TRUE(checked());
+    ASSERT_TRUE(paired());
+    int pairedChanges = 0;
+    QObject::connect(console.get(), &ConsoleModel::pairedChanged, [&] { ++pairedChanges; });
+
+    // What was decided lives in memory only: a new start handles the join again.
+    joins = std::make_unique<AccountJoins>(clock, log, hooks());
+    ASSERT_TRUE(checked());
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(logged("Mac mini joined your account."), 2u);
+    EXPECT_EQ(console->paired().macs().size(), 1u);
+    EXPECT_EQ(pairedChanges, 0) << "already paired with this workspace";
+}
+
 TEST_F(AccountJoinsTest, AClaimThatDoesNotHoldAddsNoMac) {
     const struct {
         const char* name;
@@ -521,7 +538,7 @@ TEST_F(AccountJoinsLateAnswer, APollAddsNoMacPromptOrNotice) {
         const std::string joined = ask("Joined", 2000);
         complete(joined);
         const std::size_t logLines = log.entries().size();
-        service.setFault(pollRoute, {.delayMilliseconds = 300});
+        service.setFault(pollRoute, {.delayMilliseconds = 600});
         auto poll = testing::start(joins->check());
         ASSERT_TRUE(processUntil([&] { return requestsTo(pollRoute) == 1; }));
         change(how);
@@ -552,7 +569,7 @@ TEST_F(AccountJoinsLateAnswer, AnApprovalShowsNothing) {
         const auto account = current;
         const std::string id = ask("Mac mini", 1000);
         ASSERT_TRUE(checked());
-        service.setFault(approveRoute, {.delayMilliseconds = 300});
+        service.setFault(approveRoute, {.delayMilliseconds = 600});
         auto approval = testing::start(joins->approve(*joins->joinPrompt()));
         ASSERT_TRUE(processUntil([&] { return requestsTo(approveRoute) == 1; }));
         change(how);
