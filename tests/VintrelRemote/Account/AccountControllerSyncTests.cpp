@@ -4,6 +4,7 @@
 
 #include "ControllerHarness.h"
 #include "RemoteCrypto/Identity.h"
+#include "VintrelCore/Utilities/Base64.h"
 #include "agent/EventLoopWait.h"
 
 namespace vintrel {
@@ -218,6 +219,45 @@ TEST_F(AccountSync, IssueReportsCarryTheMessageAsGivenAndTheAccountOnlyWhenSigne
     EXPECT_FALSE(body.contains("email"));
     EXPECT_FALSE(body.contains("diagnostics"));
     EXPECT_FALSE(h.controller->busy());
+}
+
+TEST_F(AccountSync, JoinPromptsFollowLiveEventsAndAFailedDeclineIsReportedAndKept) {
+    ASSERT_TRUE(h.runUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }, 60));
+    ASSERT_TRUE(h.settled());
+    const std::string macKey = base64::encode(DeviceIdentity("Joining").publicIdentity().signingKey);
+    const std::string joinID = service.addJoin(anna.workspaceID, macKey, "Studio Mac", "attached");
+    const std::size_t polls = h.requestCount("GET /v1/workspaces/{}/mac-joins");
+    service.sendLiveEvent(anna.workspaceID, "joins");
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->joinPrompt().has_value(); }));
+    EXPECT_GT(h.requestCount("GET /v1/workspaces/{}/mac-joins"), polls);
+    EXPECT_EQ(h.controller->joinPrompt()->id, joinID);
+    EXPECT_EQ(h.controller->pendingJoins().size(), 1u);
+    EXPECT_EQ(h.controller->pendingJoinList().size(), 1);
+
+    service.setFault("POST /v1/workspaces/{}/mac-joins/{}/decline", TestAccountService::Fault{.status = 500});
+    h.controller->declineJoin();
+    EXPECT_TRUE(h.controller->busy());
+    ASSERT_TRUE(h.settled());
+    EXPECT_EQ(h.controller->problem(), "Vintrel refused that (forced).");
+    ASSERT_EQ(h.controller->pendingJoins().size(), 1u) << "the join can be declined again";
+    EXPECT_EQ(service.joinStatus(joinID), "attached");
+    service.clearFaults();
+
+    h.controller->approveJoinWithID(QString::fromStdString(joinID));
+    ASSERT_TRUE(h.settled());
+    EXPECT_FALSE(h.controller->problem());
+    EXPECT_EQ(h.controller->notice(), "Studio Mac is joining your account.");
+    EXPECT_TRUE(h.controller->pendingJoins().empty());
+    EXPECT_TRUE(service.grantOf(joinID));
+
+    // Signing out drops what the account showed.
+    const std::string other = service.addJoin(anna.workspaceID, macKey, "Other Mac", "attached");
+    ASSERT_TRUE(h.runUntil([&] { return h.controller->pendingJoins().size() == 1; }, 10));
+    h.controller->signOut();
+    ASSERT_TRUE(h.settled());
+    EXPECT_FALSE(h.controller->joinPrompt());
+    EXPECT_TRUE(h.controller->pendingJoins().empty());
+    EXPECT_EQ(service.joinStatus(other), "attached");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "RemoteConsoleKit/Account/CloudCryptoError.h"
 #include "RemoteConsoleKit/Account/NetworkCloudTransport.h"
 #include "VintrelRemote/App/Account/AccountAddress.h"
+#include "VintrelRemote/App/Account/AccountJoins.h"
 #include "VintrelRemote/App/Account/AccountKeychain.h"
 #include "VintrelRemote/App/Account/LiveUpdates.h"
 #include "VintrelRemote/App/ConsoleLog.h"
@@ -83,12 +84,29 @@ AccountController::AccountController(AccountEnvironment environment, QObject* pa
         // A socket that ended: joins are polled at once and then faster.
         if (!live_->connected() && account_) startJoinLoop();
     });
+
+    AccountJoins::Hooks hooks;
+    hooks.account = [this]() -> std::optional<CloudAccount> {
+        if (!account_ || phase_.kind != AccountPhase::Kind::ready) return std::nullopt;
+        return account_;
+    };
+    hooks.liveConnected = [this] { return live_->connected(); };
+    hooks.setNotice = [this](const QString& text) { setNotice(text.toStdString()); };
+    hooks.console = [this]() -> ConsoleModel* { return console_.data(); };
+    hooks.deviceName = [this] { return deviceName(); };
+    joins_ = new AccountJoins(clock_, log_, std::move(hooks), this);
+    connect(joins_, &AccountJoins::joinPromptChanged, this, &AccountController::joinPromptChanged);
+    connect(joins_, &AccountJoins::pendingJoinsChanged, this, &AccountController::pendingJoinsChanged);
 }
 
 AccountController::~AccountController() {
     if (loop_) loop_->cancel();
     if (pendingSync_) pendingSync_->cancel();
-    live_->stop();
+    // Ended while the fields their hooks read are still there.
+    delete joins_;
+    joins_ = nullptr;
+    delete live_;
+    live_ = nullptr;
 }
 
 // ---- Published state
@@ -197,7 +215,7 @@ std::string AccountController::deviceName() const {
     return *host;
 }
 
-bool AccountController::liveConnected() const { return live_->connected(); }
+bool AccountController::liveConnected() const { return live_ && live_->connected(); }
 
 bool AccountController::keychainIdle() const { return !keychain_ || keychain_->idle(); }
 

@@ -1,5 +1,7 @@
 #include "VintrelRemote/App/Account/AccountController.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 
 #include "VintrelLive/Sleep.h"
@@ -97,7 +99,11 @@ void AccountController::sessionEnded() {
 void AccountController::forget(bool keepingHistories) {
     ++generation_;
     if (loop_) loop_->cancel();
-    live_->stop();
+    {
+        // Its socket ending would restart the join polling being stopped here.
+        const QSignalBlocker quiet(live_);
+        live_->stop();
+    }
     stopJoins();
     if (pendingSync_) pendingSync_->cancel();
     pendingSync_.reset();

@@ -156,8 +156,6 @@ QCoro::Task<> AccountController::periodicSync(QPointer<AccountController> self, 
 }
 
 void AccountController::startLoop() {
-    // The live task first: restarting it ends a connected socket, which
-    // itself restarts the join loop.
     startLive();
     startJoinLoop();
     if (loop_) loop_->cancel();
