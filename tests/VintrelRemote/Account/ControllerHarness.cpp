@@ -30,6 +30,8 @@ ControllerHarness::ControllerHarness(TestAccountService& service, std::string se
 }
 
 ControllerHarness::~ControllerHarness() {
+    // The secret store's calls under way use this harness's store.
+    if (controller) waitUntil([&] { return controller->keychainIdle(); });
     controller.reset();
     testing::processFor(20);
 }

@@ -6,6 +6,7 @@
 #include "RemoteConsoleKit/Account/CloudCryptoError.h"
 #include "RemoteConsoleKit/Account/NetworkCloudTransport.h"
 #include "VintrelRemote/App/Account/AccountAddress.h"
+#include "VintrelRemote/App/Account/AccountJoins.h"
 #include "VintrelRemote/App/Account/AccountKeychain.h"
 #include "VintrelRemote/App/Account/LiveUpdates.h"
 #include "VintrelRemote/App/ConsoleLog.h"
@@ -63,29 +64,49 @@ AccountController::AccountController(AccountEnvironment environment, QObject* pa
         if (self) co_await self->checkJoins();
     });
     connect(live_, &LiveUpdates::syncRequested, this, &AccountController::syncSoon);
+    // Coroutine arguments are passed as names throughout: g++ 12 destroys a
+    // by-value coroutine parameter made from a temporary twice.
     connect(live_, &LiveUpdates::joinsChanged, this, [this] {
-        [](QPointer<AccountController> self) -> QCoro::Task<> {
-            if (self) co_await self->checkJoins();
-        }(this);
+        const QPointer<AccountController> self(this);
+        [](QPointer<AccountController> weak) -> QCoro::Task<> {
+            if (weak) co_await weak->checkJoins();
+        }(self);
     });
     connect(live_, &LiveUpdates::sessionCheckRequested, this, [this] {
         // Only a refused session matters: the answer itself is not used.
-        [](QPointer<AccountController> self) -> QCoro::Task<> {
-            if (!self || !self->account_) co_return;
-            const CloudClient client = self->clientOf(*self->account_);
-            co_await quietly(self, [client]() -> QCoro::Task<> { co_await client.me(); });
-        }(this);
+        if (!account_) return;
+        const QPointer<AccountController> self(this);
+        const CloudClient client = clientOf(*account_);
+        const Action probe = [client]() -> QCoro::Task<> { co_await client.me(); };
+        quietly(self, probe);
     });
     connect(live_, &LiveUpdates::connectedChanged, this, [this] {
         // A socket that ended: joins are polled at once and then faster.
         if (!live_->connected() && account_) startJoinLoop();
     });
+
+    AccountJoins::Hooks hooks;
+    hooks.account = [this]() -> std::optional<CloudAccount> {
+        if (!account_ || phase_.kind != AccountPhase::Kind::ready) return std::nullopt;
+        return account_;
+    };
+    hooks.liveConnected = [this] { return live_->connected(); };
+    hooks.setNotice = [this](const QString& text) { setNotice(text.toStdString()); };
+    hooks.console = [this]() -> ConsoleModel* { return console_.data(); };
+    hooks.deviceName = [this] { return deviceName(); };
+    joins_ = new AccountJoins(clock_, log_, std::move(hooks), this);
+    connect(joins_, &AccountJoins::joinPromptChanged, this, &AccountController::joinPromptChanged);
+    connect(joins_, &AccountJoins::pendingJoinsChanged, this, &AccountController::pendingJoinsChanged);
 }
 
 AccountController::~AccountController() {
     if (loop_) loop_->cancel();
     if (pendingSync_) pendingSync_->cancel();
-    live_->stop();
+    // Ended while the fields their hooks read are still there.
+    delete joins_;
+    joins_ = nullptr;
+    delete live_;
+    live_ = nullptr;
 }
 
 // ---- Published state
@@ -194,7 +215,7 @@ std::string AccountController::deviceName() const {
     return *host;
 }
 
-bool AccountController::liveConnected() const { return live_->connected(); }
+bool AccountController::liveConnected() const { return live_ && live_->connected(); }
 
 bool AccountController::keychainIdle() const { return !keychain_ || keychain_->idle(); }
 
@@ -282,9 +303,10 @@ QCoro::Task<> AccountController::restore(QPointer<AccountController> self) {
     const AccountState& state = self->account_->state;
     self->setIdentity(state.email, state.name);
     if (console) console->updateAccess(self->clock_.now(), false);
+    // The console has its workspace before anyone sees the phase.
+    if (ready) self->handToConsole(state, std::nullopt);
     self->setPhase(ready ? AccountPhase::ready()
                          : AccountPhase::setupWith({CloudAccount::Setup::Kind::approveOrRecover, {}}));
-    if (ready) self->handToConsole(state, std::nullopt);
     self->run([self]() -> QCoro::Task<> {
         if (self) co_await self->refreshSetup();
     });
@@ -305,11 +327,11 @@ void AccountController::refreshIfStale() {
 }
 
 void AccountController::refreshProfileQuietly() {
-    [](QPointer<AccountController> self) -> QCoro::Task<> {
-        co_await quietly(self, [self]() -> QCoro::Task<> {
-            if (self) co_await self->refreshProfile();
-        });
-    }(this);
+    const QPointer<AccountController> self(this);
+    const Action refresh = [self]() -> QCoro::Task<> {
+        if (self) co_await self->refreshProfile();
+    };
+    quietly(self, refresh);
 }
 
 QCoro::Task<> AccountController::refreshProfile() {
@@ -317,7 +339,9 @@ QCoro::Task<> AccountController::refreshProfile() {
     QPointer<AccountController> self(this);
     const std::uint64_t generation = generation_;
     const CloudAccount copy = *account_;
-    const CloudMe me = co_await clientOf(copy).me();
+    // Named: g++ 12 mishandles a temporary awaited in the same expression.
+    const CloudClient client = clientOf(copy);
+    const CloudMe me = co_await client.me();
     if (!self || !current(generation)) co_return;
     lastRefresh_ = clock_.now();
     const AccountState& state = account_->state;
@@ -349,7 +373,8 @@ void AccountController::run(Action action) {
     if (running_++ == 0) emit busyChanged();
     setProblem(std::nullopt);
     setNotice(std::nullopt);
-    runAction(this, std::move(action));
+    const QPointer<AccountController> self(this);
+    runAction(self, action);
 }
 
 QCoro::Task<> AccountController::runAction(QPointer<AccountController> self, Action action) {

@@ -170,6 +170,9 @@ public:
     // A sequence of sync passes is running.
     bool syncing() const { return syncing_; }
 
+    // The window is made after the controller: the app hands in how to raise it.
+    void setBringToFront(std::function<void()> bringToFront) { environment_.bringToFront = std::move(bringToFront); }
+
     // ---- Start-up and refreshes
     // Installs the console's hooks, restores the saved account and starts its
     // background work. Called once, after the console model's own start.

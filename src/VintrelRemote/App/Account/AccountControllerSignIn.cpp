@@ -76,7 +76,8 @@ QCoro::Task<> AccountController::exchange(std::string code, std::string verifier
     std::string token;
     bool expired = false;
     try {
-        token = co_await CloudClient(transport).exchange(std::move(code), std::move(verifier));
+        const CloudClient client(transport);
+        token = co_await client.exchange(std::move(code), std::move(verifier));
     } catch (const CloudError& error) {
         if (!error.isRefused(400)) throw;
         expired = true;

@@ -1,5 +1,7 @@
 #include "VintrelRemote/App/Account/AccountController.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 
 #include "VintrelLive/Sleep.h"
@@ -19,7 +21,8 @@ void AccountController::signOut() {
         co_await self->flushSync();
         if (copy) {
             try {
-                co_await CloudClient(transport, copy->state.token, copy->state.deviceID).signOut();
+                const CloudClient client(transport, copy->state.token, copy->state.deviceID);
+                co_await client.signOut();
             } catch (...) {
                 // Signed out here whatever the service says.
             }
@@ -70,7 +73,8 @@ void AccountController::removeThisMac() {
             RevocationList list = co_await copy.publishRevocation(std::move(adding));
             if (self && self->console_) self->console_->deliver(std::move(list));
         }
-        co_await CloudClient(transport, state.token, state.deviceID).revoke(state.deviceID);
+        const CloudClient client(transport, state.token, state.deviceID);
+        co_await client.revoke(state.deviceID);
         if (keychain) co_await AccountKeychain::remove(keychain, state.userID);
         if (self && self->current(generation)) self->forget();
     });
@@ -95,7 +99,11 @@ void AccountController::sessionEnded() {
 void AccountController::forget(bool keepingHistories) {
     ++generation_;
     if (loop_) loop_->cancel();
-    live_->stop();
+    {
+        // Its socket ending would restart the join polling being stopped here.
+        const QSignalBlocker quiet(live_);
+        live_->stop();
+    }
     stopJoins();
     if (pendingSync_) pendingSync_->cancel();
     pendingSync_.reset();

@@ -119,7 +119,9 @@ void AccountController::syncSoon() {
     if (!account_ || phase_.kind != AccountPhase::Kind::ready) return;
     if (pendingSync_) pendingSync_->cancel();
     pendingSync_ = CancelToken();
-    debouncedSync(this, *pendingSync_);
+    const QPointer<AccountController> self(this);
+    const CancelToken token = *pendingSync_;
+    debouncedSync(self, token);
 }
 
 QCoro::Task<> AccountController::debouncedSync(QPointer<AccountController> self, CancelToken token) {
@@ -154,13 +156,13 @@ QCoro::Task<> AccountController::periodicSync(QPointer<AccountController> self, 
 }
 
 void AccountController::startLoop() {
-    // The live task first: restarting it ends a connected socket, which
-    // itself restarts the join loop.
     startLive();
     startJoinLoop();
     if (loop_) loop_->cancel();
     loop_ = CancelToken();
-    periodicSync(this, *loop_, clock_);
+    const QPointer<AccountController> self(this);
+    const CancelToken token = *loop_;
+    periodicSync(self, token, clock_);
 }
 
 void AccountController::record(const Bytes& reportingMacID, const MacClaim& claim) {
@@ -172,16 +174,19 @@ void AccountController::record(const Bytes& reportingMacID, const MacClaim& clai
     claimed_.insert(claim.macKey);
     const std::uint64_t generation = generation_;
     QPointer<AccountController> self(this);
-    uploadClaim(self, *account_, claim, [self, generation, key = claim.macKey] {
+    const std::function<void()> failed = [self, generation, key = claim.macKey] {
         // Reported again later, it is tried again.
         if (self && self->generation_ == generation) self->claimed_.erase(key);
-    });
+    };
+    const CloudAccount copy = *account_;
+    uploadClaim(self, copy, claim, failed);
 }
 
 void AccountController::forgetClaim(const PairedMac& mac) {
     if (!account_ || !mac.workspaceID || *mac.workspaceID != account_->state.workspaceID) return;
     claimed_.erase(mac.identity.signingKey);
-    removeClaimQuietly(*account_, mac.identity.signingKey);
+    const CloudAccount copy = *account_;
+    removeClaimQuietly(copy, mac.identity.signingKey);
 }
 
 }  // namespace vintrel
