@@ -62,26 +62,12 @@ int main(int argc, char** argv) {
     QObject::connect(&welcome, &vintrel::WelcomeModel::reportIssueRequested, &console,
                      [&console] { console.setShowingReportIssue(true); });
 
-    // The welcome screen's sign-in runs through the account, and shows its state.
-    QObject::connect(&welcome, &vintrel::WelcomeModel::signInOnWebRequested, &account,
-                     &vintrel::AccountController::signInOnWeb);
-    QObject::connect(&welcome, &vintrel::WelcomeModel::cancelWebSignInRequested, &account,
-                     &vintrel::AccountController::cancelWebSignIn);
+    // The welcome screen's sign-in runs through the account, and shows its
+    // state; the window follows the account's phase and its join prompt.
+    welcome.follow(account);
+    root.setAccount(&account);
     QObject::connect(&welcome, &vintrel::WelcomeModel::openUrlRequested, &account,
                      [](const QUrl& url) { QDesktopServices::openUrl(url); });
-    const auto showAccount = [&] {
-        welcome.setBusy(account.busy());
-        welcome.setWaitingForBrowser(account.waitingForBrowser());
-        welcome.setProblem(account.problemText());
-        welcome.setPendingSignInUrl(account.pendingSignInUrl());
-        root.setSignedOut(account.phaseKind() == vintrel::AccountController::Phase::signedOut);
-    };
-    for (const auto changed : {&vintrel::AccountController::busyChanged, &vintrel::AccountController::problemChanged,
-                               &vintrel::AccountController::waitingForBrowserChanged,
-                               &vintrel::AccountController::phaseChanged}) {
-        QObject::connect(&account, changed, &welcome, showAccount);
-    }
-    showAccount();
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &account, [&account](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) account.refreshIfStale();
     });

@@ -1,0 +1,87 @@
+// The console window and the welcome screen over a real account controller:
+// which screen shows, what the welcome screen shows of a browser sign-in,
+// and when a Mac's join request may cover the window.
+#include <gtest/gtest.h>
+
+#include "ControllerHarness.h"
+#include "RemoteCrypto/Identity.h"
+#include "VintrelCore/Utilities/Base64.h"
+#include "VintrelRemote/Views/RootView/RootModel.h"
+#include "VintrelRemote/Views/WelcomeView/WelcomeModel.h"
+
+namespace vintrel {
+namespace {
+
+class AccountWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.listen());
+        anna = service.addUser("anna@example.com", "Anna");
+        ASSERT_TRUE(h.startBoth());
+        root = std::make_unique<RootModel>(*h.model, nullptr);
+        root->setAccount(h.controller.get());
+        welcome.follow(*h.controller);
+    }
+
+    TestAccountService service;
+    TestAccountService::User anna;
+    ControllerHarness h{service};
+    std::unique_ptr<RootModel> root;
+    WelcomeModel welcome;
+};
+
+TEST_F(AccountWindow, TheWelcomeScreenShowsWhileSignedOutAndTheWindowOnlyFadesOnSignInAndOut) {
+    int screens = 0;
+    QObject::connect(root.get(), &RootModel::signedOutChanged, [&screens] { ++screens; });
+    EXPECT_TRUE(root->signedOut());
+
+    welcome.signIn();
+    ASSERT_EQ(h.opened.size(), 1u) << "the welcome screen's button starts the browser sign-in";
+    EXPECT_EQ(welcome.form(), "waiting");
+    EXPECT_EQ(welcome.pendingSignInUrl(), h.opened.back());
+    welcome.cancel();
+    EXPECT_FALSE(h.controller->waitingForBrowser());
+    EXPECT_EQ(welcome.form(), "idle");
+
+    // Through setup, the recovery key and ready: one change of screen.
+    ASSERT_TRUE(h.signInReady(anna.id));
+    EXPECT_FALSE(root->signedOut());
+    EXPECT_EQ(screens, 1);
+
+    h.controller->signOut();
+    ASSERT_TRUE(h.settled());
+    EXPECT_TRUE(root->signedOut());
+    EXPECT_EQ(screens, 2);
+}
+
+TEST_F(AccountWindow, AJoinRequestWaitsForTheAddAMacSheetAndClosingItOnlyDismissesIt) {
+    ASSERT_TRUE(h.signInReady(anna.id));
+    const std::string macKey = base64::encode(DeviceIdentity("Joining").publicIdentity().signingKey);
+    const std::string first = service.addJoin(anna.workspaceID, macKey, "Studio Mac", "attached");
+
+    h.model->setShowingAddMac(true);
+    ASSERT_TRUE(h.runUntil([&] { return h.controller->joinPrompt().has_value(); }, 120));
+    EXPECT_EQ(root->joinMac(), "") << "never over the Add-a-Mac sheet";
+    int sheets = 0;
+    QObject::connect(root.get(), &RootModel::sheetsChanged, [&sheets] { ++sheets; });
+    root->dismiss("addMac");
+    EXPECT_EQ(root->joinMac(), "Studio Mac") << "shown once that sheet closes";
+    EXPECT_GE(sheets, 1);
+
+    root->dismiss("join");
+    EXPECT_FALSE(h.controller->joinPrompt());
+    ASSERT_EQ(h.controller->pendingJoins().size(), 1u) << "dismissed, not decided";
+    EXPECT_EQ(service.joinStatus(first), "attached");
+
+    // A join the account settles itself closes the sheet without a dismissal:
+    // the next request is still prompted.
+    const std::string second = service.addJoin(anna.workspaceID, macKey, "Lab Mini", "attached");
+    ASSERT_TRUE(h.runUntil([&] { return root->joinMac() == "Lab Mini"; }, 120));
+    h.controller->approveJoin();
+    ASSERT_TRUE(h.settled());
+    EXPECT_EQ(root->joinMac(), "");
+    EXPECT_TRUE(service.grantOf(second));
+}
+
+}  // namespace
+}  // namespace vintrel
