@@ -44,6 +44,8 @@ public:
     // Whole milliseconds since 1970.
     static std::int64_t now();
     void updateName(std::optional<std::string> name) { state.name = std::move(name); }
+    // A client of the service signed in as this account's device.
+    CloudClient client() const { return CloudClient(transport_, state.token, state.deviceID); }
 
     // ---- Sign-in ----
     // Re-binds `previous` when it is the same user's (a bind the service
@@ -120,7 +122,6 @@ private:
     std::variant<SyncStore::Entry, Unread> readRecord(const CloudRecord& record,
                                                       const std::map<std::string, Bytes>& trusted) const;
 
-    CloudClient client() const { return CloudClient(transport_, state.token, state.deviceID); }
     QCoro::Task<> addWorkspaceKey();
     CloudCertificate certificate(const AccountKeys& member) const;
     void adoptContents(VaultContents contents, crypto::SecretBytes vaultKey);

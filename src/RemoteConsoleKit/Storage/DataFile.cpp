@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "RemoteConsoleKit/Account/AccountState.h"
 #include "RemoteConsoleKit/Fleet/AlertHistory.h"
 #include "RemoteConsoleKit/Fleet/AlertRules.h"
 #include "RemoteConsoleKit/Fleet/ConsoleActivity.h"
@@ -98,5 +99,6 @@ template class DataFile<AlertHistory>;
 template class DataFile<ConsoleActivityLog>;
 template class DataFile<MacGroups>;
 template class DataFile<std::vector<PairedMac>>;
+template class DataFile<SyncStore>;
 
 }  // namespace vintrel

@@ -1,13 +1,21 @@
 // The console program: one window over the console model of the user's data
 // folder. Closing the window quits; quitting writes every history first.
+// Started with a sign-in callback address while a console already runs, it
+// hands the address to that console and ends.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QStandardPaths>
+#include <QSysInfo>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Platform/Notifications/Notifier.h"
 #include "Platform/Preferences/Preferences.h"
 #include "Platform/Secrets/SecretServiceStore.h"
+#include "VintrelRemote/App/Account/AccountController.h"
+#include "VintrelRemote/App/Account/CallbackAddresses.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 #include "VintrelRemote/App/UpdaterService.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
@@ -24,6 +32,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vintrel Remote"));
     QApplication::setDesktopFileName(QStringLiteral("vintrel-remote"));
 
+    // One console per user: a later one only passes its callback addresses on.
+    const QStringList addresses = vintrel::CallbackAddresses::addressesIn(QApplication::arguments());
+    vintrel::CallbackAddresses callbacks;
+    if (!callbacks.listen() && !addresses.isEmpty() &&
+        vintrel::CallbackAddresses::handOff(vintrel::CallbackAddresses::defaultServerName(), addresses)) {
+        return 0;
+    }
+    // Held until the account controller is attached.
+    for (const QString& address : addresses) callbacks.deliver(address);
+
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vintrel Remote");
     vintrel::Preferences preferences;
@@ -31,6 +49,11 @@ int main(int argc, char** argv) {
     vintrel::Notifier notifier;
     vintrel::ConsoleModel console(
         vintrel::ConsoleEnvironment::desktop(folder.toStdString(), secrets, preferences, notifier));
+    vintrel::AccountEnvironment accountEnvironment =
+        vintrel::AccountEnvironment::desktop(folder.toStdString(), secrets, preferences, vintrel::ConsoleLog::shared());
+    accountEnvironment.hostName = [] { return std::optional<std::string>(QSysInfo::machineHostName().toStdString()); };
+    accountEnvironment.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    vintrel::AccountController account(std::move(accountEnvironment));
     vintrel::UpdaterService updater(&preferences);
     vintrel::RootModel root(console, &preferences, &updater);
     // The account side answers the welcome screen's sign-in requests; the
@@ -39,9 +62,34 @@ int main(int argc, char** argv) {
     QObject::connect(&welcome, &vintrel::WelcomeModel::reportIssueRequested, &console,
                      [&console] { console.setShowingReportIssue(true); });
 
+    // The welcome screen's sign-in runs through the account, and shows its state.
+    QObject::connect(&welcome, &vintrel::WelcomeModel::signInOnWebRequested, &account,
+                     &vintrel::AccountController::signInOnWeb);
+    QObject::connect(&welcome, &vintrel::WelcomeModel::cancelWebSignInRequested, &account,
+                     &vintrel::AccountController::cancelWebSignIn);
+    QObject::connect(&welcome, &vintrel::WelcomeModel::openUrlRequested, &account,
+                     [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    const auto showAccount = [&] {
+        welcome.setBusy(account.busy());
+        welcome.setWaitingForBrowser(account.waitingForBrowser());
+        welcome.setProblem(account.problemText());
+        welcome.setPendingSignInUrl(account.pendingSignInUrl());
+        root.setSignedOut(account.phaseKind() == vintrel::AccountController::Phase::signedOut);
+    };
+    for (const auto changed : {&vintrel::AccountController::busyChanged, &vintrel::AccountController::problemChanged,
+                               &vintrel::AccountController::waitingForBrowserChanged,
+                               &vintrel::AccountController::phaseChanged}) {
+        QObject::connect(&account, changed, &welcome, showAccount);
+    }
+    showAccount();
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &account, [&account](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) account.refreshIfStale();
+    });
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     vintrel::prepareEngine(engine);
+    engine.rootContext()->setContextProperty(QStringLiteral("account"), &account);
     engine.setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(&root)},
                                  {QStringLiteral("welcome"), QVariant::fromValue(&welcome)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VintrelRemote/RootView/ConsoleWindow.qml")));
@@ -52,6 +100,17 @@ int main(int argc, char** argv) {
         console.saveAll();
         console.waitForHistorySaves();
     });
+    account.setBringToFront([&engine] {
+        for (QObject* object : engine.rootObjects()) {
+            if (auto* window = qobject_cast<QWindow*>(object)) {
+                window->show();
+                window->raise();
+                window->requestActivate();
+            }
+        }
+    });
     console.start();
+    account.start(console);
+    callbacks.attach([&account](const QString& address) { account.handleCallback(address); });
     return app.exec();
 }

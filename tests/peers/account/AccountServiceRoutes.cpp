@@ -135,12 +135,35 @@ std::string TestAccountService::addJoin(const std::string& workspaceID, const st
     return id;
 }
 
-void TestAccountService::completeJoin(const std::string& joinID, const std::string& claimJson) {
-    for (auto& [workspaceID, workspace] : state_->workspaces) {
+void TestAccountService::State::editJoin(const std::string& joinID, const std::function<void(Json&)>& edit) {
+    for (auto& [workspaceID, workspace] : workspaces) {
         for (auto& join : workspace.joins) {
             if (join["id"] != joinID) continue;
-            join["status"] = "joined";
-            join["claim"] = Json::parse(claimJson);
+            edit(join);
+            notify(workspaceID, "joins");
+        }
+    }
+}
+
+void TestAccountService::completeJoin(const std::string& joinID, const std::string& claimJson) {
+    const Json claim = Json::parse(claimJson);
+    state_->editJoin(joinID, [&](Json& join) {
+        join["status"] = "joined";
+        join["claim"] = claim;
+    });
+}
+
+void TestAccountService::setJoinStatus(const std::string& joinID, const std::string& status) {
+    state_->editJoin(joinID, [&](Json& join) { join["status"] = status; });
+}
+
+void TestAccountService::setJoinCreatedAt(const std::string& joinID, std::int64_t createdAt) {
+    state_->editJoin(joinID, [&](Json& join) { join["createdAt"] = createdAt; });
+}
+
+void TestAccountService::removeJoin(const std::string& joinID) {
+    for (auto& [workspaceID, workspace] : state_->workspaces) {
+        if (std::erase_if(workspace.joins, [&](const Json& join) { return join["id"] == joinID; }) > 0) {
             state_->notify(workspaceID, "joins");
         }
     }

@@ -114,6 +114,8 @@ struct TestAccountService::State {
     // A live-updates event to every socket of the workspace.
     void notify(const std::string& workspaceID, const std::string& type,
                 const std::optional<std::string>& deviceID = std::nullopt);
+    // Changes the join with this id wherever it is and tells its workspace.
+    void editJoin(const std::string& joinID, const std::function<void(Json&)>& edit);
 
     static Reply json(int status, const Json& body) { return Reply{status, body.dump(), {}}; }
     // A failure with the service's error word.

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,11 @@ public:
     void completeJoin(const std::string& joinID, const std::string& claimJson);
     std::optional<std::string> grantOf(const std::string& joinID) const;
     std::string joinStatus(const std::string& joinID) const;
+    // The join as the Mac's side changes it: its status word, when it asked,
+    // or gone from the list. Each tells the workspace's live sockets.
+    void setJoinStatus(const std::string& joinID, const std::string& status);
+    void setJoinCreatedAt(const std::string& joinID, std::int64_t createdAt);
+    void removeJoin(const std::string& joinID);
     // Record cursors older than the newest change now answer 410.
     void compactRecords();
     // Issue reports received, as JSON texts.

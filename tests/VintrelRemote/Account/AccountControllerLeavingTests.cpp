@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "ControllerHarness.h"
+#include "RemoteConsoleKit/Storage/HistoryStore.h"
+#include "agent/EventLoopWait.h"
+
+namespace vintrel {
+namespace {
+
+const std::string recordsRoute = "GET /v1/workspaces/{}/records";
+
+class AccountLeaving : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.listen());
+        anna = service.addUser("anna@example.com", "Anna");
+    }
+
+    // A console with a Mac of its own and one of the account, whose
+    // histories are on disk, signed in and ready.
+    void prepare(ControllerHarness& h) { prepare(h, anna); }
+    void prepare(ControllerHarness& h, const TestAccountService::User& user) {
+        local = h.addAgent("Local");
+        claimed = h.addAgent("Claimed", user.workspaceID);
+        h.writePaired({local, claimed});
+        ASSERT_TRUE(h.startBoth());
+        ASSERT_TRUE(h.signInReady(user.id));
+        h.model->setRoute(Route::mac(claimed.id()));
+        h.runFor(70);
+        ASSERT_TRUE(historyExists(h, claimed));
+        ASSERT_TRUE(h.settled());
+    }
+
+    static bool historyExists(ControllerHarness& h, const PairedMac& mac) {
+        h.model->waitForHistorySaves();
+        return QFile::exists(QString::fromStdString(HistoryStore(h.dataFolder() + "/History").path(mac.id())));
+    }
+
+    static bool settingsNotSent(ControllerHarness& h) {
+        return h.preferences->value(AccountController::settingsNotSentKey).toBool();
+    }
+
+    void expectForgotten(ControllerHarness& h) {
+        EXPECT_EQ(h.controller->phase(), AccountPhase::signedOut());
+        EXPECT_FALSE(h.controller->signedIn());
+        EXPECT_FALSE(h.controller->email());
+        EXPECT_FALSE(h.controller->name());
+        EXPECT_TRUE(h.controller->devices().empty());
+        EXPECT_FALSE(h.controller->lastSync());
+        EXPECT_FALSE(h.controller->store().workspaceID);
+        EXPECT_FALSE(h.model->workspace());
+        EXPECT_FALSE(h.model->relay());
+        EXPECT_EQ(h.model->paired().macs(), std::vector<PairedMac>{*h.model->paired().mac(local.id())});
+        EXPECT_TRUE(historyExists(h, local));
+    }
+
+    TestAccountService service;
+    TestAccountService::User anna;
+    PairedMac local;
+    PairedMac claimed;
+};
+
+TEST_F(AccountLeaving, SigningOutForgetsTheAccountAndItsMacsButKeepsTheUsersDevice) {
+    ControllerHarness h(service);
+    prepare(h);
+    const std::string deviceID = h.controller->account()->state.deviceID;
+    service.clearRequests();
+
+    h.controller->signOut();
+    EXPECT_TRUE(h.controller->busy());
+    ASSERT_TRUE(h.settled());
+    EXPECT_FALSE(h.controller->problem());
+    expectForgotten(h);
+    EXPECT_FALSE(historyExists(h, claimed)) << "a deliberate sign-out removes the account Macs' histories";
+    EXPECT_EQ(h.requestCount(recordsRoute), 1u) << "the last settings went first";
+    EXPECT_EQ(h.requestCount("POST /auth/sign-out"), 1u);
+    EXPECT_FALSE(settingsNotSent(h));
+    // The next start does not sign back in; the user's own state stays.
+    EXPECT_FALSE(h.hasCurrentState());
+    EXPECT_EQ(h.savedUserIDs(), std::vector<std::string>{anna.id});
+
+    ASSERT_TRUE(h.signIn(anna.id));
+    EXPECT_EQ(h.controller->account()->state.deviceID, deviceID) << "the same device is bound again";
+    EXPECT_EQ(h.controller->phase(), AccountPhase::ready()) << "and keeps its vault key";
+}
+
+TEST_F(AccountLeaving, SigningOutWithoutTheServiceStillSignsOutAndRemembersTheUnsentSettings) {
+    ControllerHarness h(service);
+    prepare(h);
+    service.refuseConnections(true);
+    h.controller->signOut();
+    ASSERT_TRUE(h.settled());
+    EXPECT_FALSE(h.controller->problem());
+    EXPECT_TRUE(settingsNotSent(h));
+    expectForgotten(h);
+    EXPECT_FALSE(h.hasCurrentState());
+    service.refuseConnections(false);
+}
+
+TEST_F(AccountLeaving, ARefusedSessionSignsOutKeepingHistoriesAndFlagsOnlyUnsentRulesOrPreferences) {
+    for (const bool rulesChanged : {true, false}) {
+        // A user of its own each turn: a new console of a user with a vault
+        // would wait for approval.
+        const auto user = rulesChanged ? anna : service.addUser("bea@example.com");
+        ControllerHarness h(service);
+        prepare(h, user);
+        if (rulesChanged) {
+            AlertRules rules = h.model->rules();
+            rules.cpuThreshold = 0.5;
+            h.model->setRules(rules);
+        } else {
+            h.model->rename(claimed.id(), "Renamed");
+        }
+        service.setFault(recordsRoute, TestAccountService::Fault{.status = 401});
+        h.controller->syncNow();
+        ASSERT_TRUE(h.settled());
+        EXPECT_EQ(h.controller->problem(), AccountController::sessionEndedText);
+        expectForgotten(h);
+        EXPECT_TRUE(historyExists(h, claimed)) << "only refused: the histories stay for the next sign-in";
+        EXPECT_EQ(settingsNotSent(h), rulesChanged);
+        EXPECT_FALSE(h.controller->busy());
+        service.clearFaults();
+        h.preferences->remove(AccountController::settingsNotSentKey);
+    }
+}
+
+TEST_F(AccountLeaving, RemovingThisMacRevokesItsDeviceAndForgetsItsState) {
+    ControllerHarness h(service);
+    prepare(h);
+    const AccountState state = h.controller->account()->state;
+
+    // A refusal leaves the console signed in.
+    service.setFault("POST /v1/devices/{}/revoke", TestAccountService::Fault{.status = 500});
+    h.controller->removeThisMac();
+    ASSERT_TRUE(h.settled());
+    EXPECT_EQ(h.controller->problem(), "Vintrel refused that (forced).");
+    EXPECT_EQ(h.controller->phase(), AccountPhase::ready());
+    service.clearFaults();
+
+    h.controller->removeThisMac();
+    ASSERT_TRUE(h.settled());
+    EXPECT_FALSE(h.controller->problem());
+    EXPECT_EQ(service.deviceStatus(state.deviceID), "revoked");
+    expectForgotten(h);
+    EXPECT_TRUE(h.savedUserIDs().empty());
+    EXPECT_FALSE(h.hasCurrentState());
+}
+
+TEST_F(AccountLeaving, AnOperationFinishingAfterTheAccountWasForgottenDoesNotBringItBack) {
+    ControllerHarness h(service);
+    prepare(h);
+    // The pass waits on its last request while the user removes this Mac.
+    service.setFault("GET /v1/devices", TestAccountService::Fault{.delayMilliseconds = 1500});
+    const std::size_t before = h.requestCount("GET /v1/devices");
+    h.controller->syncNow();
+    ASSERT_TRUE(h.waitUntil([&] { return h.requestCount("GET /v1/devices") > before; }));
+    h.controller->removeThisMac();
+    ASSERT_TRUE(h.waitUntil([&] { return !h.controller->signedIn(); }));
+    EXPECT_TRUE(h.controller->busy()) << "the pass still runs";
+    ASSERT_TRUE(h.settled());
+    expectForgotten(h);
+    EXPECT_FALSE(h.hasCurrentState()) << "the old account was not saved again";
+    EXPECT_TRUE(h.savedUserIDs().empty());
+}
+
+}  // namespace
+}  // namespace vintrel
