@@ -150,6 +150,7 @@ struct ConsoleStart {
         engine->load(QUrl(QStringLiteral("qrc:/qt/qml/VintrelRemote/RootView/ConsoleWindow.qml")));
         auto* window = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         if (!window) throw std::runtime_error("the console window did not load");
+        window->show();
 
         bool framed = false;
         bool fleetFramed = macs == 0;

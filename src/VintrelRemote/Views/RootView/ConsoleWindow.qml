@@ -13,7 +13,6 @@ ApplicationWindow {
     required property WelcomeModel welcome
 
     title: "Vintrel Remote"
-    visible: true
     width: 1240
     height: 800
     minimumWidth: 1040
