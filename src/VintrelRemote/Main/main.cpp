@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
                                  {QStringLiteral("welcome"), QVariant::fromValue(&welcome)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VintrelRemote/RootView/ConsoleWindow.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
+    // The window is declared hidden (tests make windows of it); the program shows it.
+    if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().first())) window->show();
 
     QObject::connect(&root, &vintrel::RootModel::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &console, [&console] {

@@ -196,10 +196,17 @@ struct TestRelay::Impl {
             }
             if (l->bridge) l->bridge->disconnectFromHost();
         });
-        if (settings.bridgePort != 0) bridge(*l);
+        if (const quint16 port = bridgePortFor(url.path()); port != 0) bridge(*l, port);
     }
 
-    void bridge(Link& link) {
+    // "/v1/macs/<id>/relay": the Mac's own bridge when it has one.
+    quint16 bridgePortFor(const QString& path) const {
+        const QString mac = path.section(QLatin1Char('/'), 3, 3);
+        const auto found = settings.macBridges.find(mac.toStdString());
+        return found == settings.macBridges.end() ? settings.bridgePort : found->second;
+    }
+
+    void bridge(Link& link, quint16 port) {
         auto* peer = new QTcpSocket(&context);
         link.bridge = peer;
         Link* l = &link;
@@ -222,7 +229,7 @@ struct TestRelay::Impl {
                 l->socket->close(QWebSocketProtocol::CloseCodeBadOperation, QStringLiteral("The Mac cannot be reached."));
             }
         });
-        peer->connectToHost(settings.bridgeHost, settings.bridgePort);
+        peer->connectToHost(settings.bridgeHost, port);
     }
 };
 

@@ -34,6 +34,10 @@ public:
         // Where accepted consoles are bridged to; port 0 bridges nowhere.
         QString bridgeHost = "127.0.0.1";
         quint16 bridgePort = 0;
+        // Consoles asking for one of these Macs (by the relay's id of the Mac,
+        // the lower-case hex SHA-256 of its signing key) go to its port on
+        // `bridgeHost` instead, so one relay can front a whole fleet.
+        std::map<std::string, quint16> macBridges;
     };
 
     struct Request {

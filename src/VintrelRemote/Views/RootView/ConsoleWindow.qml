@@ -37,7 +37,7 @@ ApplicationWindow {
             const sub = menu.menuAt(index)
             if (sub && sub.title === parts[1]) return sub
         }
-        const created = submenu.createObject(null, { title: parts[1] })
+        const created = submenu.createObject(window, { title: parts[1] })
         menu.addMenu(created)
         return created
     }
