@@ -11,7 +11,7 @@ namespace {
 // doubling vector would leave up to a block of slack behind each one.
 void makeRoomForOne(std::vector<HistoryPoint>& block) {
     if (block.size() < block.capacity()) return;
-    block.reserve(std::min(HistoryPointList::blockSize, std::max<std::size_t>(2 * block.size(), 16)));
+    block.reserve(std::min(HistoryPointList::blockSize, std::max(2 * block.size(), HistoryPointList::smallBlock)));
 }
 
 }  // namespace
@@ -54,16 +54,11 @@ void HistoryPointList::update(std::size_t index, const std::function<void(Histor
 }
 
 void HistoryPointList::insert(std::size_t index, HistoryPoint point) {
-    if (blocks_.empty() || (index == size() && blocks_.back()->size() == blockSize)) {
-        // Points mostly join at the end: a full last block stays full.
-        auto block = std::make_shared<Block>();
-        block->reserve(16);
-        block->push_back(std::move(point));
-        blocks_.push_back(std::move(block));
-        recount();
+    if (index == size()) {
+        append(std::move(point));
         return;
     }
-    Place place = index == size() ? Place{blocks_.size() - 1, blocks_.back()->size()} : locate(index);
+    Place place = locate(index);
     if (blocks_[place.block]->size() == blockSize) {
         // A full block splits in halves; the point goes into its half.
         const Block& full = *blocks_[place.block];
@@ -78,6 +73,37 @@ void HistoryPointList::insert(std::size_t index, HistoryPoint point) {
     makeRoomForOne(block);
     block.insert(block.begin() + static_cast<std::ptrdiff_t>(place.offset), std::move(point));
     recount();
+}
+
+// Points mostly join at the end, often while a copy of the list is being
+// saved on another thread. Rather than copy a large last block then, a new
+// one begins, which joins the one before once nobody else holds that.
+void HistoryPointList::append(HistoryPoint point) {
+    const bool fresh = blocks_.empty() || blocks_.back()->size() == blockSize ||
+                       (blocks_.back().use_count() > 1 && blocks_.back()->size() >= smallBlock);
+    if (fresh) {
+        auto block = std::make_shared<Block>();
+        block->reserve(smallBlock);
+        blocks_.push_back(std::move(block));
+    }
+    Block& last = writable(blocks_.size() - 1);
+    makeRoomForOne(last);
+    last.push_back(std::move(point));
+    joinLastToPrevious();
+    recount();
+}
+
+void HistoryPointList::joinLastToPrevious() {
+    const std::size_t count = blocks_.size();
+    if (count < 2 || blocks_[count - 2].use_count() > 1) return;
+    const Block& last = *blocks_[count - 1];
+    if (blocks_[count - 2]->size() + last.size() > blockSize) return;
+    Block& previous = writable(count - 2);
+    if (previous.capacity() < previous.size() + last.size()) {
+        previous.reserve(std::min(blockSize, std::max(2 * previous.size(), previous.size() + last.size())));
+    }
+    previous.insert(previous.end(), last.begin(), last.end());
+    blocks_.pop_back();
 }
 
 void HistoryPointList::erase(std::size_t first, std::size_t last) {

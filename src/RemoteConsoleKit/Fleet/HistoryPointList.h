@@ -20,8 +20,11 @@ namespace vintrel {
 // thread works on its own copy.
 class HistoryPointList {
 public:
-    static constexpr std::size_t blockSize = 256;
+    static constexpr std::size_t blockSize = 128;
+    // A last block this small is copied rather than left behind when shared.
+    static constexpr std::size_t smallBlock = 16;
 
+    // Steps through a block without looking it up again; jumps look up.
     class const_iterator {
     public:
         using iterator_category = std::random_access_iterator_tag;
@@ -32,10 +35,17 @@ public:
         using reference = const HistoryPoint&;
 
         const_iterator() = default;
-        reference operator*() const { return (*list_)[index_]; }
-        pointer operator->() const { return &(*list_)[index_]; }
-        reference operator[](difference_type n) const { return (*list_)[offset(n)]; }
-        const_iterator& operator++() { return *this += 1; }
+        reference operator*() const { return (*list_->blocks_[block_])[offset_]; }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type n) const { return *(*this + n); }
+        const_iterator& operator++() {
+            ++index_;
+            if (++offset_ == list_->blocks_[block_]->size()) {
+                ++block_;
+                offset_ = 0;
+            }
+            return *this;
+        }
         const_iterator operator++(int) {
             const_iterator was = *this;
             ++*this;
@@ -48,7 +58,7 @@ public:
             return was;
         }
         const_iterator& operator+=(difference_type n) {
-            index_ = offset(n);
+            *this = list_->at(static_cast<std::size_t>(static_cast<difference_type>(index_) + n));
             return *this;
         }
         const_iterator& operator-=(difference_type n) { return *this += -n; }
@@ -66,11 +76,13 @@ public:
 
     private:
         friend class HistoryPointList;
-        const_iterator(const HistoryPointList* list, std::size_t index) : list_(list), index_(index) {}
-        std::size_t offset(difference_type n) const { return static_cast<std::size_t>(static_cast<difference_type>(index_) + n); }
+        const_iterator(const HistoryPointList* list, std::size_t index, std::size_t block, std::size_t offset)
+            : list_(list), index_(index), block_(block), offset_(offset) {}
 
         const HistoryPointList* list_ = nullptr;
         std::size_t index_ = 0;
+        std::size_t block_ = 0;
+        std::size_t offset_ = 0;
     };
     using iterator = const_iterator;
     using value_type = HistoryPoint;
@@ -84,13 +96,13 @@ public:
     const HistoryPoint& operator[](std::size_t index) const;
     const HistoryPoint& front() const { return blocks_.front()->front(); }
     const HistoryPoint& back() const { return blocks_.back()->back(); }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size()}; }
+    const_iterator begin() const { return at(0); }
+    const_iterator end() const { return at(size()); }
 
     // Changes the point at `index` in place.
     void update(std::size_t index, const std::function<void(HistoryPoint&)>& change);
     void insert(std::size_t index, HistoryPoint point);
-    void push_back(HistoryPoint point) { insert(size(), std::move(point)); }
+    void push_back(HistoryPoint point) { append(std::move(point)); }
     // Removes the points [first, last).
     void erase(std::size_t first, std::size_t last);
     void clear();
@@ -108,11 +120,17 @@ private:
         std::size_t offset;
     };
     Place locate(std::size_t index) const;
+    const_iterator at(std::size_t index) const {
+        const Place place = locate(index);
+        return const_iterator(this, index, place.block, place.offset);
+    }
     std::size_t blockStart(std::size_t block) const { return block == 0 ? 0 : ends_[block - 1]; }
     // The block, copied first when another list shares it.
     Block& writable(std::size_t block);
+    void append(HistoryPoint point);
     // Joins the block with its successor when both fit in one.
     void joinWithNext(std::size_t block);
+    void joinLastToPrevious();
     void recount();
 
     std::vector<std::shared_ptr<Block>> blocks_;
