@@ -27,8 +27,9 @@ AlertHistory AlertHistory::fromStoredRecords(std::vector<AlertRecord> records) {
 }
 
 bool AlertHistory::update(const std::vector<FleetAlert>& active, Date now) {
-    const std::vector<AlertRecord> before = records_;
-
+    // Runs on every tick over every active alert: the change is tracked as
+    // it happens rather than found by comparing with a copy of the records.
+    bool changed = false;
     std::unordered_set<std::string> activeKeys;
     for (const auto& alert : active) activeKeys.insert(alert.id());
 
@@ -40,6 +41,7 @@ bool AlertHistory::update(const std::vector<FleetAlert>& active, Date now) {
             openKeys.insert(std::move(key));
         } else {
             record.ended = now;
+            changed = true;
         }
     }
 
@@ -53,10 +55,12 @@ bool AlertHistory::update(const std::vector<FleetAlert>& active, Date now) {
             .message = alert.message,
             .started = alert.since,
         });
+        changed = true;
     }
 
+    const std::size_t kept = records_.size();
     prune(now);
-    return records_ != before;
+    return changed || records_.size() != kept;
 }
 
 void AlertHistory::prune(Date now) {

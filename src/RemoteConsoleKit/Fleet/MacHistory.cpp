@@ -21,6 +21,11 @@ std::optional<double> finiteOrAbsent(double value) {
     return value;
 }
 
+// The index of the first point later than `t`.
+std::size_t pointsAfter(const HistoryPointList& points, Date t) {
+    return std::upper_bound(points.begin(), points.end(), t, [](Date x, const HistoryPoint& p) { return x < p.time; }).index();
+}
+
 }  // namespace
 
 void MacHistory::Mean::add(std::optional<double> v) {
@@ -165,20 +170,17 @@ void MacHistory::cover(double seconds, bool online, Date bucket) {
     if (latest && !(*latest < bucket)) {
         // A bucket in the past: book into the closed point that holds it, or
         // into a new point without figures, placed in time order.
-        const auto after = std::upper_bound(first(), points_.end(), bucket,
-                                            [](Date t, const HistoryPoint& p) { return t < p.time; });
-        if (after != first()) {
-            HistoryPoint& holder = *std::prev(after);
+        const std::size_t after = pointsAfter(points_, bucket);
+        if (after > 0) {
+            const HistoryPoint& holder = points_[after - 1];
             if (holder.time.adding(holder.duration()) > bucket) {
-                holder.cover(seconds, online);
+                points_.update(after - 1, [&](HistoryPoint& p) { p.cover(seconds, online); });
                 return;
             }
         }
         HistoryPoint filler{.time = bucket, .onlineSeconds = 0, .offlineSeconds = 0, .isOnline = online};
         filler.cover(seconds, online);
-        const auto index = after - first();
-        makeRoom();
-        points_.insert(first() + index, filler);
+        points_.insert(after, filler);
         return;
     }
     if (closeOpenPoint()) prune(bucket);
@@ -190,26 +192,22 @@ bool MacHistory::closeOpenPoint() {
     if (!open_) return false;
     HistoryPoint point = open_->point();
     open_.reset();
-    makeRoom();
     // Normally the newest point; a clock that stepped back can make it an
     // older one, which still belongs in time order.
-    const auto at = std::upper_bound(first(), points_.end(), point.time,
-                                     [](Date t, const HistoryPoint& p) { return t < p.time; });
-    points_.insert(at, std::move(point));
+    points_.insert(pointsAfter(points_, point.time), std::move(point));
     return true;
 }
 
 void MacHistory::prune(Date now) {
     const Date oldest = now.adding(-retention);
-    const auto firstKept = std::find_if(first(), points_.end(), [&](const HistoryPoint& p) { return !(p.time < oldest); });
-    head_ = static_cast<std::size_t>(firstKept - points_.begin());
-    if (head_ >= points_.size() - head_) eraseExpired();
+    const auto firstKept = std::find_if(points_.begin(), points_.end(), [&](const HistoryPoint& p) { return !(p.time < oldest); });
+    points_.erase(0, firstKept.index());
     compact(now.adding(-detailedRetention));
 }
 
 void MacHistory::compact(Date before) {
     const Date cut = bucketStart(before, compactInterval);
-    const auto runStart = std::find_if(first(), points_.end(), [](const HistoryPoint& p) { return !p.span; });
+    const auto runStart = std::find_if(points_.begin(), points_.end(), [](const HistoryPoint& p) { return !p.span; });
     if (runStart == points_.end() || !(runStart->time < cut)) return;
     const auto runEnd = std::find_if(runStart, points_.end(), [&](const HistoryPoint& p) { return !(p.time < cut); });
 
@@ -228,10 +226,10 @@ void MacHistory::compact(Date before) {
     if (!group.empty()) merged.push_back(merge(group, groupBucket, compactInterval));
 
     // In place: the merged points take the run's first slots and only the
-    // rest of the run is erased, so the newer points move once.
-    auto slot = runStart;
-    for (auto& point : merged) *slot++ = std::move(point);
-    points_.erase(slot, runEnd);
+    // rest of the run is erased.
+    std::size_t slot = runStart.index();
+    for (auto& point : merged) points_.update(slot++, [&](HistoryPoint& p) { p = std::move(point); });
+    points_.erase(slot, runEnd.index());
 }
 
 HistoryPoint MacHistory::merge(const std::vector<HistoryPoint>& points, std::optional<Date> time, std::optional<double> span) {
@@ -271,24 +269,12 @@ HistoryPoint MacHistory::merge(const std::vector<HistoryPoint>& points, std::opt
     return out;
 }
 
-void MacHistory::eraseExpired() {
-    points_.erase(points_.begin(), first());
-    head_ = 0;
-}
-
-// Before an insertion: a full vector gives up its expired points rather than
-// grow into a new block, which cost milliseconds.
-void MacHistory::makeRoom() {
-    if (head_ > 0 && points_.size() == points_.capacity()) eraseExpired();
-}
-
 bool operator==(const MacHistory& a, const MacHistory& b) {
-    return std::ranges::equal(a.points(), b.points()) && a.live_ == b.live_ && a.open_ == b.open_ && a.coverage_ == b.coverage_;
+    return a.points_ == b.points_ && a.live_ == b.live_ && a.open_ == b.open_ && a.coverage_ == b.coverage_;
 }
 
 void MacHistory::clear() {
     points_.clear();
-    head_ = 0;
     live_.clear();
     open_.reset();
     coverage_.reset();
@@ -303,6 +289,13 @@ std::optional<Date> MacHistory::earliest() const {
 std::optional<HistoryPoint> MacHistory::openPoint() const {
     if (!open_) return std::nullopt;
     return open_->point();
+}
+
+MacHistory MacHistory::snapshot() const {
+    MacHistory copy;
+    copy.points_ = points_;
+    copy.open_ = open_;
+    return copy;
 }
 
 std::vector<HistoryPoint> MacHistory::allPoints() const {

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "RemoteConsoleKit/Fleet/HistoryPoint.h"
+#include "RemoteConsoleKit/Fleet/HistoryPointList.h"
 #include "VintrelCore/Utilities/Date.h"
 
 namespace vintrel {
@@ -28,7 +28,9 @@ struct ConnectivitySegment {
 // Each reading or offline check vouches for the Mac's state until the next
 // one is due (plus a slack); that coverage is booked into the points lazily,
 // so a point knows how many of its seconds were online, offline or unknown.
-// Plain value logic: every operation takes the time it works at.
+// Plain value logic: every operation takes the time it works at. A copy
+// shares the closed points with the original (see HistoryPointList), so it
+// costs little however long the history is.
 class MacHistory {
 public:
     static constexpr double pointInterval = 30;
@@ -44,7 +46,7 @@ public:
     explicit MacHistory(std::vector<HistoryPoint> points) : points_(std::move(points)) {}
 
     // The closed points, oldest first.
-    std::span<const HistoryPoint> points() const { return std::span<const HistoryPoint>(points_).subspan(head_); }
+    const HistoryPointList& points() const { return points_; }
     const std::deque<HistorySample>& live() const { return live_; }
 
     void record(const HistorySample& sample, std::optional<Date> nextReadingDue);
@@ -59,6 +61,10 @@ public:
     std::vector<HistoryPoint> allPoints() const;
     // The bucket still being filled, as a point; none when there is none.
     std::optional<HistoryPoint> openPoint() const;
+    // What saving writes, without live samples and coverage: a copy that
+    // shares the closed points, cheap enough to hand every history to a
+    // writer thread at once.
+    MacHistory snapshot() const;
 
     // One point summarising the given ones (at least one when `time` is absent).
     static HistoryPoint merge(const std::vector<HistoryPoint>& points, std::optional<Date> time, std::optional<double> span);
@@ -113,16 +119,8 @@ private:
     void cover(double seconds, bool online, Date bucket);
     void compact(Date before);
     std::vector<ConnectivitySegment> segments(Date since, Date now) const;
-    std::vector<HistoryPoint>::iterator first() { return points_.begin() + static_cast<std::ptrdiff_t>(head_); }
-    void eraseExpired();
-    void makeRoom();
 
-    // Expired points leave by moving head_ on, and are erased only when the
-    // vector is full or they are as many as the kept ones. Erasing each at
-    // once shifted every point of every Mac in the same second, once every
-    // five minutes.
-    std::vector<HistoryPoint> points_;
-    std::size_t head_ = 0;
+    HistoryPointList points_;
     // A reading a second joins at the back and leaves at the front: in a
     // vector, each one shifted the whole ten minutes of samples.
     std::deque<HistorySample> live_;

@@ -133,7 +133,7 @@ void ConsoleModel::saveAll() {
     const Date at = now();
     for (const auto& [id, session] : sessions_) {
         session->updateHistory([&](MacHistory& history) { history.stopWatching(at); });
-        saver_.save(id, session->history());
+        saver_.save(id, session->history().snapshot());
     }
     save();
     AlertHistory history = alertHistory_;

@@ -184,7 +184,8 @@ public:
     std::vector<MacSession*> orderedSessions();
     void updateAccess(Date now, bool connectingAll);
     void logAction(const Bytes& macID, const std::string& event, const std::string& outcome);
-    std::vector<AlertEvaluator::Observation> observations();
+    // What the alerts are evaluated on, rebuilt in place on every tick.
+    const std::vector<AlertEvaluator::Observation>& observations();
     std::vector<MacSession*> macSessions(const std::optional<MacGroup>& group);
     std::vector<NearbyMac> unpairedNearby() const;
 
@@ -347,6 +348,9 @@ private:
     bool applyingSynced_ = false;
     std::unique_ptr<NearbyMacBrowser> browser_;
     AlertEvaluator evaluator_;
+    // Kept between ticks: a thousand Macs' observations take a megabyte,
+    // which a fresh vector faulted in page by page on every tick.
+    std::vector<AlertEvaluator::Observation> observations_;
     std::optional<CancelToken> ticker_;
     bool starting_ = false;
     Date lastHistorySave_;

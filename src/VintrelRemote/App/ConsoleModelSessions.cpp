@@ -118,16 +118,16 @@ void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const
     saveFile(activityFile_, activity_);
 }
 
-std::vector<AlertEvaluator::Observation> ConsoleModel::observations() {
-    std::vector<AlertEvaluator::Observation> list;
+const std::vector<AlertEvaluator::Observation>& ConsoleModel::observations() {
+    observations_.clear();
     for (MacSession* watched : orderedSessions()) {
         if (watched->isPaused()) continue;
-        list.push_back(AlertEvaluator::Observation{.macID = watched->id(),
-                                                   .macName = watched->mac().name(),
-                                                   .isOnline = watched->status().isOnline(),
-                                                   .vitals = watched->vitals()});
+        observations_.push_back(AlertEvaluator::Observation{.macID = watched->id(),
+                                                            .macName = watched->mac().name(),
+                                                            .isOnline = watched->status().isOnline(),
+                                                            .vitals = watched->vitals()});
     }
-    return list;
+    return observations_;
 }
 
 std::vector<MacSession*> ConsoleModel::macSessions(const std::optional<MacGroup>& group) {

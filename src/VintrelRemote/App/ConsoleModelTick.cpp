@@ -27,13 +27,15 @@ void ConsoleModel::tick() {
     if (savingHistories) {
         lastHistorySave_ = at;
         // Written on the saver's thread: encoding and writing a large fleet's
-        // histories would stall the window.
-        for (const auto& [id, watched] : sessions_) saver_.save(id, watched->history());
+        // histories would stall the window. A snapshot shares the history's
+        // points, so handing it over copies none of them.
+        for (const auto& [id, watched] : sessions_) saver_.save(id, watched->history().snapshot());
     }
 }
 
 void ConsoleModel::evaluateAlerts(Date at) {
     const std::vector<FleetAlert> raised = evaluator_.evaluate(observations(), rules_, at);
+    observations_.clear();  // the vitals' copies go; the room for them stays
     if (evaluator_.active() != alerts_) {
         alerts_ = evaluator_.active();
         emit alertsChanged();

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "RemoteConsoleKit/Fleet/HistoryPointList.h"
+#include "RemoteConsoleKit/Fleet/MacHistory.h"
+#include "RemoteConsoleKit/Storage/HistoryFileCoding.h"
+
+namespace vintrel {
+namespace {
+
+const Date ten = Date::fromUnix(1714557600);
+
+HistoryPoint numbered(int n) { return HistoryPoint{.time = ten.adding(30.0 * n), .isOnline = true, .cpu = n / 1000.0}; }
+
+std::vector<HistoryPoint> numberedPoints(int from, int count) {
+    std::vector<HistoryPoint> points;
+    for (int i = 0; i < count; ++i) points.push_back(numbered(from + i));
+    return points;
+}
+
+std::vector<HistoryPoint> contents(const HistoryPointList& list) { return std::vector<HistoryPoint>(list.begin(), list.end()); }
+
+// Random inserts, erases and changes across block boundaries, checked against
+// a plain vector after every step, with a copy taken now and then that must
+// keep what it held whatever the original does afterwards.
+TEST(HistoryPointList, BehavesAsAVectorAndCopiesKeepWhatTheyHeld) {
+    std::mt19937 random(7);
+    const std::size_t block = HistoryPointList::blockSize;
+    std::vector<HistoryPoint> model = numberedPoints(0, static_cast<int>(3 * block + 17));
+    HistoryPointList list(model);
+    std::vector<std::pair<HistoryPointList, std::vector<HistoryPoint>>> copies;
+    int next = 100'000;
+    for (int step = 0; step < 3000; ++step) {
+        const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(random); };
+        switch (pick(5)) {
+            case 0:
+            case 1: {
+                const std::size_t at = pick(4) == 0 ? model.size() : pick(model.size());
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), numbered(next));
+                list.insert(at, numbered(next++));
+                break;
+            }
+            case 2: {
+                if (model.empty()) break;
+                const std::size_t first = pick(model.size() - 1);
+                const std::size_t last = std::min(model.size(), first + pick(pick(3) == 0 ? 2 * block : 12));
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(first), model.begin() + static_cast<std::ptrdiff_t>(last));
+                list.erase(first, last);
+                break;
+            }
+            case 3: {
+                if (model.empty()) break;
+                const std::size_t at = pick(model.size() - 1);
+                model[at].cpuPeak = step;
+                list.update(at, [&](HistoryPoint& p) { p.cpuPeak = step; });
+                break;
+            }
+            case 4:
+                copies.emplace_back(list, model);
+                break;
+            default:
+                model.push_back(numbered(next));
+                list.push_back(numbered(next++));
+        }
+        ASSERT_EQ(list.size(), model.size()) << "step " << step;
+        ASSERT_EQ(contents(list), model) << "step " << step;
+        if (!model.empty()) {
+            EXPECT_EQ(list.front(), model.front());
+            EXPECT_EQ(list.back(), model.back());
+        }
+    }
+    ASSERT_FALSE(copies.empty());
+    for (const auto& [copy, held] : copies) EXPECT_EQ(contents(copy), held);
+    // Blocks stay reasonably full however the points came and went.
+    EXPECT_LE(list.blockCount(), 2 * (list.size() / block) + 2);
+}
+
+TEST(HistoryPointList, ACopyOfAFullHistoryIsAFewBlocks) {
+    const HistoryPointList list(numberedPoints(0, 11'231));
+    const HistoryPointList copy = list;  // NOLINT(performance-unnecessary-copy-initialization)
+    EXPECT_EQ(copy.blockCount(), (11'231 + HistoryPointList::blockSize - 1) / HistoryPointList::blockSize);
+    EXPECT_EQ(&copy[5000], &list[5000]) << "the copy shares the points";
+    EXPECT_EQ(copy, list);
+
+    // Points that join a shared list leave its blocks alone.
+    HistoryPointList grown = list;
+    for (int i = 0; i < 3; ++i) grown.push_back(numbered(11'231 + i));
+    EXPECT_EQ(&grown[11'230], &list[11'230]);
+    EXPECT_EQ(grown.size(), 11'234u);
+    EXPECT_EQ(list.size(), 11'231u);
+}
+
+TEST(MacHistorySnapshot, SavesWhatTheHistoryHeldWhenItWasTaken) {
+    // A day and a half of points, so recording on compacts and prunes too.
+    std::vector<HistoryPoint> points;
+    for (int i = 0; i < 4000; ++i) points.push_back(numbered(i - 4000));
+    MacHistory history(points);
+    history.prune(ten);
+    for (int s = 0; s < 70; s += 2) history.record(HistorySample{.time = ten.adding(s), .cpu = 0.5}, ten.adding(s + 2));
+    history.recordOffline(ten.adding(75), ten.adding(80));
+
+    const MacHistory snapshot = history.snapshot();
+    const std::string saved = historyFile::encode(history);
+    EXPECT_EQ(snapshot.allPoints(), history.allPoints());
+    EXPECT_TRUE(snapshot.live().empty()) << "live samples are never saved";
+
+    // Hours more of readings: buckets close, old points are compacted and
+    // expire, and coverage is booked into closed points.
+    for (double s = 80; s < 4 * 3600; s += 10) history.record(HistorySample{.time = ten.adding(s), .cpu = 0.9}, ten.adding(s + 10));
+    history.prune(ten.adding(40 * 86400));
+    EXPECT_NE(historyFile::encode(history), saved);
+
+    EXPECT_EQ(historyFile::encode(snapshot), saved);
+    EXPECT_EQ(historyFile::decode(saved).allPoints(), historyFile::decode(historyFile::encode(snapshot)).allPoints());
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+#include "RemoteConsoleKit/Storage/HistoryFileCoding.h"
+#include "VintrelRemote/App/HistorySaver.h"
+
+namespace vintrel {
+namespace {
+
+const Date noon = Date::fromUnix(1714564800);
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Thirty days of points, 5-minute ones then a day of 30-second ones.
+MacHistory monthOfHistory() {
+    std::vector<HistoryPoint> points;
+    for (Date t = noon.adding(-MacHistory::retention + 300); t < noon; t = t.adding(t < noon.adding(-86400) ? 300 : 30)) {
+        const bool compact = t < noon.adding(-86400);
+        points.push_back(HistoryPoint{.time = t,
+                                      .span = compact ? std::optional<double>(300) : std::nullopt,
+                                      .onlineSeconds = compact ? 300 : 30,
+                                      .offlineSeconds = 0,
+                                      .isOnline = true,
+                                      .cpu = 0.25});
+    }
+    return MacHistory(std::move(points));
+}
+
+// Each snapshot is written as it was when handed in, while the history it
+// came from goes on recording, closing buckets, compacting and expiring
+// points on this thread as the saver writes on its own.
+TEST(HistorySaver, WritesEachSnapshotAsItWasHandedIn) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const HistoryStore store(folder.path().toStdString());
+    HistorySaver saver(store);
+    MacHistory history = monthOfHistory();
+    std::vector<std::pair<Bytes, std::string>> expected;
+    Date t = noon;
+    for (std::uint8_t round = 0; round < 40; ++round) {
+        const Bytes mac(32, round);
+        expected.emplace_back(mac, historyFile::encode(history));
+        saver.save(mac, history.snapshot());
+        for (const Date end = t.adding(330); t < end; t = t.adding(3)) {
+            history.record(HistorySample{.time = t, .cpu = round / 40.0}, t.adding(3));
+        }
+    }
+    saver.waitUntilIdle();
+    for (const auto& [mac, text] : expected) EXPECT_EQ(fileText(store.path(mac)), text);
+    EXPECT_NE(expected.front().second, expected.back().second);
+}
+
+}  // namespace
+}  // namespace vintrel
