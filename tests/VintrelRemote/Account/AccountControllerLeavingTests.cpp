@@ -9,7 +9,6 @@
 namespace vintrel {
 namespace {
 
-const std::string recordsRoute = "GET /v1/workspaces/{}/records";
 
 class AccountLeaving : public ::testing::Test {
 protected:

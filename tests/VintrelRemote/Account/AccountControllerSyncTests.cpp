@@ -10,7 +10,6 @@
 namespace vintrel {
 namespace {
 
-const std::string recordsRoute = "GET /v1/workspaces/{}/records";
 const std::string claimRoute = "POST /v1/workspaces/{}/macs";
 
 class AccountSync : public ::testing::Test {
