@@ -53,6 +53,20 @@ TEST_F(AccountSync, PassesNeverOverlapAndRequestsDuringAPassGiveOneMore) {
     EXPECT_EQ(h.controller->problem(), "Vintrel refused that (forced).");
 }
 
+TEST_F(AccountSync, AFailedRevocationReadStillHandsTheConsoleItsWorkspace) {
+    h.model->setWorkspace(std::nullopt, std::nullopt);
+    service.setFault("GET /v1/workspaces/{}/revocations", TestAccountService::Fault{.status = 500});
+    h.controller->syncNow();
+    ASSERT_TRUE(h.settled());
+    ASSERT_TRUE(h.model->workspace());
+    EXPECT_EQ(h.model->workspace()->workspaceID, anna.workspaceID);
+    EXPECT_FALSE(h.model->revocations());
+    ASSERT_TRUE(h.model->relay());
+    // The pull itself checks the records' signers against the same list, so
+    // this pass ends there, with its sentence.
+    EXPECT_TRUE(h.controller->problem());
+}
+
 TEST_F(AccountSync, ABurstOfChangesGivesOnePassSevenTenthsOfASecondAfterTheLast) {
     for (int change = 0; change < 3; ++change) {
         h.controller->syncSoon();
