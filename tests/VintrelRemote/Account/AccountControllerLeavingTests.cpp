@@ -151,7 +151,7 @@ TEST_F(AccountLeaving, AnOperationFinishingAfterTheAccountWasForgottenDoesNotBri
     ControllerHarness h(service);
     prepare(h);
     // The pass waits on its last request while the user removes this Mac.
-    service.setFault("GET /v1/devices", TestAccountService::Fault{.delayMilliseconds = 1500});
+    service.setFault("GET /v1/devices", TestAccountService::Fault{.delayMilliseconds = 4000});
     const std::size_t before = h.requestCount("GET /v1/devices");
     h.controller->syncNow();
     ASSERT_TRUE(h.waitUntil([&] { return h.requestCount("GET /v1/devices") > before; }));

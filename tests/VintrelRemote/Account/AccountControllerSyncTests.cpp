@@ -4,6 +4,7 @@
 
 #include "ControllerHarness.h"
 #include "RemoteCrypto/Identity.h"
+#include "VintrelRemote/App/Account/LiveUpdates.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "agent/EventLoopWait.h"
 
@@ -182,11 +183,12 @@ TEST_F(AccountSync, LiveEventsScheduleSyncsAndASessionEventProbesTheSession) {
     ASSERT_TRUE(h.runUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }, 60));
     ASSERT_TRUE(h.settled());
     const std::size_t before = passes();
+    int received = 0;
+    QObject::connect(&h.controller->liveUpdates(), &LiveUpdates::eventReceived, [&] { ++received; });
     service.sendLiveEvent(anna.workspaceID, "records");
     service.sendLiveEvent(anna.workspaceID, "devices", "x");
     service.sendLiveEvent(anna.workspaceID, "unknown");
-    ASSERT_TRUE(h.waitUntil([&] { return h.clock.pendingCount() > 0; }));
-    testing::processFor(100);
+    ASSERT_TRUE(h.waitUntil([&] { return received == 3; }));
     h.clock.advance(0.5);
     testing::processFor(50);
     EXPECT_EQ(passes(), before);
