@@ -180,7 +180,9 @@ TEST_F(AccountSync, RemovingAnAccountMacRemovesItsClaim) {
 }
 
 TEST_F(AccountSync, LiveEventsScheduleSyncsAndASessionEventProbesTheSession) {
-    ASSERT_TRUE(h.runUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }, 60));
+    // The live task looks again 10 s after the sign-in found the account not ready yet.
+    h.runFor(10.5);
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }));
     ASSERT_TRUE(h.settled());
     const std::size_t before = passes();
     int received = 0;
@@ -237,7 +239,9 @@ TEST_F(AccountSync, IssueReportsCarryTheMessageAsGivenAndTheAccountOnlyWhenSigne
 }
 
 TEST_F(AccountSync, JoinPromptsFollowLiveEventsAndAFailedDeclineIsReportedAndKept) {
-    ASSERT_TRUE(h.runUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }, 60));
+    // The live task looks again 10 s after the sign-in found the account not ready yet.
+    h.runFor(10.5);
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }));
     ASSERT_TRUE(h.settled());
     const std::string macKey = base64::encode(DeviceIdentity("Joining").publicIdentity().signingKey);
     const std::string joinID = service.addJoin(anna.workspaceID, macKey, "Studio Mac", "attached");
@@ -267,7 +271,8 @@ TEST_F(AccountSync, JoinPromptsFollowLiveEventsAndAFailedDeclineIsReportedAndKep
 
     // Signing out drops what the account showed.
     const std::string other = service.addJoin(anna.workspaceID, macKey, "Other Mac", "attached");
-    ASSERT_TRUE(h.runUntil([&] { return h.controller->pendingJoins().size() == 1; }, 10));
+    service.sendLiveEvent(anna.workspaceID, "joins");
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->pendingJoins().size() == 1; }));
     h.controller->signOut();
     ASSERT_TRUE(h.settled());
     EXPECT_FALSE(h.controller->joinPrompt());
