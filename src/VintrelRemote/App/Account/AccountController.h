@@ -297,6 +297,8 @@ private:
     void forgetClaim(const PairedMac& mac);
 
     // ---- Live updates and joins
+    void makeLiveUpdates();
+    void makeJoins();
     void startLive();
     void startJoinLoop();
     QCoro::Task<> checkJoins();
