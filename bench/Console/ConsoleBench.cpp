@@ -1,8 +1,9 @@
 // The console model's minute: one 5-second tick over 1,000 paired Macs that
 // are all offline (the most work a tick does: offline time in every history
 // and an alert condition per Mac), without and with the hand-off of every
-// history to the saver at the 60-second crossing; and the saver's worker
-// writing 1,000 full 30-day histories (total time and bytes written).
+// history to the saver at the 60-second crossing; the ticks between the
+// crossings with full histories; and the saver's worker writing 1,000 full
+// 30-day histories (total time and bytes written).
 //
 //   ConsoleBench --benchmark_filter=Tick
 #include <benchmark/benchmark.h>
@@ -137,6 +138,28 @@ void TickWithHistoryHandOff(benchmark::State& state) {
     console.model->waitForHistorySaves();
 }
 
+// Ticks between the crossings with 1,000 full histories, their saves left
+// running on the saver's thread: every sixth tick closes a bucket in every
+// history (compaction and expiry included) while the saver still holds the
+// snapshots of the last crossing.
+void TickWithFullHistories(benchmark::State& state) {
+    BenchConsole console(static_cast<int>(state.range(0)), true);
+    Date lastSave = console.clock.now();
+    for (auto _ : state) {
+        state.PauseTiming();
+        console.pass(5);
+        if (console.clock.now().since(lastSave) >= ConsoleModel::historySaveInterval) {
+            // The crossing's hand-off is measured on its own above.
+            console.model->tick();
+            lastSave = console.clock.now();
+            console.pass(5);
+        }
+        state.ResumeTiming();
+        console.model->tick();
+    }
+    console.model->waitForHistorySaves();
+}
+
 // The saver's worker writing 1,000 full histories, handed in 50 at a time.
 void SaveFullHistories(benchmark::State& state) {
     const MacHistory full = fullBenchHistory(benchNow);
@@ -167,6 +190,7 @@ void SaveFullHistories(benchmark::State& state) {
 
 BENCHMARK(Tick)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TickWithHistoryHandOff)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(TickWithFullHistories)->Arg(1000)->Iterations(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveFullHistories)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -2,11 +2,28 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
+#include <tuple>
 
 #include "VintrelCore/Utilities/JsonCoding.h"
 
 namespace vintrel {
+
+namespace {
+
+// An active alert as records are matched to it, by Mac id and kind. Views
+// into the alerts: matching runs on every tick over every alert, where
+// building a key text for each showed.
+struct ActiveKey {
+    std::string_view macID;
+    std::string_view kind;
+    std::size_t alert;
+};
+
+std::string_view bytesView(const Bytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+
+bool keyBefore(const ActiveKey& a, const ActiveKey& b) { return std::tie(a.macID, a.kind) < std::tie(b.macID, b.kind); }
+
+}  // namespace
 
 bool AlertRecord::isCritical() const {
     const auto known = alertKind();
@@ -30,23 +47,26 @@ bool AlertHistory::update(const std::vector<FleetAlert>& active, Date now) {
     // Runs on every tick over every active alert: the change is tracked as
     // it happens rather than found by comparing with a copy of the records.
     bool changed = false;
-    std::unordered_set<std::string> activeKeys;
-    for (const auto& alert : active) activeKeys.insert(alert.id());
+    std::vector<ActiveKey> keys;
+    keys.reserve(active.size());
+    for (std::size_t i = 0; i < active.size(); ++i) keys.push_back({bytesView(active[i].macID), rawValue(active[i].kind), i});
+    std::sort(keys.begin(), keys.end(), keyBefore);
 
-    std::unordered_set<std::string> openKeys;
+    // Alerts whose record is still open get no new one.
+    std::vector<bool> open(active.size(), false);
     for (auto& record : records_) {
         if (!record.isActive()) continue;
-        std::string key = record.key();
-        if (activeKeys.contains(key)) {
-            openKeys.insert(std::move(key));
-        } else {
+        const auto [first, last] = std::equal_range(keys.begin(), keys.end(), ActiveKey{bytesView(record.macID), record.kind, 0}, keyBefore);
+        if (first == last) {
             record.ended = now;
             changed = true;
         }
+        for (auto key = first; key != last; ++key) open[key->alert] = true;
     }
 
-    for (const auto& alert : active) {
-        if (openKeys.contains(alert.id())) continue;
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        if (open[i]) continue;
+        const FleetAlert& alert = active[i];
         records_.push_back(AlertRecord{
             .id = Uuid::random(),
             .macID = alert.macID,

@@ -79,11 +79,13 @@ void HistoryPointList::insert(std::size_t index, HistoryPoint point) {
 // saved on another thread. Rather than copy a large last block then, a new
 // one begins, which joins the one before once nobody else holds that.
 void HistoryPointList::append(HistoryPoint point) {
-    const bool fresh = blocks_.empty() || blocks_.back()->size() == blockSize ||
-                       (blocks_.back().use_count() > 1 && blocks_.back()->size() >= smallBlock);
-    if (fresh) {
+    const bool full = blocks_.empty() || blocks_.back()->size() == blockSize;
+    const bool heldElsewhere = !full && blocks_.back().use_count() > 1 && blocks_.back()->size() >= smallBlock;
+    if (full || heldElsewhere) {
+        // A block that follows a full one fills up in turn: growing it step
+        // by step cost more than the room it would have saved.
         auto block = std::make_shared<Block>();
-        block->reserve(smallBlock);
+        block->reserve(full ? blockSize : smallBlock);
         blocks_.push_back(std::move(block));
     }
     Block& last = writable(blocks_.size() - 1);

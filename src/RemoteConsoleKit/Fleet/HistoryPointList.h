@@ -13,7 +13,7 @@ namespace vintrel {
 
 // A history's closed points in time order, kept in blocks of at most
 // `blockSize` points that copies of the list share: copying a full 30-day
-// history hands over a few dozen block pointers instead of megabytes of
+// history hands over under a hundred block pointers instead of megabytes of
 // points. A change copies first the one block it touches when another copy
 // holds it, so a copy handed to another thread only ever sees blocks nobody
 // writes to any more. A list itself is not shared between threads: each

@@ -9,9 +9,9 @@
 namespace vintrel {
 namespace {
 
-const Date ten = Date::fromUnix(1714557600);
+const Date listStart = Date::fromUnix(1714557600);
 
-HistoryPoint numbered(int n) { return HistoryPoint{.time = ten.adding(30.0 * n), .isOnline = true, .cpu = n / 1000.0}; }
+HistoryPoint numbered(int n) { return HistoryPoint{.time = listStart.adding(30.0 * n), .isOnline = true, .cpu = n / 1000.0}; }
 
 std::vector<HistoryPoint> numberedPoints(int from, int count) {
     std::vector<HistoryPoint> points;
@@ -19,7 +19,7 @@ std::vector<HistoryPoint> numberedPoints(int from, int count) {
     return points;
 }
 
-std::vector<HistoryPoint> contents(const HistoryPointList& list) { return std::vector<HistoryPoint>(list.begin(), list.end()); }
+std::vector<HistoryPoint> listed(const HistoryPointList& list) { return std::vector<HistoryPoint>(list.begin(), list.end()); }
 
 // Random inserts, erases and changes across block boundaries, checked against
 // a plain vector after every step, with a copy taken now and then that must
@@ -64,14 +64,14 @@ TEST(HistoryPointList, BehavesAsAVectorAndCopiesKeepWhatTheyHeld) {
                 list.push_back(numbered(next++));
         }
         ASSERT_EQ(list.size(), model.size()) << "step " << step;
-        ASSERT_EQ(contents(list), model) << "step " << step;
+        ASSERT_EQ(listed(list), model) << "step " << step;
         if (!model.empty()) {
             EXPECT_EQ(list.front(), model.front());
             EXPECT_EQ(list.back(), model.back());
         }
     }
     ASSERT_FALSE(copies.empty());
-    for (const auto& [copy, held] : copies) EXPECT_EQ(contents(copy), held);
+    for (const auto& [copy, held] : copies) EXPECT_EQ(listed(copy), held);
     // Blocks stay reasonably full however the points came and went.
     EXPECT_LE(list.blockCount(), 2 * (list.size() / block) + 2);
 }
@@ -96,9 +96,9 @@ TEST(MacHistorySnapshot, SavesWhatTheHistoryHeldWhenItWasTaken) {
     std::vector<HistoryPoint> points;
     for (int i = 0; i < 4000; ++i) points.push_back(numbered(i - 4000));
     MacHistory history(points);
-    history.prune(ten);
-    for (int s = 0; s < 70; s += 2) history.record(HistorySample{.time = ten.adding(s), .cpu = 0.5}, ten.adding(s + 2));
-    history.recordOffline(ten.adding(75), ten.adding(80));
+    history.prune(listStart);
+    for (int s = 0; s < 70; s += 2) history.record(HistorySample{.time = listStart.adding(s), .cpu = 0.5}, listStart.adding(s + 2));
+    history.recordOffline(listStart.adding(75), listStart.adding(80));
 
     const MacHistory snapshot = history.snapshot();
     const std::string saved = historyFile::encode(history);
@@ -107,8 +107,8 @@ TEST(MacHistorySnapshot, SavesWhatTheHistoryHeldWhenItWasTaken) {
 
     // Hours more of readings: buckets close, old points are compacted and
     // expire, and coverage is booked into closed points.
-    for (double s = 80; s < 4 * 3600; s += 10) history.record(HistorySample{.time = ten.adding(s), .cpu = 0.9}, ten.adding(s + 10));
-    history.prune(ten.adding(40 * 86400));
+    for (double s = 80; s < 4 * 3600; s += 10) history.record(HistorySample{.time = listStart.adding(s), .cpu = 0.9}, listStart.adding(s + 10));
+    history.prune(listStart.adding(40 * 86400));
     EXPECT_NE(historyFile::encode(history), saved);
 
     EXPECT_EQ(historyFile::encode(snapshot), saved);

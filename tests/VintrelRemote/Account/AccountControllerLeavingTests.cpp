@@ -9,7 +9,6 @@
 namespace vintrel {
 namespace {
 
-const std::string recordsRoute = "GET /v1/workspaces/{}/records";
 
 class AccountLeaving : public ::testing::Test {
 protected:
@@ -152,7 +151,7 @@ TEST_F(AccountLeaving, AnOperationFinishingAfterTheAccountWasForgottenDoesNotBri
     ControllerHarness h(service);
     prepare(h);
     // The pass waits on its last request while the user removes this Mac.
-    service.setFault("GET /v1/devices", TestAccountService::Fault{.delayMilliseconds = 1500});
+    service.setFault("GET /v1/devices", TestAccountService::Fault{.delayMilliseconds = 4000});
     const std::size_t before = h.requestCount("GET /v1/devices");
     h.controller->syncNow();
     ASSERT_TRUE(h.waitUntil([&] { return h.requestCount("GET /v1/devices") > before; }));
@@ -163,6 +162,49 @@ TEST_F(AccountLeaving, AnOperationFinishingAfterTheAccountWasForgottenDoesNotBri
     expectForgotten(h);
     EXPECT_FALSE(h.hasCurrentState()) << "the old account was not saved again";
     EXPECT_TRUE(h.savedUserIDs().empty());
+}
+
+TEST_F(AccountLeaving, SettingsNotSentBeforeSigningOutWinOverTheAccountsAtTheNextPass) {
+    ControllerHarness first(service);
+    ASSERT_TRUE(first.startBoth());
+    ASSERT_TRUE(first.signInReady(anna.id));
+    ControllerHarness second(service, "second.");
+    ASSERT_TRUE(second.startBoth());
+    ASSERT_TRUE(second.signIn(anna.id));
+    second.controller->recover(QString::fromStdString(first.recoveryKeyText));
+    ASSERT_TRUE(second.settled());
+    ASSERT_EQ(second.controller->phase(), AccountPhase::ready());
+
+    // The account now holds the second console's rules.
+    AlertRules accounts = second.model->rules();
+    accounts.cpuMinutes = 11;
+    second.model->setRules(accounts);
+    second.controller->syncNow();
+    ASSERT_TRUE(second.settled());
+
+    // The first console's own rules were never sent.
+    AlertRules own = first.model->rules();
+    own.cpuMinutes = 22;
+    first.model->setRules(own);
+    first.preferences->setValue(AccountController::settingsNotSentKey, true);
+
+    // A pass that fails keeps the flag.
+    service.setFault("PUT /v1/workspaces/{}/records/{}", TestAccountService::Fault{.status = 500});
+    first.controller->syncNow();
+    ASSERT_TRUE(first.settled());
+    EXPECT_TRUE(first.controller->problem());
+    EXPECT_TRUE(settingsNotSent(first));
+    service.clearFaults();
+
+    first.controller->syncNow();
+    ASSERT_TRUE(first.settled());
+    EXPECT_FALSE(first.controller->problem());
+    EXPECT_EQ(first.model->rules(), own);
+    EXPECT_FALSE(settingsNotSent(first));
+
+    second.controller->syncNow();
+    ASSERT_TRUE(second.settled());
+    EXPECT_EQ(second.model->rules(), own) << "and they were sent";
 }
 
 }  // namespace

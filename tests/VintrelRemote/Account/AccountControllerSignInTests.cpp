@@ -6,6 +6,7 @@
 
 #include "ControllerHarness.h"
 #include "RemoteConsoleKit/Account/NetworkCloudTransport.h"
+#include "VintrelRemote/App/Account/AccountAddress.h"
 #include "VintrelRemote/App/Account/CallbackAddresses.h"
 #include "agent/EventLoopWait.h"
 
@@ -181,6 +182,26 @@ TEST_F(AccountSignIn, ASecondSignInReplacesTheVerifier) {
     ASSERT_TRUE(h.settled());
     EXPECT_FALSE(h.controller->signedIn());
     EXPECT_EQ(h.controller->problem(), "That sign-in took too long or was already used. Try again.");
+}
+
+TEST_F(AccountSignIn, TheDesktopsServiceAddressNeverSendsTheTokenInTheClear) {
+    ControllerHarness h(service);
+    const std::vector<std::pair<std::string, std::string>> table{
+        {"http://api.example.com", std::string(AccountAddress::builtIn)},
+        {"HTTP://api.example.com", std::string(AccountAddress::builtIn)},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"https://api.example.com", "https://api.example.com"},
+        {"", std::string(AccountAddress::builtIn)},
+    };
+    for (const auto& [environment, chosen] : table) {
+        qputenv("VINTREL_API_URL", QByteArray::fromStdString(environment));
+        const std::size_t logged = h.log.entries().size();
+        const AccountEnvironment desktop = AccountEnvironment::desktop(h.dataFolder(), h.secrets, *h.preferences, h.log);
+        EXPECT_EQ(desktop.apiBaseURL, chosen) << environment;
+        // A refused address is named in the log; an empty one is simply unset.
+        EXPECT_EQ(h.log.entries().size() > logged, !environment.empty() && chosen != environment) << environment;
+    }
+    qunsetenv("VINTREL_API_URL");
 }
 
 TEST_F(AccountSignIn, RefusalsReadAsSentences) {

@@ -4,13 +4,13 @@
 
 #include "ControllerHarness.h"
 #include "RemoteCrypto/Identity.h"
+#include "VintrelRemote/App/Account/LiveUpdates.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "agent/EventLoopWait.h"
 
 namespace vintrel {
 namespace {
 
-const std::string recordsRoute = "GET /v1/workspaces/{}/records";
 const std::string claimRoute = "POST /v1/workspaces/{}/macs";
 
 class AccountSync : public ::testing::Test {
@@ -52,6 +52,20 @@ TEST_F(AccountSync, PassesNeverOverlapAndRequestsDuringAPassGiveOneMore) {
     ASSERT_TRUE(h.settled());
     EXPECT_EQ(passes(), 3u);
     EXPECT_EQ(h.controller->problem(), "Vintrel refused that (forced).");
+}
+
+TEST_F(AccountSync, AFailedRevocationReadStillHandsTheConsoleItsWorkspace) {
+    h.model->setWorkspace(std::nullopt, std::nullopt);
+    service.setFault("GET /v1/workspaces/{}/revocations", TestAccountService::Fault{.status = 500});
+    h.controller->syncNow();
+    ASSERT_TRUE(h.settled());
+    ASSERT_TRUE(h.model->workspace());
+    EXPECT_EQ(h.model->workspace()->workspaceID, anna.workspaceID);
+    EXPECT_FALSE(h.model->revocations());
+    ASSERT_TRUE(h.model->relay());
+    // The pull itself checks the records' signers against the same list, so
+    // this pass ends there, with its sentence.
+    EXPECT_TRUE(h.controller->problem());
 }
 
 TEST_F(AccountSync, ABurstOfChangesGivesOnePassSevenTenthsOfASecondAfterTheLast) {
@@ -166,14 +180,17 @@ TEST_F(AccountSync, RemovingAnAccountMacRemovesItsClaim) {
 }
 
 TEST_F(AccountSync, LiveEventsScheduleSyncsAndASessionEventProbesTheSession) {
-    ASSERT_TRUE(h.runUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }, 60));
+    // The live task looks again 10 s after the sign-in found the account not ready yet.
+    h.runFor(10.5);
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }));
     ASSERT_TRUE(h.settled());
     const std::size_t before = passes();
+    int received = 0;
+    QObject::connect(&h.controller->liveUpdates(), &LiveUpdates::eventReceived, [&] { ++received; });
     service.sendLiveEvent(anna.workspaceID, "records");
     service.sendLiveEvent(anna.workspaceID, "devices", "x");
     service.sendLiveEvent(anna.workspaceID, "unknown");
-    ASSERT_TRUE(h.waitUntil([&] { return h.clock.pendingCount() > 0; }));
-    testing::processFor(100);
+    ASSERT_TRUE(h.waitUntil([&] { return received == 3; }));
     h.clock.advance(0.5);
     testing::processFor(50);
     EXPECT_EQ(passes(), before);
@@ -222,7 +239,9 @@ TEST_F(AccountSync, IssueReportsCarryTheMessageAsGivenAndTheAccountOnlyWhenSigne
 }
 
 TEST_F(AccountSync, JoinPromptsFollowLiveEventsAndAFailedDeclineIsReportedAndKept) {
-    ASSERT_TRUE(h.runUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }, 60));
+    // The live task looks again 10 s after the sign-in found the account not ready yet.
+    h.runFor(10.5);
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->liveConnected() && service.liveSockets() == 1; }));
     ASSERT_TRUE(h.settled());
     const std::string macKey = base64::encode(DeviceIdentity("Joining").publicIdentity().signingKey);
     const std::string joinID = service.addJoin(anna.workspaceID, macKey, "Studio Mac", "attached");
@@ -252,7 +271,8 @@ TEST_F(AccountSync, JoinPromptsFollowLiveEventsAndAFailedDeclineIsReportedAndKep
 
     // Signing out drops what the account showed.
     const std::string other = service.addJoin(anna.workspaceID, macKey, "Other Mac", "attached");
-    ASSERT_TRUE(h.runUntil([&] { return h.controller->pendingJoins().size() == 1; }, 10));
+    service.sendLiveEvent(anna.workspaceID, "joins");
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->pendingJoins().size() == 1; }));
     h.controller->signOut();
     ASSERT_TRUE(h.settled());
     EXPECT_FALSE(h.controller->joinPrompt());

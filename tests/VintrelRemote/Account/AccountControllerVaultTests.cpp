@@ -8,7 +8,6 @@
 namespace vintrel {
 namespace {
 
-const std::string recordsRoute = "GET /v1/workspaces/{}/records";
 
 class AccountVault : public ::testing::Test {
 protected:

@@ -13,6 +13,9 @@
 
 namespace vintrel {
 
+// The route every sync pass reads first: one request per pass.
+inline const std::string recordsRoute = "GET /v1/workspaces/{}/records";
+
 // The same Secret Service under service names of its own: the secret store
 // of another console, so that two consoles in one test keep apart what a
 // single desktop would share.

@@ -52,51 +52,8 @@ AccountController::AccountController(AccountEnvironment environment, QObject* pa
     if (loaded.value) store_ = std::move(*loaded.value);
     if (loaded.unreadable) log_.add(LogLevel::warning, logSource, loaded.unreadable->description());
 
-    live_ = new LiveUpdates(
-        clock_, log_,
-        [this]() -> std::optional<LiveUpdates::Target> {
-            if (!account_ || phase_.kind != AccountPhase::Kind::ready) return std::nullopt;
-            const AccountState& state = account_->state;
-            return LiveUpdates::Target{apiBaseURL(), state.workspaceID, state.token, state.deviceID};
-        },
-        this);
-    live_->setConnectedHook([self = QPointer<AccountController>(this)]() -> QCoro::Task<> {
-        if (self) co_await self->checkJoins();
-    });
-    connect(live_, &LiveUpdates::syncRequested, this, &AccountController::syncSoon);
-    // Coroutine arguments are passed as names throughout: g++ 12 destroys a
-    // by-value coroutine parameter made from a temporary twice.
-    connect(live_, &LiveUpdates::joinsChanged, this, [this] {
-        const QPointer<AccountController> self(this);
-        [](QPointer<AccountController> weak) -> QCoro::Task<> {
-            if (weak) co_await weak->checkJoins();
-        }(self);
-    });
-    connect(live_, &LiveUpdates::sessionCheckRequested, this, [this] {
-        // Only a refused session matters: the answer itself is not used.
-        if (!account_) return;
-        const QPointer<AccountController> self(this);
-        const CloudClient client = clientOf(*account_);
-        const Action probe = [client]() -> QCoro::Task<> { co_await client.me(); };
-        quietly(self, probe);
-    });
-    connect(live_, &LiveUpdates::connectedChanged, this, [this] {
-        // A socket that ended: joins are polled at once and then faster.
-        if (!live_->connected() && account_) startJoinLoop();
-    });
-
-    AccountJoins::Hooks hooks;
-    hooks.account = [this]() -> std::optional<CloudAccount> {
-        if (!account_ || phase_.kind != AccountPhase::Kind::ready) return std::nullopt;
-        return account_;
-    };
-    hooks.liveConnected = [this] { return live_->connected(); };
-    hooks.setNotice = [this](const QString& text) { setNotice(text.toStdString()); };
-    hooks.console = [this]() -> ConsoleModel* { return console_.data(); };
-    hooks.deviceName = [this] { return deviceName(); };
-    joins_ = new AccountJoins(clock_, log_, std::move(hooks), this);
-    connect(joins_, &AccountJoins::joinPromptChanged, this, &AccountController::joinPromptChanged);
-    connect(joins_, &AccountJoins::pendingJoinsChanged, this, &AccountController::pendingJoinsChanged);
+    makeLiveUpdates();
+    makeJoins();
 }
 
 AccountController::~AccountController() {

@@ -165,6 +165,8 @@ public:
     QUrl accountSite() const;
     std::string deviceName() const;
     bool liveConnected() const;
+    // The live-updates socket's loop, whose signals tests follow.
+    LiveUpdates& liveUpdates() { return *live_; }
     // Nothing waits for the secret store.
     bool keychainIdle() const;
     // A sequence of sync passes is running.
@@ -295,6 +297,8 @@ private:
     void forgetClaim(const PairedMac& mac);
 
     // ---- Live updates and joins
+    void makeLiveUpdates();
+    void makeJoins();
     void startLive();
     void startJoinLoop();
     QCoro::Task<> checkJoins();
