@@ -9,14 +9,8 @@
 namespace vintrel {
 namespace {
 
-
-class AccountLeaving : public ::testing::Test {
+class AccountLeaving : public AnnasAccount {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(service.listen());
-        anna = service.addUser("anna@example.com", "Anna");
-    }
-
     // A console with a Mac of its own and one of the account, whose
     // histories are on disk, signed in and ready.
     void prepare(ControllerHarness& h) { prepare(h, anna); }
@@ -55,8 +49,6 @@ protected:
         EXPECT_TRUE(historyExists(h, local));
     }
 
-    TestAccountService service;
-    TestAccountService::User anna;
     PairedMac local;
     PairedMac claimed;
 };

@@ -15,16 +15,7 @@ namespace {
 
 using testing::processUntil;
 
-class AccountSignIn : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(service.listen());
-        anna = service.addUser("anna@example.com", "Anna");
-    }
-
-    TestAccountService service;
-    TestAccountService::User anna;
-};
+class AccountSignIn : public AnnasAccount {};
 
 TEST_F(AccountSignIn, StartingWithoutASavedAccountStaysSignedOutAndStartsNothing) {
     for (const bool reachable : {true, false}) {

@@ -13,11 +13,11 @@ namespace {
 
 const std::string claimRoute = "POST /v1/workspaces/{}/macs";
 
-class AccountSync : public ::testing::Test {
+class AccountSync : public AnnasAccount {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.listen());
-        anna = service.addUser("anna@example.com", "Anna");
+        AnnasAccount::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(h.startBoth());
         ASSERT_TRUE(h.signInReady(anna.id));
         service.clearRequests();
@@ -26,8 +26,6 @@ protected:
 
     std::size_t passes() const { return h.requestCount(recordsRoute); }
 
-    TestAccountService service;
-    TestAccountService::User anna;
     ControllerHarness h{service};
     int busyChanges = 0;
 };

@@ -8,17 +8,7 @@
 namespace vintrel {
 namespace {
 
-
-class AccountVault : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(service.listen());
-        anna = service.addUser("anna@example.com", "Anna");
-    }
-
-    TestAccountService service;
-    TestAccountService::User anna;
-};
+class AccountVault : public AnnasAccount {};
 
 TEST_F(AccountVault, TurningSyncOnShowsTheKeyOnceThenTheAccountIsReadyAndSyncs) {
     ControllerHarness h(service);

@@ -12,19 +12,17 @@
 namespace vintrel {
 namespace {
 
-class AccountWindow : public ::testing::Test {
+class AccountWindow : public AnnasAccount {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.listen());
-        anna = service.addUser("anna@example.com", "Anna");
+        AnnasAccount::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(h.startBoth());
         root = std::make_unique<RootModel>(*h.model, nullptr);
         root->setAccount(h.controller.get());
         welcome.follow(*h.controller);
     }
 
-    TestAccountService service;
-    TestAccountService::User anna;
     ControllerHarness h{service};
     std::unique_ptr<RootModel> root;
     WelcomeModel welcome;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QUrl>
 
 #include <functional>
@@ -80,6 +82,18 @@ struct ControllerHarness : ConsoleHarness {
     int broughtForward = 0;
     std::string recoveryKeyText;
     std::unique_ptr<AccountController> controller;
+};
+
+// A test against the test account service on loopback, with one user.
+class AnnasAccount : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.listen());
+        anna = service.addUser("anna@example.com", "Anna");
+    }
+
+    TestAccountService service;
+    TestAccountService::User anna;
 };
 
 }  // namespace vintrel
