@@ -273,6 +273,24 @@ bool operator==(const MacHistory& a, const MacHistory& b) {
     return a.points_ == b.points_ && a.live_ == b.live_ && a.open_ == b.open_ && a.coverage_ == b.coverage_;
 }
 
+// The points of a file read after recording began: only those from before
+// the first bucket this run has touched are kept, so nothing recorded since
+// is overwritten or doubled.
+void MacHistory::adoptEarlier(const MacHistory& earlier, Date now) {
+    std::optional<Date> first = earliest();
+    if (coverage_ && (!first || coverage_->from < *first)) first = coverage_->from;
+    const std::optional<Date> cut = first ? std::optional<Date>(bucketStart(*first, pointInterval)) : std::nullopt;
+    std::vector<HistoryPoint> merged;
+    merged.reserve(earlier.points_.size() + points_.size());
+    for (const HistoryPoint& point : earlier.points_) {
+        if (!cut || point.time < *cut) merged.push_back(point);
+    }
+    if (merged.empty()) return;
+    merged.insert(merged.end(), points_.begin(), points_.end());
+    points_ = HistoryPointList(std::move(merged));
+    prune(now);
+}
+
 void MacHistory::clear() {
     points_.clear();
     live_.clear();
