@@ -272,7 +272,7 @@ void RootModel::watchSessions() {
     for (const auto& [id, session] : console_.sessions()) {
         for (auto signal : {&MacSession::statusChanged, &MacSession::macChanged, &MacSession::routeChanged,
                             &MacSession::capabilitiesChanged}) {
-            connect(session, signal, this, &RootModel::refreshSidebar, Qt::UniqueConnection);
+            connect(session, signal, this, &RootModel::refreshSidebarSoon, Qt::UniqueConnection);
         }
         // The status bar reads only statuses and routes.
         for (auto signal : {&MacSession::statusChanged, &MacSession::routeChanged}) {
@@ -289,7 +289,14 @@ void RootModel::refreshCpu() {
     }
 }
 
+void RootModel::refreshSidebarSoon() {
+    if (std::exchange(sidebarRefreshQueued_, true)) return;
+    QMetaObject::invokeMethod(this, [this] { if (sidebarRefreshQueued_) refreshSidebar(); }, Qt::QueuedConnection);
+}
+
 void RootModel::refreshSidebar() {
+    // Any refresh serves one that was asked for sooner.
+    sidebarRefreshQueued_ = false;
     SidebarInput input;
     input.route = console_.route();
     input.collapsed = sidebarCollapsed();

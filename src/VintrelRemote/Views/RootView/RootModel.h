@@ -131,6 +131,9 @@ signals:
 
 private:
     void refreshSidebar();
+    // Sessions change their status by the hundred while a fleet connects:
+    // their rows are rebuilt once per turn of the event loop, not per change.
+    void refreshSidebarSoon();
     // The sending session's CPU, into its row alone.
     void refreshCpu();
     void watchSessions();
@@ -149,6 +152,7 @@ private:
     bool shownSignedOut_ = true;
     bool collapsedInMemory_ = false;
     QString foldedInMemory_;
+    bool sidebarRefreshQueued_ = false;
     SidebarModel sidebar_;
     SidebarModel commands_;
 };
