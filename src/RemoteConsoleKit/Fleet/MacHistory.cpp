@@ -279,15 +279,18 @@ bool operator==(const MacHistory& a, const MacHistory& b) {
 void MacHistory::adoptEarlier(const MacHistory& earlier, Date now) {
     std::optional<Date> first = earliest();
     if (coverage_ && (!first || coverage_->from < *first)) first = coverage_->from;
-    const std::optional<Date> cut = first ? std::optional<Date>(bucketStart(*first, pointInterval)) : std::nullopt;
-    std::vector<HistoryPoint> merged;
-    merged.reserve(earlier.points_.size() + points_.size());
-    for (const HistoryPoint& point : earlier.points_) {
-        if (!cut || point.time < *cut) merged.push_back(point);
+    // A copy shares the file's blocks: a thousand Macs' thirty days arrive
+    // without their points being copied on the main thread.
+    HistoryPointList merged = earlier.points_;
+    if (first) {
+        const Date cut = bucketStart(*first, pointInterval);
+        const auto tail = std::lower_bound(merged.begin(), merged.end(), cut,
+                                           [](const HistoryPoint& p, Date t) { return p.time < t; });
+        merged.erase(tail.index(), merged.size());
     }
     if (merged.empty()) return;
-    merged.insert(merged.end(), points_.begin(), points_.end());
-    points_ = HistoryPointList(std::move(merged));
+    for (const HistoryPoint& point : points_) merged.push_back(point);
+    points_ = std::move(merged);
     prune(now);
 }
 

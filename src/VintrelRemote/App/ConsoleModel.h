@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -282,7 +283,10 @@ private:
     SessionEnvironment sessionEnvironment();
     void dropSession(const Bytes& macID, bool deletingHistory);
     void loadHistory(const Bytes& macID);
-    void deliverHistories();
+    // Hands read histories to their sessions: all of them, or as many as
+    // fit in one slice of the event loop's time.
+    void deliverHistories(bool all = false);
+    static constexpr qint64 historyHandOffSlice = 8;  // ms
     // Hands the history to the saver, unless its file has not been read yet:
     // an empty history would replace thirty days of points.
     void saveHistory(const Bytes& macID, const MacSession& session);
@@ -362,6 +366,7 @@ private:
     // result whose ticket is no longer here (its Mac was removed) is dropped.
     std::map<Bytes, std::uint64_t> historyTickets_;
     std::uint64_t nextHistoryTicket_ = 0;
+    std::deque<HistoryLoader::Result> arrivedHistories_;
     // Macs dropped during this run, and whether their file went with them.
     std::map<Bytes, bool> droppedSessions_;
     int sessionBatch_ = 0;

@@ -1,3 +1,7 @@
+#include <QElapsedTimer>
+
+#include <iterator>
+
 #include "VintrelLive/Sleep.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 
@@ -102,8 +106,16 @@ void ConsoleModel::loadHistory(const Bytes& macID) {
     loader_.load(macID, ticket, now(), std::move(before));
 }
 
-void ConsoleModel::deliverHistories() {
-    for (HistoryLoader::Result& result : loader_.take()) {
+void ConsoleModel::deliverHistories(bool all) {
+    std::vector<HistoryLoader::Result> taken = loader_.take();
+    std::move(taken.begin(), taken.end(), std::back_inserter(arrivedHistories_));
+    // A burst of histories is handed over a few milliseconds at a time, so
+    // the window keeps drawing between them.
+    QElapsedTimer spent;
+    spent.start();
+    while (!arrivedHistories_.empty() && (all || spent.elapsed() < historyHandOffSlice)) {
+        HistoryLoader::Result result = std::move(arrivedHistories_.front());
+        arrivedHistories_.pop_front();
         const auto ticket = historyTickets_.find(result.macID);
         if (ticket == historyTickets_.end() || ticket->second != result.ticket) continue;
         historyTickets_.erase(ticket);
@@ -113,11 +125,14 @@ void ConsoleModel::deliverHistories() {
         const Date at = now();
         found->second->updateHistory([&](MacHistory& history) { history.adoptEarlier(result.loaded.history, at); });
     }
+    if (!arrivedHistories_.empty()) {
+        QMetaObject::invokeMethod(this, [this] { deliverHistories(); }, Qt::QueuedConnection);
+    }
 }
 
 void ConsoleModel::waitForHistoryLoads() {
     loader_.waitUntilIdle();
-    deliverHistories();
+    deliverHistories(true);
 }
 
 void ConsoleModel::saveHistory(const Bytes& macID, const MacSession& session) {
