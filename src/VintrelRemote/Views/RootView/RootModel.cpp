@@ -276,7 +276,7 @@ void RootModel::watchSessions() {
         }
         // The status bar reads only statuses and routes.
         for (auto signal : {&MacSession::statusChanged, &MacSession::routeChanged}) {
-            connect(session, signal, this, &RootModel::statusChanged, Qt::UniqueConnection);
+            connect(session, signal, this, &RootModel::statusChangedSoon, Qt::UniqueConnection);
         }
         // Readings arrive every few seconds from every Mac: they touch one row.
         connect(session, &MacSession::vitalsChanged, this, &RootModel::refreshCpu, Qt::UniqueConnection);
@@ -292,6 +292,15 @@ void RootModel::refreshCpu() {
 void RootModel::refreshSidebarSoon() {
     if (std::exchange(sidebarRefreshQueued_, true)) return;
     QMetaObject::invokeMethod(this, [this] { if (sidebarRefreshQueued_) refreshSidebar(); }, Qt::QueuedConnection);
+}
+
+void RootModel::statusChangedSoon() {
+    // Each status text reads the whole fleet: once per turn, not per Mac.
+    if (std::exchange(statusQueued_, true)) return;
+    QMetaObject::invokeMethod(this, [this] {
+        statusQueued_ = false;
+        emit statusChanged();
+    }, Qt::QueuedConnection);
 }
 
 void RootModel::refreshSidebar() {

@@ -134,6 +134,7 @@ private:
     // Sessions change their status by the hundred while a fleet connects:
     // their rows are rebuilt once per turn of the event loop, not per change.
     void refreshSidebarSoon();
+    void statusChangedSoon();
     // The sending session's CPU, into its row alone.
     void refreshCpu();
     void watchSessions();
@@ -153,6 +154,7 @@ private:
     bool collapsedInMemory_ = false;
     QString foldedInMemory_;
     bool sidebarRefreshQueued_ = false;
+    bool statusQueued_ = false;
     SidebarModel sidebar_;
     SidebarModel commands_;
 };
