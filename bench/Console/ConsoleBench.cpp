@@ -83,6 +83,8 @@ struct BenchConsole {
             snapshot.macs.push_back(std::move(mac));
         }
         model->applySynced(snapshot);
+        // Every (missing) history file read, so the tick saves them all.
+        model->waitForHistoryLoads();
         if (fullHistories) {
             const MacHistory full = fullBenchHistory(clock.now());
             for (MacSession* session : model->orderedSessions()) session->updateHistory([&](MacHistory& h) { h = full; });

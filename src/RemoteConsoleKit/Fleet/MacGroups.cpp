@@ -59,6 +59,17 @@ std::optional<MacGroup> MacGroups::groupFor(const Bytes& macKey) const {
     return std::nullopt;
 }
 
+MacGroupOwners::MacGroupOwners(const MacGroups& groups) {
+    for (const auto& g : groups.groups()) {
+        for (const auto& member : g.members) owners_.emplace(member, &g);
+    }
+}
+
+const MacGroup* MacGroupOwners::groupFor(const Bytes& macKey) const {
+    const auto found = owners_.find(MacGroups::memberID(macKey));
+    return found == owners_.end() ? nullptr : found->second;
+}
+
 std::variant<std::string, MacGroups::Problem> MacGroups::checkedName(std::string_view name,
                                                                      std::optional<std::string_view> renaming) const {
     std::string trimmed = text::trimmed(name, text::TrimSet::whiteSpace);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -82,5 +83,18 @@ void to_json(nlohmann::json& json, const MacGroup& group);
 void from_json(const nlohmann::json& json, MacGroup& group);
 void to_json(nlohmann::json& json, const MacGroups& groups);
 void from_json(const nlohmann::json& json, MacGroups& groups);
+
+// Which group holds each Mac (the first one, as groupFor() answers), found
+// in logarithmic time: for passes over a whole fleet, where groupFor() per
+// Mac scans every group's members each time. Points into the groups it was
+// made from, so it lives no longer than they stay unchanged.
+class MacGroupOwners {
+public:
+    explicit MacGroupOwners(const MacGroups& groups);
+    const MacGroup* groupFor(const Bytes& macKey) const;
+
+private:
+    std::map<std::string, const MacGroup*> owners_;
+};
 
 }  // namespace vintrel

@@ -273,6 +273,27 @@ bool operator==(const MacHistory& a, const MacHistory& b) {
     return a.points_ == b.points_ && a.live_ == b.live_ && a.open_ == b.open_ && a.coverage_ == b.coverage_;
 }
 
+// The points of a file read after recording began: only those from before
+// the first bucket this run has touched are kept, so nothing recorded since
+// is overwritten or doubled.
+void MacHistory::adoptEarlier(const MacHistory& earlier, Date now) {
+    std::optional<Date> first = earliest();
+    if (coverage_ && (!first || coverage_->from < *first)) first = coverage_->from;
+    // A copy shares the file's blocks: a thousand Macs' thirty days arrive
+    // without their points being copied on the main thread.
+    HistoryPointList merged = earlier.points_;
+    if (first) {
+        const Date cut = bucketStart(*first, pointInterval);
+        const auto tail = std::lower_bound(merged.begin(), merged.end(), cut,
+                                           [](const HistoryPoint& p, Date t) { return p.time < t; });
+        merged.erase(tail.index(), merged.size());
+    }
+    if (merged.empty()) return;
+    for (const HistoryPoint& point : points_) merged.push_back(point);
+    points_ = std::move(merged);
+    prune(now);
+}
+
 void MacHistory::clear() {
     points_.clear();
     live_.clear();

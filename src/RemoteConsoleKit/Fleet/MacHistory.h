@@ -56,6 +56,9 @@ public:
     void stopWatching(Date at);
     void prune(Date now);
     void clear();
+    // Puts the points of a history read late (from its file) before the ones
+    // recorded since; they are older than anything recorded in this run.
+    void adoptEarlier(const MacHistory& earlier, Date now);
 
     std::optional<Date> earliest() const;
     std::vector<HistoryPoint> allPoints() const;

@@ -1,6 +1,7 @@
 #include "RemoteConsoleKit/Fleet/PairedMac.h"
 
 #include <algorithm>
+#include <set>
 
 #include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelCore/Utilities/Text.h"
@@ -14,23 +15,36 @@ std::string PairedMac::name() const {
     return identity.name;
 }
 
+void PairedMacList::reindex() {
+    index_.clear();
+    for (std::size_t i = 0; i < macs_.size(); ++i) index_.emplace(macs_[i].id(), i);
+}
+
+std::optional<std::size_t> PairedMacList::place(const Bytes& id) const {
+    const auto found = index_.find(id);
+    if (found == index_.end()) return std::nullopt;
+    return found->second;
+}
+
 PairedMac* PairedMacList::first(const Bytes& id) {
-    const auto it = std::find_if(macs_.begin(), macs_.end(), [&](const PairedMac& m) { return m.id() == id; });
-    return it == macs_.end() ? nullptr : &*it;
+    const auto at = place(id);
+    return at ? &macs_[*at] : nullptr;
 }
 
 void PairedMacList::add(PairedMac mac) {
     const auto same = std::find_if(macs_.begin(), macs_.end(), [&](const PairedMac& m) { return m.identity.isSameDevice(mac.identity); });
     if (same == macs_.end()) {
         macs_.push_back(std::move(mac));
-        return;
+    } else {
+        if (!mac.nickname) mac.nickname = same->nickname;
+        *same = std::move(mac);
     }
-    if (!mac.nickname) mac.nickname = same->nickname;
-    *same = std::move(mac);
+    reindex();
 }
 
 void PairedMacList::remove(const Bytes& id) {
     std::erase_if(macs_, [&](const PairedMac& m) { return m.id() == id; });
+    reindex();
 }
 
 void PairedMacList::rename(const Bytes& id, std::string_view name) {
@@ -53,9 +67,10 @@ std::vector<PairedMac> PairedMacList::removeAccountMacs(const std::optional<std:
     for (const auto& m : macs_) {
         if (m.workspaceID && m.workspaceID != keeping) removed.push_back(m);
     }
-    std::erase_if(macs_, [&](const PairedMac& m) {
-        return std::any_of(removed.begin(), removed.end(), [&](const PairedMac& r) { return r.id() == m.id(); });
-    });
+    std::set<Bytes> removedIDs;
+    for (const auto& r : removed) removedIDs.insert(r.id());
+    std::erase_if(macs_, [&](const PairedMac& m) { return removedIDs.contains(m.id()); });
+    reindex();
     return removed;
 }
 
@@ -64,9 +79,9 @@ void PairedMacList::markConnected(const Bytes& id, Date at) {
 }
 
 std::optional<PairedMac> PairedMacList::mac(const Bytes& id) const {
-    const auto it = std::find_if(macs_.begin(), macs_.end(), [&](const PairedMac& m) { return m.id() == id; });
-    if (it == macs_.end()) return std::nullopt;
-    return *it;
+    const auto at = place(id);
+    if (!at) return std::nullopt;
+    return macs_[*at];
 }
 
 constexpr auto pairedMacFields = coding::fields(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ struct PairedMac {
 class PairedMacList {
 public:
     PairedMacList() = default;
-    explicit PairedMacList(std::vector<PairedMac> macs) : macs_(std::move(macs)) {}
+    explicit PairedMacList(std::vector<PairedMac> macs) : macs_(std::move(macs)) { reindex(); }
 
     const std::vector<PairedMac>& macs() const { return macs_; }
 
@@ -49,12 +50,17 @@ public:
     void markConnected(const Bytes& id, Date at);
     std::optional<PairedMac> mac(const Bytes& id) const;
 
-    friend bool operator==(const PairedMacList&, const PairedMacList&) = default;
+    friend bool operator==(const PairedMacList& a, const PairedMacList& b) { return a.macs_ == b.macs_; }
 
 private:
     PairedMac* first(const Bytes& id);
+    std::optional<std::size_t> place(const Bytes& id) const;
+    void reindex();
 
     std::vector<PairedMac> macs_;
+    // Where the first Mac of each id is: a thousand Macs are looked up by id
+    // many times over while the console starts.
+    std::map<Bytes, std::size_t> index_;
 };
 
 void to_json(nlohmann::json& json, const PairedMac& mac);

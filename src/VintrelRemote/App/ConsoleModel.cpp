@@ -3,7 +3,17 @@
 #include "RemoteConsoleKit/Storage/PrivateFile.h"
 #include "VintrelCore/Utilities/Base64.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace vintrel {
+
+namespace {
+
+// A few cores read the files at start-up; the rest stay with the window.
+unsigned historyReaders() { return std::clamp(std::thread::hardware_concurrency() / 2, 1U, 4U); }
+
+}  // namespace
 
 ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
     : QObject(parent),
@@ -16,6 +26,8 @@ ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
       alertHistoryFile_(environment_.folder, "alert-history.json"),
       groupsFile_(environment_.folder, "mac-groups.json"),
       saver_(HistoryStore(privateFile::joined(environment_.folder, "History"))),
+      loader_(saver_.store(), [this] { QMetaObject::invokeMethod(this, [this] { deliverHistories(); }, Qt::QueuedConnection); },
+              historyReaders()),
       lastHistorySave_(environment_.clock->now()) {
     const Date at = now();
     auto groups = groupsFile_.load(at);
@@ -130,10 +142,13 @@ void ConsoleModel::save() {
 }
 
 void ConsoleModel::saveAll() {
+    // A history still being read is merged first, so quitting early loses
+    // neither its file nor what was recorded since start.
+    waitForHistoryLoads();
     const Date at = now();
     for (const auto& [id, session] : sessions_) {
         session->updateHistory([&](MacHistory& history) { history.stopWatching(at); });
-        saver_.save(id, session->history().snapshot());
+        saveHistory(id, *session);
     }
     save();
     AlertHistory history = alertHistory_;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "VintrelLive/Clock.h"
 #include "VintrelRemote/App/ConsoleLog.h"
 #include "VintrelRemote/App/ConsoleNavigation.h"
+#include "VintrelRemote/App/HistoryLoader.h"
 #include "VintrelRemote/App/HistorySaver.h"
 #include "VintrelRemote/App/MacSession.h"
 #include "VintrelRemote/App/TunnelManager.h"
@@ -229,6 +231,10 @@ public:
 
     // Every queued history save written (tests and quit).
     void waitForHistorySaves() { saver_.waitUntilIdle(); }
+    // Every history read so far handed to its session (tests and quit).
+    void waitForHistoryLoads();
+    // False while the Mac's history file is still being read.
+    bool historyArrived(const Bytes& macID) const { return !historyTickets_.contains(macID); }
 
 signals:
     void pairedChanged();
@@ -276,6 +282,17 @@ private:
 
     SessionEnvironment sessionEnvironment();
     void dropSession(const Bytes& macID, bool deletingHistory);
+    void loadHistory(const Bytes& macID);
+    // Hands read histories to their sessions: all of them, or as many as
+    // fit in one slice of the event loop's time.
+    void deliverHistories(bool all = false);
+    static constexpr qint64 historyHandOffSlice = 8;  // ms
+    // Hands the history to the saver, unless its file has not been read yet:
+    // an empty history would replace thirty days of points.
+    void saveHistory(const Bytes& macID, const MacSession& session);
+    // Sessions made in one go announce themselves once, at the end.
+    void beginSessionBatch() { ++sessionBatch_; }
+    void endSessionBatch();
     void nearbyChangedFrom(const std::vector<NearbyMac>& previous);
     static QCoro::Task<> awaitNearby(QPointer<ConsoleModel> self, QPointer<MacSession> session);
 
@@ -343,6 +360,17 @@ private:
     // guarded by its store.)
     bool pairedWritable_ = true;
     HistorySaver saver_;
+    // After the saver: it goes first, and its reads may wait on the saver.
+    HistoryLoader loader_;
+    // The Macs whose history is being read, with the ticket of that read: a
+    // result whose ticket is no longer here (its Mac was removed) is dropped.
+    std::map<Bytes, std::uint64_t> historyTickets_;
+    std::uint64_t nextHistoryTicket_ = 0;
+    std::deque<HistoryLoader::Result> arrivedHistories_;
+    // Macs dropped during this run, and whether their file went with them.
+    std::map<Bytes, bool> droppedSessions_;
+    int sessionBatch_ = 0;
+    bool sessionsPending_ = false;
 
     ConsolePreferences lastPreferences_;
     bool applyingSynced_ = false;

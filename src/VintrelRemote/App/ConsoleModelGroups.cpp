@@ -21,8 +21,9 @@ std::vector<MacMenuChoice> ConsoleModel::macChoices(const MacGroup& outside) {
     std::map<std::string, int> nameCounts;
     for (MacSession* each : ordered) ++nameCounts[each->mac().name()];
     std::vector<MacMenuChoice> choices;
+    const MacGroupOwners owners(groups_);
     for (MacSession* each : ordered) {
-        const auto holder = groups_.groupFor(each->id());
+        const MacGroup* holder = owners.groupFor(each->id());
         if (holder && holder->id == outside.id) continue;
         const std::string name = each->mac().name();
         std::string label = name;

@@ -1,3 +1,7 @@
+#include <QElapsedTimer>
+
+#include <iterator>
+
 #include "VintrelLive/Sleep.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 
@@ -26,8 +30,6 @@ std::optional<SessionWorkspace> ConsoleModel::sessionWorkspace() const {
 MacSession& ConsoleModel::session(const PairedMac& mac) {
     if (const auto found = sessions_.find(mac.id()); found != sessions_.end()) return *found->second;
 
-    HistoryStore::Loaded loaded = saver_.store().load(mac.id(), now());
-    noteUnreadable(loaded.unreadable);
     QPointer<ConsoleModel> weak(this);
     // The callbacks hop onto the event loop, so their effect comes after
     // the session's current step, and do nothing once the model is gone.
@@ -58,7 +60,8 @@ MacSession& ConsoleModel::session(const PairedMac& mac) {
             },
             Qt::QueuedConnection);
     };
-    auto session = std::make_unique<MacSession>(mac, identity_, std::move(loaded.history), onConnected, onClaim, onAction,
+    // The history comes later, read off the main thread (loadHistory below).
+    auto session = std::make_unique<MacSession>(mac, identity_, MacHistory(), onConnected, onClaim, onAction,
                                                 sessionEnvironment());
     MacSession* made = session.get();
     made->setWorkspace(sessionWorkspace());
@@ -75,8 +78,65 @@ MacSession& ConsoleModel::session(const PairedMac& mac) {
     });
     sessions_.emplace(mac.id(), std::move(session));
     sessionViews_[mac.id()] = made;
-    emit sessionsChanged();
+    loadHistory(mac.id());
+    if (sessionBatch_ > 0) {
+        sessionsPending_ = true;
+    } else {
+        emit sessionsChanged();
+    }
     return *made;
+}
+
+void ConsoleModel::endSessionBatch() {
+    if (--sessionBatch_ > 0 || !sessionsPending_) return;
+    sessionsPending_ = false;
+    emit sessionsChanged();
+}
+
+void ConsoleModel::loadHistory(const Bytes& macID) {
+    std::function<void()> before;
+    if (const auto dropped = droppedSessions_.find(macID); dropped != droppedSessions_.end()) {
+        // Its file went with it, or is about to: the history starts empty.
+        if (dropped->second) return;
+        // Saves of its earlier session may still be queued: read after them.
+        before = [this] { saver_.waitUntilIdle(); };
+    }
+    const std::uint64_t ticket = ++nextHistoryTicket_;
+    historyTickets_[macID] = ticket;
+    loader_.load(macID, ticket, now(), std::move(before));
+}
+
+void ConsoleModel::deliverHistories(bool all) {
+    std::vector<HistoryLoader::Result> taken = loader_.take();
+    std::move(taken.begin(), taken.end(), std::back_inserter(arrivedHistories_));
+    // A burst of histories is handed over a few milliseconds at a time, so
+    // the window keeps drawing between them.
+    QElapsedTimer spent;
+    spent.start();
+    while (!arrivedHistories_.empty() && (all || spent.elapsed() < historyHandOffSlice)) {
+        HistoryLoader::Result result = std::move(arrivedHistories_.front());
+        arrivedHistories_.pop_front();
+        const auto ticket = historyTickets_.find(result.macID);
+        if (ticket == historyTickets_.end() || ticket->second != result.ticket) continue;
+        historyTickets_.erase(ticket);
+        noteUnreadable(result.loaded.unreadable);
+        const auto found = sessions_.find(result.macID);
+        if (found == sessions_.end()) continue;
+        const Date at = now();
+        found->second->updateHistory([&](MacHistory& history) { history.adoptEarlier(result.loaded.history, at); });
+    }
+    if (!arrivedHistories_.empty()) {
+        QMetaObject::invokeMethod(this, [this] { deliverHistories(); }, Qt::QueuedConnection);
+    }
+}
+
+void ConsoleModel::waitForHistoryLoads() {
+    loader_.waitUntilIdle();
+    deliverHistories(true);
+}
+
+void ConsoleModel::saveHistory(const Bytes& macID, const MacSession& session) {
+    if (historyArrived(macID)) saver_.save(macID, session.history().snapshot());
 }
 
 QCoro::Task<> ConsoleModel::awaitNearby(QPointer<ConsoleModel> self, QPointer<MacSession> session) {
@@ -93,16 +153,23 @@ QCoro::Task<> ConsoleModel::awaitNearby(QPointer<ConsoleModel> self, QPointer<Ma
 std::vector<MacSession*> ConsoleModel::orderedSessions() {
     std::vector<MacSession*> ordered;
     ordered.reserve(paired_.macs().size());
+    beginSessionBatch();
     for (const auto& mac : paired_.macs()) ordered.push_back(&session(mac));
+    endSessionBatch();
     return ordered;
 }
 
 void ConsoleModel::updateAccess(Date, bool connectingAll) {
     // A copy: creating a session may not change the list, but a callback might.
     const std::vector<PairedMac> macs = paired_.macs();
+    // A thousand Macs appear as one change, not a thousand.
+    beginSessionBatch();
+    for (const auto& mac : macs) session(mac);
+    endSessionBatch();
+    if (!connectingAll) return;
     for (const auto& mac : macs) {
-        MacSession& macSession = session(mac);
-        if (connectingAll && !macSession.isPaused()) macSession.connect();
+        const auto found = sessions_.find(mac.id());
+        if (found != sessions_.end() && !found->second->isPaused()) found->second->connect();
     }
 }
 
@@ -132,9 +199,10 @@ const std::vector<AlertEvaluator::Observation>& ConsoleModel::observations() {
 
 std::vector<MacSession*> ConsoleModel::macSessions(const std::optional<MacGroup>& group) {
     std::vector<MacSession*> list;
+    const MacGroupOwners owners(groups_);
     for (MacSession* member : orderedSessions()) {
-        const auto holder = groups_.groupFor(member->id());
-        const bool matches = group ? (holder && holder->id == group->id) : !holder.has_value();
+        const MacGroup* holder = owners.groupFor(member->id());
+        const bool matches = group ? (holder && holder->id == group->id) : holder == nullptr;
         if (matches) list.push_back(member);
     }
     return list;
@@ -176,6 +244,9 @@ void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
         // Its tasks may still be finishing on the event loop.
         gone.release()->deleteLater();
     }
+    // A late history of this Mac is dropped when it arrives.
+    historyTickets_.erase(macID);
+    droppedSessions_[macID] = deletingHistory;
     if (deletingHistory) saver_.forget(macID);
 }
 

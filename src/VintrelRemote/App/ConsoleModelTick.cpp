@@ -29,7 +29,7 @@ void ConsoleModel::tick() {
         // Written on the saver's thread: encoding and writing a large fleet's
         // histories would stall the window. A snapshot shares the history's
         // points, so handing it over copies none of them.
-        for (const auto& [id, watched] : sessions_) saver_.save(id, watched->history().snapshot());
+        for (const auto& [id, watched] : sessions_) saveHistory(id, *watched);
     }
 }
 

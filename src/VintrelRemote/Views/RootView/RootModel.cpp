@@ -272,11 +272,11 @@ void RootModel::watchSessions() {
     for (const auto& [id, session] : console_.sessions()) {
         for (auto signal : {&MacSession::statusChanged, &MacSession::macChanged, &MacSession::routeChanged,
                             &MacSession::capabilitiesChanged}) {
-            connect(session, signal, this, &RootModel::refreshSidebar, Qt::UniqueConnection);
+            connect(session, signal, this, &RootModel::refreshSidebarSoon, Qt::UniqueConnection);
         }
         // The status bar reads only statuses and routes.
         for (auto signal : {&MacSession::statusChanged, &MacSession::routeChanged}) {
-            connect(session, signal, this, &RootModel::statusChanged, Qt::UniqueConnection);
+            connect(session, signal, this, &RootModel::statusChangedSoon, Qt::UniqueConnection);
         }
         // Readings arrive every few seconds from every Mac: they touch one row.
         connect(session, &MacSession::vitalsChanged, this, &RootModel::refreshCpu, Qt::UniqueConnection);
@@ -289,7 +289,23 @@ void RootModel::refreshCpu() {
     }
 }
 
+void RootModel::refreshSidebarSoon() {
+    if (std::exchange(sidebarRefreshQueued_, true)) return;
+    QMetaObject::invokeMethod(this, [this] { if (sidebarRefreshQueued_) refreshSidebar(); }, Qt::QueuedConnection);
+}
+
+void RootModel::statusChangedSoon() {
+    // Each status text reads the whole fleet: once per turn, not per Mac.
+    if (std::exchange(statusQueued_, true)) return;
+    QMetaObject::invokeMethod(this, [this] {
+        statusQueued_ = false;
+        emit statusChanged();
+    }, Qt::QueuedConnection);
+}
+
 void RootModel::refreshSidebar() {
+    // Any refresh serves one that was asked for sooner.
+    sidebarRefreshQueued_ = false;
     SidebarInput input;
     input.route = console_.route();
     input.collapsed = sidebarCollapsed();

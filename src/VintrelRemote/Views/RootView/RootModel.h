@@ -131,6 +131,10 @@ signals:
 
 private:
     void refreshSidebar();
+    // Sessions change their status by the hundred while a fleet connects:
+    // their rows are rebuilt once per turn of the event loop, not per change.
+    void refreshSidebarSoon();
+    void statusChangedSoon();
     // The sending session's CPU, into its row alone.
     void refreshCpu();
     void watchSessions();
@@ -149,6 +153,8 @@ private:
     bool shownSignedOut_ = true;
     bool collapsedInMemory_ = false;
     QString foldedInMemory_;
+    bool sidebarRefreshQueued_ = false;
+    bool statusQueued_ = false;
     SidebarModel sidebar_;
     SidebarModel commands_;
 };

@@ -1,6 +1,7 @@
 #include "SidebarRows.h"
 
 #include <algorithm>
+#include <set>
 
 #include "AppMenus.h"
 #include "RootRules.h"
@@ -91,8 +92,10 @@ std::vector<SidebarRow> sidebarRows(const SidebarInput& input) {
     if (input.collapsed || input.groups.isEmpty()) {
         for (const SidebarMac& mac : input.macs) rows.push_back(macRow(input, mac, 8, input.collapsed));
     } else {
+        const MacGroupOwners owners(input.groups);
+        const std::set<Bytes> alerted(input.alertMacs.begin(), input.alertMacs.end());
         for (const SidebarMac& mac : input.macs) {
-            if (!input.groups.groupFor(mac.id)) rows.push_back(macRow(input, mac, 8, false));
+            if (!owners.groupFor(mac.id)) rows.push_back(macRow(input, mac, 8, false));
         }
         const std::vector<std::string> folded = foldedGroupIDs(input.foldedGroups);
         for (const MacGroup& group : input.groups.groups()) {
@@ -108,13 +111,12 @@ std::vector<SidebarRow> sidebarRows(const SidebarInput& input) {
             header.tip = header.folded ? "Show the Macs in this group" : "Hide the Macs in this group";
             std::vector<const SidebarMac*> members;
             for (const SidebarMac& mac : input.macs) {
-                const auto owner = input.groups.groupFor(mac.id);
+                const MacGroup* owner = owners.groupFor(mac.id);
                 if (owner && owner->id == group.id) members.push_back(&mac);
             }
             header.badge = static_cast<std::int64_t>(members.size());
-            const bool hasAlert = std::any_of(members.begin(), members.end(), [&](const SidebarMac* mac) {
-                return std::find(input.alertMacs.begin(), input.alertMacs.end(), mac->id) != input.alertMacs.end();
-            });
+            const bool hasAlert =
+                std::any_of(members.begin(), members.end(), [&](const SidebarMac* mac) { return alerted.contains(mac->id); });
             if (hasAlert) header.dot = "critical";
             rows.push_back(header);
             if (header.folded) continue;

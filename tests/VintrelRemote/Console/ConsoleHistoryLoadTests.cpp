@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+
+#include "ConsoleHarness.h"
+#include "RemoteConsoleKit/Storage/HistoryFileCoding.h"
+#include "RemoteConsoleKit/Storage/HistoryStore.h"
+
+namespace vintrel {
+namespace {
+
+// Histories read off the main thread: what the console records before a
+// Mac's file has been read, and what happens to a read that comes too late.
+
+std::vector<HistoryPoint> hourOldPoints(Date now) {
+    std::vector<HistoryPoint> points;
+    for (int i = 0; i < 3; ++i) {
+        points.push_back(HistoryPoint{.time = now.adding(-3600 + 30.0 * i), .onlineSeconds = 30, .isOnline = true, .cpu = 0.25});
+    }
+    return points;
+}
+
+bool hasOfflineTime(const std::vector<HistoryPoint>& points) {
+    return std::any_of(points.begin(), points.end(), [](const HistoryPoint& p) { return p.offlineSeconds.value_or(0) > 0; });
+}
+
+bool isPipe(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// A history file whose reader waits until the test feeds it: the file is a
+// pipe, fed through a second name of its own (removing a Mac unlinks the
+// first). Fed at the latest when it goes, so no reader is left waiting.
+class HeldHistoryFile {
+public:
+    HeldHistoryFile(const std::string& path, std::string feedPath, std::string text)
+        : feedPath_(std::move(feedPath)), text_(std::move(text)) {
+        QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        EXPECT_EQ(::link(path.c_str(), feedPath_.c_str()), 0);
+    }
+    ~HeldHistoryFile() { feed(); }
+    HeldHistoryFile(const HeldHistoryFile&) = delete;
+    HeldHistoryFile& operator=(const HeldHistoryFile&) = delete;
+
+    // Waits (boundedly) until the reader has the file open.
+    void awaitReader() {
+        if (fd_ >= 0 || fed_) return;
+        QDeadlineTimer deadline(30'000);
+        while ((fd_ = ::open(feedPath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+               !deadline.hasExpired()) {
+            QThread::msleep(5);
+        }
+        ASSERT_GE(fd_, 0) << "nobody read the history file";
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    }
+    void feed() {
+        awaitReader();
+        if (std::exchange(fed_, true) || fd_ < 0) return;
+        std::string_view rest = text_;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(fd_, rest.data(), rest.size());
+            if (n <= 0) break;
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        ::close(std::exchange(fd_, -1));
+    }
+
+private:
+    std::string feedPath_;
+    std::string text_;
+    int fd_ = -1;
+    bool fed_ = false;
+};
+
+struct LoadHarness : ConsoleHarness {
+    PairedMac mac;
+    std::string historyPath;
+    std::unique_ptr<HeldHistoryFile> held;
+
+    LoadHarness() {
+        mac = addAgent("Studio");
+        localPorts["Studio"] = 0;  // stays offline: every tick records offline time
+        writePaired({mac});
+        historyPath = HistoryStore(dataFolder() + "/History").path(mac.id());
+    }
+    ~LoadHarness() { held.reset(); }
+    void holdHistory() {
+        held = std::make_unique<HeldHistoryFile>(historyPath, dataFolder() + "/feed",
+                                                 historyFile::encode(MacHistory(hourOldPoints(clock.now()))));
+    }
+    MacSession& session() { return *model->sessions().at(mac.id()); }
+};
+
+TEST(ConsoleHistoryLoad, ARecordingMadeBeforeTheFileIsReadIsKeptAndNothingIsSavedOverTheFileMeanwhile) {
+    LoadHarness h;
+    h.holdHistory();
+    h.make();
+    ASSERT_TRUE(h.start());
+    ASSERT_FALSE(h.model->historyArrived(h.mac.id()));
+    EXPECT_TRUE(h.session().history().allPoints().empty()) << "the window comes up before the history";
+
+    h.runFor(70);  // offline time recorded, and the save at the minute due
+    h.model->waitForHistorySaves();
+    EXPECT_TRUE(isPipe(h.historyPath)) << "an unread file is never saved over";
+    EXPECT_FALSE(h.session().history().allPoints().empty());
+
+    h.held->feed();
+    ASSERT_TRUE(h.runUntil([&] { return h.model->historyArrived(h.mac.id()); }, 10));
+    const std::vector<HistoryPoint> merged = h.session().history().allPoints();
+    ASSERT_GE(merged.size(), 4u);
+    const auto loaded = hourOldPoints(Date{800'000'000});
+    for (std::size_t i = 0; i < loaded.size(); ++i) EXPECT_EQ(merged[i].time, loaded[i].time);
+    EXPECT_TRUE(hasOfflineTime(merged)) << "what was recorded before the file was read stays";
+
+    // From now on it is saved, with both parts.
+    h.model->saveAll();
+    EXPECT_FALSE(isPipe(h.historyPath));
+    const auto stored = HistoryStore(h.dataFolder() + "/History").load(h.mac.id(), h.clock.now());
+    ASSERT_FALSE(stored.unreadable);
+    ASSERT_GE(stored.history.points().size(), 4u);
+    EXPECT_EQ(stored.history.points().front().time, loaded.front().time);
+    EXPECT_TRUE(hasOfflineTime(stored.history.allPoints()));
+}
+
+TEST(ConsoleHistoryLoad, QuittingWaitsForAHistoryStillBeingRead) {
+    LoadHarness h;
+    h.holdHistory();
+    h.make();
+    ASSERT_TRUE(h.start());
+    h.model->tick();
+    ASSERT_FALSE(h.model->historyArrived(h.mac.id()));
+    std::thread feeder([&] { h.held->feed(); });
+    h.model->saveAll();
+    feeder.join();
+    const auto stored = HistoryStore(h.dataFolder() + "/History").load(h.mac.id(), h.clock.now());
+    ASSERT_GE(stored.history.points().size(), 3u);
+    EXPECT_EQ(stored.history.points().front().time, hourOldPoints(Date{800'000'000}).front().time);
+}
+
+TEST(ConsoleHistoryLoad, ARemovedMacsLateHistoryIsDropped) {
+    LoadHarness h;
+    h.holdHistory();
+    h.make();
+    ASSERT_TRUE(h.start());
+    ASSERT_FALSE(h.model->historyArrived(h.mac.id()));
+    h.held->awaitReader();  // the file is being read when the Mac goes
+    h.model->remove(h.mac.id());
+    // Paired again before the old read finishes: it starts afresh, since
+    // removing it deleted what was stored.
+    h.model->addJoinedMac(h.mac);
+    EXPECT_TRUE(h.model->historyArrived(h.mac.id()));
+    h.held->feed();
+    h.model->waitForHistoryLoads();
+    h.runFor(1);
+    EXPECT_TRUE(h.session().history().allPoints().empty() ||
+                h.session().history().allPoints().front().time > hourOldPoints(h.clock.now()).back().time);
+    h.model->waitForHistorySaves();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(h.historyPath)));
+}
+
+TEST(ConsoleHistoryLoad, AnUndecodableFileIsSetAsideAndTheMacStartsEmpty) {
+    LoadHarness h;
+    QDir().mkpath(QString::fromStdString(h.dataFolder() + "/History"));
+    QFile file(QString::fromStdString(h.historyPath));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"points\": [");
+    file.close();
+    h.make();
+    ASSERT_TRUE(h.start());
+    ASSERT_TRUE(h.runUntil([&] { return h.model->historyArrived(h.mac.id()); }, 10));
+    EXPECT_EQ(h.logCount("It was kept as"), 1u);
+    QDir folder(QString::fromStdString(h.dataFolder() + "/History"));
+    EXPECT_EQ(folder.entryList({"*.unreadable-*"}).size(), 1);
+    h.runFor(70);
+    h.model->waitForHistorySaves();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(h.historyPath))) << "saved afresh once set aside";
+}
+
+}  // namespace
+}  // namespace vintrel
