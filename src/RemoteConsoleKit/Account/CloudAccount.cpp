@@ -63,8 +63,15 @@ std::int64_t CloudAccount::now() {
 
 QCoro::Task<CloudAccount> CloudAccount::signIn(std::shared_ptr<CloudTransport> transport, std::string token,
                                                std::string deviceName, std::optional<AccountState> previous) {
+    CloudMe me = co_await CloudClient(transport, token).me();
+    co_return co_await signInAs(std::move(transport), std::move(token), std::move(me), std::move(deviceName),
+                                std::move(previous));
+}
+
+QCoro::Task<CloudAccount> CloudAccount::signInAs(std::shared_ptr<CloudTransport> transport, std::string token,
+                                                 CloudMe me, std::string deviceName,
+                                                 std::optional<AccountState> previous) {
     const CloudClient signing(transport, token);
-    const CloudMe me = co_await signing.me();
     const std::optional<CloudWorkspace> personal = me.personalWorkspace();
     if (!personal) throw CloudError::invalidResponse();
 
@@ -104,7 +111,7 @@ QCoro::Task<CloudAccount> CloudAccount::signIn(std::shared_ptr<CloudTransport> t
 
 QCoro::Task<CloudAccount> CloudAccount::signInAmong(std::shared_ptr<CloudTransport> transport, std::string token,
                                                     std::string deviceName, std::vector<AccountState> candidates) {
-    const CloudMe me = co_await CloudClient(transport, token).me();
+    CloudMe me = co_await CloudClient(transport, token).me();
     std::optional<AccountState> previous;
     for (AccountState& candidate : candidates) {
         if (candidate.userID == me.user.id) {
@@ -112,7 +119,8 @@ QCoro::Task<CloudAccount> CloudAccount::signInAmong(std::shared_ptr<CloudTranspo
             break;
         }
     }
-    co_return co_await signIn(std::move(transport), std::move(token), std::move(deviceName), std::move(previous));
+    co_return co_await signInAs(std::move(transport), std::move(token), std::move(me), std::move(deviceName),
+                                std::move(previous));
 }
 
 QCoro::Task<CloudAccount> CloudAccount::signInWithCode(std::shared_ptr<CloudTransport> transport, std::string email,

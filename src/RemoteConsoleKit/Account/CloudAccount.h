@@ -122,6 +122,11 @@ private:
     std::variant<SyncStore::Entry, Unread> readRecord(const CloudRecord& record,
                                                       const std::map<std::string, Bytes>& trusted) const;
 
+    // signIn once the user is known, so that no caller asks for it twice.
+    static QCoro::Task<CloudAccount> signInAs(std::shared_ptr<CloudTransport> transport, std::string token,
+                                              CloudMe me, std::string deviceName,
+                                              std::optional<AccountState> previous);
+
     QCoro::Task<> addWorkspaceKey();
     CloudCertificate certificate(const AccountKeys& member) const;
     void adoptContents(VaultContents contents, crypto::SecretBytes vaultKey);
