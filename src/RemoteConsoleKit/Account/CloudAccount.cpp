@@ -28,8 +28,6 @@ Bytes sealContents(const VaultContents& contents, std::span<const std::uint8_t> 
     return box;
 }
 
-std::optional<Bytes> decodedKey(const std::string& text) { return base64::decode(text); }
-
 // A device's approval words, as the set-up and the device list keep them.
 std::vector<std::string> approvalWordsOf(const std::string& userID, const std::string& deviceID,
                                          std::span<const std::uint8_t> signingKey,
@@ -319,9 +317,9 @@ QCoro::Task<std::map<std::string, Bytes>> CloudAccount::trustedSigningKeys() con
     std::map<std::string, Bytes> trusted;
     for (const CloudDevice& device : devices) {
         if (!device.certificate) continue;
-        const auto signingKey = decodedKey(device.signingKey);
-        const auto agreementKey = decodedKey(device.agreementKey);
-        const auto signature = decodedKey(device.certificate->signature);
+        const auto signingKey = base64::decode(device.signingKey);
+        const auto agreementKey = base64::decode(device.agreementKey);
+        const auto signature = base64::decode(device.certificate->signature);
         if (!signingKey || !agreementKey || !signature) continue;
         const std::string text = CloudMessage::deviceCertificate(state.userID, device.id, *signingKey, *agreementKey,
                                                                  device.certificate->issuedAt);
@@ -350,8 +348,8 @@ QCoro::Task<std::vector<CloudDeviceEntry>> CloudAccount::devices() const {
     entries.reserve(listed.size());
     for (CloudDevice& device : listed) {
         std::vector<std::string> words;
-        const auto signingKey = decodedKey(device.signingKey);
-        const auto agreementKey = decodedKey(device.agreementKey);
+        const auto signingKey = base64::decode(device.signingKey);
+        const auto agreementKey = base64::decode(device.agreementKey);
         if (signingKey && agreementKey) words = approvalWordsOf(state.userID, device.id, *signingKey, *agreementKey);
         entries.push_back(CloudDeviceEntry{std::move(device), std::move(words)});
     }
@@ -360,8 +358,8 @@ QCoro::Task<std::vector<CloudDeviceEntry>> CloudAccount::devices() const {
 
 QCoro::Task<> CloudAccount::approve(CloudDevice device) const {
     if (!state.memberKeys || !state.vaultKey) throw CloudAccountError(CloudAccountError::Code::notReady);
-    const auto signingKey = decodedKey(device.signingKey);
-    const auto agreementKey = decodedKey(device.agreementKey);
+    const auto signingKey = base64::decode(device.signingKey);
+    const auto agreementKey = base64::decode(device.agreementKey);
     if (!signingKey || !agreementKey) throw CloudError::invalidResponse();
     const std::int64_t issuedAt = now();
     const Bytes signature = state.memberKeys->sign(
@@ -376,7 +374,7 @@ QCoro::Task<> CloudAccount::approve(CloudDevice device) const {
 
 QCoro::Task<std::optional<RevocationList>> CloudAccount::revoke(CloudDevice device) const {
     std::optional<RevocationList> published;
-    const auto signingKey = decodedKey(device.signingKey);
+    const auto signingKey = base64::decode(device.signingKey);
     if (device.status == "active" && signingKey && state.workspaceSigningKey) {
         std::vector<Bytes> adding{*signingKey};
         published = co_await publishRevocation(std::move(adding));
