@@ -27,6 +27,11 @@ std::string UnreadableFile::description() const {
 
 namespace {
 
+std::string unreadableReason(std::string text) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
 std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now,
                                                const std::function<void(std::string_view)>& decode) {
     std::optional<std::string> text;
@@ -34,9 +39,7 @@ std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now
         text = privateFile::read(path);
     } catch (const privateFile::FileError& error) {
         // The content is unknown, so the file may be fine: it stays.
-        UnreadableFile unreadable{.path = path, .reason = error.what(), .undecodable = false};
-        if (!unreadable.reason.empty() && unreadable.reason.back() != '.') unreadable.reason += '.';
-        return unreadable;
+        return UnreadableFile{.path = path, .reason = unreadableReason(error.what()), .undecodable = false};
     }
     if (!text) return std::nullopt;
     std::string reason;
@@ -46,8 +49,7 @@ std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now
     } catch (const std::exception& error) {
         reason = error.what();
     }
-    UnreadableFile unreadable{.path = path, .reason = reason};
-    if (!reason.empty() && reason.back() != '.') unreadable.reason += '.';
+    UnreadableFile unreadable{.path = path, .reason = unreadableReason(std::move(reason))};
     try {
         unreadable.setAsidePath = privateFile::setAside(path, now);
     } catch (const privateFile::FileError&) {
