@@ -41,6 +41,13 @@ QVariantList menuList(const std::vector<MenuEntry>& entries) {
     return list;
 }
 
+// The paired Mac a request names, or nothing once it is no longer paired.
+QString requestedMacName(const ConsoleModel& console, const std::optional<SSHRequest>& request) {
+    if (!request) return {};
+    const auto mac = console.paired().mac(request->macID);
+    return mac ? QString::fromStdString(mac->name()) : QString();
+}
+
 std::optional<double> cpuOf(const MacSession& session) {
     if (session.vitals() && session.vitals()->cpu) return session.vitals()->cpu->total;
     return std::nullopt;
@@ -161,19 +168,9 @@ QString RootModel::groupToDelete() const {
     return console_.groupToDelete() ? QString::fromStdString(console_.groupToDelete()->name) : QString();
 }
 
-QString RootModel::sshMac() const {
-    const auto& request = console_.sshRequest();
-    if (!request) return {};
-    const auto mac = console_.paired().mac(request->macID);
-    return mac ? QString::fromStdString(mac->name()) : QString();
-}
+QString RootModel::sshMac() const { return requestedMacName(console_, console_.sshRequest()); }
 
-QString RootModel::tunnelsMac() const {
-    const auto& request = console_.tunnelsRequest();
-    if (!request) return {};
-    const auto mac = console_.paired().mac(request->macID);
-    return mac ? QString::fromStdString(mac->name()) : QString();
-}
+QString RootModel::tunnelsMac() const { return requestedMacName(console_, console_.tunnelsRequest()); }
 
 void RootModel::dropStaleRequests() {
     // A request for a Mac that is no longer paired has nothing to show: it is
@@ -217,6 +214,8 @@ QString RootModel::versionText() const { return QString::fromStdString(vintrel::
 QString RootModel::preference(const char* key) const {
     return preferences_ ? preferences_->value(QString::fromLatin1(key)).toString() : QString();
 }
+
+QString RootModel::foldedGroups() const { return preferences_ ? preference(foldedKey) : foldedInMemory_; }
 
 bool RootModel::sidebarCollapsed() const {
     return preferences_ ? preferences_->value(QString::fromLatin1(collapsedKey)).toBool() : collapsedInMemory_;
@@ -310,7 +309,7 @@ void RootModel::refreshSidebar() {
     input.route = console_.route();
     input.collapsed = sidebarCollapsed();
     input.groups = console_.groups();
-    input.foldedGroups = (preferences_ ? preference(foldedKey) : foldedInMemory_).toStdString();
+    input.foldedGroups = foldedGroups().toStdString();
     for (const PairedMac& mac : console_.paired().macs()) {
         SidebarMac row{mac.id(), mac.name(), "offline", ModelName::symbol(std::nullopt), std::nullopt};
         const auto found = console_.sessions().find(mac.id());
@@ -348,7 +347,7 @@ void RootModel::runCommand(const QString& command) {
 
 void RootModel::toggleFolded(const QString& groupID) {
     const QString toggled = QString::fromStdString(
-        toggledFoldedGroups((preferences_ ? preference(foldedKey) : foldedInMemory_).toStdString(), groupID.toStdString()));
+        toggledFoldedGroups(foldedGroups().toStdString(), groupID.toStdString()));
     if (preferences_) {
         preferences_->setValue(QString::fromLatin1(foldedKey), toggled);
     } else {

@@ -140,6 +140,7 @@ private:
     void watchSessions();
     void applyAppearance();
     QString preference(const char* key) const;
+    QString foldedGroups() const;
     MenuState menuState() const;
     void noteSignedOut();
     MacSession* sessionOf(const QString& macID);

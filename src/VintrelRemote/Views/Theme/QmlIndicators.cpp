@@ -1,12 +1,11 @@
 #include "QmlIndicators.h"
 
-#include <QDateTime>
 #include <QPointF>
 
 #include "ControlRules.h"
 #include "Indicators.h"
 #include "Theme.h"
-#include "VintrelCore/Utilities/Date.h"
+#include "VintrelLive/Clock.h"
 
 namespace vintrel {
 
@@ -55,7 +54,7 @@ QVariantMap QmlIndicators::statusDot(const QString& kind, const QString& reason,
 }
 
 double QmlIndicators::liveDotPhase() const {
-    const double now = Date::fromUnix(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0).secondsSince2001;
+    const double now = Clock::system().now().secondsSince2001;
     return vintrel::liveDotPhase(now, Theme::shared()->reduceMotion());
 }
 

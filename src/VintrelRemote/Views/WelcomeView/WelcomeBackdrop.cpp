@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QDateTime>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -11,7 +10,7 @@
 #include "VintrelRemote/Views/Theme/BlurredLayer.h"
 #include "VintrelRemote/Views/Theme/ColorThemes.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
-#include "VintrelCore/Utilities/Date.h"
+#include "VintrelLive/Clock.h"
 
 namespace vintrel {
 
@@ -106,7 +105,7 @@ void WelcomeBackdrop::setRunning(bool running) {
 }
 
 void WelcomeBackdrop::tick() {
-    const double now = Date::fromUnix(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0).secondsSince2001;
+    const double now = Clock::system().now().secondsSince2001;
     time_ = backdropTime(now, !running_);
     emit changed();
 }
