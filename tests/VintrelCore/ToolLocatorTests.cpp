@@ -5,41 +5,39 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "VintrelCore/Utilities/ExecutableLocator.h"
 #include "VintrelCore/Utilities/Regex.h"
 #include "VintrelCore/Utilities/SystemSettingsPane.h"
 #include "VintrelCore/Utilities/Text.h"
+#include "support/TempTree.h"
 
 namespace vintrel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ExecutableLocatorTest : public ::testing::Test {
+class ExecutableLocatorTest : public testing::TempTree {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("vintrel-locator-" + std::to_string(::getpid()));
-        fs::create_directories(folder_ / "bin");
+        TempTree::SetUp();
         makeFile("bin/tool", 0755);
         makeFile("bin/other", 0755);
         makeFile("bin/plain", 0644);
-        fs::create_directories(folder_ / "bin/folder");
-        fs::permissions(folder_ / "bin/folder", fs::perms::all);
+        fs::create_directories(root / "bin/folder");
+        fs::permissions(root / "bin/folder", fs::perms::all);
         if (const char* home = std::getenv("HOME")) savedHome_ = home;
     }
     void TearDown() override {
         if (savedHome_) ::setenv("HOME", savedHome_->c_str(), 1);
-        fs::remove_all(folder_);
+        TempTree::TearDown();
     }
     void makeFile(const std::string& name, mode_t mode) {
-        std::ofstream(folder_ / name) << "#!/bin/sh\n";
-        ::chmod((folder_ / name).c_str(), mode);
+        write(name, "#!/bin/sh\n");
+        ::chmod((root / name).c_str(), mode);
     }
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return (root / name).string(); }
 
-    fs::path folder_;
     std::optional<std::string> savedHome_;
 };
 
@@ -60,7 +58,7 @@ TEST_F(ExecutableLocatorTest, answersTheFirstExecutableFileInOrder) {
 }
 
 TEST_F(ExecutableLocatorTest, standardPlacesThenExtrasThenTheSystemFolders) {
-    ::setenv("HOME", folder_.c_str(), 1);
+    ::setenv("HOME", root.c_str(), 1);
     const auto locator = ExecutableLocator::standard("tool", {"~/bin/tool", "/abs/tool", "~other/x"});
     EXPECT_EQ(locator.candidates,
               (std::vector<std::string>{"/opt/homebrew/bin/tool", "/usr/local/bin/tool", path("bin/tool"), "/abs/tool",

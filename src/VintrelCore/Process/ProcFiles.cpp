@@ -25,23 +25,20 @@ std::vector<std::string_view> blankSeparated(std::string_view text) {
     return out;
 }
 
+template <class T>
+std::optional<T> procWholeNumber(std::string_view text) {
+    T value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
-std::optional<std::uint64_t> unsignedNumber(std::string_view text) {
-    std::uint64_t value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
+std::optional<std::uint64_t> unsignedNumber(std::string_view text) { return procWholeNumber<std::uint64_t>(text); }
 
-std::optional<std::int64_t> signedNumber(std::string_view text) {
-    std::int64_t value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
+std::optional<std::int64_t> signedNumber(std::string_view text) { return procWholeNumber<std::int64_t>(text); }
 
 std::optional<PidStat> parsePidStat(std::string_view text) {
     const auto open = text.find('(');

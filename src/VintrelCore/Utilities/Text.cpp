@@ -184,10 +184,6 @@ int compareLikeFileNames(std::string_view a, std::string_view b) {
     return compareScalars(a, b);
 }
 
-}  // namespace vintrel::text
-
-namespace vintrel::text {
-
 namespace {
 
 // The range a sequence's second byte must fall in, by its lead byte; the

@@ -11,10 +11,6 @@ std::string toolFailureMessage(const CommandOutput& output, std::string_view too
     return std::string(toolName) + " exited with status " + decimalText(static_cast<std::int64_t>(output.status));
 }
 
-}  // namespace vintrel
-
-namespace vintrel {
-
 BusToolFailure classifyBusToolFailure(const CommandOutput& output) {
     const std::string& error = output.stderrText;
     if (error.find("Failed to connect to bus") != std::string::npos) return BusToolFailure::noBus;
