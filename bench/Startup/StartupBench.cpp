@@ -21,7 +21,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <unistd.h>
 
@@ -46,10 +45,7 @@
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/WelcomeView/WelcomeModel.h"
-
-Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
-Q_IMPORT_QML_PLUGIN(VintrelRemote_RootViewPlugin)
+#include "VintrelRemote/Views/QmlModules.h"
 
 namespace {
 

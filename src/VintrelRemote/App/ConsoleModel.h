@@ -166,6 +166,10 @@ public:
     OnRemoveMac onRemoveMac;
     OnSettingsChanged onSettingsChanged;
 
+    // The time every page and card reads: the environment's clock, so that
+    // tests and pictures run the screens on a virtual one.
+    Clock& clock() const { return *environment_.clock; }
+
     // ---- Files and start-up
 
     void save();

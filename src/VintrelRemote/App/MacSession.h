@@ -287,6 +287,10 @@ signals:
     void latencyChanged();
 
 private:
+    // The screen tests and pictures publish fixed readings through it;
+    // nothing in the app uses it.
+    friend class DemoSeam;
+
     struct Opened;
     struct Attempt;
     struct Inspected {

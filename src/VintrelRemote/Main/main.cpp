@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include "Platform/Notifications/Notifier.h"
 #include "Platform/Preferences/Preferences.h"
@@ -21,10 +20,7 @@
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/WelcomeView/WelcomeModel.h"
-
-Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
-Q_IMPORT_QML_PLUGIN(VintrelRemote_RootViewPlugin)
+#include "VintrelRemote/Views/QmlModules.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -8,17 +8,13 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 
 #include "DemoFleet.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
-
-Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
-Q_IMPORT_QML_PLUGIN(VintrelRemote_RootViewPlugin)
+#include "VintrelRemote/Views/QmlModules.h"
 
 namespace {
 

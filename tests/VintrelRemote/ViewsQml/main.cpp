@@ -5,15 +5,11 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include "../Shots/DemoFleet.h"
+#include "VintrelRemote/Views/QmlModules.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
-
-Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
-Q_IMPORT_QML_PLUGIN(VintrelRemote_RootViewPlugin)
 
 class ViewsTestSetup : public QObject {
     Q_OBJECT

@@ -55,19 +55,21 @@ Item {
         function test_routeTable() {
             const model = demo.make(3, false)
             const view = show(model)
-            const header = findChild(view, "pageHeader")
+            const page = findChild(view, "page")
             compare(model.page, "overview")
-            compare(header.title, "Overview")
+            compare(page.item.objectName, "overviewPage")
             const routes = [["macs", "Macs"], ["alerts", "Alerts"], ["activity", "Activity"], ["logs", "Logs"],
-                            ["account", "Account"], ["settings", "Settings"], ["overview", "Overview"]]
+                            ["account", "Account"], ["settings", "Settings"]]
             for (const [route, title] of routes) {
                 model.go(route)
                 compare(model.page, route)
-                compare(header.title, title)
+                compare(findChild(page.item, "pageHeader").title, title)
             }
+            model.go("overview")
+            compare(page.item.objectName, "overviewPage")
             model.openMac(demo.macID(model, 1))
             compare(model.page, "mac")
-            compare(header.title, "Render Node")
+            compare(findChild(page.item, "pageHeader").title, "Render Node")
             compare(model.pageMacID, demo.macID(model, 1))
             model.openMac("AAAAAAAA")
             compare(model.route, "mac")

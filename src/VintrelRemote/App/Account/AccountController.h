@@ -240,6 +240,10 @@ signals:
     void pendingJoinsChanged();
 
 private:
+    // The screen tests and pictures publish a fixed phase and name through
+    // it; nothing in the app uses it.
+    friend class DemoSeam;
+
     using Action = std::function<QCoro::Task<>()>;
 
     // ---- Published state, each set in one place

@@ -1,9 +1,11 @@
 import QtQuick
 import VintrelRemote.Theme
 import VintrelRemote.RootView
+import VintrelRemote.OverviewView
 
 // The page of the current route. The start-up error wins over every route;
-// pages still to come are titled placeholders bound to the same state.
+// pages still to come are titled placeholders bound to the same state. A page
+// is handed the root model untyped: page modules never import this one.
 Item {
     id: area
     required property RootModel root
@@ -18,18 +20,40 @@ Item {
         message: area.root.startupError
     }
 
-    Item {
+    // The page switch: one component per page key of the root model.
+    readonly property var pages: ({
+        "overview": overviewPage
+    })
+
+    Loader {
+        id: page
         objectName: "page"
         visible: area.root.page !== "startupError"
         anchors.fill: parent
         // A fresh page for each Mac: its own state starts afresh.
         property string identity: area.root.page + ":" + area.root.pageMacID
-        PageHeader {
-            objectName: "pageHeader"
-            x: 32
-            y: 34
-            width: parent.width - 64
-            title: area.root.pageTitle
+        onIdentityChanged: place()
+        Component.onCompleted: place()
+        function place() {
+            sourceComponent = null
+            sourceComponent = area.pages[area.root.page] ?? placeholderPage
+        }
+    }
+
+    Component {
+        id: overviewPage
+        OverviewPage { root: area.root }
+    }
+    Component {
+        id: placeholderPage
+        Item {
+            PageHeader {
+                objectName: "pageHeader"
+                x: 32
+                y: 34
+                width: parent.width - 64
+                title: area.root.pageTitle
+            }
         }
     }
 }

@@ -28,6 +28,9 @@ class RootModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The app makes the root model.")
+    Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    // What the pages read: a page's own model takes the console from here.
+    Q_PROPERTY(vintrel::ConsoleModel* console READ console CONSTANT)
     Q_PROPERTY(bool signedOut READ signedOut WRITE setSignedOut NOTIFY signedOutChanged)
     Q_PROPERTY(QString page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
@@ -66,6 +69,7 @@ public:
     // The account whose phase and join prompt the window follows.
     void setAccount(AccountController* account);
 
+    ConsoleModel* console() const { return &console_; }
     bool signedOut() const;
     void setSignedOut(bool signedOut);
     QString page() const;

@@ -1,0 +1,12 @@
+#pragma once
+
+// The screens' QML modules are static: a program that shows them includes
+// this header in one source file (beside linking VintrelViews) so that each
+// module's plugin is registered before the first engine imports it. The list
+// matches the one in Views/CMakeLists.txt.
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_OverviewViewPlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_RootViewPlugin)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "RemoteConsoleKit/Fleet/MacHistory.h"
+#include "RemoteConsoleKit/Fleet/MacVitals.h"
+#include "RemoteProtocol/Messages/Capabilities.h"
+#include "VintrelRemote/App/Account/AccountController.h"
+#include "VintrelRemote/App/MacSession.h"
+
+namespace vintrel {
+
+// The one way the pictures and screen tests put fixed readings into a live
+// session or account, as if a Mac or the account service had sent them: each
+// call publishes through the object's own signal, so the screens redraw
+// exactly as they do for real data. Later screens add their panels here.
+class DemoSeam {
+public:
+    static void publishStatus(MacSession& session, SessionStatus status);
+    static void publishCapabilities(MacSession& session, std::optional<Capabilities> capabilities);
+    static void publishVitals(MacSession& session, std::optional<MacVitals> vitals);
+    static void publishHistory(MacSession& session, MacHistory history);
+    static void publishProcesses(MacSession& session, MacSession::ProcessesLoad processes);
+    static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
+};
+
+}  // namespace vintrel
