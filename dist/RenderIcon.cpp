@@ -11,24 +11,24 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: render-icon <icon.svg> <hicolor folder> <name> <size>...\n");
-        return 2;
-    }
     // Drawing needs the GUI side of Qt, though nothing is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() < 5) {
+        std::fprintf(stderr, "usage: render-icon <icon.svg> <hicolor folder> <name> <size>...\n");
+        return 2;
+    }
     QSvgRenderer renderer(arguments.at(1));
     if (!renderer.isValid()) {
-        std::fprintf(stderr, "render-icon: %s is not a drawable SVG\n", argv[1]);
+        std::fprintf(stderr, "render-icon: %s is not a drawable SVG\n", qPrintable(arguments.at(1)));
         return 1;
     }
     for (qsizetype i = 4; i < arguments.size(); ++i) {
         bool ok = false;
         const int size = arguments.at(i).toInt(&ok);
         if (!ok || size <= 0 || size > 1024) {
-            std::fprintf(stderr, "render-icon: %s is not an icon size\n", argv[i]);
+            std::fprintf(stderr, "render-icon: %s is not an icon size\n", qPrintable(arguments.at(i)));
             return 2;
         }
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
