@@ -4,6 +4,7 @@
 // hands the address to that console and ends.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QStandardPaths>
@@ -26,7 +27,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vintrel"));
     QApplication::setApplicationName(QStringLiteral("Vintrel Remote"));
-    QApplication::setDesktopFileName(QStringLiteral("vintrel-remote"));
+    // The desktop entry's id: the desktop finds the launcher, its icon and the
+    // address handler by it.
+    QApplication::setDesktopFileName(QStringLiteral("com.vintrel.remote"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/VintrelRemote/Theme/com.vintrel.remote.svg")));
 
     // One console per user: a later one only passes its callback addresses on.
     const QStringList addresses = vintrel::CallbackAddresses::addressesIn(QApplication::arguments());

@@ -17,6 +17,7 @@ Item {
     Component { id: primaryComponent; PrimaryButton { text: "Go" } }
     Component { id: secondaryComponent; SecondaryButton { text: "Later" } }
     Component { id: sparkComponent; Sparkline { width: 100; height: 40; values: [] } }
+    Component { id: appIconComponent; AppIcon { size: 48 } }
 
     TestCase {
         name: "Components"
@@ -142,6 +143,15 @@ Item {
             compare(spark.points.length, 3)
             compare(spark.points[0].y, 1)
             compare(spark.points[2].x, 100)
+        }
+
+        function test_app_icon_is_the_desktop_drawing() {
+            const icon = createTemporaryObject(appIconComponent, root)
+            tryCompare(icon, "status", Image.Ready)
+            compare(icon.width, 48)
+            // The green face, not an empty or broken image.
+            const face = grabImage(icon).pixel(24, 6)
+            verify(face.g > face.r && face.g > face.b, face)
         }
     }
 }

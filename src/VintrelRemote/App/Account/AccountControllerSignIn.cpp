@@ -1,11 +1,18 @@
 #include "VintrelRemote/App/Account/AccountController.h"
 
+#include <QLoggingCategory>
+
 #include "VintrelRemote/App/Account/AccountKeychain.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 
 namespace vintrel {
 
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES="com.vintrel.remote.account.debug=true"):
+// tells whether the desktop's callback addresses reach the account at all,
+// without the one-time code they carry.
+Q_LOGGING_CATEGORY(callbackCategory, "com.vintrel.remote.account", QtInfoMsg)
 
 constexpr const char* callbackHost = "connected";
 
@@ -46,6 +53,7 @@ void AccountController::cancelWebSignIn() { setWaiting(std::nullopt, std::nullop
 
 void AccountController::handleCallback(const QString& address) {
     if (!hasCallbackScheme(address)) return;
+    qCDebug(callbackCategory) << (namesCallbackHost(address) ? "Sign-in callback received." : "Callback address received.");
     environment_.bringToFront();
     if (!namesCallbackHost(address)) {
         refreshIfStale();

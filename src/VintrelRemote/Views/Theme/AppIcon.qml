@@ -1,23 +1,13 @@
 import QtQuick
-import VintrelRemote.Theme
 
-// The application's icon: the gauge glyph in onAccent on the accent gradient.
-Rectangle {
-    id: appIcon
+// The application's own icon, the drawing the desktop shows for the console.
+Image {
     property real size: 76
     width: size
     height: size
-    radius: size * 0.23
-    gradient: Gradient {
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: Theme.accent }
-        GradientStop { position: 1; color: Theme.accentEnd }
-    }
-    Icon {
-        anchors.centerIn: parent
-        name: "gauge.with.dots.needle.33percent"
-        size: appIcon.size * 0.56
-        color: Theme.onAccent
-    }
+    source: "qrc:/qt/qml/VintrelRemote/Theme/com.vintrel.remote.svg"
+    // Drawn at twice the size so it stays sharp on a high-density screen.
+    sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2))
+    smooth: true
     Accessible.ignored: true
 }
