@@ -98,7 +98,10 @@ TEST(LsofPortDiscovery, statusesAndRunnerFailures) {
             EXPECT_EQ(error.reason(), *c.failure);
             EXPECT_EQ(error.description(), "Port scan failed: " + *c.failure);
         }
-        EXPECT_EQ(runner->calls(), (std::vector<ScriptedCommandRunner::Call>{{lsof, LsofPortDiscovery::arguments()}}));
+        // A failed run ends the scan: its error is the answer.
+        std::vector<ScriptedCommandRunner::Call> calls{{lsof, LsofPortDiscovery::argumentRuns()[0]}};
+        if (!c.failure) calls.push_back({lsof, LsofPortDiscovery::argumentRuns()[1]});
+        EXPECT_EQ(runner->calls(), calls);
     }
     auto runner = std::make_shared<ScriptedCommandRunner>();
     runner->fail(lsof, CommandError::cancelled());
@@ -139,6 +142,30 @@ TEST(PortService, addsEachOwnersStartTimeAskingOncePerPid) {
     EXPECT_EQ(inspector->asked, (std::map<std::int64_t, int>{{77, 1}, {401, 1}, {812, 1}, {900, 1}}));
 }
 
+// A bound UDP socket of this test's own process, on loopback.
+class BoundUDPSocket {
+public:
+    BoundUDPSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("udp socket");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~BoundUDPSocket() { ::close(fd_); }
+    BoundUDPSocket(const BoundUDPSocket&) = delete;
+    BoundUDPSocket& operator=(const BoundUDPSocket&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
 TEST(LsofPortDiscovery, findsAListeningChildOnThisMachine) {
     const auto lsof = LsofPortDiscovery::locateLsof();
     ASSERT_TRUE(lsof) << "lsof is not installed";
@@ -155,6 +182,21 @@ TEST(LsofPortDiscovery, findsAListeningChildOnThisMachine) {
     ASSERT_TRUE(found->startTime);
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_NEAR(*found->startTime, now, 120);
+}
+
+TEST(LsofPortDiscovery, listsTCPListenersAndUDPSocketsTogether) {
+    const auto lsof = LsofPortDiscovery::locateLsof();
+    if (!lsof) GTEST_SKIP() << "lsof is not installed";
+    const testing::ListeningChild child("vintrel-tcp");
+    const BoundUDPSocket udp;
+    const auto ports = LsofPortDiscovery(std::make_shared<ShellCommand>(std::chrono::seconds(60)), *lsof).discover();
+    const auto has = [&](std::int64_t pid, int port, PortProtocol protocol) {
+        return std::any_of(ports.begin(), ports.end(), [&](const PortInfo& p) {
+            return p.pid == pid && p.port == port && p.protocolType == protocol && p.address == "127.0.0.1";
+        });
+    };
+    EXPECT_TRUE(has(child.pid(), child.port(), PortProtocol::tcp));
+    EXPECT_TRUE(has(::getpid(), udp.port(), PortProtocol::udp));
 }
 
 }  // namespace
