@@ -82,6 +82,14 @@ std::size_t leadingRunLength(std::string_view text, bool whiteSpace) {
     const auto length = static_cast<int32_t>(text.size());
     int32_t end = 0;
     while (end < length) {
+        // ASCII is settled here: tool output is mostly ASCII, and the runs read
+        // this way can be long.
+        if (bytes[end] < 0x80) {
+            const bool space = bytes[end] == ' ' || (bytes[end] >= '\t' && bytes[end] <= '\r');
+            if (space != whiteSpace) break;
+            ++end;
+            continue;
+        }
         int32_t next = end;
         UChar32 c = 0;
         U8_NEXT(bytes, next, length, c);
