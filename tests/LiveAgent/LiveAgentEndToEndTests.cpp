@@ -2,7 +2,12 @@
 
 #include <QTcpServer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
@@ -137,6 +142,60 @@ TEST(LiveAgent, GPUNetworkAndDNSDecode) {
     } catch (const RemoteError& refusal) {
         EXPECT_EQ(refusal.message, testing::LiveReadings::onlyLoopbackText);
     }
+}
+
+// A DNS server on loopback that takes queries and never answers, so each
+// probe of it runs for dig's whole time-out.
+class SilentDNSServer {
+public:
+    explicit SilentDNSServer(const char* address) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(53);
+        ::inet_pton(AF_INET, address, &where.sin_addr);
+        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
+    }
+    ~SilentDNSServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentDNSServer(const SilentDNSServer&) = delete;
+    SilentDNSServer& operator=(const SilentDNSServer&) = delete;
+    bool bound() const { return bound_; }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
+
+// Pipelined requests take a few workers in the order asked; when the
+// connection ends, the waiting ones are dropped and the running ones cancelled.
+TEST(LiveAgent, ReadingsShareAFewWorkersAndEndWithTheirConnection) {
+    if (!std::filesystem::exists("/usr/bin/dig")) GTEST_SKIP() << "dig is not installed";
+    const char* address = "127.0.0.85";
+    const SilentDNSServer silent(address);
+    if (!silent.bound()) GTEST_SKIP() << "cannot bind " << address << ":53 (taken, or binding needs privileges)";
+    LiveHarness h;
+    const auto live = h.agent.config().live;
+    constexpr std::size_t asked = 12;
+    std::vector<std::shared_ptr<testing::TaskOutcome<ServerProbe>>> probes;
+    for (std::size_t i = 0; i < asked; ++i) probes.push_back(testing::start(h.client->dnsProbe(address, "example.com")));
+    ASSERT_TRUE(testing::processUntil([&] { return live->workFigures().started == testing::LiveReadings::workerCount; }));
+    testing::processFor(100);
+    EXPECT_EQ(live->workFigures().started, testing::LiveReadings::workerCount) << "the rest wait for a worker";
+
+    h.client->close();
+    ASSERT_TRUE(testing::processUntil([&] {
+        const auto figures = live->workFigures();
+        return figures.running == 0 && figures.started + figures.dropped == asked;
+    }));
+    const auto figures = live->workFigures();
+    EXPECT_EQ(figures.asked, asked);
+    EXPECT_EQ(figures.started, testing::LiveReadings::workerCount);
+    EXPECT_EQ(figures.peakRunning, testing::LiveReadings::workerCount);
+    EXPECT_EQ(figures.cancelledWhileRunning, testing::LiveReadings::workerCount);
+    EXPECT_EQ(figures.dropped, asked - testing::LiveReadings::workerCount);
+    EXPECT_EQ(figures.startOrder, (std::vector<std::size_t>{0, 1, 2, 3}));
+    for (const auto& probe : probes) EXPECT_TRUE(probe->done);
 }
 
 TEST(LiveAgent, ContainersAndImagesDecodeOrSayWhy) {
