@@ -1,7 +1,7 @@
 // Feeds what the readers on the watched machine take in from outside: the
-// local model server's HTTP reply and the lines of ps and scutil. Besides the
-// sanitizers it checks that nothing read grows beyond its input, and that
-// fields read from a line come out trimmed.
+// local model server's HTTP reply, the lines of ps and the proxy listing.
+// Besides the sanitizers it checks that nothing read grows beyond its input,
+// and that fields read from a line come out trimmed.
 //
 // Input: the first byte picks the reader, the rest is its input (for the two
 // process listings, split at the first NUL).
@@ -59,10 +59,8 @@ void proxies(std::string_view input) {
     }
 }
 
-void vpns(std::string_view input) { VPNListParser::parse(input); }
-
 using Reader = void (*)(std::string_view);
-constexpr Reader readers[] = {httpReply, processLines, processListing, processIdentity, proxies, vpns};
+constexpr Reader readers[] = {httpReply, processLines, processListing, processIdentity, proxies};
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "DNSVeskKit/Reading/NetworkInput.h"
 #include "DNSVeskKit/Reading/SystemDNSReader.h"
 #include "VintrelCore/Utilities/ShellCommand.h"
+#include "support/BoundUDPSocket.h"
 #include "support/CommandRunnerDoubles.h"
 
 namespace vintrel {
@@ -233,23 +234,17 @@ public:
         friend bool operator==(const Question&, const Question&) = default;
     };
 
-    explicit LoopbackDNSResponder(const char* address) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(53);
-        ::inet_pton(AF_INET, address, &where.sin_addr);
-        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
-        if (bound_) thread_ = std::thread([this] { serve(); });
+    explicit LoopbackDNSResponder(const char* address) : socket_(address, 53) {
+        if (socket_.bound()) thread_ = std::thread([this] { serve(); });
     }
     ~LoopbackDNSResponder() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) ::close(fd_);
     }
     LoopbackDNSResponder(const LoopbackDNSResponder&) = delete;
     LoopbackDNSResponder& operator=(const LoopbackDNSResponder&) = delete;
 
-    bool bound() const { return bound_; }
+    bool bound() const { return socket_.bound(); }
     std::vector<Question> questions() const {
         const std::lock_guard lock(mutex_);
         return questions_;
@@ -258,12 +253,12 @@ public:
 private:
     void serve() {
         while (!stop_) {
-            pollfd entry{fd_, POLLIN, 0};
+            pollfd entry{socket_.fd(), POLLIN, 0};
             if (::poll(&entry, 1, 50) <= 0) continue;
             unsigned char packet[512];
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
-            const auto size = ::recvfrom(fd_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            const auto size = ::recvfrom(socket_.fd(), packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (size < 12) continue;
             // The question: labels from byte 12 to the root label, then the type.
             std::string name;
@@ -285,12 +280,11 @@ private:
             reply[2] = static_cast<unsigned char>(0x80 | (packet[2] & 0x01));
             reply[3] = 0x83;
             for (int i = 6; i < 12; ++i) reply[i] = 0;
-            ::sendto(fd_, reply, length, 0, reinterpret_cast<const sockaddr*>(&from), fromLength);
+            ::sendto(socket_.fd(), reply, length, 0, reinterpret_cast<const sockaddr*>(&from), fromLength);
         }
     }
 
-    int fd_;
-    bool bound_ = false;
+    testing::BoundUDPSocket socket_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;
     mutable std::mutex mutex_;

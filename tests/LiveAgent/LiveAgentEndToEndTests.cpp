@@ -2,10 +2,6 @@
 
 #include <QTcpServer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <csignal>
@@ -20,6 +16,7 @@
 #include "VintrelLive/VirtualClock.h"
 #include "agent/EventLoopWait.h"
 #include "agent/TestAgent.h"
+#include "../support/BoundUDPSocket.h"
 
 namespace vintrel {
 namespace {
@@ -144,35 +141,14 @@ TEST(LiveAgent, GPUNetworkAndDNSDecode) {
     }
 }
 
-// A DNS server on loopback that takes queries and never answers, so each
-// probe of it runs for dig's whole time-out.
-class SilentDNSServer {
-public:
-    explicit SilentDNSServer(const char* address) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(53);
-        ::inet_pton(AF_INET, address, &where.sin_addr);
-        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
-    }
-    ~SilentDNSServer() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SilentDNSServer(const SilentDNSServer&) = delete;
-    SilentDNSServer& operator=(const SilentDNSServer&) = delete;
-    bool bound() const { return bound_; }
-
-private:
-    int fd_;
-    bool bound_ = false;
-};
-
 // Pipelined requests take a few workers in the order asked; when the
 // connection ends, the waiting ones are dropped and the running ones cancelled.
 TEST(LiveAgent, ReadingsShareAFewWorkersAndEndWithTheirConnection) {
     if (!std::filesystem::exists("/usr/bin/dig")) GTEST_SKIP() << "dig is not installed";
+    // A DNS server that takes queries and never answers, so that each probe
+    // runs for dig's whole time-out.
     const char* address = "127.0.0.85";
-    const SilentDNSServer silent(address);
+    const testing::BoundUDPSocket silent(address, 53);
     if (!silent.bound()) GTEST_SKIP() << "cannot bind " << address << ":53 (taken, or binding needs privileges)";
     LiveHarness h;
     const auto live = h.agent.config().live;

@@ -7,6 +7,7 @@
 #include "PortVeskKit/Discovery/PortDiscovery.h"
 #include "VintrelCore/Process/SystemProcessInspector.h"
 #include "VintrelCore/Utilities/ShellCommand.h"
+#include "support/BoundUDPSocket.h"
 #include "support/CommandRunnerDoubles.h"
 #include "support/ListeningChild.h"
 #include "support/ToolFixture.h"
@@ -142,30 +143,6 @@ TEST(PortService, addsEachOwnersStartTimeAskingOncePerPid) {
     EXPECT_EQ(inspector->asked, (std::map<std::int64_t, int>{{77, 1}, {401, 1}, {812, 1}, {900, 1}}));
 }
 
-// A bound UDP socket of this test's own process, on loopback.
-class BoundUDPSocket {
-public:
-    BoundUDPSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("udp socket");
-        }
-        port_ = ntohs(address.sin_port);
-    }
-    ~BoundUDPSocket() { ::close(fd_); }
-    BoundUDPSocket(const BoundUDPSocket&) = delete;
-    BoundUDPSocket& operator=(const BoundUDPSocket&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
-
 TEST(LsofPortDiscovery, findsAListeningChildOnThisMachine) {
     const auto lsof = LsofPortDiscovery::locateLsof();
     ASSERT_TRUE(lsof) << "lsof is not installed";
@@ -188,7 +165,8 @@ TEST(LsofPortDiscovery, listsTCPListenersAndUDPSocketsTogether) {
     const auto lsof = LsofPortDiscovery::locateLsof();
     if (!lsof) GTEST_SKIP() << "lsof is not installed";
     const testing::ListeningChild child("vintrel-tcp");
-    const BoundUDPSocket udp;
+    const testing::BoundUDPSocket udp;
+    ASSERT_TRUE(udp.bound());
     const auto ports = LsofPortDiscovery(std::make_shared<ShellCommand>(std::chrono::seconds(60)), *lsof).discover();
     const auto has = [&](std::int64_t pid, int port, PortProtocol protocol) {
         return std::any_of(ports.begin(), ports.end(), [&](const PortInfo& p) {

@@ -202,6 +202,20 @@ TEST(PSProcessLister, longLoginNamesOnThisMachine) {
     EXPECT_EQ(row->user, login);
 }
 
+// On Linux a command name is a name: one holding "/" (as kernel threads'
+// names do) is shown whole.
+TEST(PSProcessLister, namesWithASlashOnThisMachine) {
+    if (!std::filesystem::exists("/bin/ps")) GTEST_SKIP() << "ps is not installed";
+    const testing::ListeningChild child("vintrel/slash");
+    const auto snapshot = PSProcessLister(std::make_shared<ShellCommand>(std::chrono::seconds(30)), std::make_shared<ScriptedPorts>(),
+                                          std::make_shared<SystemProcessInspector>())
+                              .snapshot();
+    const auto row = std::find_if(snapshot.entries.begin(), snapshot.entries.end(), [&](const auto& e) { return e.pid == child.pid(); });
+    ASSERT_NE(row, snapshot.entries.end());
+    EXPECT_EQ(row->executable, "vintrel/slash");
+    EXPECT_EQ(row->name(), "vintrel/slash");
+}
+
 // A process's CPU time in a /proc folder of the test's own: user and system
 // ticks, and its start in ticks since boot.
 void writeStat(const std::filesystem::path& root, std::int64_t pid, std::uint64_t user, std::uint64_t system, std::uint64_t start) {

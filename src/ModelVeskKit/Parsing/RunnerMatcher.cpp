@@ -20,10 +20,9 @@ std::optional<ProcessLine> shortLine(std::string_view raw) {
     const std::string line = text::repairedUtf8(raw);
     toolText::LineScanner scan(line);
     scan.skipWhiteSpace();
-    const auto pid = toolText::decimal(scan.digits());
-    if (!pid || !scan.skipWhiteSpace()) return std::nullopt;
-    const auto ppid = toolText::decimal(scan.digits());
-    if (!ppid || !scan.skipWhiteSpace()) return std::nullopt;
+    const auto pid = scan.numberField();
+    const auto ppid = pid ? scan.numberField() : std::nullopt;
+    if (!ppid) return std::nullopt;
     const auto command = scan.restTrimmed();
     if (command.empty()) return std::nullopt;
     return ProcessLine{*pid, *ppid, std::string(command), {}};
@@ -34,8 +33,8 @@ std::optional<std::pair<std::int64_t, std::string>> longLine(std::string_view ra
     const std::string line = text::repairedUtf8(raw);
     toolText::LineScanner scan(line);
     scan.skipWhiteSpace();
-    const auto pid = toolText::decimal(scan.digits());
-    if (!pid || !scan.skipWhiteSpace()) return std::nullopt;
+    const auto pid = scan.numberField();
+    if (!pid) return std::nullopt;
     return std::pair{*pid, std::string(scan.restTrimmed())};
 }
 

@@ -69,10 +69,9 @@ std::optional<ProcessEntry> listingRow(std::string_view raw) {
     const std::string line = text::repairedUtf8(raw);
     toolText::LineScanner scan(line);
     scan.skipWhiteSpace();
-    const auto pid = toolText::decimal(scan.digits());
-    if (!pid || !scan.skipWhiteSpace()) return std::nullopt;
-    const auto ppid = toolText::decimal(scan.digits());
-    if (!ppid || !scan.skipWhiteSpace()) return std::nullopt;
+    const auto pid = scan.numberField();
+    const auto ppid = pid ? scan.numberField() : std::nullopt;
+    if (!ppid) return std::nullopt;
     const bool negative = scan.take('-');
     const auto uidDigits = scan.digits();
     const auto uid = uidDigits.empty() ? std::nullopt : toolText::decimal(std::string(negative ? "-" : "") + std::string(uidDigits));
@@ -91,8 +90,8 @@ std::optional<ProcessEntry> listingRow(std::string_view raw) {
         !scan.skipWhiteSpace()) {
         return std::nullopt;
     }
-    const auto rss = toolText::decimal(scan.digits());
-    if (!rss || !scan.skipWhiteSpace()) return std::nullopt;
+    const auto rss = scan.numberField();
+    if (!rss) return std::nullopt;
     row.executable = scan.restTrimmed();
     if (row.executable.empty()) return std::nullopt;
     row.pid = *pid;

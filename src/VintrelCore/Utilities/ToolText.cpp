@@ -96,6 +96,12 @@ std::string_view LineScanner::digits() {
     return run;
 }
 
+std::optional<std::int64_t> LineScanner::numberField() {
+    const auto number = decimal(digits());
+    if (!number || !skipWhiteSpace()) return std::nullopt;
+    return number;
+}
+
 std::string_view LineScanner::word() {
     const auto run = rest_.substr(0, text::leadingRunLength(rest_, false));
     rest_.remove_prefix(run.size());

@@ -37,6 +37,9 @@ public:
     bool skipWhiteSpace();
     // The run of ASCII digits at the front, possibly empty.
     std::string_view digits();
+    // A whole number of ASCII digits and the white space after it, taken
+    // together; absent (with the scanner moved on) when either is missing.
+    std::optional<std::int64_t> numberField();
     // The run of anything but white space at the front, possibly empty.
     std::string_view word();
     // Takes `c` when it stands at the front.
