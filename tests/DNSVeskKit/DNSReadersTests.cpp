@@ -2,11 +2,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "../support/ToolFixture.h"
 #include "DNSVeskKit/Overrides/FileDNSOverridesReader.h"
@@ -15,6 +20,7 @@
 #include "DNSVeskKit/Reading/NetworkInput.h"
 #include "DNSVeskKit/Reading/SystemDNSReader.h"
 #include "VintrelCore/Utilities/ShellCommand.h"
+#include "support/BoundUDPSocket.h"
 #include "support/CommandRunnerDoubles.h"
 
 namespace vintrel {
@@ -173,7 +179,7 @@ TEST(SystemDNSReader, ProbeChecksInputFirst) {
     SystemDNSReader reader(runner, scutil);
     const auto probe = reader.probe("192.168.1.1", "nosuch.example");
     EXPECT_EQ(probe, (ServerProbe{"192.168.1.1", Outcome::answered(12, "NXDOMAIN", 0)}));
-    EXPECT_EQ(runner.calls()[0].arguments, (std::vector<std::string>{"@192.168.1.1", "nosuch.example", "A", "+time=2", "+tries=1"}));
+    EXPECT_EQ(runner.calls()[0].arguments, (std::vector<std::string>{"@192.168.1.1", "-q", "nosuch.example", "-t", "A", "+time=2", "+tries=1"}));
 
     const std::tuple<std::string, std::string, DNSError> refusals[] = {
         {"fe80::1%en0", "example.com", DNSError::invalidServer()},
@@ -216,6 +222,93 @@ TEST(SystemDNSReader, RealDigAgainstAQuietLoopbackAddressTimesOut) {
     const auto probe = SystemDNSReader(runner, scutil).probe(address, "example.com");
     EXPECT_EQ(probe.server, address);
     EXPECT_EQ(probe.outcome, Outcome::timedOut());
+}
+
+// A DNS server on port 53 of a loopback address that answers every query
+// with NXDOMAIN and keeps each question's name and type.
+class LoopbackDNSResponder {
+public:
+    struct Question {
+        std::string name;
+        int type = 0;
+        friend bool operator==(const Question&, const Question&) = default;
+    };
+
+    explicit LoopbackDNSResponder(const char* address) : socket_(address, 53) {
+        if (socket_.bound()) thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackDNSResponder() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    LoopbackDNSResponder(const LoopbackDNSResponder&) = delete;
+    LoopbackDNSResponder& operator=(const LoopbackDNSResponder&) = delete;
+
+    bool bound() const { return socket_.bound(); }
+    std::vector<Question> questions() const {
+        const std::lock_guard lock(mutex_);
+        return questions_;
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd entry{socket_.fd(), POLLIN, 0};
+            if (::poll(&entry, 1, 50) <= 0) continue;
+            unsigned char packet[512];
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            const auto size = ::recvfrom(socket_.fd(), packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (size < 12) continue;
+            // The question: labels from byte 12 to the root label, then the type.
+            std::string name;
+            std::size_t at = 12;
+            while (at < static_cast<std::size_t>(size) && packet[at] != 0 && at + 1 + packet[at] < static_cast<std::size_t>(size)) {
+                name.append(reinterpret_cast<const char*>(packet + at + 1), packet[at]).push_back('.');
+                at += 1 + packet[at];
+            }
+            if (name.empty()) name = ".";
+            if (at + 5 > static_cast<std::size_t>(size)) continue;
+            {
+                const std::lock_guard lock(mutex_);
+                questions_.push_back({name, packet[at + 1] << 8 | packet[at + 2]});
+            }
+            // Header: same id and question, a response, NXDOMAIN, no records.
+            unsigned char reply[512];
+            const std::size_t length = at + 5;
+            std::copy(packet, packet + length, reply);
+            reply[2] = static_cast<unsigned char>(0x80 | (packet[2] & 0x01));
+            reply[3] = 0x83;
+            for (int i = 6; i < 12; ++i) reply[i] = 0;
+            ::sendto(socket_.fd(), reply, length, 0, reinterpret_cast<const sockaddr*>(&from), fromLength);
+        }
+    }
+
+    testing::BoundUDPSocket socket_;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<Question> questions_;
+};
+
+// Names that dig would read as a record type or class when given bare.
+TEST(SystemDNSReader, RealDigAsksForTheNameGiven) {
+    if (!std::filesystem::exists("/usr/bin/dig")) GTEST_SKIP() << "dig is not installed";
+    const char* address = "127.0.0.84";
+    const LoopbackDNSResponder responder(address);
+    if (!responder.bound()) GTEST_SKIP() << "cannot serve DNS on " << address << ":53 (taken, or binding needs privileges)";
+    ShellCommand runner(std::chrono::seconds(20));
+    const SystemDNSReader reader(runner, scutil);
+    const std::string names[] = {"mx", "txt", "any", "in", "ch", "example.com"};
+    std::vector<LoopbackDNSResponder::Question> expected;
+    for (const auto& name : names) {
+        const auto probe = reader.probe(address, name);
+        const auto* answered = probe.outcome.answeredValue();
+        ASSERT_TRUE(answered) << name;
+        EXPECT_EQ(answered->status, "NXDOMAIN") << name;
+        expected.push_back({name + ".", 1});
+    }
+    EXPECT_EQ(responder.questions(), expected);
 }
 
 TEST(ResolvConfParser, FilesAndSystemdResolved) {

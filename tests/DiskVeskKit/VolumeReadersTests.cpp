@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "DiskVeskKit/Reading/SystemDiskIOReader.h"
 #include "DiskVeskKit/Storage/SystemVolumeReaders.h"
@@ -40,6 +44,58 @@ TEST(SystemVolumeIOReader, countsEachVolumeByItsWholeDisk) {
     } catch (const DiskReadError& error) {
         EXPECT_EQ(error.description(), "Linux did not list any mounted drives.");
     }
+}
+
+// A statvfs that never answers for one mount until the test lets it go.
+class BlockingStat {
+public:
+    std::optional<FileSystemSize> operator()(const std::string& mountPoint) {
+        std::unique_lock lock(mutex_);
+        ++calls_[mountPoint];
+        if (mountPoint == blocked) released_.wait(lock, [&] { return released; });
+        return FileSystemSize{1000, 250, 4096};
+    }
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released = true;
+        released_.notify_all();
+    }
+    int calls(const std::string& mountPoint) {
+        const std::lock_guard lock(mutex_);
+        return calls_[mountPoint];
+    }
+
+    std::string blocked;
+    bool released = false;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::map<std::string, int> calls_;
+};
+
+TEST(SystemVolumeCapacityReader, aMountThatDoesNotAnswerIsLeftOut) {
+    auto stat = std::make_shared<BlockingStat>();
+    stat->blocked = "/mnt/My Data";
+    const SystemVolumeCapacityReader reader(VolumeSources{diskFixtures + "/proc/mountinfo", diskFixtures + "/sys"},
+                                            [stat](const std::string& path) { return (*stat)(path); }, std::chrono::milliseconds(100));
+    const auto paths = [](const std::vector<VolumeCapacity>& volumes) {
+        std::vector<std::string> out;
+        for (const auto& volume : volumes) out.push_back(volume.path);
+        return out;
+    };
+
+    const auto first = reader.read();
+    EXPECT_EQ(paths(first), (std::vector<std::string>{"/", "/data"}));
+    EXPECT_EQ(first.front().totalBytes, 1000 * 4096);
+    EXPECT_EQ(first.front().strictlyFreeBytes, 250 * 4096);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(paths(reader.read()), (std::vector<std::string>{"/", "/data"}));
+    EXPECT_EQ(stat->calls("/mnt/My Data"), 1) << "a mount whose call is still out is not asked again";
+    EXPECT_EQ(stat->calls("/"), 4);
+
+    stat->release();
+    for (int i = 0; i < 500 && reader.read().size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(paths(reader.read()), (std::vector<std::string>{"/", "/data", "/mnt/My Data"})) << "once it answers, it is read again";
 }
 
 TEST(SystemVolumeReaders, readThisMachineWithinPlausibleBounds) {

@@ -3,6 +3,7 @@
 #include <QTcpServer>
 
 #include <algorithm>
+#include <filesystem>
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "VintrelLive/VirtualClock.h"
 #include "agent/EventLoopWait.h"
 #include "agent/TestAgent.h"
+#include "../support/BoundUDPSocket.h"
 
 namespace vintrel {
 namespace {
@@ -137,6 +139,39 @@ TEST(LiveAgent, GPUNetworkAndDNSDecode) {
     } catch (const RemoteError& refusal) {
         EXPECT_EQ(refusal.message, testing::LiveReadings::onlyLoopbackText);
     }
+}
+
+// Pipelined requests take a few workers in the order asked; when the
+// connection ends, the waiting ones are dropped and the running ones cancelled.
+TEST(LiveAgent, ReadingsShareAFewWorkersAndEndWithTheirConnection) {
+    if (!std::filesystem::exists("/usr/bin/dig")) GTEST_SKIP() << "dig is not installed";
+    // A DNS server that takes queries and never answers, so that each probe
+    // runs for dig's whole time-out.
+    const char* address = "127.0.0.85";
+    const testing::BoundUDPSocket silent(address, 53);
+    if (!silent.bound()) GTEST_SKIP() << "cannot bind " << address << ":53 (taken, or binding needs privileges)";
+    LiveHarness h;
+    const auto live = h.agent.config().live;
+    constexpr std::size_t asked = 12;
+    std::vector<std::shared_ptr<testing::TaskOutcome<ServerProbe>>> probes;
+    for (std::size_t i = 0; i < asked; ++i) probes.push_back(testing::start(h.client->dnsProbe(address, "example.com")));
+    ASSERT_TRUE(testing::processUntil([&] { return live->workFigures().started == testing::LiveReadings::workerCount; }));
+    testing::processFor(100);
+    EXPECT_EQ(live->workFigures().started, testing::LiveReadings::workerCount) << "the rest wait for a worker";
+
+    h.client->close();
+    ASSERT_TRUE(testing::processUntil([&] {
+        const auto figures = live->workFigures();
+        return figures.running == 0 && figures.started + figures.dropped == asked;
+    }));
+    const auto figures = live->workFigures();
+    EXPECT_EQ(figures.asked, asked);
+    EXPECT_EQ(figures.started, testing::LiveReadings::workerCount);
+    EXPECT_EQ(figures.peakRunning, testing::LiveReadings::workerCount);
+    EXPECT_EQ(figures.cancelledWhileRunning, testing::LiveReadings::workerCount);
+    EXPECT_EQ(figures.dropped, asked - testing::LiveReadings::workerCount);
+    EXPECT_EQ(figures.startOrder, (std::vector<std::size_t>{0, 1, 2, 3}));
+    for (const auto& probe : probes) EXPECT_TRUE(probe->done);
 }
 
 TEST(LiveAgent, ContainersAndImagesDecodeOrSayWhy) {

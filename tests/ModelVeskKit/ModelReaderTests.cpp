@@ -54,6 +54,55 @@ TEST(LoopbackAPIClient, AsksTheTestServer) {
     EXPECT_EQ(requests[0].rfind("GET /api/ps HTTP/1.1\r\nHost: 127.0.0.1:", 0), 0u);
 }
 
+// Replies a runner (or whatever holds its port) may send: sizes at the limits
+// of their types, a header without a value, bodies shorter or longer than
+// declared. None may read outside the reply or grow beyond it.
+TEST(LoopbackAPIClient, HostileReplies) {
+    const std::string head = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string body(100'000, 'x');
+    struct Case {
+        std::string reply;
+        std::optional<std::string> body;  // absent: refused
+    };
+    const Case cases[] = {
+        {chunked + "ffffffffffffffff\r\n" + body + "\r\n0\r\n\r\n", std::nullopt},
+        {chunked + "fffffffffffffffe\r\nab\r\n0\r\n\r\n", std::nullopt},
+        {chunked + "10000000000000000\r\nab\r\n0\r\n\r\n", std::nullopt},
+        {chunked + "3\r\nab\r\n0\r\n\r\n", std::nullopt},
+        {chunked + "2\r\nabcd\r\n0\r\n\r\n", std::nullopt},
+        {chunked + "2\r\nab", std::nullopt},
+        {chunked + "2\r\nab\r\n", std::nullopt},
+        {chunked + "2\r\nab\r\n0\r\n\r\n", "ab"},
+        {head + "Content-Length:", std::nullopt},
+        {head + "Content-Length:\r\n\r\nabc", std::nullopt},
+        {head + "Content-Length:   \r\n\r\nabc", std::nullopt},
+        {head + "Content-Length: 3x\r\n\r\nabc", std::nullopt},
+        {head + "Content-Length: -1\r\n\r\nabc", std::nullopt},
+        {head + "Content-Length: 18446744073709551616\r\n\r\nabc", std::nullopt},
+        {head + "Content-Length: 18446744073709551615\r\n\r\nabc", std::nullopt},
+        {head + "Content-Length: 4\r\n\r\nabc", std::nullopt},
+        {head + "Content-Length: 2\r\n\r\nabc", "ab"},
+        {head + "Content-Length: 3 \r\n\r\nabc", "abc"},
+        {head + "Content-Length: 0\r\n\r\nabc", ""},
+        {head + "\r\nabc", "abc"},
+        {"HTTP/1.1 20", std::nullopt},
+        {"HTTP/1.1\r\n\r\n", std::nullopt},
+        {"HTTP/1.1 2000 OK\r\n\r\n", std::nullopt},
+        {head + "Content-Length: 1\r\n\r\n" + std::string(LoopbackAPIClient::maximumResponseBytes, 'x'), std::nullopt},
+    };
+    for (const auto& [reply, expected] : cases) {
+        SCOPED_TRACE(reply.substr(0, 80));
+        std::optional<std::string> got;
+        try {
+            got = LoopbackAPIClient::bodyOf(reply);
+        } catch (const LocalAPIError& error) {
+            EXPECT_EQ(error.kind(), LocalAPIError::Kind::badResponse);
+        }
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(LoopbackAPIClient, RefusesBadPathsBeforeConnecting) {
     LoopbackAPIClient client(std::chrono::seconds(1));
     const std::pair<int, std::string> cases[] = {

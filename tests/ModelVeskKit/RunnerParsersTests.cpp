@@ -21,6 +21,48 @@ TEST(ProcessLineParser, JoinsListingsAndSkipsLinesThatDoNotRead) {
     EXPECT_EQ((ProcessLine{1, 0, "///", ""}).name(), "///");
 }
 
+// Lines read field by field: long runs of blanks cost no more than their
+// length, and the fields come out as before.
+TEST(ProcessLineParser, LinesOfEveryShape) {
+    const std::string blanks(60'000, ' ');
+    struct Case {
+        std::string comm, args;
+        std::vector<ProcessLine> expected;
+    };
+    const Case cases[] = {
+        {"  7  1  /usr/bin/python3" + blanks, "7 /usr/bin/python3 -m mlx_lm.server" + blanks,
+         {{7, 1, "/usr/bin/python3", "/usr/bin/python3 -m mlx_lm.server"}}},
+        {"7 1 python3", "7" + blanks + "python3" + blanks + "-m" + blanks + "x" + blanks,
+         {{7, 1, "python3", "python3" + blanks + "-m" + blanks + "x"}}},
+        {"7 1 a\u00a0b\u2003", "7\t\u3000args here\u00a0", {{7, 1, "a\u00a0b", "args here"}}},
+        {"7 1 x", "7 ", {{7, 1, "x", ""}}},
+        {"7 1 x", "7", {{7, 1, "x", ""}}},
+        {"7 1" + blanks, "", {}},
+        {"7 1", "", {}},
+        {"71 x", "", {}},
+        {"7x 1 x", "", {}},
+        {"-7 1 x", "", {}},
+        {"99999999999999999999 1 x", "", {}},
+        {"7 1 x\n8 7 y", "8 y --flag\n8 y --later", {{7, 1, "x", ""}, {8, 7, "y", "y --later"}}},
+        {"7 1 caf\xc3", "", {{7, 1, "caf\xef\xbf\xbd", ""}}},
+    };
+    for (const auto& [comm, args, expected] : cases) {
+        SCOPED_TRACE(comm.substr(0, 40));
+        EXPECT_EQ(ProcessLineParser::parse(comm, args), expected);
+    }
+}
+
+TEST(ProcessLine, OnlyAPathIsCutToItsLastPiece) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/opt/homebrew/bin/ollama", "ollama"},
+        {"kworker/R-rcu_gp", "kworker/R-rcu_gp"},
+        {"ollama/runner", "ollama/runner"},
+        {"ollama", "ollama"},
+        {"/usr/bin/", "bin"},
+    };
+    for (const auto& [command, name] : cases) EXPECT_EQ((ProcessLine{2, 1, command, ""}).name(), name) << command;
+}
+
 TEST(RunnerMatcher, MatchesEachRunnerProcess) {
     const auto lines = ProcessLineParser::parse(toolFixture("ps/comm.txt"), toolFixture("ps/args.txt"));
     using Match = RunnerMatcher::Match;

@@ -99,6 +99,16 @@ TEST(ProxyParser, Settings) {
     EXPECT_FALSE(ProxyParser::parse("HTTPEnable : 1"));
 }
 
+TEST(ProxyParser, LinesReadFieldByField) {
+    const std::string blanks(60'000, ' ');
+    const auto parsed = ProxyParser::parse("<dictionary> {\n  HTTPEnable :" + blanks + "1" + blanks + "\n  HTTPProxy:host\t\n"
+                                           "  HTTPPort : " + blanks + "\n  ExceptionsList : <array> {\n    0 : *.local" + blanks +
+                                           "\n    1 :" + blanks + "\n    x : y\n    2:10.0.0.0/8\n  }\n  Broken" + blanks + "\n}\n");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->http, (ProxyEndpoint{"host", std::nullopt})) << "an empty port is no port";
+    EXPECT_EQ(parsed->exceptions, (std::vector<std::string>{"*.local", "10.0.0.0/8"}));
+}
+
 TEST(VPNListParser, Services) {
     const std::vector<VPNService> expected{{"Office WG", "Connected", "VPN:com.wireguard.macos", true},
                                            {"Home IPSec", "Disconnected", "IPSec", false}};

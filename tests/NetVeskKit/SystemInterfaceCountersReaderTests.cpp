@@ -33,8 +33,8 @@ TEST(SystemInterfaceCountersReader, EmptyListFailsButNoLinkEntriesGiveNothing) {
         SystemInterfaceCountersReader::countersFrom({});
         ADD_FAILURE() << "an empty list was accepted";
     } catch (const NetError& error) {
-        EXPECT_EQ(error, NetError::unavailable("macOS did not list the network interfaces."));
-        EXPECT_STREQ(error.what(), "macOS did not list the network interfaces.");
+        EXPECT_EQ(error, NetError::unavailable("Linux did not list the network interfaces."));
+        EXPECT_STREQ(error.what(), "Linux did not list the network interfaces.");
     }
     const std::vector<Entry> addressesOnly = {{"lo", AF_INET, std::nullopt}, {"lo", AF_INET6, std::nullopt}};
     EXPECT_TRUE(SystemInterfaceCountersReader::countersFrom(addressesOnly).empty());

@@ -83,7 +83,7 @@ TEST(SystemNetworkReader, SnapshotDegradesButFailsWithoutRouteAndInterfaces) {
             SystemNetworkReader(runner, dns, tools).snapshot();
             ADD_FAILURE() << "no error";
         } catch (const NetError& error) {
-            EXPECT_EQ(error.description(), "macOS network information could not be read.");
+            EXPECT_EQ(error.description(), "Linux network information could not be read.");
         }
         EXPECT_EQ(runner.calls().size(), 2u);
         EXPECT_EQ(dns.asked, 0);

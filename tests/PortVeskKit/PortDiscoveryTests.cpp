@@ -7,6 +7,7 @@
 #include "PortVeskKit/Discovery/PortDiscovery.h"
 #include "VintrelCore/Process/SystemProcessInspector.h"
 #include "VintrelCore/Utilities/ShellCommand.h"
+#include "support/BoundUDPSocket.h"
 #include "support/CommandRunnerDoubles.h"
 #include "support/ListeningChild.h"
 #include "support/ToolFixture.h"
@@ -98,7 +99,10 @@ TEST(LsofPortDiscovery, statusesAndRunnerFailures) {
             EXPECT_EQ(error.reason(), *c.failure);
             EXPECT_EQ(error.description(), "Port scan failed: " + *c.failure);
         }
-        EXPECT_EQ(runner->calls(), (std::vector<ScriptedCommandRunner::Call>{{lsof, LsofPortDiscovery::arguments()}}));
+        // A failed run ends the scan: its error is the answer.
+        std::vector<ScriptedCommandRunner::Call> calls{{lsof, LsofPortDiscovery::argumentRuns()[0]}};
+        if (!c.failure) calls.push_back({lsof, LsofPortDiscovery::argumentRuns()[1]});
+        EXPECT_EQ(runner->calls(), calls);
     }
     auto runner = std::make_shared<ScriptedCommandRunner>();
     runner->fail(lsof, CommandError::cancelled());
@@ -155,6 +159,22 @@ TEST(LsofPortDiscovery, findsAListeningChildOnThisMachine) {
     ASSERT_TRUE(found->startTime);
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_NEAR(*found->startTime, now, 120);
+}
+
+TEST(LsofPortDiscovery, listsTCPListenersAndUDPSocketsTogether) {
+    const auto lsof = LsofPortDiscovery::locateLsof();
+    if (!lsof) GTEST_SKIP() << "lsof is not installed";
+    const testing::ListeningChild child("vintrel-tcp");
+    const testing::BoundUDPSocket udp;
+    ASSERT_TRUE(udp.bound());
+    const auto ports = LsofPortDiscovery(std::make_shared<ShellCommand>(std::chrono::seconds(60)), *lsof).discover();
+    const auto has = [&](std::int64_t pid, int port, PortProtocol protocol) {
+        return std::any_of(ports.begin(), ports.end(), [&](const PortInfo& p) {
+            return p.pid == pid && p.port == port && p.protocolType == protocol && p.address == "127.0.0.1";
+        });
+    };
+    EXPECT_TRUE(has(child.pid(), child.port(), PortProtocol::tcp));
+    EXPECT_TRUE(has(::getpid(), udp.port(), PortProtocol::udp));
 }
 
 }  // namespace

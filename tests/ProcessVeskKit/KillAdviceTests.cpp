@@ -50,13 +50,13 @@ TEST(KillAdvice, Assess) {
         {"own leaf, no origin", 701, std::nullopt, 501, Level::likelySafe, {fallback}},
         {"own leaf, origin other", 701, origin(Kind::other), 501, Level::likelySafe, {fallback}},
         {"launchd seen by a user", 1, std::nullopt, 501, Level::avoid,
-         {"It belongs to root, not you; macOS will not let you end it, and it is often a system service.", launchdSentence,
+         {"It belongs to root, not you; Linux will not let you end it, and it is often a system service.", launchdSentence,
           "It has 6 child processes, which usually end with it or are left orphaned."}},
         {"root process, agent as root", 950, std::nullopt, 0, Level::avoid, {"It is a core system process."}},
         {"pid 0 owned by the agent's user", 0, std::nullopt, 0, Level::avoid,
          {"It is a core system process.", "It has 1 child process, which usually end with it or are left orphaned."}},
         {"another user's process", 960, origin(Kind::other), 501, Level::avoid,
-         {"It belongs to bob, not you; macOS will not let you end it, and it is often a system service."}},
+         {"It belongs to bob, not you; Linux will not let you end it, and it is often a system service."}},
         {"own loginwindow", 900, std::nullopt, 501, Level::avoid, {"Ending loginwindow logs you out and closes all your apps."}},
         {"own app with two children", 600, origin(Kind::application, LaunchdJob{"application.com.example.Editor.1.2", 600, {}}), 501,
          Level::caution, {"It has 2 child processes, which usually end with it or are left orphaned.", appSentence}},
@@ -72,7 +72,7 @@ TEST(KillAdvice, Assess) {
          origin(Kind::descendant, LaunchdJob{"application.com.example.Editor.1", 600, {}}, std::nullopt, 812), 501, Level::likelySafe,
          {"Started by the app com.example.Editor (PID 812)"}},
         {"launchd service", 701, origin(Kind::launchdOther), 501, Level::caution,
-         {"launchd started it as a service; services are usually restarted on demand."}},
+         {"systemd started it as a service; services are usually restarted on demand."}},
     };
     for (const auto& c : cases) {
         const auto advice = KillAdvice::assess(*snapshot.entry(c.pid), snapshot, c.origin, c.currentUID);

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "ProcessFixtures.h"
 #include "ProcessVeskKit/Reading/PSProcessLister.h"
 #include "ProcessVeskKit/Reading/ProcessInsightReader.h"
+#include "ProcessVeskKit/Reading/RecentCPUMeter.h"
 #include "ProcessVeskKit/Termination/PortAndProcessTermination.h"
 #include "VintrelCore/Process/SystemProcessInspector.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
@@ -67,6 +73,50 @@ TEST(PSParser, rowsOfTheListing) {
     EXPECT_EQ(rows[3].startTime, std::nullopt) << "a date that does not exist leaves the row without a start";
 }
 
+// Rows and identity answers read field by field: a command line ending in a
+// long run of blanks costs no more than its length.
+TEST(PSParser, rowsOfEveryShape) {
+    const std::string blanks(60'000, ' ');
+    const std::string start = "Wed Dec 16 12:10:23 2026";
+    const std::string lead = "  7  1  501 anna S " + start + " 00:01  2.5  1024 ";
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {lead + "kworker/R-rcu_gp", "kworker/R-rcu_gp"},
+        {lead + "python3" + blanks, "python3"},
+        {lead + "a b\t\u00a0", "a b"},
+        {lead + blanks, std::nullopt},
+        {"7 1 501 anna S Wed Dec 16 12:10:23 2026 00:01 2.5 1024", std::nullopt},
+        {"7 1 501 anna S Wed  Dec 16 12:10:23 2026 00:01 2.5 1024 x", std::nullopt},
+        {"7 1 501 anna S Wed Dec 16  12:10:23 2026 00:01 2.5 1024 x", std::nullopt},
+        {"7 1 501 anna S Wed Dec 123 12:10:23 2026 00:01 2.5 1024 x", std::nullopt},
+        {"7 1 501 anna S Wed Dec 16 12:10:2x 2026 00:01 2.5 1024 x", std::nullopt},
+        {"7 1 501 anna S wed Dec 16 12:10:23 2026 00:01 2.5 1024 x", std::nullopt},
+        {"7 1 501 anna S Wed Dec 16 12:10:23 20266 00:01 2.5 1024 x", std::nullopt},
+        {"7 1 5-01 anna S Wed Dec 16 12:10:23 2026 00:01 2.5 1024 x", std::nullopt},
+        {"7 1 501 anna S Wed Dec 16 12:10:23 2026 00:01 2,5 1024 x", std::nullopt},
+        {"7 1 501 anna S Wed Dec 16 12:10:23 2026 00:01 2.5 1k x", std::nullopt},
+    };
+    for (const auto& [line, executable] : cases) {
+        SCOPED_TRACE(line.substr(0, 80));
+        const auto rows = PSParser::parse(line);
+        ASSERT_EQ(rows.size(), executable ? 1u : 0u);
+        if (!executable) continue;
+        EXPECT_EQ(rows[0].executable, *executable);
+        EXPECT_EQ(rows[0].startTime, localDate(2026, 12, 16, 12, 10, 23));
+        EXPECT_EQ(rows[0].user, "anna");
+        EXPECT_EQ(rows[0].uid, 501);
+        EXPECT_DOUBLE_EQ(rows[0].cpuPercent, 2.5);
+        EXPECT_EQ(rows[0].name(), *executable);
+    }
+
+    auto entry = fixtures::row(812, 1, "python3");
+    entry.startTime = localDate(2026, 12, 16, 12, 10, 23);
+    auto runner = std::make_shared<ScriptedCommandRunner>();
+    runner->answer("/usr/bin/env", testing::commandOutput(start + " python3 -c pass" + blanks + "\n"));
+    auto ports = std::make_shared<ScriptedPorts>();
+    const auto details = PSProcessLister(runner, ports, std::make_shared<FixedInspector>()).details(entry);
+    EXPECT_EQ(details.commandLine, "python3 -c pass");
+}
+
 TEST(PSParser, lstartDates) {
     const std::pair<std::string, std::optional<Date>> cases[] = {
         {"Wed Dec 16 12:10:23 2026", localDate(2026, 12, 16, 12, 10, 23)},
@@ -117,6 +167,111 @@ TEST(PSProcessLister, snapshotOutcomes) {
         EXPECT_EQ(runner->calls().front().arguments,
                   (std::vector<std::string>{"LC_ALL=C", "/bin/ps", "-axo", "pid,ppid,uid,user,state,lstart,etime,%cpu,rss,comm"}));
     }
+}
+
+// ps cuts a login longer than its column; the listing names the owner whole.
+TEST(PSProcessLister, longLoginNamesOnThisMachine) {
+    if (!std::filesystem::exists("/bin/ps")) GTEST_SKIP() << "ps is not installed";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+    const passwd* user = ::getpwnam("messagebus");
+    if (user == nullptr) user = ::getpwnam("systemd-network");
+    if (user == nullptr) GTEST_SKIP() << "no user with a login longer than 8 characters";
+    const uid_t uid = user->pw_uid;
+    const std::string login = user->pw_name;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setuid(uid) != 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+        while (true) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const auto got = ::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    ASSERT_EQ(got, 1) << "the child did not take the other user";
+    const auto snapshot = PSProcessLister(std::make_shared<ShellCommand>(std::chrono::seconds(30)), std::make_shared<ScriptedPorts>(),
+                                          std::make_shared<SystemProcessInspector>())
+                              .snapshot();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const auto row = std::find_if(snapshot.entries.begin(), snapshot.entries.end(), [&](const auto& e) { return e.pid == child; });
+    ASSERT_NE(row, snapshot.entries.end());
+    EXPECT_EQ(row->uid, static_cast<std::int64_t>(uid));
+    EXPECT_EQ(row->user, login);
+}
+
+// On Linux a command name is a name: one holding "/" (as kernel threads'
+// names do) is shown whole.
+TEST(PSProcessLister, namesWithASlashOnThisMachine) {
+    if (!std::filesystem::exists("/bin/ps")) GTEST_SKIP() << "ps is not installed";
+    const testing::ListeningChild child("vintrel/slash");
+    const auto snapshot = PSProcessLister(std::make_shared<ShellCommand>(std::chrono::seconds(30)), std::make_shared<ScriptedPorts>(),
+                                          std::make_shared<SystemProcessInspector>())
+                              .snapshot();
+    const auto row = std::find_if(snapshot.entries.begin(), snapshot.entries.end(), [&](const auto& e) { return e.pid == child.pid(); });
+    ASSERT_NE(row, snapshot.entries.end());
+    EXPECT_EQ(row->executable, "vintrel/slash");
+    EXPECT_EQ(row->name(), "vintrel/slash");
+}
+
+// A process's CPU time in a /proc folder of the test's own: user and system
+// ticks, and its start in ticks since boot.
+void writeStat(const std::filesystem::path& root, std::int64_t pid, std::uint64_t user, std::uint64_t system, std::uint64_t start) {
+    std::filesystem::create_directories(root / std::to_string(pid));
+    std::ofstream(root / std::to_string(pid) / "stat")
+        << pid << " (busy) R 1 1 1 0 -1 0 0 0 0 0 " << user << " " << system << " 0 0 20 0 1 0 " << start << " 100 10 0\n";
+}
+
+// ps's %cpu is a lifetime average; from the second listing on, each process
+// reads its use since the previous one.
+TEST(RecentCPUMeter, UseSinceThePreviousListing) {
+    const auto root = std::filesystem::path(::testing::TempDir()) / ("recent-cpu-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    const auto ticks = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+    const std::uint64_t second = 1'000'000'000;
+    RecentCPUMeter meter(root);
+    auto listing = [](double busy, double reused, double gone, double fresh) {
+        auto a = fixtures::row(10, 1, "busy");
+        a.cpuPercent = busy;
+        auto b = fixtures::row(11, 1, "reused");
+        b.cpuPercent = reused;
+        auto c = fixtures::row(12, 1, "gone");
+        c.cpuPercent = gone;
+        auto d = fixtures::row(13, 1, "fresh");
+        d.cpuPercent = fresh;
+        return std::vector<ProcessEntry>{a, b, c, d};
+    };
+
+    writeStat(root, 10, 0, 0, 500);
+    writeStat(root, 11, 5 * ticks, 0, 600);
+    writeStat(root, 12, 0, 0, 700);
+    auto first = listing(34, 1, 2, 3);
+    meter.apply(first, 100 * second);
+    EXPECT_EQ(first, listing(34, 1, 2, 3)) << "the first listing keeps the lifetime figures";
+
+    // Ten seconds on: 9.35 s busy (split user and system), a pid now held by
+    // another process, one gone, one new.
+    writeStat(root, 10, 5 * ticks, 435 * ticks / 100, 500);
+    writeStat(root, 11, 9 * ticks, 0, 900);
+    std::filesystem::remove_all(root / "12");
+    writeStat(root, 13, ticks, 0, 1000);
+    auto next = listing(34, 1, 2, 3);
+    meter.apply(next, 110 * second);
+    EXPECT_NEAR(next[0].cpuPercent, 93.5, 0.01);
+    EXPECT_EQ(next[1].cpuPercent, 1) << "a reused pid is not measured against its predecessor";
+    EXPECT_EQ(next[2].cpuPercent, 2);
+    EXPECT_EQ(next[3].cpuPercent, 3) << "a process new since the last listing keeps its lifetime figure";
+
+    auto same = listing(34, 1, 2, 3);
+    meter.apply(same, 110 * second);
+    EXPECT_EQ(same[0].cpuPercent, 34) << "no time passed: nothing to measure against";
+    auto later = listing(34, 1, 2, 3);
+    meter.apply(later, 112 * second);
+    EXPECT_EQ(later[0].cpuPercent, 0);
+    EXPECT_EQ(later[3].cpuPercent, 0);
+    std::filesystem::remove_all(root);
 }
 
 TEST(PSProcessLister, detailsCheckTheIdentityBeforeAndAfterThePortScan) {

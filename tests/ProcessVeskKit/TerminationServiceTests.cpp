@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <deque>
@@ -10,7 +11,9 @@
 #include "ProcessFixtures.h"
 #include "ProcessVeskKit/Termination/PortAndProcessTermination.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelCore/Process/SystemProcessInspector.h"
 #include "support/CommandRunnerDoubles.h"
+#include "support/ListeningChild.h"
 
 namespace vintrel {
 namespace {
@@ -172,6 +175,45 @@ TEST(ProcessTerminationService, reportsWhatHappenedToTheResource) {
         resource.releases = c.releases;
         EXPECT_EQ(service(inspector).terminate(target(), resource), c.result);
     }
+}
+
+// Against a real child process: the identity is checked on the held process,
+// the wait ends when it exits, and a held process that is gone takes no
+// signal, whatever now holds its pid.
+TEST(ProcessTerminationService, realChildProcess) {
+    auto inspector = std::make_shared<SystemProcessInspector>();
+    const ProcessTerminationService service{inspector, 5, 5, 0.01, ::getpid()};
+
+    const testing::ListeningChild wrongStart("vintrel-keep");
+    const auto start = inspector->startTime(wrongStart.pid());
+    ASSERT_TRUE(start);
+    ScriptedResource resource;
+    EXPECT_EQ(service.terminate(target(wrongStart.pid(), *start - 100), resource), TerminationResult::targetChanged());
+    EXPECT_TRUE(inspector->isAlive(wrongStart.pid())) << "a mismatched identity is never signalled";
+
+    testing::ListeningChild stubborn("vintrel-stay", true);
+    const ProcessTerminationService impatient{inspector, 0.2, 5, 0.01, ::getpid()};
+    const auto stubbornTarget = target(stubborn.pid(), inspector->startTime(stubborn.pid()));
+    EXPECT_EQ(impatient.terminate(stubbornTarget, resource), TerminationResult::stillRunning());
+    EXPECT_TRUE(inspector->isAlive(stubborn.pid()));
+    EXPECT_EQ(impatient.forceTerminate(stubbornTarget, resource), TerminationResult::terminated()) << "the wait ends at the exit";
+    EXPECT_FALSE(inspector->isAlive(stubborn.pid()));
+    stubborn.reap();
+
+    testing::ListeningChild gone("vintrel-gone");
+    int error = -1;
+    auto held = inspector->hold(gone.pid(), 0.01, error);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(held->startTime());
+    EXPECT_FALSE(held->waitForExit(0.05));
+    ::kill(gone.pid(), SIGKILL);
+    gone.reap();
+    EXPECT_TRUE(held->waitForExit(5));
+    EXPECT_EQ(held->startTime(), std::nullopt);
+    EXPECT_EQ(held->signal(SIGTERM), ESRCH);
+    EXPECT_EQ(inspector->hold(gone.pid(), 0.01, error), nullptr);
+    EXPECT_EQ(error, ESRCH);
 }
 
 TEST(ResourceCheckAndReleaseState, keyedJson) {

@@ -128,6 +128,28 @@ TEST(PermissionService, Capability) {
     EXPECT_EQ(decomposed.capability(500, "jos\xc3\xa9"), Capability::canTerminate);
 }
 
+// A listed name may be cut short ("systemd+"): processes are owned by uid.
+TEST(PermissionService, CapabilityByUID) {
+    PermissionService longName{"systemd-network", 4000};
+    longName.currentUID = 998;
+    struct Case {
+        std::int64_t pid, uid;
+        std::optional<std::string> user;
+        Capability capability;
+    };
+    const Case cases[] = {
+        {500, 998, "systemd+", Capability::canTerminate},
+        {500, 997, "systemd-network", Capability::permissionRequired},
+        {500, 0, "root", Capability::protected_},
+        {500, 501, std::nullopt, Capability::permissionRequired},
+        {1, 998, "systemd+", Capability::protected_},
+        {4000, 998, "systemd+", Capability::protected_},
+    };
+    for (const auto& c : cases) EXPECT_EQ(longName.capability(c.pid, c.uid, c.user), c.capability) << c.pid << " " << c.uid;
+    longName.currentUID.reset();
+    EXPECT_EQ(longName.capability(500, 998, "systemd+"), Capability::permissionRequired) << "without a uid, the name decides";
+}
+
 TEST(TerminationCapability, LabelsAndJson) {
     EXPECT_EQ(label(Capability::canTerminate), "Can terminate");
     EXPECT_EQ(label(Capability::permissionRequired), "Permission required");

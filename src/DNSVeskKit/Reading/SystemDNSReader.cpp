@@ -49,7 +49,9 @@ SystemLookup SystemDNSReader::lookup(const std::string& name, std::stop_token ca
 ServerProbe SystemDNSReader::probe(const std::string& server, const std::string& name, std::stop_token cancel) const {
     if (!NetworkInput::isHostname(name)) throw DNSError::invalidName();
     if (!NetworkInput::isIPAddress(server)) throw DNSError::invalidServer();
-    const auto output = runner_.run("/usr/bin/dig", {"@" + server, name, "A", "+time=2", "+tries=1"}, cancel);
+    // The name goes as dig's explicit query: as a bare word, "mx", "txt",
+    // "any" or "in" would be read as a record type or class instead.
+    const auto output = runner_.run("/usr/bin/dig", {"@" + server, "-q", name, "-t", "A", "+time=2", "+tries=1"}, cancel);
     return {server, DigParser::outcome(output.stdoutText + output.stderrText, output.status)};
 }
 

@@ -1,7 +1,5 @@
 #include "DiskVeskKit/Storage/SystemVolumeReaders.h"
 
-#include <sys/statvfs.h>
-
 #include <limits>
 #include <map>
 
@@ -103,17 +101,25 @@ std::vector<MountEntry> VolumeSources::mounts() const {
 }
 
 std::vector<VolumeCapacity> SystemVolumeCapacityReader::read() const {
-    std::vector<VolumeCapacity> volumes;
-    for (const auto& mount : sources_.mounts()) {
+    std::vector<MountEntry> mounts;
+    std::vector<std::string> mountPoints;
+    for (auto& mount : sources_.mounts()) {
         if (!mount.counts()) continue;
-        struct statvfs stats {};
-        if (::statvfs(mount.mountPoint.c_str(), &stats) != 0) continue;
+        mountPoints.push_back(mount.mountPoint);
+        mounts.push_back(std::move(mount));
+    }
+    const auto sizes = stats_.sizes(mountPoints);
+    std::vector<VolumeCapacity> volumes;
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        const auto& mount = mounts[i];
+        const auto& size = sizes[i];
+        if (!size) continue;
         VolumeCapacity volume;
         volume.path = mount.mountPoint;
         volume.isRoot = mount.mountPoint == "/";
-        volume.totalBytes = saturatedProduct(stats.f_blocks, stats.f_frsize);
+        volume.totalBytes = saturatedProduct(size->blocks, size->fragmentSize);
         if (volume.totalBytes <= 0) continue;
-        volume.strictlyFreeBytes = saturatedProduct(stats.f_bavail, stats.f_frsize);
+        volume.strictlyFreeBytes = saturatedProduct(size->availableBlocks, size->fragmentSize);
         volume.name = volume.isRoot ? "Startup disk" : lastPathComponent(mount.mountPoint);
         const auto disk = wholeDisk(sources_.sysRoot, deviceName(mount.source));
         if (const auto removable = systemFiles::readUnsigned(sources_.sysRoot / "class/block" / disk / "removable")) {

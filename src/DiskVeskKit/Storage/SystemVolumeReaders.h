@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "DiskVeskKit/Models/DiskCounters.h"
+#include "DiskVeskKit/Storage/BoundedFileSystemStats.h"
 #include "DiskVeskKit/Models/VolumeCapacity.h"
 #include "DiskVeskKit/Models/VolumeIO.h"
 
@@ -58,14 +60,20 @@ struct VolumeSources {
 };
 
 // Sizes from statvfs(3) in f_frsize units; a removable disk is said so by the
-// kernel's block-device flag.
+// kernel's block-device flag. A mount that does not answer within the
+// time-out is left out of that reading.
 class SystemVolumeCapacityReader : public VolumeCapacityReading {
 public:
-    explicit SystemVolumeCapacityReader(VolumeSources sources = {}) : sources_(std::move(sources)) {}
+    static constexpr std::chrono::milliseconds defaultTimeout{2000};
+
+    explicit SystemVolumeCapacityReader(VolumeSources sources = {}, FileSystemStat stat = systemFileSystemStat,
+                                        std::chrono::milliseconds timeout = defaultTimeout)
+        : sources_(std::move(sources)), stats_(std::move(stat), timeout) {}
     std::vector<VolumeCapacity> read() const override;
 
 private:
     VolumeSources sources_;
+    BoundedFileSystemStats stats_;
 };
 
 // Each volume's counters are its whole disk's, from /sys/class/block; a

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "VintrelCore/Utilities/CommandRunning.h"
-#include "VintrelCore/Utilities/Regex.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolText.h"
 
@@ -16,14 +15,27 @@ namespace {
 constexpr std::array<std::string_view, 9> llamaCppTools{"llama-server", "llama-cli",   "llama-run",  "llama-simple", "llama-mtmd-cli",
                                                         "llama-embedding", "llama-bench", "llama-gguf", "rpc-server"};
 
-const Regex& shortLinePattern() {
-    static const Regex pattern = Regex::constant(R"(^\s*(\d+)\s+(\d+)\s+(.+?)\s*$)");
-    return pattern;
+// "pid ppid command": the command, trimmed, must not be empty.
+std::optional<ProcessLine> shortLine(std::string_view raw) {
+    const std::string line = text::repairedUtf8(raw);
+    toolText::LineScanner scan(line);
+    scan.skipWhiteSpace();
+    const auto pid = scan.numberField();
+    const auto ppid = pid ? scan.numberField() : std::nullopt;
+    if (!ppid) return std::nullopt;
+    const auto command = scan.restTrimmed();
+    if (command.empty()) return std::nullopt;
+    return ProcessLine{*pid, *ppid, std::string(command), {}};
 }
 
-const Regex& longLinePattern() {
-    static const Regex pattern = Regex::constant(R"(^\s*(\d+)\s+(.*?)\s*$)");
-    return pattern;
+// "pid arguments": the arguments may be empty.
+std::optional<std::pair<std::int64_t, std::string>> longLine(std::string_view raw) {
+    const std::string line = text::repairedUtf8(raw);
+    toolText::LineScanner scan(line);
+    scan.skipWhiteSpace();
+    const auto pid = scan.numberField();
+    if (!pid) return std::nullopt;
+    return std::pair{*pid, std::string(scan.restTrimmed())};
 }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -74,26 +86,21 @@ std::optional<std::string> flagValue(const std::vector<std::string>& tokens) {
 
 }  // namespace
 
-std::string ProcessLine::name() const { return lastPathComponent(command); }
+std::string ProcessLine::name() const { return command.starts_with('/') ? lastPathComponent(command) : command; }
 
 std::vector<ProcessLine> ProcessLineParser::parse(std::string_view comm, std::string_view args) {
     std::map<std::int64_t, std::string> argumentsByPID;
     for (const auto& line : toolText::lines(args)) {
-        const auto groups = longLinePattern().groups(line);
-        if (!groups || !(*groups)[1]) continue;
-        const auto pid = toolText::decimal(*(*groups)[1]);
-        if (!pid) continue;
-        argumentsByPID[*pid] = (*groups)[2].value_or("");
+        if (auto parsed = longLine(line)) argumentsByPID[parsed->first] = std::move(parsed->second);
     }
     std::vector<ProcessLine> result;
     for (const auto& line : toolText::lines(comm)) {
-        const auto groups = shortLinePattern().groups(line);
-        if (!groups || !(*groups)[1] || !(*groups)[2] || !(*groups)[3]) continue;
-        const auto pid = toolText::decimal(*(*groups)[1]);
-        const auto ppid = toolText::decimal(*(*groups)[2]);
-        if (!pid || !ppid) continue;
-        const auto arguments = argumentsByPID.find(*pid);
-        result.push_back({*pid, *ppid, *(*groups)[3], arguments == argumentsByPID.end() ? std::string() : arguments->second});
+        auto parsed = shortLine(line);
+        if (!parsed) continue;
+        if (const auto arguments = argumentsByPID.find(parsed->pid); arguments != argumentsByPID.end()) {
+            parsed->arguments = arguments->second;
+        }
+        result.push_back(std::move(*parsed));
     }
     return result;
 }

@@ -17,7 +17,7 @@ struct ProcessLine {
     std::string command;    // the executable, normally an absolute path (it may hold spaces)
     std::string arguments;  // the whole command line; empty when the long listing had none
 
-    // The last non-empty "/" piece of the command, or the whole command.
+    // A path's last piece; any other command is a name and stays whole.
     std::string name() const;
 
     friend bool operator==(const ProcessLine&, const ProcessLine&) = default;

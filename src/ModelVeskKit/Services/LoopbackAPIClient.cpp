@@ -59,7 +59,9 @@ std::optional<std::size_t> hexadecimalSize(std::string_view text) {
 
 std::string lowered(std::string_view text) { return text::lowercased(text); }
 
-// The body of a chunked reply; absent when the framing is broken.
+// The body of a chunked reply; absent when the framing is broken. A chunk
+// size is compared against what is left, never added to: a size near the top
+// of the range must not wrap into a small one.
 std::optional<std::string> dechunked(std::string_view data) {
     std::string body;
     for (;;) {
@@ -69,16 +71,19 @@ std::optional<std::string> dechunked(std::string_view data) {
         if (!size) return std::nullopt;
         data.remove_prefix(lineEnd + 2);
         if (*size == 0) return body;
-        if (data.size() < *size + 2) return std::nullopt;
+        if (data.size() < 2 || *size > data.size() - 2 || data.substr(*size, 2) != "\r\n") return std::nullopt;
         body.append(data.substr(0, *size));
         data.remove_prefix(*size + 2);
     }
 }
 
-std::string bodyOf(const std::string& response) {
+}  // namespace
+
+std::string LoopbackAPIClient::bodyOf(std::string_view response) {
+    if (response.size() > maximumResponseBytes) throw LocalAPIError::badResponse();
     const auto headerEnd = response.find("\r\n\r\n");
-    if (!response.starts_with("HTTP/1.") || headerEnd == std::string::npos) throw LocalAPIError::badResponse();
-    const std::string_view head(response.data(), headerEnd);
+    if (!response.starts_with("HTTP/1.") || headerEnd == std::string_view::npos) throw LocalAPIError::badResponse();
+    const std::string_view head = response.substr(0, headerEnd);
     const auto firstSpace = head.find(' ');
     int status = 0;
     const char* statusStart = head.data() + (firstSpace == std::string_view::npos ? head.size() : firstSpace + 1);
@@ -86,25 +91,26 @@ std::string bodyOf(const std::string& response) {
     if (statusError != std::errc() || statusEnd - statusStart != 3) throw LocalAPIError::badResponse();
     if (status < 200 || status > 299) throw LocalAPIError::badStatus(status);
 
-    const std::string headers = lowered(head);
-    std::string body = response.substr(headerEnd + 4);
+    // The closing line break lets every header's value end at a "\r\n".
+    const std::string headers = lowered(head) + "\r\n";
+    const std::string_view body = response.substr(headerEnd + 4);
     if (headers.find("\r\ntransfer-encoding: chunked") != std::string::npos) {
         auto decoded = dechunked(body);
         if (!decoded) throw LocalAPIError::badResponse();
         return std::move(*decoded);
     }
     if (const auto at = headers.find("\r\ncontent-length:"); at != std::string::npos) {
+        const auto valueEnd = headers.find("\r\n", at + 2);
         const auto valueStart = headers.find_first_not_of(" \t", at + 17);
+        if (valueStart >= valueEnd) throw LocalAPIError::badResponse();
         std::size_t length = 0;
-        const auto [end, error] = std::from_chars(headers.data() + valueStart, headers.data() + headers.size(), length);
-        if (error != std::errc() || length > body.size()) throw LocalAPIError::badResponse();
-        (void)end;
-        body.resize(length);
+        const auto [end, error] = std::from_chars(headers.data() + valueStart, headers.data() + valueEnd, length);
+        const auto rest = headers.find_first_not_of(" \t", static_cast<std::size_t>(end - headers.data()));
+        if (error != std::errc() || rest != valueEnd || length > body.size()) throw LocalAPIError::badResponse();
+        return std::string(body.substr(0, length));
     }
-    return body;
+    return std::string(body);
 }
-
-}  // namespace
 
 LocalAPIError LocalAPIError::badStatus(int status) {
     return LocalAPIError(Kind::badStatus, status, "answered with HTTP " + decimalText(status));

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vintrel {
 
@@ -47,6 +48,10 @@ public:
     // Throws LocalAPIError, or std::system_error when the connection fails or
     // the time-out passes.
     std::string get(int port, const std::string& path) const override;
+
+    // The body of a whole reply as read off the socket. Throws LocalAPIError
+    // for a reply that is not a 2xx HTTP/1.x answer with sound framing.
+    static std::string bodyOf(std::string_view response);
 
     // More than this from a runner is not a reply these readers understand.
     static constexpr std::size_t maximumResponseBytes = 16 * 1024 * 1024;

@@ -1,5 +1,6 @@
 #include "NetVeskKit/Parsing/ExtrasParsers.h"
 
+#include <algorithm>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -15,14 +16,36 @@ namespace {
 
 using nlohmann::json;
 
-const Regex& proxyKeyValuePattern() {
-    static const Regex pattern = Regex::constant(R"(^\s*([A-Za-z_]+)\s*:\s*(.*?)\s*$)");
-    return pattern;
+// "Key : value", the value trimmed and possibly empty.
+std::optional<std::pair<std::string, std::string>> proxyKeyValue(std::string_view raw) {
+    const std::string line = text::repairedUtf8(raw);
+    toolText::LineScanner scan(line);
+    scan.skipWhiteSpace();
+    const auto rest = scan.rest();
+    const auto keyLength = std::min(rest.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_"), rest.size());
+    if (keyLength == 0) return std::nullopt;
+    std::string key(rest.substr(0, keyLength));
+    toolText::LineScanner value(rest.substr(keyLength));
+    value.skipWhiteSpace();
+    if (!value.take(':')) return std::nullopt;
+    value.skipWhiteSpace();
+    return std::pair{std::move(key), std::string(value.restTrimmed())};
 }
-const Regex& proxyArrayItemPattern() {
-    static const Regex pattern = Regex::constant(R"(^\s*\d+\s*:\s*(.+?)\s*$)");
-    return pattern;
+
+// "0 : item", the item trimmed and not empty.
+std::optional<std::string> proxyArrayItem(std::string_view raw) {
+    const std::string line = text::repairedUtf8(raw);
+    toolText::LineScanner scan(line);
+    scan.skipWhiteSpace();
+    if (scan.digits().empty()) return std::nullopt;
+    scan.skipWhiteSpace();
+    if (!scan.take(':')) return std::nullopt;
+    scan.skipWhiteSpace();
+    const auto item = scan.restTrimmed();
+    if (item.empty()) return std::nullopt;
+    return std::string(item);
 }
+
 const Regex& vpnLinePattern() {
     static const Regex pattern = Regex::constant(R"re(^\s*(\*)?\s*\(([^)]+)\)\s+[0-9A-Fa-f-]{36}\s+.*?"(.+)"\s*\[([^\]]+)\]\s*$)re");
     return pattern;
@@ -69,10 +92,8 @@ std::optional<ProxySettings> ProxyParser::parse(std::string_view text) {
             continue;
         }
         if (depth == 1) {
-            const auto groups = proxyKeyValuePattern().groups(line);
-            if (groups && (*groups)[1] && (*groups)[2]) {
-                const std::string& key = *(*groups)[1];
-                const std::string& value = *(*groups)[2];
+            if (const auto pair = proxyKeyValue(line)) {
+                const auto& [key, value] = *pair;
                 if (value.ends_with("{")) {
                     depth = 2;
                     inExceptions = key == "ExceptionsList";
@@ -83,9 +104,8 @@ std::optional<ProxySettings> ProxyParser::parse(std::string_view text) {
             }
         }
         if (depth == 2 && inExceptions) {
-            const auto item = proxyArrayItemPattern().groups(line);
-            if (item && (*item)[1]) {
-                settings.exceptions.push_back(*(*item)[1]);
+            if (auto item = proxyArrayItem(line)) {
+                settings.exceptions.push_back(std::move(*item));
                 continue;
             }
         }

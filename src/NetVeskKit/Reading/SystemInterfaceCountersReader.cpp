@@ -16,7 +16,7 @@ const int SystemInterfaceCountersReader::linkLayerFamily = AF_PACKET;
 
 namespace {
 
-NetError notListed() { return NetError::unavailable("macOS did not list the network interfaces."); }
+NetError notListed() { return NetError::unavailable("Linux did not list the network interfaces."); }
 
 struct AddressListDeleter {
     void operator()(ifaddrs* list) const { freeifaddrs(list); }

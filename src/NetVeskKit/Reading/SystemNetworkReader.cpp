@@ -16,7 +16,7 @@ namespace vintrel {
 
 namespace {
 
-const char* const unreadable = "macOS network information could not be read.";
+const char* const unreadable = "Linux network information could not be read.";
 constexpr std::size_t maximumDNSChecks = 3;
 
 // The output of a step that ran and exited with status 0.

@@ -113,19 +113,24 @@ std::vector<PortInfo> parse(std::string_view text) {
 
 }  // namespace PortParser
 
-const std::vector<std::string>& LsofPortDiscovery::arguments() {
-    static const std::vector<std::string> list = {"-nP", "+c", "0", "-iTCP", "-sTCP:LISTEN", "-iUDP", "-FpcLftPnT"};
-    return list;
+const std::vector<std::vector<std::string>>& LsofPortDiscovery::argumentRuns() {
+    // One run per protocol: given together, lsof applies the TCP state filter
+    // to every socket and the UDP ones drop out.
+    static const std::vector<std::vector<std::string>> runs = {
+        {"-nP", "+c", "0", "-iTCP", "-sTCP:LISTEN", "-FpcLftPnT"},
+        {"-nP", "+c", "0", "-iUDP", "-FpcLftPnT"},
+    };
+    return runs;
 }
 
 std::optional<std::string> LsofPortDiscovery::locateLsof() {
     return ExecutableLocator::standard("lsof", {"/usr/sbin/lsof"}).locate();
 }
 
-std::vector<PortInfo> LsofPortDiscovery::discover(std::stop_token cancel) const {
+std::string LsofPortDiscovery::listing(const std::vector<std::string>& arguments, std::stop_token cancel) const {
     CommandOutput output;
     try {
-        output = runner_->run(lsofPath_, arguments(), std::move(cancel));
+        output = runner_->run(lsofPath_, arguments, std::move(cancel));
     } catch (const CommandError& error) {
         // A cancel ends the reading as a cancel, not as a failed scan.
         if (error.kind() == CommandError::Kind::cancelled) throw;
@@ -137,7 +142,18 @@ std::vector<PortInfo> LsofPortDiscovery::discover(std::stop_token cancel) const 
     if (output.status >= 2 || output.status < 0 || (output.status == 1 && output.stdoutText.empty() && !errorText.empty())) {
         throw PortDiscoveryError::commandFailed(toolFailureMessage(output, "lsof"));
     }
-    return PortParser::parse(output.stdoutText);
+    return std::move(output.stdoutText);
+}
+
+std::vector<PortInfo> LsofPortDiscovery::discover(std::stop_token cancel) const {
+    std::string merged;
+    for (const auto& arguments : argumentRuns()) {
+        // Each run's output ends its last file; a line break keeps the next
+        // run's first line from joining it.
+        merged += listing(arguments, cancel);
+        merged += '\n';
+    }
+    return PortParser::parse(merged);
 }
 
 std::vector<PortInfo> PortService::scan(std::stop_token cancel) const {

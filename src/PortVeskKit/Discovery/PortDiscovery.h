@@ -49,13 +49,16 @@ public:
     LsofPortDiscovery(std::shared_ptr<const CommandRunning> runner, std::string lsofPath)
         : runner_(std::move(runner)), lsofPath_(std::move(lsofPath)) {}
 
-    static const std::vector<std::string>& arguments();
+    // The runs whose listings are merged: TCP listeners, then UDP sockets.
+    static const std::vector<std::vector<std::string>>& argumentRuns();
     // Where lsof is installed: /usr/sbin on a Mac, /usr/bin on Debian.
     static std::optional<std::string> locateLsof();
 
     std::vector<PortInfo> discover(std::stop_token cancel = {}) const override;
 
 private:
+    std::string listing(const std::vector<std::string>& arguments, std::stop_token cancel) const;
+
     std::shared_ptr<const CommandRunning> runner_;
     std::string lsofPath_;
 };

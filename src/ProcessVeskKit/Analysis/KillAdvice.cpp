@@ -44,7 +44,7 @@ void judgeOrigin(const ProcessOrigin& origin, Verdict& verdict) {
     case ProcessOrigin::Kind::descendant: verdict.add(origin.summary()); break;
     case ProcessOrigin::Kind::launchdOther:
         verdict.raise(Level::caution);
-        verdict.add("launchd started it as a service; services are usually restarted on demand.");
+        verdict.add("systemd started it as a service; services are usually restarted on demand.");
         break;
     case ProcessOrigin::Kind::other: break;
     }
@@ -69,7 +69,7 @@ KillAdvice KillAdvice::assess(const ProcessEntry& entry, const ProcessSnapshot& 
         verdict.raise(Level::avoid);
         verdict.add(entry.uid == currentUID ? "It is a core system process."
                                             : "It belongs to " + entry.user +
-                                                  ", not you; macOS will not let you end it, and it is often a system service.");
+                                                  ", not you; Linux will not let you end it, and it is often a system service.");
     }
     const std::string name = entry.name();
     if (name == "loginwindow" || name == "launchd") {

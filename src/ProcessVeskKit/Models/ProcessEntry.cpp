@@ -7,6 +7,9 @@
 namespace vintrel {
 
 std::string ProcessEntry::name() const {
+    // A kernel thread or a renamed process is named "kworker/R-rcu_gp": only
+    // a path is cut to its last piece.
+    if (!executable.starts_with('/')) return executable;
     const auto pieces = TextPieces::nonEmptyPieces(executable, '/');
     return pieces.empty() ? executable : std::string(pieces.back());
 }

@@ -28,7 +28,7 @@ struct ProcessEntry {
     std::optional<double> identityStartTime;
 
     std::int64_t id() const { return pid; }
-    // The last piece of the executable's path.
+    // The last piece of the executable when it is a path; a bare name whole.
     std::string name() const;
     ProcessEntry withIdentity(std::optional<double> startTime) const;
     bool isOwned(std::int64_t byUID) const { return uid == byUID; }

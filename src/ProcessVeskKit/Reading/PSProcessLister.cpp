@@ -1,12 +1,17 @@
 #include "ProcessVeskKit/Reading/PSProcessLister.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <limits>
+#include <map>
 
 #include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelCore/Utilities/Numeric.h"
-#include "VintrelCore/Utilities/Regex.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelCore/Utilities/ToolFailure.h"
 #include "VintrelCore/Utilities/ToolText.h"
@@ -21,20 +26,6 @@ constexpr auto processDetailsFields =
                    coding::member("listeningPorts", &ProcessDetails::listeningPorts),
                    coding::member("portsNote", &ProcessDetails::portsNote));
 
-const Regex& psRowPattern() {
-    static const Regex pattern = Regex::constant(
-        R"(^\s*(\d+)\s+(\d+)\s+(-?\d+)\s+(\S+)\s+(\S+)\s+([A-Z][a-z]{2} [A-Z][a-z]{2}\s+\d{1,2} \d{2}:\d{2}:\d{2} \d{4})\s+(\S+)\s+([0-9.]+)\s+(\d+)\s+(.+?)\s*$)");
-    return pattern;
-}
-
-// The command line may hold line breaks: it is matched up to the very end of
-// the text, across them.
-const Regex& startAndArgsPattern() {
-    static const Regex pattern =
-        Regex::constant(R"(^\s*([A-Z][a-z]{2} [A-Z][a-z]{2}\s+\d{1,2} \d{2}:\d{2}:\d{2} \d{4})\s*([\s\S]*?)\s*\z)");
-    return pattern;
-}
-
 constexpr std::array<std::string_view, 7> weekdayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<std::string_view, 12> monthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -46,6 +37,93 @@ std::optional<int> boundedNumber(std::string_view text, std::size_t minDigits, s
     const auto value = toolText::decimal(text);
     if (!value || *value < low || *value > high) return std::nullopt;
     return static_cast<int>(*value);
+}
+
+bool isCapitalisedAbbreviation(std::string_view word) {
+    return word.size() == 3 && word[0] >= 'A' && word[0] <= 'Z' && word[1] >= 'a' && word[1] <= 'z' && word[2] >= 'a' && word[2] <= 'z';
+}
+
+bool isDigits(std::string_view text, std::size_t count) {
+    return text.size() == count && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// An lstart text at the scanner's front ("Wed Dec  3 09:05:01 2025": single
+// blanks except before the day), taken whole; absent when it is not one.
+std::optional<std::string_view> takeStartText(toolText::LineScanner& scan) {
+    const char* const start = scan.rest().data();
+    const auto weekday = scan.word();
+    if (!isCapitalisedAbbreviation(weekday) || !scan.take(' ')) return std::nullopt;
+    if (!isCapitalisedAbbreviation(scan.word()) || !scan.skipWhiteSpace()) return std::nullopt;
+    const auto day = scan.digits();
+    if (day.empty() || day.size() > 2 || !scan.take(' ')) return std::nullopt;
+    const auto clock = scan.word();
+    if (clock.size() != 8 || clock[2] != ':' || clock[5] != ':' || !isDigits(clock.substr(0, 2), 2) ||
+        !isDigits(clock.substr(3, 2), 2) || !isDigits(clock.substr(6, 2), 2) || !scan.take(' ')) {
+        return std::nullopt;
+    }
+    if (scan.digits().size() != 4) return std::nullopt;
+    return std::string_view(start, static_cast<std::size_t>(scan.rest().data() - start));
+}
+
+std::optional<ProcessEntry> listingRow(std::string_view raw) {
+    const std::string line = text::repairedUtf8(raw);
+    toolText::LineScanner scan(line);
+    scan.skipWhiteSpace();
+    const auto pid = scan.numberField();
+    const auto ppid = pid ? scan.numberField() : std::nullopt;
+    if (!ppid) return std::nullopt;
+    const bool negative = scan.take('-');
+    const auto uidDigits = scan.digits();
+    const auto uid = uidDigits.empty() ? std::nullopt : toolText::decimal(std::string(negative ? "-" : "") + std::string(uidDigits));
+    if (!uid || !scan.skipWhiteSpace()) return std::nullopt;
+    ProcessEntry row;
+    row.user = scan.word();
+    if (row.user.empty() || !scan.skipWhiteSpace()) return std::nullopt;
+    row.state = scan.word();
+    if (row.state.empty() || !scan.skipWhiteSpace()) return std::nullopt;
+    const auto start = takeStartText(scan);
+    if (!start || !scan.skipWhiteSpace()) return std::nullopt;
+    row.elapsed = scan.word();
+    if (row.elapsed.empty() || !scan.skipWhiteSpace()) return std::nullopt;
+    const auto cpu = scan.word();
+    if (cpu.empty() || cpu.find_first_not_of("0123456789.") != std::string_view::npos || !parseDouble(cpu, row.cpuPercent) ||
+        !scan.skipWhiteSpace()) {
+        return std::nullopt;
+    }
+    const auto rss = scan.numberField();
+    if (!rss) return std::nullopt;
+    row.executable = scan.restTrimmed();
+    if (row.executable.empty()) return std::nullopt;
+    row.pid = *pid;
+    row.ppid = *ppid;
+    row.uid = *uid;
+    row.startTime = PSParser::date(*start);
+    row.residentKB = *rss;
+    return row;
+}
+
+// The login name of `uid`, whole: ps cuts a long one to its column ("systemd+").
+std::optional<std::string> loginName(std::int64_t uid) {
+    if (uid < 0 || uid > std::numeric_limits<uid_t>::max()) return std::nullopt;
+    std::vector<char> buffer(4096);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = ::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE) {
+            buffer.resize(buffer.size() * 4);
+            continue;
+        }
+        if (error != 0 || found == nullptr || found->pw_name == nullptr || *found->pw_name == '\0') return std::nullopt;
+        return text::repairedUtf8(found->pw_name);
+    }
+    return std::nullopt;
+}
+
+std::uint64_t monotonicNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
 const std::string psListArguments[] = {"LC_ALL=C", "/bin/ps", "-axo", "pid,ppid,uid,user,state,lstart,etime,%cpu,rss,comm"};
@@ -86,30 +164,20 @@ std::optional<Date> date(std::string_view text) {
     return Date::fromUnix(static_cast<double>(time));
 }
 
+std::optional<std::pair<std::string, std::string>> startAndArguments(std::string_view raw) {
+    const std::string text = text::repairedUtf8(raw);
+    toolText::LineScanner scan(text);
+    scan.skipWhiteSpace();
+    const auto start = takeStartText(scan);
+    if (!start) return std::nullopt;
+    scan.skipWhiteSpace();
+    return std::pair{std::string(*start), std::string(scan.restTrimmed())};
+}
+
 std::vector<ProcessEntry> parse(std::string_view text) {
     std::vector<ProcessEntry> rows;
     for (const auto& line : toolText::split(text, '\n')) {
-        const auto groups = psRowPattern().groups(line);
-        if (!groups) continue;
-        const auto& g = *groups;
-        const auto pid = toolText::decimal(*g[1]);
-        const auto ppid = toolText::decimal(*g[2]);
-        const auto uid = toolText::decimal(*g[3]);
-        const auto rss = toolText::decimal(*g[9]);
-        double cpu = 0;
-        if (!pid || !ppid || !uid || !rss || !parseDouble(*g[8], cpu) || g[10]->empty()) continue;
-        ProcessEntry row;
-        row.pid = *pid;
-        row.ppid = *ppid;
-        row.uid = *uid;
-        row.user = *g[4];
-        row.state = *g[5];
-        row.startTime = date(*g[6]);
-        row.elapsed = *g[7];
-        row.cpuPercent = cpu;
-        row.residentKB = *rss;
-        row.executable = *g[10];
-        rows.push_back(std::move(row));
+        if (auto row = listingRow(line)) rows.push_back(std::move(*row));
     }
     return rows;
 }
@@ -127,7 +195,14 @@ ProcessSnapshot PSProcessLister::snapshot(std::stop_token cancel) const {
     if (rows.empty() && toolText::split(output.stdoutText, '\n').size() >= 2) {
         throw ProcessListError::commandFailed("ps printed process information in a format Vintrel does not understand.");
     }
-    for (auto& row : rows) row = row.withIdentity(inspector_->startTime(row.pid));
+    if (recentCPU_) recentCPU_->apply(rows, monotonicNanoseconds());
+    std::map<std::int64_t, std::optional<std::string>> names;
+    for (auto& row : rows) {
+        auto name = names.find(row.uid);
+        if (name == names.end()) name = names.emplace(row.uid, loginName(row.uid)).first;
+        if (name->second) row.user = *name->second;
+        row = row.withIdentity(inspector_->startTime(row.pid));
+    }
     return ProcessSnapshot(std::move(rows));
 }
 
@@ -136,9 +211,9 @@ std::optional<PSProcessLister::Identity> PSProcessLister::identityAndCommandLine
         runner_->run("/usr/bin/env", {"LC_ALL=C", "/bin/ps", "-ww", "-o", "lstart=,args=", "-p", decimalText(pid)}, std::move(cancel));
     const auto trimmed = text::trimmed(output.stdoutText);
     if (output.status != 0 || trimmed.empty()) return std::nullopt;
-    const auto groups = startAndArgsPattern().groups(trimmed);
-    if (!groups) return Identity{};
-    return Identity{PSParser::date(*(*groups)[1]), (*groups)[2].value_or("")};
+    const auto parsed = PSParser::startAndArguments(trimmed);
+    if (!parsed) return Identity{};
+    return Identity{PSParser::date(parsed->first), parsed->second};
 }
 
 ProcessDetails PSProcessLister::details(const ProcessEntry& entry, std::stop_token cancel) const {

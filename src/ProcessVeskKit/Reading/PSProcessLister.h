@@ -5,12 +5,14 @@
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "PortVeskKit/Discovery/PortDiscovery.h"
 #include "ProcessVeskKit/Models/ProcessSnapshot.h"
+#include "ProcessVeskKit/Reading/RecentCPUMeter.h"
 #include "VintrelCore/Process/ProcessInspecting.h"
 #include "VintrelCore/Utilities/CommandRunning.h"
 #include "VintrelCore/Utilities/Date.h"
@@ -59,13 +61,19 @@ std::vector<ProcessEntry> parse(std::string_view text);
 // An lstart text ("Wed Dec  3 09:05:01 2025") in the machine's time zone;
 // runs of white space count as one blank.
 std::optional<Date> date(std::string_view text);
+// The answer of `ps -o lstart=,args=`: the start text, then the command line
+// (which may hold line breaks of its own), trimmed.
+std::optional<std::pair<std::string, std::string>> startAndArguments(std::string_view text);
 }  // namespace PSParser
 
 class PSProcessLister : public ProcessListing {
 public:
+    // `recentCPU` turns ps's lifetime %cpu into the use since the previous
+    // listing; without one, the lifetime figure stands.
     PSProcessLister(std::shared_ptr<const CommandRunning> runner, std::shared_ptr<const PortDiscoveryProtocol> ports,
-                    std::shared_ptr<const ProcessInspecting> inspector)
-        : runner_(std::move(runner)), ports_(std::move(ports)), inspector_(std::move(inspector)) {}
+                    std::shared_ptr<const ProcessInspecting> inspector,
+                    std::shared_ptr<RecentCPUMeter> recentCPU = std::make_shared<RecentCPUMeter>())
+        : runner_(std::move(runner)), ports_(std::move(ports)), inspector_(std::move(inspector)), recentCPU_(std::move(recentCPU)) {}
 
     ProcessSnapshot snapshot(std::stop_token cancel = {}) const override;
     ProcessDetails details(const ProcessEntry& entry, std::stop_token cancel = {}) const override;
@@ -84,6 +92,7 @@ private:
     std::shared_ptr<const CommandRunning> runner_;
     std::shared_ptr<const PortDiscoveryProtocol> ports_;
     std::shared_ptr<const ProcessInspecting> inspector_;
+    std::shared_ptr<RecentCPUMeter> recentCPU_;
 };
 
 }  // namespace vintrel

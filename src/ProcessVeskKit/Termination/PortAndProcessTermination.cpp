@@ -20,7 +20,7 @@ TerminationCapability capability(const PermissionService& permissions, const Por
 }
 
 TerminationCapability capability(const PermissionService& permissions, const ProcessEntry& entry) {
-    return permissions.capability(entry.pid, entry.user);
+    return permissions.capability(entry.pid, entry.uid, entry.user);
 }
 
 std::string terminationMessage(const TerminationResult& result, const PortInfo& port) {

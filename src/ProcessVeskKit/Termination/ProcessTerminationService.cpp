@@ -107,22 +107,16 @@ std::optional<TerminationResult> ProcessTerminationService::validateTarget(const
     }
     if (check.text != target.processName) return TerminationResult::targetChanged();
     if (!target.startTime) return TerminationResult::failed(unverifiedSentence);
-    const auto actual = inspector->startTime(target.pid);
+    return std::nullopt;
+}
+
+std::optional<TerminationResult> ProcessTerminationService::validateIdentity(const ProcessTarget& target, const HeldProcess& held) const {
+    const auto actual = held.startTime();
     if (!actual) {
         return inspector->isAlive(target.pid) ? TerminationResult::failed(unverifiedSentence) : TerminationResult::alreadyExited();
     }
     if (!(std::fabs(*actual - *target.startTime) <= 1.0)) return TerminationResult::targetChanged();
     return std::nullopt;
-}
-
-bool ProcessTerminationService::waitForExit(std::int64_t pid, double timeout) const {
-    const auto deadline = TerminationClock::now() + std::chrono::duration_cast<TerminationClock::duration>(
-                                                         std::chrono::duration<double>(boundedSeconds(timeout)));
-    while (true) {
-        if (!inspector->isAlive(pid)) return true;
-        if (TerminationClock::now() >= deadline) return false;
-        sleepFor(pollInterval);
-    }
 }
 
 ReleaseState ProcessTerminationService::verifyReleased(std::int64_t pid, TerminationResource& resource) const {
@@ -141,13 +135,21 @@ TerminationResult ProcessTerminationService::send(int signalNumber, const Proces
     if (target.pid < 2 || target.pid == ownPID) return TerminationResult::failed("Refusing to signal a protected process.");
     if (auto refusal = validateTarget(target, resource)) return *refusal;
 
-    switch (const int error = inspector->signal(target.pid, signalNumber)) {
+    // The process is held before its identity is checked, so that the check,
+    // the signal and the wait all concern the one process, even if the pid is
+    // given to another meanwhile.
+    int holdError = 0;
+    const auto held = inspector->hold(target.pid, pollInterval, holdError);
+    if (!held) return holdError == ESRCH ? TerminationResult::alreadyExited() : TerminationResult::failed(std::strerror(holdError));
+    if (auto refusal = validateIdentity(target, *held)) return *refusal;
+
+    switch (const int error = held->signal(signalNumber)) {
     case 0: break;
     case ESRCH: return TerminationResult::alreadyExited();
     case EPERM: return TerminationResult::permissionDenied();
     default: return TerminationResult::failed(std::strerror(error));
     }
-    if (!waitForExit(target.pid, wait)) return TerminationResult::stillRunning();
+    if (!held->waitForExit(boundedSeconds(wait))) return TerminationResult::stillRunning();
 
     const auto label = resource.label();
     const auto state = verifyReleased(target.pid, resource);

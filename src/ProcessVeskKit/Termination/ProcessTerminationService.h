@@ -56,10 +56,10 @@ public:
     virtual ReleaseState releaseState(std::int64_t pid) = 0;
 };
 
-// The one place that sends a signal to end a process. It signals only after
-// confirming the target is the process the user saw (same pid, name and start
-// time within a second) and still holds the resource, then waits for the exit
-// and checks the resource was really released. It never throws and cannot be
+// The one place that sends a signal to end a process. It holds the process,
+// then signals only after confirming it is the process the user saw (same
+// pid, name and start time within a second) and still holds the resource,
+// waits for that process's exit and checks the resource was really released. It never throws and cannot be
 // cancelled half-way: a signal once sent is followed through.
 struct ProcessTerminationService {
     std::shared_ptr<const ProcessInspecting> inspector;
@@ -74,7 +74,7 @@ struct ProcessTerminationService {
 private:
     TerminationResult send(int signalNumber, const ProcessTarget& target, TerminationResource& resource, double wait) const;
     std::optional<TerminationResult> validateTarget(const ProcessTarget& target, TerminationResource& resource) const;
-    bool waitForExit(std::int64_t pid, double timeout) const;
+    std::optional<TerminationResult> validateIdentity(const ProcessTarget& target, const HeldProcess& held) const;
     ReleaseState verifyReleased(std::int64_t pid, TerminationResource& resource) const;
 };
 

@@ -22,4 +22,12 @@ TerminationCapability PermissionService::capability(std::int64_t pid, const std:
     return TerminationCapability::permissionRequired;
 }
 
+TerminationCapability PermissionService::capability(std::int64_t pid, std::int64_t uid, const std::optional<std::string>& user) const {
+    if (!currentUID) return capability(pid, user);
+    if (pid < 2 || pid == ownPID) return TerminationCapability::protected_;
+    if (uid == *currentUID) return TerminationCapability::canTerminate;
+    if (uid == 0) return TerminationCapability::protected_;
+    return TerminationCapability::permissionRequired;
+}
+
 }  // namespace vintrel

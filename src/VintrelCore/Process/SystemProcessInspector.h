@@ -10,7 +10,8 @@ namespace vintrel {
 
 // Reads /proc/<pid>/stat. The start time is the boot time plus the process's
 // start in clock ticks, so two reads of one process give the same value.
-// Signals go through a process descriptor (pidfd_open, pidfd_send_signal).
+// Signals go through a process descriptor (pidfd_open, pidfd_send_signal); a
+// held process is its descriptor, and a wait for its exit polls that.
 class SystemProcessInspector : public ProcessInspecting {
 public:
     explicit SystemProcessInspector(std::filesystem::path procRoot = "/proc");
@@ -18,6 +19,7 @@ public:
     bool isAlive(std::int64_t pid) const override;
     std::optional<double> startTime(std::int64_t pid) const override;
     int signal(std::int64_t pid, int signalNumber) const override;
+    std::unique_ptr<HeldProcess> hold(std::int64_t pid, double pollSeconds, int& error) const override;
 
 private:
     std::filesystem::path procRoot_;

@@ -77,6 +77,28 @@ std::string trimmed(std::string_view text, TrimSet set) {
     return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
+std::size_t leadingRunLength(std::string_view text, bool whiteSpace) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t end = 0;
+    while (end < length) {
+        // ASCII is settled here: tool output is mostly ASCII, and the runs read
+        // this way can be long.
+        if (bytes[end] < 0x80) {
+            const bool space = bytes[end] == ' ' || (bytes[end] >= '\t' && bytes[end] <= '\r');
+            if (space != whiteSpace) break;
+            ++end;
+            continue;
+        }
+        int32_t next = end;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if ((c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) != whiteSpace) break;
+        end = next;
+    }
+    return static_cast<std::size_t>(end);
+}
+
 std::vector<std::string> splitAtWhiteSpace(std::string_view text) {
     std::vector<std::string> pieces;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());

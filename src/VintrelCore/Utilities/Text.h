@@ -27,6 +27,10 @@ std::string trimmed(std::string_view text, TrimSet set = TrimSet::whiteSpace);
 std::string repairedUtf8(std::string_view bytes);
 bool isWhiteSpace(char32_t codePoint);
 
+// The byte length of the run of White_Space (or, with `whiteSpace` false, of
+// anything else) that `text` starts with; an ill-formed byte is not white space.
+std::size_t leadingRunLength(std::string_view text, bool whiteSpace);
+
 // Splits at runs of White_Space characters, dropping empty pieces.
 std::vector<std::string> splitAtWhiteSpace(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "VintrelCore/Utilities/ToolText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -80,6 +81,51 @@ std::optional<std::int64_t> decimal(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+bool LineScanner::skipWhiteSpace() {
+    const auto length = text::leadingRunLength(rest_, true);
+    rest_.remove_prefix(length);
+    return length > 0;
+}
+
+std::string_view LineScanner::digits() {
+    const auto length = std::min(rest_.find_first_not_of("0123456789"), rest_.size());
+    const auto run = rest_.substr(0, length);
+    rest_.remove_prefix(length);
+    return run;
+}
+
+std::optional<std::int64_t> LineScanner::numberField() {
+    const auto number = decimal(digits());
+    if (!number || !skipWhiteSpace()) return std::nullopt;
+    return number;
+}
+
+std::string_view LineScanner::word() {
+    const auto run = rest_.substr(0, text::leadingRunLength(rest_, false));
+    rest_.remove_prefix(run.size());
+    return run;
+}
+
+bool LineScanner::take(char c) {
+    if (rest_.empty() || rest_.front() != c) return false;
+    rest_.remove_prefix(1);
+    return true;
+}
+
+std::string_view LineScanner::restTrimmed() const {
+    // White space is found from the front, so that a run of it is passed once
+    // however long it is.
+    std::string_view left = rest_;
+    std::size_t end = 0;
+    while (!left.empty()) {
+        const auto word = text::leadingRunLength(left, false);
+        if (word > 0) end = static_cast<std::size_t>(left.data() - rest_.data()) + word;
+        left.remove_prefix(word);
+        left.remove_prefix(text::leadingRunLength(left, true));
+    }
+    return rest_.substr(0, end);
 }
 
 }  // namespace vintrel::toolText

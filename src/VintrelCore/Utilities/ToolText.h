@@ -25,4 +25,31 @@ std::optional<std::string> firstLine(std::string_view text);
 // 64-bit range.
 std::optional<std::int64_t> decimal(std::string_view text);
 
+// Reads one line of tool output from left to right, in time linear in its
+// length. Lines of the shape "fields, then free text, then blanks" are read
+// with it rather than with a lazy pattern, which backtracks quadratically over
+// a long run of blanks. White space is Unicode's White_Space; digits are ASCII.
+class LineScanner {
+public:
+    explicit LineScanner(std::string_view line) : rest_(line) {}
+
+    // Skips white space; true when there was any.
+    bool skipWhiteSpace();
+    // The run of ASCII digits at the front, possibly empty.
+    std::string_view digits();
+    // A whole number of ASCII digits and the white space after it, taken
+    // together; absent (with the scanner moved on) when either is missing.
+    std::optional<std::int64_t> numberField();
+    // The run of anything but white space at the front, possibly empty.
+    std::string_view word();
+    // Takes `c` when it stands at the front.
+    bool take(char c);
+    // Whatever is left, without the white space at its end.
+    std::string_view restTrimmed() const;
+    std::string_view rest() const { return rest_; }
+
+private:
+    std::string_view rest_;
+};
+
 }  // namespace vintrel::toolText

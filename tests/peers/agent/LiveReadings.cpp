@@ -4,10 +4,14 @@
 #include <QMetaObject>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <unistd.h>
 
@@ -184,9 +188,97 @@ struct LiveReadings::State {
     }
 };
 
-LiveReadings::LiveReadings() : state_(std::make_unique<State>()) {}
+// A fixed set of threads taking readings in the order they were asked. A
+// reading carries its connection's stop token: one cancelled while waiting is
+// dropped, one cancelled while running is told through its own token, which
+// the readers pass on to the tools they run.
+class LiveReadings::Workers {
+public:
+    using Job = std::function<void(std::stop_token cancel, bool dropped)>;
 
-LiveReadings::~LiveReadings() = default;
+    explicit Workers(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    }
+
+    ~Workers() {
+        {
+            const std::lock_guard guard(mutex_);
+            stopping_ = true;
+        }
+        shutdown_.request_stop();
+        wake_.notify_all();
+        for (auto& thread : threads_) thread.join();
+    }
+
+    void submit(std::stop_token cancel, Job job) {
+        {
+            const std::lock_guard guard(mutex_);
+            queue_.push_back({figures_.asked++, std::move(cancel), std::move(job)});
+        }
+        wake_.notify_one();
+    }
+
+    WorkFigures figures() const {
+        const std::lock_guard guard(mutex_);
+        return figures_;
+    }
+
+private:
+    struct Entry {
+        std::size_t order = 0;
+        std::stop_token cancel;
+        Job job;
+    };
+
+    void work() {
+        for (;;) {
+            Entry entry;
+            bool drop = false;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                entry = std::move(queue_.front());
+                queue_.pop_front();
+                drop = stopping_ || entry.cancel.stop_requested();
+                if (drop) {
+                    ++figures_.dropped;
+                } else {
+                    ++figures_.started;
+                    figures_.startOrder.push_back(entry.order);
+                    figures_.peakRunning = std::max(figures_.peakRunning, ++figures_.running);
+                }
+            }
+            if (drop) {
+                entry.job({}, true);
+                continue;
+            }
+            // The reading stops when its connection ends or the agent goes.
+            std::stop_source own;
+            const std::stop_callback byConnection(entry.cancel, [&own] { own.request_stop(); });
+            const std::stop_callback byShutdown(shutdown_.get_token(), [&own] { own.request_stop(); });
+            entry.job(own.get_token(), false);
+            const std::lock_guard guard(mutex_);
+            --figures_.running;
+            if (own.stop_requested()) ++figures_.cancelledWhileRunning;
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Entry> queue_;
+    bool stopping_ = false;
+    std::stop_source shutdown_;
+    WorkFigures figures_;
+    std::vector<std::thread> threads_;
+};
+
+LiveReadings::LiveReadings() : state_(std::make_unique<State>()), workers_(std::make_unique<Workers>(workerCount)) {}
+
+// The workers go first: a reading still running uses the readers' state.
+LiveReadings::~LiveReadings() { workers_.reset(); }
+
+LiveReadings::WorkFigures LiveReadings::workFigures() const { return workers_->figures(); }
 
 bool LiveReadings::serves(const Operation& operation) const { return state_->handlers.contains(operation.rawValue); }
 
@@ -215,15 +307,17 @@ LiveReadings::Reply LiveReadings::read(const Operation& operation, const std::op
 }
 
 QCoro::Task<LiveReadings::Reply> LiveReadings::readInBackground(std::shared_ptr<LiveReadings> live, Operation operation,
-                                                               std::optional<Bytes> body) {
+                                                               std::optional<Bytes> body, std::stop_token cancel) {
     OneShotGate<Reply> gate;
-    std::thread([live, operation, body, gate] {
-        Reply reply = live->read(operation, body);
+    LiveReadings* reader = live.get();
+    live->workers_->submit(std::move(cancel), [reader, operation, body, gate](std::stop_token stop, bool dropped) {
+        Reply reply = dropped ? Reply(RemoteError(RemoteError::Code::unavailable, "The reading was cancelled."))
+                              : reader->read(operation, body, std::move(stop));
         if (QCoreApplication* app = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
                 app, [gate, reply = std::move(reply)]() mutable { gate.open(std::move(reply)); }, Qt::QueuedConnection);
         }
-    }).detach();
+    });
     co_return co_await gate;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <span>
+#include <stop_token>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -55,15 +56,19 @@ struct AgentConnection {
     std::optional<OneShotGate<bool>> drained;
     int requests = 0;
     bool closed = false;
+    // Live readings still waiting or running for this connection end with it.
+    std::stop_source liveWork;
 
     void close() {
         if (closed) return;
         closed = true;
+        liveWork.request_stop();
         framed->close();
     }
     void reset() {
         if (closed) return;
         closed = true;
+        liveWork.request_stop();
         transport->abort();
     }
 };
@@ -168,7 +173,8 @@ QCoro::Task<> respond(std::shared_ptr<Core> core, ConnectionPtr connection, Enve
         // Refusals (unknown operation, actions turned off) stand; a read the
         // fixtures would answer is read from this machine instead.
         if (live && reply.kind == Envelope::Kind::response && live->serves(request.operation)) {
-            auto body = co_await LiveReadings::readInBackground(live, request.operation, request.payload);
+            auto body = co_await LiveReadings::readInBackground(live, request.operation, request.payload,
+                                                                connection->liveWork.get_token());
             if (connection->closed) co_return;
             if (const auto* refusal = std::get_if<RemoteError>(&body)) {
                 reply = request.failure(*refusal);
