@@ -108,7 +108,7 @@ public:
     static constexpr double probeTimeout = 5;
     static constexpr double idleAfter = 600;
     static constexpr double nearbyWait = 2;
-    static constexpr const char* startupErrorText = "Could not load this console's key from the Keychain.";
+    static constexpr const char* startupErrorText = "Could not load this console's key from the desktop's keyring.";
     static constexpr const char* quitNote = "Vintrel Remote quit while this was active";
 
     // Loads the groups, rules, alert history and activity log; starts nothing.

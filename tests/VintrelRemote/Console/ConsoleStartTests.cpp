@@ -47,7 +47,7 @@ TEST(ConsoleStart, AStoreThatCannotBeReachedStopsStartUp) {
     environment.secrets = nullptr;
     h.make(std::move(environment));
     ASSERT_TRUE(h.start());
-    EXPECT_EQ(h.model->startupError(), "Could not load this console's key from the Keychain.");
+    EXPECT_EQ(h.model->startupError(), "Could not load this console's key from the desktop's keyring.");
     EXPECT_FALSE(h.model->identity());
     EXPECT_TRUE(h.model->sessions().empty());
     EXPECT_TRUE(h.model->paired().macs().empty());
