@@ -53,6 +53,9 @@ TEST(ConsoleStart, AStoreThatCannotBeReachedStopsStartUp) {
     EXPECT_TRUE(h.model->paired().macs().empty());
     h.runFor(30);
     EXPECT_EQ(h.clock.pendingCount(), 0u) << "no tick runs";
+    // The list was never read: quitting keeps the file as it is.
+    h.model->saveAll();
+    EXPECT_EQ(FilePairedMacStore(h.dataFolder()).load(), std::vector<PairedMac>{studio});
 }
 
 TEST(ConsoleStart, ConnectsEachPairedMacUnlessTheUserDisconnectedIt) {
