@@ -130,6 +130,10 @@ void ConsoleModel::setRules(AlertRules rules) {
 
 void ConsoleModel::save() {
     writePairedSoon();
+    reconcileSessions();
+}
+
+void ConsoleModel::reconcileSessions() {
     std::set<Bytes> pairedIDs;
     for (const auto& mac : paired_.macs()) pairedIDs.insert(mac.id());
     std::set<Bytes> sessionIDs;
@@ -171,8 +175,8 @@ void ConsoleModel::saveAll() {
         session->updateHistory([&](MacHistory& history) { history.stopWatching(at); });
         saveHistory(id, *session);
     }
-    save();
     writePairedNow();
+    reconcileSessions();
     AlertHistory history = alertHistory_;
     history.closeOpen(now(), quitNote);
     setAlertHistory(std::move(history));

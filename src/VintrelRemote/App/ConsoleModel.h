@@ -14,6 +14,7 @@
 
 #include "Platform/Network/NetworkPath.h"
 #include "Platform/Notifications/Notifier.h"
+#include "Platform/Secrets/SecretStore.h"
 #include "RemoteConsoleKit/Account/ConsoleSync.h"
 #include "RemoteConsoleKit/Account/WorkspaceCredentials.h"
 #include "RemoteConsoleKit/Fleet/AlertEvaluator.h"
@@ -27,7 +28,6 @@
 #include "RemoteConsoleKit/Relay/RelayAccess.h"
 #include "RemoteConsoleKit/Storage/DataFile.h"
 #include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
-#include "Platform/Secrets/SecretStore.h"
 #include "RemoteCrypto/MacClaim.h"
 #include "RemoteCrypto/RevocationList.h"
 #include "VintrelLive/CancelToken.h"
@@ -291,6 +291,8 @@ private:
     // each connection marks the list: one write a second carries them all.
     void writePairedSoon();
     void writePairedNow();
+    // Sessions made for paired Macs that have none, unconnected.
+    void reconcileSessions();
 
     SessionEnvironment sessionEnvironment();
     void dropSession(const Bytes& macID, bool deletingHistory);
