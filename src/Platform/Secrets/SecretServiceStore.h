@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteConsoleKit/Storage/SecretStore.h"
+#include "Platform/Secrets/SecretStore.h"
 
 namespace vintrel {
 

@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "RemoteConsoleKit/Account/AccountState.h"
-#include "RemoteConsoleKit/Storage/SecretStore.h"
+#include "Platform/Secrets/SecretStore.h"
 
 namespace vintrel {
 

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "RemoteConsoleKit/Storage/SecretStore.h"
+#include "Platform/Secrets/SecretStore.h"
 #include "RemoteCrypto/Identity.h"
 
 namespace vintrel {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "Platform/Discovery/AvahiBrowser.h"
 #include "VintrelCore/Utilities/Text.h"
@@ -18,6 +19,10 @@ struct NearbyMacBrowser::State : std::enable_shared_from_this<State> {
     std::uint64_t generation = 0;
     bool running = false;
     std::shared_ptr<ScheduledCall> retry;
+    // The problem said last, until browsing works again: without a daemon
+    // every retry fails alike, and each line would push a real one out of
+    // the connection log.
+    std::optional<std::string> lastProblem;
 
     State(ChangeHandler onChange, ProblemHandler onProblem, Clock& clock, ServiceBrowserFactory makeBrowser)
         : onChange(std::move(onChange)), onProblem(std::move(onProblem)), clock(clock),
@@ -28,7 +33,8 @@ struct NearbyMacBrowser::State : std::enable_shared_from_this<State> {
         const std::uint64_t mine = ++generation;
         const std::weak_ptr<State> weak = weak_from_this();
         ServiceBrowser::Handlers handlers;
-        handlers.resultsChanged = [report = onChange](const std::vector<BrowsedService>& results) {
+        handlers.resultsChanged = [weak, mine, report = onChange](const std::vector<BrowsedService>& results) {
+            if (auto self = weak.lock(); self && self->generation == mine) self->lastProblem.reset();
             if (report) report(nearbyMacs(results));
         };
         handlers.failed = [weak, mine](const std::string& description) {
@@ -37,9 +43,9 @@ struct NearbyMacBrowser::State : std::enable_shared_from_this<State> {
         handlers.waiting = [weak, mine](const std::string& description) {
             auto self = weak.lock();
             if (!self || self->generation != mine || !self->browser) return;
-            auto report = self->onProblem;
+            auto report = self->problemToReport(waitingSentence(description));
             self.reset();
-            if (report) report(waitingSentence(description));
+            if (report) report();
         };
         browser = makeBrowser(std::string(serviceType), std::move(handlers));
     }
@@ -54,7 +60,14 @@ struct NearbyMacBrowser::State : std::enable_shared_from_this<State> {
             if (self->onChange) self->onChange({});
             self->begin();
         });
-        if (onProblem) onProblem(failureSentence(description));
+        if (auto report = problemToReport(failureSentence(description))) report();
+    }
+
+    // The call that reports `sentence`, or none when it was the last one said.
+    std::function<void()> problemToReport(std::string sentence) {
+        if (sentence == lastProblem || !onProblem) return {};
+        lastProblem = sentence;
+        return [report = onProblem, sentence = std::move(sentence)] { report(sentence); };
     }
 };
 

@@ -22,7 +22,9 @@ struct NearbyMac {
 
 // Watches the local network for agents and reports the sorted list of their
 // service names after every change. A failed browse is reported, and 3 s later
-// the list is emptied and browsing begins again while it is still wanted.
+// the list is emptied and browsing begins again while it is still wanted. A
+// problem is reported once: again only when its sentence changes or after
+// browsing has delivered results in between.
 // Main thread only; the callbacks run on the event loop.
 class NearbyMacBrowser {
 public:

@@ -45,6 +45,8 @@ ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
 }
 
 ConsoleModel::~ConsoleModel() {
+    // A change still waiting for its write is not lost with the model.
+    if (pairedWrite_) writePairedNow();
     if (ticker_) ticker_->cancel();
     if (networkSettle_) networkSettle_->cancel();
     // Sessions go before the saver finishes its queue.
@@ -127,18 +129,41 @@ void ConsoleModel::setRules(AlertRules rules) {
 // ---- Files
 
 void ConsoleModel::save() {
-    if (pairedWritable_) {
-        try {
-            store_->save(paired_.macs());
-        } catch (const std::exception&) {
-            // Tried again at the next save.
-        }
-    }
+    writePairedSoon();
+    reconcileSessions();
+}
+
+void ConsoleModel::reconcileSessions() {
     std::set<Bytes> pairedIDs;
     for (const auto& mac : paired_.macs()) pairedIDs.insert(mac.id());
     std::set<Bytes> sessionIDs;
     for (const auto& [id, session] : sessions_) sessionIDs.insert(id);
     if (pairedIDs != sessionIDs) updateAccess(now(), false);
+}
+
+void ConsoleModel::writePairedSoon() {
+    // A write already waiting takes the list as it stands when it runs.
+    if (pairedWrite_) return;
+    const double wait = lastPairedWrite_ ? pairedWriteInterval - now().since(*lastPairedWrite_) : 0;
+    if (wait <= 0) {
+        writePairedNow();
+        return;
+    }
+    QPointer<ConsoleModel> weak(this);
+    pairedWrite_ = environment_.clock->schedule(wait, [weak] {
+        if (weak) weak->writePairedNow();
+    });
+}
+
+void ConsoleModel::writePairedNow() {
+    if (pairedWrite_) std::exchange(pairedWrite_, nullptr)->cancel();
+    lastPairedWrite_ = now();
+    if (!pairedWritable_) return;
+    try {
+        store_->save(paired_.macs());
+    } catch (const std::exception&) {
+        // Tried again at the next save.
+    }
 }
 
 void ConsoleModel::saveAll() {
@@ -150,12 +175,24 @@ void ConsoleModel::saveAll() {
         session->updateHistory([&](MacHistory& history) { history.stopWatching(at); });
         saveHistory(id, *session);
     }
-    save();
+    writePairedNow();
+    reconcileSessions();
     AlertHistory history = alertHistory_;
     history.closeOpen(now(), quitNote);
     setAlertHistory(std::move(history));
     saveAlertHistory();
     // Quitting waits until every history is on disk.
+    saver_.waitUntilIdle();
+}
+
+void ConsoleModel::saveWhileRunning() {
+    const Date at = now();
+    for (const auto& [id, session] : sessions_) {
+        session->updateHistory([&](MacHistory& history) { history.advance(at); });
+        saveHistory(id, *session);
+    }
+    writePairedNow();
+    saveAlertHistory();
     saver_.waitUntilIdle();
 }
 

@@ -14,6 +14,7 @@
 
 #include "Platform/Network/NetworkPath.h"
 #include "Platform/Notifications/Notifier.h"
+#include "Platform/Secrets/SecretStore.h"
 #include "RemoteConsoleKit/Account/ConsoleSync.h"
 #include "RemoteConsoleKit/Account/WorkspaceCredentials.h"
 #include "RemoteConsoleKit/Fleet/AlertEvaluator.h"
@@ -27,7 +28,6 @@
 #include "RemoteConsoleKit/Relay/RelayAccess.h"
 #include "RemoteConsoleKit/Storage/DataFile.h"
 #include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
-#include "RemoteConsoleKit/Storage/SecretStore.h"
 #include "RemoteCrypto/MacClaim.h"
 #include "RemoteCrypto/RevocationList.h"
 #include "VintrelLive/CancelToken.h"
@@ -108,7 +108,9 @@ public:
     static constexpr double probeTimeout = 5;
     static constexpr double idleAfter = 600;
     static constexpr double nearbyWait = 2;
-    static constexpr const char* startupErrorText = "Could not load this console's key from the Keychain.";
+    // paired-macs.json is rewritten at most this often (and once more at quit).
+    static constexpr double pairedWriteInterval = 1;
+    static constexpr const char* startupErrorText = "Could not load this console's key from the desktop's keyring.";
     static constexpr const char* quitNote = "Vintrel Remote quit while this was active";
 
     // Loads the groups, rules, alert history and activity log; starts nothing.
@@ -172,9 +174,15 @@ public:
 
     // ---- Files and start-up
 
+    // The data folder every file of the console is read from and written to.
+    const std::string& folder() const { return environment_.folder; }
     void save();
     // At quit: every history and the alert history written, open alerts closed.
     void saveAll();
+    // When the desktop session asks its programs to save (its logout can
+    // still be cancelled): every history, the paired list and the alert
+    // history on disk, with the watching and open alerts going on.
+    void saveWhileRunning();
     void start();
 
     // ---- Activity (the watcher installed by start() reports here)
@@ -283,6 +291,12 @@ private:
     }
     void saveAlertHistory();
     void setAlertHistory(AlertHistory history);
+    // After a network change a thousand Macs reconnect within seconds, and
+    // each connection marks the list: one write a second carries them all.
+    void writePairedSoon();
+    void writePairedNow();
+    // Sessions made for paired Macs that have none, unconnected.
+    void reconcileSessions();
 
     SessionEnvironment sessionEnvironment();
     void dropSession(const Bytes& macID, bool deletingHistory);
@@ -359,10 +373,13 @@ private:
     DataFile<AlertRules> rulesFile_;
     DataFile<AlertHistory> alertHistoryFile_;
     DataFile<MacGroups> groupsFile_;
-    // False when loading the paired list failed without naming the file: it
-    // is then never saved over during this run. (A file named as unusable is
-    // guarded by its store.)
-    bool pairedWritable_ = true;
+    // False until start-up has read the paired list, and for the whole run
+    // when reading it failed without naming the file: an empty list in
+    // memory (start-up failed, or quit came first) must not replace the
+    // file. (A file named as unusable is guarded by its store.)
+    bool pairedWritable_ = false;
+    std::optional<Date> lastPairedWrite_;
+    std::shared_ptr<ScheduledCall> pairedWrite_;
     HistorySaver saver_;
     // After the saver: it goes first, and its reads may wait on the saver.
     HistoryLoader loader_;

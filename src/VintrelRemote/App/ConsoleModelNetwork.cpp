@@ -44,7 +44,7 @@ void ConsoleModel::networkChanged(bool changed) {
         if (!changed && watched->status().isOnline()) continue;
         log(LogLevel::info, watched->mac().name(),
             changed ? "Reconnecting: this Mac's network changed."
-                    : "Reconnecting: macOS reported the network again; retrying now.");
+                    : "Reconnecting: the system reported the network again; retrying now.");
         watched->disconnect(false);
         if (watched) watched->connect();
     }

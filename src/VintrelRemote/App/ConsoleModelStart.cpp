@@ -38,13 +38,14 @@ QCoro::Task<> ConsoleModel::startLoading(QPointer<ConsoleModel> self) {
 
     try {
         self->paired_ = PairedMacList(self->store_->load());
+        self->pairedWritable_ = true;
     } catch (const UnreadableFileError& error) {
         self->paired_ = PairedMacList();
+        self->pairedWritable_ = true;
         self->noteUnreadable(error.file());
     } catch (const std::exception& error) {
         // Left where it is, and never saved over during this run.
         self->paired_ = PairedMacList();
-        self->pairedWritable_ = false;
         self->log(LogLevel::warning, "Vintrel Remote", error.what());
     }
     emit self->pairedChanged();

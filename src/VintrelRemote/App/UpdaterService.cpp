@@ -4,22 +4,6 @@
 
 namespace vintrel {
 
-std::optional<AppearanceMode> appearanceMode(std::string_view rawValue) {
-    if (rawValue == "system") return AppearanceMode::system;
-    if (rawValue == "light") return AppearanceMode::light;
-    if (rawValue == "dark") return AppearanceMode::dark;
-    return std::nullopt;
-}
-
-std::string_view rawValue(AppearanceMode mode) {
-    switch (mode) {
-        case AppearanceMode::system: return "system";
-        case AppearanceMode::light: return "light";
-        case AppearanceMode::dark: return "dark";
-    }
-    return "system";
-}
-
 UpdaterService::UpdaterService(Preferences* preferences, QObject* parent) : QObject(parent), preferences_(preferences) {
     if (preferences_) receivesPreviewBuilds_ = preferences_->value(QStringLiteral("receivePreviewBuilds")).toBool();
 }

@@ -2,19 +2,9 @@
 
 #include <QObject>
 
-#include <optional>
-#include <string_view>
-
 namespace vintrel {
 
 class Preferences;
-
-// The user's choice of light, dark or following the desktop, stored under
-// "appearance" as its raw value.
-enum class AppearanceMode { system, light, dark };
-// Exact raw values only: "Dark" is no mode.
-std::optional<AppearanceMode> appearanceMode(std::string_view rawValue);
-std::string_view rawValue(AppearanceMode mode);
 
 // Software updates. This build has no signed update feed to check against,
 // so the service is the unavailable one: it never checks, the menus show no

@@ -1,21 +1,26 @@
 // The console program: one window over the console model of the user's data
-// folder. Closing the window quits; quitting writes every history first.
-// Started with a sign-in callback address while a console already runs, it
-// hands the address to that console and ends.
+// folder. Closing the window quits, and so do the signals of shutdown, logout
+// and Ctrl+C; quitting writes every history first. Started while a console
+// already runs on the folder, it hands that console its sign-in callback
+// addresses, asks it to show its window and ends.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QStandardPaths>
+#include <QSessionManager>
 #include <QSysInfo>
 #include <QWindow>
 
+#include <cstdio>
+
+#include "Platform/Application/QuitSignals.h"
 #include "Platform/Notifications/Notifier.h"
 #include "Platform/Preferences/Preferences.h"
 #include "Platform/Secrets/SecretServiceStore.h"
 #include "VintrelRemote/App/Account/AccountController.h"
 #include "VintrelRemote/App/Account/CallbackAddresses.h"
+#include "VintrelRemote/App/ConsoleInstance.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 #include "VintrelRemote/App/UpdaterService.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
@@ -32,25 +37,31 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("com.vintrel.remote"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/VintrelRemote/Theme/com.vintrel.remote.svg")));
 
-    // One console per user: a later one only passes its callback addresses on.
+    // One console per data folder: a later launch only passes its work on.
+    const std::string folder = vintrel::ConsoleEnvironment::dataFolder();
     const QStringList addresses = vintrel::CallbackAddresses::addressesIn(QApplication::arguments());
-    vintrel::CallbackAddresses callbacks;
-    if (!callbacks.listen() && !addresses.isEmpty() &&
-        vintrel::CallbackAddresses::handOff(vintrel::CallbackAddresses::defaultServerName(), addresses)) {
-        return 0;
+    vintrel::FolderClaim claim = vintrel::claimDataFolder(folder, addresses);
+    if (claim.outcome == vintrel::FolderClaim::Outcome::handedOver) return 0;
+    if (claim.outcome == vintrel::FolderClaim::Outcome::refused) {
+        std::fprintf(stderr, "%s\n", claim.refusal.c_str());
+        return 1;
     }
+    // Before the socket answers, so that whoever can reach the console can
+    // also stop it cleanly.
+    vintrel::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &vintrel::QuitSignals::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    vintrel::CallbackAddresses callbacks;
+    callbacks.listen(vintrel::CallbackAddresses::serverNameFor(folder));
     // Held until the account controller is attached.
     for (const QString& address : addresses) callbacks.deliver(address);
 
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vintrel Remote");
     vintrel::Preferences preferences;
     vintrel::SecretServiceStore secrets;
     vintrel::Notifier notifier;
-    vintrel::ConsoleModel console(
-        vintrel::ConsoleEnvironment::desktop(folder.toStdString(), secrets, preferences, notifier));
+    vintrel::ConsoleModel console(vintrel::ConsoleEnvironment::desktop(folder, secrets, preferences, notifier));
     vintrel::AccountEnvironment accountEnvironment =
-        vintrel::AccountEnvironment::desktop(folder.toStdString(), secrets, preferences, vintrel::ConsoleLog::shared());
+        vintrel::AccountEnvironment::desktop(console.folder(), secrets, preferences, vintrel::ConsoleLog::shared());
     accountEnvironment.hostName = [] { return std::optional<std::string>(QSysInfo::machineHostName().toStdString()); };
     accountEnvironment.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     vintrel::AccountController account(std::move(accountEnvironment));
@@ -88,7 +99,10 @@ int main(int argc, char** argv) {
         console.saveAll();
         console.waitForHistorySaves();
     });
-    account.setBringToFront([&engine] {
+    // The desktop session may still cancel its logout: open alerts stay open.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &console,
+                     [&console](QSessionManager&) { console.saveWhileRunning(); });
+    const auto showWindow = [&engine] {
         for (QObject* object : engine.rootObjects()) {
             if (auto* window = qobject_cast<QWindow*>(object)) {
                 window->show();
@@ -96,7 +110,9 @@ int main(int argc, char** argv) {
                 window->requestActivate();
             }
         }
-    });
+    };
+    account.setBringToFront(showWindow);
+    QObject::connect(&callbacks, &vintrel::CallbackAddresses::showRequested, &app, showWindow);
     console.start();
     account.start(console);
     callbacks.attach([&account](const QString& address) { account.handleCallback(address); });

@@ -158,6 +158,55 @@ TEST_F(BrowserOverFakes, WaitingIsReportedAndTheBrowserKept) {
     EXPECT_EQ(fakes.aliveCount(), 1u);
 }
 
+// A daemon that cannot be reached fails every retry alike: one line says so,
+// until the sentence changes or browsing has worked in between.
+TEST_F(BrowserOverFakes, AProblemIsReportedOnceUntilItChangesOrBrowsingWorks) {
+    const std::string noBus = "Looking for Macs on the local network failed (An unexpected D-Bus error occurred); trying again.";
+    const std::string noDaemon = "Cannot look for Macs on the local network: Daemon not running.";
+    browser->start();
+    for (int retry = 0; retry < 4; ++retry) {
+        fakes.latest().handlers.failed("An unexpected D-Bus error occurred");
+        clock.advance(NearbyMacBrowser::restartDelay);
+    }
+    ASSERT_EQ(fakes.made.size(), 5u) << "every failure is still retried";
+    EXPECT_EQ(log.problems, std::vector<std::string>{noBus});
+
+    fakes.latest().handlers.waiting("Daemon not running");
+    fakes.latest().handlers.waiting("Daemon not running");
+    EXPECT_EQ(log.problems, (std::vector<std::string>{noBus, noDaemon})) << "a new sentence is said once";
+
+    fakes.latest().handlers.failed("An unexpected D-Bus error occurred");
+    EXPECT_EQ(log.problems.size(), 3u) << "back to the earlier problem: it is said again";
+    clock.advance(NearbyMacBrowser::restartDelay);
+    EXPECT_EQ(log.changes.back(), std::vector<std::string>{}) << "the emptied list is not browsing that worked";
+    fakes.latest().handlers.failed("An unexpected D-Bus error occurred");
+    EXPECT_EQ(log.problems.size(), 3u);
+
+    clock.advance(NearbyMacBrowser::restartDelay);
+    fakes.latest().handlers.resultsChanged({{"Studio", "_vintrel._tcp", "local", 1, false}});
+    fakes.latest().handlers.failed("An unexpected D-Bus error occurred");
+    EXPECT_EQ(log.problems.size(), 4u) << "after browsing worked, the same failure is news again";
+}
+
+// The real Avahi client with no system bus to reach it at all. Run as a
+// program of its own with the bus address pointing nowhere (the client
+// library reads that address once per process).
+TEST(NearbyMacBrowserWithoutABus, FailsEveryRetryButSaysSoOnce) {
+    if (qEnvironmentVariable("VINTREL_NO_SYSTEM_BUS") != "1") GTEST_SKIP() << "needs a process without a system bus";
+    VirtualClock clock;
+    BrowserLog log;
+    NearbyMacBrowser browser([&log](const std::vector<NearbyMac>& macs) { log.changes.push_back(names(macs)); },
+                             [&log](const std::string& problem) { log.problems.push_back(problem); }, clock);
+    browser.start();
+    for (int retry = 0; retry < 5; ++retry) {
+        ASSERT_TRUE(testing::processUntil([&] { return clock.pendingCount() > 0; })) << "failure " << retry;
+        clock.advanceToNext();
+    }
+    EXPECT_EQ(log.changes.size(), 5u) << "each failure emptied the list and browsed again";
+    ASSERT_EQ(log.problems.size(), 1u);
+    EXPECT_TRUE(log.problems.front().starts_with("Looking for Macs on the local network failed (")) << log.problems.front();
+}
+
 // The real thing: services advertised through this namespace's Avahi daemon.
 TEST(NearbyMacBrowserOverAvahi, ListsAdvertisedMacsAndDropsWithdrawnOnes) {
     QTcpServer target;

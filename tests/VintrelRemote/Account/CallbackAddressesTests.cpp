@@ -78,6 +78,10 @@ protected:
 TEST_F(CallbackHandOffTest, ASecondProcessHandsItsAddressToTheRunningConsole) {
     CallbackAddresses running;
     ASSERT_TRUE(running.listen(name()));
+    int shows = 0;
+    QObject::connect(&running, &CallbackAddresses::showRequested, [&] { ++shows; });
+    ASSERT_TRUE(handOffFromAnotherProcess({}));
+    EXPECT_EQ(shows, 1) << "a launch without addresses only asks for the window";
     QStringList seen;
     // Before the controller is attached the address waits.
     ASSERT_TRUE(handOffFromAnotherProcess({signInAddress}));
@@ -86,10 +90,24 @@ TEST_F(CallbackHandOffTest, ASecondProcessHandsItsAddressToTheRunningConsole) {
 
     ASSERT_TRUE(handOffFromAnotherProcess({"vintrelremote://connected?code=2", "vintrelremote://connected?code=3"}));
     EXPECT_EQ(seen, (QStringList{signInAddress, "vintrelremote://connected?code=2", "vintrelremote://connected?code=3"}));
+    EXPECT_EQ(shows, 3);
 
     // One running console per user: the second one cannot take the socket.
     CallbackAddresses second;
     EXPECT_FALSE(second.listen(name()));
+}
+
+TEST(CallbackAddressesTest, OneSocketPerDataFolder) {
+    QTemporaryDir home;
+    const std::string folder = home.filePath("Vintrel Remote").toStdString();
+    EXPECT_EQ(CallbackAddresses::serverNameFor(folder), CallbackAddresses::serverNameFor(folder + "/"));
+    EXPECT_EQ(CallbackAddresses::serverNameFor(folder),
+              CallbackAddresses::serverNameFor(home.filePath("demo/../Vintrel Remote").toStdString()));
+    EXPECT_NE(CallbackAddresses::serverNameFor(folder),
+              CallbackAddresses::serverNameFor(home.filePath("demo/Vintrel Remote").toStdString()));
+    // However deep the folder, the name is as short (a socket path holds 108 bytes).
+    const std::string deep = folder + "/" + std::string(300, 'd');
+    EXPECT_EQ(CallbackAddresses::serverNameFor(deep).size(), CallbackAddresses::serverNameFor(folder).size());
 }
 
 TEST_F(CallbackHandOffTest, NoRunningConsoleMeansNoHandOff) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QSysInfo>
@@ -58,6 +59,8 @@ TEST_F(IssueReportTest, SignedInReportCarriesTheAccountAndTheLogTail) {
     EXPECT_EQ(report["message"], message);
     EXPECT_EQ(report["email"], "anna@example.com");
     EXPECT_EQ(report["appVersion"], ConsoleModel::appVersion());
+    // The project's own version, not a placeholder of an unversioned build.
+    EXPECT_THAT(ConsoleModel::appVersion(), ::testing::MatchesRegex("[0-9]+\\.[0-9]+\\.[0-9]+"));
     EXPECT_EQ(report["system"], QSysInfo::prettyProductName().toStdString());
     EXPECT_EQ(report["diagnostics"], logText.substr(logText.size() - 15000));
     const auto& request = service.requests().back();

@@ -64,7 +64,7 @@ TEST(ConsoleNetwork, TheSameNetworkAgainRetriesOnlyWhatIsOfflineAndADownPathIsNo
     h.model->pathReported(wifi("192.168.1.1"));
     h.runFor(1.5);
     EXPECT_EQ(h.logCount("changed"), 0u);
-    EXPECT_EQ(h.logCount("Reconnecting: macOS reported the network again; retrying now."), 1u);
+    EXPECT_EQ(h.logCount("Reconnecting: the system reported the network again; retrying now."), 1u);
     EXPECT_TRUE(online.status().isOnline()) << "online sessions are left alone";
 
     paused.disconnect(true);

@@ -47,12 +47,15 @@ TEST(ConsoleStart, AStoreThatCannotBeReachedStopsStartUp) {
     environment.secrets = nullptr;
     h.make(std::move(environment));
     ASSERT_TRUE(h.start());
-    EXPECT_EQ(h.model->startupError(), "Could not load this console's key from the Keychain.");
+    EXPECT_EQ(h.model->startupError(), "Could not load this console's key from the desktop's keyring.");
     EXPECT_FALSE(h.model->identity());
     EXPECT_TRUE(h.model->sessions().empty());
     EXPECT_TRUE(h.model->paired().macs().empty());
     h.runFor(30);
     EXPECT_EQ(h.clock.pendingCount(), 0u) << "no tick runs";
+    // The list was never read: quitting keeps the file as it is.
+    h.model->saveAll();
+    EXPECT_EQ(FilePairedMacStore(h.dataFolder()).load(), std::vector<PairedMac>{studio});
 }
 
 TEST(ConsoleStart, ConnectsEachPairedMacUnlessTheUserDisconnectedIt) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/Views/Theme/Appearance.h"
 #include "VintrelRemote/Views/RootView/AppMenus.h"
 #include "VintrelRemote/Views/RootView/RootRules.h"
 
@@ -16,7 +17,7 @@ PairedMac rootTestMac(std::uint8_t seed) {
 
 TEST(RootPage, StartupErrorWinsAndUnknownMacsShowTheList) {
     const PairedMacList paired({rootTestMac(1)});
-    const std::optional<std::string> error = "Could not load this console's key from the Keychain.";
+    const std::optional<std::string> error = "Could not load this console's key from the desktop's keyring.";
     struct Case {
         std::optional<std::string> error;
         std::optional<Route> route;

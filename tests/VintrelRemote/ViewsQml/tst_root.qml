@@ -85,7 +85,7 @@ Item {
             const page = findChild(view, "startupError")
             verify(page.visible)
             compare(page.title, "Vintrel Remote could not start")
-            compare(page.message, "Could not load this console's key from the Keychain.")
+            compare(page.message, "Could not load this console's key from the desktop's keyring.")
             verify(!findChild(view, "page").visible)
             verify(findChild(view, "statusBar").visible)
             compare(findChild(view, "statusBar").height, 28)

@@ -1,5 +1,6 @@
 #include "VintrelRemote/App/Account/CallbackAddresses.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
 #include <QPointer>
@@ -13,8 +14,10 @@ namespace vintrel {
 
 namespace {
 
-// One address per line, UTF-8; the console answers each with this line.
+// One address per line, UTF-8, then the request for the window; the console
+// answers each line with the acknowledgement.
 constexpr char handOffAcknowledgement[] = "ok\n";
+constexpr char showRequest[] = "show";
 
 bool isCallbackAddress(const QString& text) {
     const QString prefix = QString::fromLatin1(WebSignIn::callbackScheme.data(), qsizetype(WebSignIn::callbackScheme.size())) + ":";
@@ -32,10 +35,14 @@ CallbackAddresses::CallbackAddresses(QObject* parent) : QObject(parent) {
 
 CallbackAddresses::~CallbackAddresses() = default;
 
-QString CallbackAddresses::defaultServerName() {
+QString CallbackAddresses::serverNameFor(const std::string& dataFolder) {
+    // Short enough for a socket path whatever the folder's length.
+    const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(dataFolder)));
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("vintrel-remote-callbacks"));
-    return QStringLiteral("vintrel-remote-callbacks-%1").arg(::getuid());
+    if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("vintrel-remote-%1").arg(digest));
+    return QStringLiteral("vintrel-remote-%1-%2").arg(::getuid()).arg(digest);
 }
 
 QStringList CallbackAddresses::addressesIn(const QStringList& arguments) {
@@ -50,9 +57,13 @@ bool CallbackAddresses::handOff(const QString& serverName, const QStringList& ad
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMilliseconds)) return false;
+    QList<QByteArray> lines;
     for (const QString& address : addresses) {
-        if (!isCallbackAddress(address)) continue;
-        socket.write(address.toUtf8() + '\n');
+        if (isCallbackAddress(address)) lines.push_back(address.toUtf8());
+    }
+    lines.push_back(showRequest);
+    for (const QByteArray& line : lines) {
+        socket.write(line + '\n');
         if (!socket.waitForBytesWritten(timeoutMilliseconds)) return false;
         while (!socket.canReadLine()) {
             if (!socket.waitForReadyRead(timeoutMilliseconds)) return false;
@@ -114,8 +125,13 @@ void CallbackAddresses::accept() {
                     socket->abort();
                     return;
                 }
-                deliver(QString::fromUtf8(line.chopped(1)));
+                const QByteArray text = line.chopped(1);
                 socket->write(handOffAcknowledgement);
+                if (text == showRequest) {
+                    emit showRequested();
+                } else {
+                    deliver(QString::fromUtf8(text));
+                }
             }
             if (socket->bytesAvailable() > lineLimit) socket->abort();
         });

@@ -7,13 +7,15 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 
 namespace vintrel {
 
 // Where the desktop's sign-in callback addresses ("vintrelremote://…") reach
 // the account controller. The desktop entry starts the console with the
-// address as its argument; when a console is already running, the new
-// process hands the address over through a per-user local socket and exits.
+// address as its argument; when a console is already running on the same
+// data folder, the new process hands the address over through that
+// console's local socket, asks it to show its window, and exits.
 // Addresses that arrive before the controller is attached are held and
 // passed on once, in order, when it is. Main thread only.
 class CallbackAddresses final : public QObject {
@@ -32,27 +34,34 @@ public:
     explicit CallbackAddresses(QObject* parent = nullptr);
     ~CallbackAddresses() override;
 
-    // The local socket of this user's running console: in the user's private
-    // runtime folder, else a per-user name in the temporary folder.
-    static QString defaultServerName();
+    // The local socket of the console running on `dataFolder`: named after
+    // the folder, so that a console on another folder (the demo's) is never
+    // taken for it; in the user's private runtime folder, else a per-user
+    // name in the temporary folder.
+    static QString serverNameFor(const std::string& dataFolder);
     // The callback addresses among a process's arguments, in order.
     static QStringList addressesIn(const QStringList& arguments);
     // From a process that is not the running console: hands every address to
-    // the console listening on `serverName` and returns true once it took
-    // them all; false when none listens or it did not answer in time. Blocks
-    // the calling thread; used before any event loop runs.
+    // the console listening on `serverName`, then asks it to show its window,
+    // and returns true once it took all of that; false when none listens or
+    // it did not answer in time. Blocks the calling thread; used before any
+    // event loop runs.
     static bool handOff(const QString& serverName, const QStringList& addresses,
                         int timeoutMilliseconds = handOffMilliseconds);
 
     // Starts taking addresses from later console processes. A socket left by
     // a console that is gone is replaced; false when another console listens.
-    bool listen(const QString& serverName = defaultServerName());
+    bool listen(const QString& serverName);
     QString serverName() const;
 
     // Takes one address from this process (its own arguments) or a later one.
     void deliver(const QString& address);
     // From now on every address goes to `handler`; the held ones first.
     void attach(Handler handler);
+
+signals:
+    // A later console process asked for this one's window.
+    void showRequested();
 
 private:
     void accept();

@@ -12,6 +12,7 @@
 #include "VintrelRemote/App/Account/AccountController.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 #include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/Views/Theme/Appearance.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 

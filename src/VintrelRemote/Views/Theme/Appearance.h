@@ -6,6 +6,13 @@
 
 namespace vintrel {
 
+// The user's choice of light, dark or following the desktop, stored under
+// "appearance" as its raw value.
+enum class AppearanceMode { system, light, dark };
+// Exact raw values only: "Dark" is no mode.
+std::optional<AppearanceMode> appearanceMode(std::string_view rawValue);
+std::string_view rawValue(AppearanceMode mode);
+
 // What the desktop asks for through the portal's "color-scheme" setting.
 enum class DesktopColorScheme { noPreference, preferDark, preferLight };
 

@@ -9,8 +9,8 @@
 
 #include "RemoteCrypto/Crypto.h"
 
-// Qt code (the store answers asynchronously), kept beside the console's other
-// storage; only the live layer includes it.
+// Here rather than beside the console's other storage: the engine uses it and
+// Platform implements it, and the engine already builds on Platform.
 namespace vintrel {
 
 // A failure of the secret store: it could not be reached, refused access or
