@@ -15,6 +15,7 @@
 
 #include "ControllerHarness.h"
 #include "VintrelRemote/App/Account/CallbackAddresses.h"
+#include "VintrelRemote/App/ConsoleModel.h"
 #include "agent/EventLoopWait.h"
 
 // The console as the desktop knows it, in the home of its own that the test
@@ -221,7 +222,8 @@ TEST_F(DesktopCallback, AnAddressTheDesktopOpensReachesTheRunningConsolesAccount
     ControllerHarness h(service);
     ASSERT_TRUE(h.startBoth());
     CallbackAddresses callbacks;
-    ASSERT_TRUE(callbacks.listen());
+    // Where the program the desktop starts looks for a console on its folder.
+    ASSERT_TRUE(callbacks.listen(CallbackAddresses::serverNameFor(ConsoleEnvironment::dataFolder())));
     callbacks.attach([&](const QString& address) { h.controller->handleCallback(address); });
     h.controller->signInOnWeb(false);
     const QString address = QString::fromStdString("vintrelremote://connected?code=" + h.codeForLastPage(anna.id));
