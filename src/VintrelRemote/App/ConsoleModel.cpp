@@ -32,9 +32,11 @@ ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
     const Date at = now();
     auto groups = groupsFile_.load(at);
     noteUnreadable(groups.unreadable);
+    if (groups.unreadable) takeBack_.insert(std::string(ConsoleSync::Kind::macGroup));
     if (groups.value) groups_ = std::move(*groups.value);
     auto rules = rulesFile_.load(at);
     noteUnreadable(rules.unreadable);
+    if (rules.unreadable) takeBack_.insert(std::string(ConsoleSync::Kind::alertRules));
     if (rules.value) rules_ = *rules.value;
     auto history = alertHistoryFile_.load(at);
     noteUnreadable(history.unreadable);

@@ -216,6 +216,14 @@ public:
     void addJoinedMac(PairedMac mac);
     ConsoleSyncSnapshot syncSnapshot() const;
     void applySynced(const ConsoleSyncSnapshot& snapshot);
+    // Record kinds ("macSettings", "macGroup", "alertRules") whose file was
+    // set aside or could not be read at start: what this console holds of
+    // them is empty or a default, not the user's, and must not be synced
+    // over the account's copy before it has been taken back.
+    const std::set<std::string>& syncedKindsToTakeBack() const { return takeBack_; }
+    // After the account's copy was applied: writes the files of those kinds;
+    // each kind whose file is written syncs as usual from then on.
+    void tookBackSyncedKinds();
     void preferencesMayHaveChanged();
     static std::string appVersion();
 
@@ -359,6 +367,7 @@ private:
     // is then never saved over during this run. (A file named as unusable is
     // guarded by its store.)
     bool pairedWritable_ = true;
+    std::set<std::string> takeBack_;
     HistorySaver saver_;
     // After the saver: it goes first, and its reads may wait on the saver.
     HistoryLoader loader_;

@@ -146,6 +146,25 @@ void ConsoleModel::applySynced(const ConsoleSyncSnapshot& snapshot) {
     applyingSynced_ = false;
 }
 
+void ConsoleModel::tookBackSyncedKinds() {
+    const std::set<std::string> kinds = takeBack_;
+    for (const std::string& kind : kinds) {
+        try {
+            if (kind == ConsoleSync::Kind::macSettings) {
+                if (!pairedWritable_) continue;
+                store_->save(paired_.macs());
+            } else if (kind == ConsoleSync::Kind::macGroup) {
+                groupsFile_.save(groups_);
+            } else if (kind == ConsoleSync::Kind::alertRules) {
+                rulesFile_.save(rules_);
+            }
+            takeBack_.erase(kind);
+        } catch (const std::exception&) {
+            // A file still in place refuses the save: the kind stays held back.
+        }
+    }
+}
+
 void ConsoleModel::storeSyncedPreferences(const ConsolePreferences& synced) {
     Preferences* preferences = environment_.preferences;
     if (!preferences) return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <nlohmann/json.hpp>
 
 #include "ControllerHarness.h"
@@ -61,9 +63,102 @@ TEST_F(AccountSync, AFailedRevocationReadStillHandsTheConsoleItsWorkspace) {
     EXPECT_EQ(h.model->workspace()->workspaceID, anna.workspaceID);
     EXPECT_FALSE(h.model->revocations());
     ASSERT_TRUE(h.model->relay());
-    // The pull itself checks the records' signers against the same list, so
-    // this pass ends there, with its sentence.
-    EXPECT_TRUE(h.controller->problem());
+    // The pull checks the records' signers without the list as well: the
+    // pass goes on.
+    EXPECT_FALSE(h.controller->problem());
+    EXPECT_TRUE(h.controller->lastSync());
+}
+
+TEST_F(AccountSync, ASecondEditBeforeTheNextPullIsNotUndoneWhenTheFirstComesBack) {
+    PairedMac mac;
+    mac.identity = DeviceIdentity("Mac").publicIdentity();
+    mac.serviceName = "Mac";
+    h.model->addJoinedMac(mac);
+    const auto storedPayload = [&](const std::string& id) { return *h.controller->store().entries.at(id).payload; };
+    const std::string macRecord = ConsoleSync::macRecordID(mac.id());
+
+    for (const auto& [minutes, nickname] : {std::pair{22, "First"}, std::pair{33, "Second"}}) {
+        SCOPED_TRACE(nickname);
+        AlertRules rules = h.model->rules();
+        rules.cpuMinutes = minutes;
+        h.model->setRules(rules);
+        h.model->rename(mac.id(), nickname);
+        h.controller->syncNow();
+        ASSERT_TRUE(h.settled());
+        EXPECT_FALSE(h.controller->problem());
+        // This console's write of the first edit came back with this pull.
+        EXPECT_EQ(h.model->rules().cpuMinutes, minutes);
+        EXPECT_EQ(h.model->paired().mac(mac.id())->nickname, nickname);
+        EXPECT_EQ(ConsoleSync::alertRules(storedPayload(std::string(ConsoleSync::alertRulesID))).cpuMinutes, minutes);
+        EXPECT_EQ(ConsoleSync::macSettings(storedPayload(macRecord)).nickname, nickname);
+    }
+}
+
+TEST_F(AccountSync, SyncedFilesThatDidNotLoadTakeTheAccountsCopyBackBeforeAnyWrite) {
+    PairedMac mac;
+    mac.identity = DeviceIdentity("Claimed").publicIdentity();
+    mac.serviceName = "Claimed";
+    mac.workspaceID = anna.workspaceID;
+    h.model->addJoinedMac(mac);
+    ASSERT_FALSE(h.model->createGroup("Desk", {mac.id()}));
+    AlertRules rules = h.model->rules();
+    rules.cpuMinutes = 9;
+    h.model->setRules(rules);
+    h.controller->syncNow();
+    ASSERT_TRUE(h.settled());
+    const auto expectAccountsCopy = [&](ControllerHarness& console) {
+        ASSERT_TRUE(console.model->paired().mac(mac.id()));
+        EXPECT_EQ(console.model->paired().mac(mac.id())->workspaceID, anna.workspaceID);
+        ASSERT_EQ(console.model->groups().groups().size(), 1u);
+        EXPECT_EQ(console.model->groups().groups()[0].name, "Desk");
+        EXPECT_TRUE(console.model->groups().groups()[0].contains(mac.id()));
+        EXPECT_EQ(console.model->rules().cpuMinutes, 9);
+    };
+
+    ControllerHarness second(service, "second.");
+    ASSERT_TRUE(second.startBoth());
+    ASSERT_TRUE(second.signIn(anna.id));
+    second.controller->recover(QString::fromStdString(h.recoveryKeyText));
+    ASSERT_TRUE(second.settled());
+    expectAccountsCopy(second);
+
+    // The first console restarts with its three synced files spoilt.
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->keychainIdle(); }));
+    h.controller.reset();
+    h.model.reset();
+    for (const char* name : {"paired-macs.json", "mac-groups.json", "alert-rules.json"}) {
+        QFile file(QString::fromStdString(h.dataFolder() + "/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{not json");
+    }
+    service.clearRequests();
+    ASSERT_TRUE(h.startBoth());
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->lastSync().has_value(); }));
+    ASSERT_TRUE(h.settled());
+    EXPECT_FALSE(h.controller->problem());
+    expectAccountsCopy(h);
+    EXPECT_TRUE(h.model->syncedKindsToTakeBack().empty()) << "the files were written again";
+    EXPECT_EQ(h.requestCount("PUT /v1/workspaces/{}/records/{}"), 0u) << "nothing differed from the account";
+
+    second.controller->syncNow();
+    ASSERT_TRUE(second.settled());
+    expectAccountsCopy(second);
+}
+
+TEST_F(AccountSync, APassKeepsTheNameAProfileRefreshStoredMeanwhile) {
+    service.setFault("GET /v1/devices", TestAccountService::Fault{.delayMilliseconds = 1500});
+    const std::size_t listed = h.requestCount("GET /v1/devices");
+    h.controller->syncNow();
+    // The pass's last request waits; the profile says something new.
+    ASSERT_TRUE(h.waitUntil([&] { return h.requestCount("GET /v1/devices") > listed + 1; }));
+    service.setUserName(anna.id, "Anna Lind");
+    h.clock.advance(AccountController::staleProfileAfter + 1);
+    h.controller->refreshIfStale();
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->name() == "Anna Lind"; }));
+    ASSERT_TRUE(h.settled());
+    EXPECT_TRUE(h.controller->lastSync());
+    EXPECT_EQ(h.controller->name(), "Anna Lind");
+    EXPECT_EQ(h.controller->account()->state.name, "Anna Lind");
 }
 
 TEST_F(AccountSync, ABurstOfChangesGivesOnePassSevenTenthsOfASecondAfterTheLast) {
