@@ -28,6 +28,16 @@ protected:
 
     std::size_t passes() const { return h.requestCount(recordsRoute); }
 
+    // A Mac added to the console, of the workspace when it is given.
+    PairedMac addMac(const std::string& name, std::optional<std::string> workspaceID) {
+        PairedMac mac;
+        mac.identity = DeviceIdentity(name).publicIdentity();
+        mac.serviceName = name;
+        mac.workspaceID = std::move(workspaceID);
+        h.model->addJoinedMac(mac);
+        return mac;
+    }
+
     ControllerHarness h{service};
     int busyChanges = 0;
 };
@@ -70,10 +80,7 @@ TEST_F(AccountSync, AFailedRevocationReadStillHandsTheConsoleItsWorkspace) {
 }
 
 TEST_F(AccountSync, ASecondEditBeforeTheNextPullIsNotUndoneWhenTheFirstComesBack) {
-    PairedMac mac;
-    mac.identity = DeviceIdentity("Mac").publicIdentity();
-    mac.serviceName = "Mac";
-    h.model->addJoinedMac(mac);
+    const PairedMac mac = addMac("Mac", std::nullopt);
     const auto storedPayload = [&](const std::string& id) { return *h.controller->store().entries.at(id).payload; };
     const std::string macRecord = ConsoleSync::macRecordID(mac.id());
 
@@ -95,11 +102,7 @@ TEST_F(AccountSync, ASecondEditBeforeTheNextPullIsNotUndoneWhenTheFirstComesBack
 }
 
 TEST_F(AccountSync, SyncedFilesThatDidNotLoadTakeTheAccountsCopyBackBeforeAnyWrite) {
-    PairedMac mac;
-    mac.identity = DeviceIdentity("Claimed").publicIdentity();
-    mac.serviceName = "Claimed";
-    mac.workspaceID = anna.workspaceID;
-    h.model->addJoinedMac(mac);
+    const PairedMac mac = addMac("Claimed", anna.workspaceID);
     ASSERT_FALSE(h.model->createGroup("Desk", {mac.id()}));
     AlertRules rules = h.model->rules();
     rules.cpuMinutes = 9;
@@ -256,15 +259,8 @@ TEST_F(AccountSync, AClaimIsUploadedOnceOnlyWhenItVerifiesAndNamesTheReportingMa
 }
 
 TEST_F(AccountSync, RemovingAnAccountMacRemovesItsClaim) {
-    PairedMac mac;
-    mac.identity = DeviceIdentity("Mac").publicIdentity();
-    mac.serviceName = "Mac";
-    mac.workspaceID = anna.workspaceID;
-    h.model->addJoinedMac(mac);
-    PairedMac own = mac;
-    own.identity = DeviceIdentity("Own").publicIdentity();
-    own.workspaceID.reset();
-    h.model->addJoinedMac(own);
+    const PairedMac mac = addMac("Mac", anna.workspaceID);
+    const PairedMac own = addMac("Own", std::nullopt);
     h.model->remove(own.id());
     h.model->remove(mac.id());
     EXPECT_TRUE(h.waitUntil([&] { return h.requestCount("DELETE /v1/workspaces/{}/macs/{}") == 1; }));
