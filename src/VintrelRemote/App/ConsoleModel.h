@@ -222,8 +222,11 @@ public:
     // over the account's copy before it has been taken back.
     const std::set<std::string>& syncedKindsToTakeBack() const { return takeBack_; }
     // After the account's copy was applied: writes the files of those kinds;
-    // each kind whose file is written syncs as usual from then on.
+    // each kind whose file is written syncs as usual from then on. Until
+    // then the kinds are kept in the preferences, so that a restart that
+    // finds the file simply missing still holds them back.
     void tookBackSyncedKinds();
+    static constexpr const char* takeBackKey = "syncedKindsToTakeBack";
     void preferencesMayHaveChanged();
     static std::string appVersion();
 
@@ -368,6 +371,8 @@ private:
     // guarded by its store.)
     bool pairedWritable_ = true;
     std::set<std::string> takeBack_;
+    void holdBack(std::string_view kind);
+    void saveTakeBack();
     HistorySaver saver_;
     // After the saver: it goes first, and its reads may wait on the saver.
     HistoryLoader loader_;

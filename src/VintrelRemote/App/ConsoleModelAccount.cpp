@@ -1,3 +1,5 @@
+#include <QStringList>
+
 #include <cmath>
 
 #include "Platform/Preferences/Preferences.h"
@@ -162,6 +164,24 @@ void ConsoleModel::tookBackSyncedKinds() {
         } catch (const std::exception&) {
             // A file still in place refuses the save: the kind stays held back.
         }
+    }
+    if (takeBack_ != kinds) saveTakeBack();
+}
+
+void ConsoleModel::holdBack(std::string_view kind) {
+    if (!takeBack_.insert(std::string(kind)).second) return;
+    saveTakeBack();
+}
+
+void ConsoleModel::saveTakeBack() {
+    Preferences* preferences = environment_.preferences;
+    if (!preferences) return;
+    QStringList kinds;
+    for (const std::string& kind : takeBack_) kinds.push_back(QString::fromStdString(kind));
+    if (kinds.isEmpty()) {
+        preferences->remove(QString::fromLatin1(takeBackKey));
+    } else {
+        preferences->setValue(QString::fromLatin1(takeBackKey), kinds);
     }
 }
 

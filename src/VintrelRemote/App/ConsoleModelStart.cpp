@@ -40,13 +40,13 @@ QCoro::Task<> ConsoleModel::startLoading(QPointer<ConsoleModel> self) {
         self->paired_ = PairedMacList(self->store_->load());
     } catch (const UnreadableFileError& error) {
         self->paired_ = PairedMacList();
-        self->takeBack_.insert(std::string(ConsoleSync::Kind::macSettings));
+        self->holdBack(ConsoleSync::Kind::macSettings);
         self->noteUnreadable(error.file());
     } catch (const std::exception& error) {
         // Left where it is, and never saved over during this run.
         self->paired_ = PairedMacList();
         self->pairedWritable_ = false;
-        self->takeBack_.insert(std::string(ConsoleSync::Kind::macSettings));
+        self->holdBack(ConsoleSync::Kind::macSettings);
         self->log(LogLevel::warning, "Vintrel Remote", error.what());
     }
     emit self->pairedChanged();

@@ -125,18 +125,28 @@ TEST_F(AccountSync, SyncedFilesThatDidNotLoadTakeTheAccountsCopyBackBeforeAnyWri
     ASSERT_TRUE(second.settled());
     expectAccountsCopy(second);
 
-    // The first console restarts with its three synced files spoilt.
-    ASSERT_TRUE(h.waitUntil([&] { return h.controller->keychainIdle(); }));
-    h.controller.reset();
-    h.model.reset();
+    const auto restart = [&] {
+        ASSERT_TRUE(h.waitUntil([&] { return h.controller->keychainIdle(); }));
+        h.controller.reset();
+        h.model.reset();
+        ASSERT_TRUE(h.startBoth());
+    };
+    // The first console restarts with its three synced files spoilt, and
+    // cannot reach the records at first.
     for (const char* name : {"paired-macs.json", "mac-groups.json", "alert-rules.json"}) {
         QFile file(QString::fromStdString(h.dataFolder() + "/" + name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("{not json");
     }
+    service.setFault(recordsRoute, TestAccountService::Fault{.status = 500});
+    restart();
+    EXPECT_EQ(h.model->syncedKindsToTakeBack().size(), 3u);
+    // Restarted again before any pass got through: the files set aside are
+    // simply missing now, and still held back.
+    restart();
+    service.clearFaults();
     service.clearRequests();
-    ASSERT_TRUE(h.startBoth());
-    ASSERT_TRUE(h.waitUntil([&] { return h.controller->lastSync().has_value(); }));
+    h.controller->syncNow();
     ASSERT_TRUE(h.settled());
     EXPECT_FALSE(h.controller->problem());
     expectAccountsCopy(h);
