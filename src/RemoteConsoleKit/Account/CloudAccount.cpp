@@ -310,7 +310,7 @@ QCoro::Task<> CloudAccount::loadWorkspaceKeys() {
     if (listed.currentVersion == 0) co_await addWorkspaceKey();
 }
 
-QCoro::Task<std::map<std::string, Bytes>> CloudAccount::trustedSigningKeys() const {
+QCoro::Task<std::map<std::string, Bytes>> CloudAccount::trustedSigningKeys(std::optional<RevocationList> lastKnown) const {
     if (!state.memberKeys) throw CloudAccountError(CloudAccountError::Code::notReady);
     const std::vector<CloudDevice> devices = co_await client().devices();
     const Bytes memberKey = state.memberKeys->signingKey();
@@ -327,8 +327,18 @@ QCoro::Task<std::map<std::string, Bytes>> CloudAccount::trustedSigningKeys() con
         trusted.insert_or_assign(device.id, *signingKey);
     }
     // A revoked device signs nothing we accept, even while the service
-    // still lists it with its certificate.
-    const std::optional<RevocationList> revoked = co_await revocations();
+    // still lists it with its certificate. A list that cannot be read, or an
+    // older one, must not make a revoked device trusted again: the newest
+    // verified list this console holds stands in for it.
+    std::optional<RevocationList> read;
+    try {
+        read = co_await revocations();
+    } catch (const CloudError& error) {
+        if (error.kind() == CloudError::Kind::unauthenticated) throw;
+    } catch (const std::exception&) {
+    }
+    const bool lastIsNewer = lastKnown && (!read || lastKnown->sequence > read->sequence);
+    const std::optional<RevocationList>& revoked = lastIsNewer ? lastKnown : read;
     if (revoked) {
         std::erase_if(trusted, [&](const auto& entry) {
             return std::find(revoked->revokedKeys.begin(), revoked->revokedKeys.end(), entry.second) !=
@@ -373,6 +383,11 @@ QCoro::Task<> CloudAccount::approve(CloudDevice device) const {
 }
 
 QCoro::Task<std::optional<RevocationList>> CloudAccount::revoke(CloudDevice device) const {
+    // The list the caller showed may be stale: a device approved since, here
+    // or elsewhere, may hold the vault key and must reach the Macs' list.
+    const std::vector<CloudDevice> listed = co_await client().devices();
+    const auto fresh = std::find_if(listed.begin(), listed.end(), [&](const CloudDevice& d) { return d.id == device.id; });
+    if (fresh != listed.end()) device = *fresh;
     std::optional<RevocationList> published;
     const auto signingKey = base64::decode(device.signingKey);
     if (device.status == "active" && signingKey && state.workspaceSigningKey) {

@@ -80,16 +80,19 @@ public:
     // Device id to signing key of every device whose certificate the member
     // key signed.
     // A device the workspace's verified revocation list names is left out,
-    // whatever the service still lists for it.
-    QCoro::Task<std::map<std::string, Bytes>> trustedSigningKeys() const;
+    // whatever the service still lists for it. `lastKnown`, the newest list
+    // this console verified before, is used when the service's list cannot
+    // be read or is older; only unauthenticated ends the call.
+    QCoro::Task<std::map<std::string, Bytes>> trustedSigningKeys(
+        std::optional<RevocationList> lastKnown = std::nullopt) const;
 
     // ---- Devices, revocations, Macs ----
     // Newest first, each with the words the device shows while it waits.
     QCoro::Task<std::vector<CloudDeviceEntry>> devices() const;
     // Certifies a waiting device and gives it its copy of the vault key.
     QCoro::Task<> approve(CloudDevice device) const;
-    // The list published first when this console can sign one for an active
-    // device; none otherwise.
+    // The list published first when this console can sign one for a device
+    // the service lists as active now; none otherwise.
     QCoro::Task<std::optional<RevocationList>> revoke(CloudDevice device) const;
     QCoro::Task<RevocationList> publishRevocation(std::vector<Bytes> adding) const;
     // The workspace's current list when it verifies under our workspace key.
@@ -107,7 +110,9 @@ public:
     std::optional<SyncStore::Entry> read(const CloudRecord& record, const std::map<std::string, Bytes>& trusted) const;
     // Every record changed since the store's cursor into the store; the ids
     // stored. A feed that keeps answering 410 ends in resyncRequired.
-    QCoro::Task<std::set<std::string>> pull(SyncStore& store);
+    // `lastKnown` as for trustedSigningKeys(). A page that says "more"
+    // without moving the cursor ends the pull with invalidResponse.
+    QCoro::Task<std::set<std::string>> pull(SyncStore& store, std::optional<RevocationList> lastKnown = std::nullopt);
     // One record, retried on a conflict up to three writes in all.
     QCoro::Task<> push(std::string id, std::string kind, bool personal, std::optional<Bytes> payload,
                        SyncStore& store) const;

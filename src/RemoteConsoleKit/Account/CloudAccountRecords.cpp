@@ -85,10 +85,10 @@ std::optional<SyncStore::Entry> CloudAccount::read(const CloudRecord& record,
     return std::nullopt;
 }
 
-QCoro::Task<std::set<std::string>> CloudAccount::pull(SyncStore& store) {
+QCoro::Task<std::set<std::string>> CloudAccount::pull(SyncStore& store, std::optional<RevocationList> lastKnown) {
     if (!state.vaultKey || !state.memberKeys) throw CloudAccountError(CloudAccountError::Code::notReady);
     if (!sameWorkspace(store, state.workspaceID)) store = SyncStore(state.workspaceID);
-    std::map<std::string, Bytes> trusted = co_await trustedSigningKeys();
+    std::map<std::string, Bytes> trusted = co_await trustedSigningKeys(lastKnown);
 
     // Records left out earlier are read again once their signer and key are known.
     if (store.deferred) {
@@ -131,7 +131,7 @@ QCoro::Task<std::set<std::string>> CloudAccount::pull(SyncStore& store) {
         });
         if (needsKeys) co_await loadWorkspaceKeys();
         for (const CloudRecord& record : page.records) {
-            if (!trusted.contains(record.deviceId)) trusted = co_await trustedSigningKeys();
+            if (!trusted.contains(record.deviceId)) trusted = co_await trustedSigningKeys(lastKnown);
             auto outcome = readRecord(record, trusted);
             if (auto* entry = std::get_if<SyncStore::Entry>(&outcome)) {
                 store.entries.insert_or_assign(record.id, std::move(*entry));
@@ -145,6 +145,9 @@ QCoro::Task<std::set<std::string>> CloudAccount::pull(SyncStore& store) {
                     record.id, SyncStore::Deferred{record.seq, record.deviceId, record.personal, record.keyVersion});
             }
         }
+        // A feed that says "more" without moving on would hold the pass, and
+        // a sign-out waiting for it, for ever.
+        if (page.more && page.cursor <= store.cursor) throw CloudError::invalidResponse();
         store.cursor = page.cursor;
         if (!page.more) break;
     }

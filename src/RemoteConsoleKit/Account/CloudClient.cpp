@@ -5,13 +5,18 @@
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 
+#include <string_view>
+
 namespace vintrel {
 
 namespace {
 
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+// What may stand in a path segment as it is (RFC 3986 pchar less
+// percent-encodings): a service that routes on the raw path sees the id
+// exactly as it was chosen.
+bool isSegmentCharacter(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("-._~!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // The failure body's word: "error", else "code", else the status. A body
@@ -47,7 +52,7 @@ std::string CloudClient::pathSegment(std::string_view id) {
     std::string out;
     for (const char c : id) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isUnreserved(byte) && !dots) {
+        if (isSegmentCharacter(byte) && !dots) {
             out += c;
         } else {
             out += '%';

@@ -99,8 +99,9 @@ public:
     // The token of a sign-in reply ("set-auth-token"); invalidResponse when
     // missing or empty.
     static std::string bearer(const CloudResponse& response);
-    // One path segment: every byte but the unreserved characters is
-    // percent-encoded, and "." and ".." are encoded whole.
+    // One path segment: "/", "?", "#", "%", blanks, controls and non-ASCII
+    // bytes are percent-encoded, and "." and ".." are encoded whole; the
+    // other characters a segment may hold (":" and "@" among them) stay.
     static std::string pathSegment(std::string_view id);
     // "/v1/workspaces/", the workspace's segment, then `rest` as it is.
     static std::string workspacePath(std::string_view workspaceID, std::string_view rest);

@@ -1,7 +1,10 @@
 #include "VintrelRemote/App/ConsoleModel.h"
 
+#include "Platform/Preferences/Preferences.h"
 #include "RemoteConsoleKit/Storage/PrivateFile.h"
 #include "VintrelCore/Utilities/Base64.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <thread>
@@ -30,11 +33,18 @@ ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
               historyReaders()),
       lastHistorySave_(environment_.clock->now()) {
     const Date at = now();
+    if (const Preferences* preferences = environment_.preferences) {
+        for (const QString& kind : preferences->value(QString::fromLatin1(takeBackKey)).toStringList()) {
+            takeBack_.insert(kind.toStdString());
+        }
+    }
     auto groups = groupsFile_.load(at);
     noteUnreadable(groups.unreadable);
+    if (groups.unreadable) holdBack(ConsoleSync::Kind::macGroup);
     if (groups.value) groups_ = std::move(*groups.value);
     auto rules = rulesFile_.load(at);
     noteUnreadable(rules.unreadable);
+    if (rules.unreadable) holdBack(ConsoleSync::Kind::alertRules);
     if (rules.value) rules_ = *rules.value;
     auto history = alertHistoryFile_.load(at);
     noteUnreadable(history.unreadable);

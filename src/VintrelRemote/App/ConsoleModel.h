@@ -228,6 +228,17 @@ public:
     void addJoinedMac(PairedMac mac);
     ConsoleSyncSnapshot syncSnapshot() const;
     void applySynced(const ConsoleSyncSnapshot& snapshot);
+    // Record kinds ("macSettings", "macGroup", "alertRules") whose file was
+    // set aside or could not be read at start: what this console holds of
+    // them is empty or a default, not the user's, and must not be synced
+    // over the account's copy before it has been taken back.
+    const std::set<std::string>& syncedKindsToTakeBack() const { return takeBack_; }
+    // After the account's copy was applied: writes the files of those kinds;
+    // each kind whose file is written syncs as usual from then on. Until
+    // then the kinds are kept in the preferences, so that a restart that
+    // finds the file simply missing still holds them back.
+    void tookBackSyncedKinds();
+    static constexpr const char* takeBackKey = "syncedKindsToTakeBack";
     void preferencesMayHaveChanged();
     static std::string appVersion();
 
@@ -380,6 +391,9 @@ private:
     bool pairedWritable_ = false;
     std::optional<Date> lastPairedWrite_;
     std::shared_ptr<ScheduledCall> pairedWrite_;
+    std::set<std::string> takeBack_;
+    void holdBack(std::string_view kind);
+    void saveTakeBack();
     HistorySaver saver_;
     // After the saver: it goes first, and its reads may wait on the saver.
     HistoryLoader loader_;

@@ -1,3 +1,5 @@
+#include <QStringList>
+
 #include <cmath>
 
 #include "Platform/Preferences/Preferences.h"
@@ -144,6 +146,43 @@ void ConsoleModel::applySynced(const ConsoleSyncSnapshot& snapshot) {
     storeSyncedPreferences(snapshot.preferences);
     lastPreferences_ = currentPreferences();
     applyingSynced_ = false;
+}
+
+void ConsoleModel::tookBackSyncedKinds() {
+    const std::set<std::string> kinds = takeBack_;
+    for (const std::string& kind : kinds) {
+        try {
+            if (kind == ConsoleSync::Kind::macSettings) {
+                if (!pairedWritable_) continue;
+                store_->save(paired_.macs());
+            } else if (kind == ConsoleSync::Kind::macGroup) {
+                groupsFile_.save(groups_);
+            } else if (kind == ConsoleSync::Kind::alertRules) {
+                rulesFile_.save(rules_);
+            }
+            takeBack_.erase(kind);
+        } catch (const std::exception&) {
+            // A file still in place refuses the save: the kind stays held back.
+        }
+    }
+    if (takeBack_ != kinds) saveTakeBack();
+}
+
+void ConsoleModel::holdBack(std::string_view kind) {
+    if (!takeBack_.insert(std::string(kind)).second) return;
+    saveTakeBack();
+}
+
+void ConsoleModel::saveTakeBack() {
+    Preferences* preferences = environment_.preferences;
+    if (!preferences) return;
+    QStringList kinds;
+    for (const std::string& kind : takeBack_) kinds.push_back(QString::fromStdString(kind));
+    if (kinds.isEmpty()) {
+        preferences->remove(QString::fromLatin1(takeBackKey));
+    } else {
+        preferences->setValue(QString::fromLatin1(takeBackKey), kinds);
+    }
 }
 
 void ConsoleModel::storeSyncedPreferences(const ConsolePreferences& synced) {

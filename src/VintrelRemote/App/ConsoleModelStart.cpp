@@ -42,10 +42,12 @@ QCoro::Task<> ConsoleModel::startLoading(QPointer<ConsoleModel> self) {
     } catch (const UnreadableFileError& error) {
         self->paired_ = PairedMacList();
         self->pairedWritable_ = true;
+        self->holdBack(ConsoleSync::Kind::macSettings);
         self->noteUnreadable(error.file());
     } catch (const std::exception& error) {
         // Left where it is, and never saved over during this run.
         self->paired_ = PairedMacList();
+        self->holdBack(ConsoleSync::Kind::macSettings);
         self->log(LogLevel::warning, "Vintrel Remote", error.what());
     }
     emit self->pairedChanged();

@@ -278,9 +278,17 @@ TEST_F(CloudAccountEngine, ApprovalRevocationAndTrustedSigners) {
     EXPECT_EQ(requestsTo("PUT /v1/workspaces/{}/revocations"), 0u);
     EXPECT_EQ(service.deviceStatus(c.state.deviceID), "revoked");
 
-    CloudDevice bDevice = entry->device;
-    bDevice.status = "active";
-    const auto second = wait(a.revoke(bDevice));
+    // The service is done with a revoked device: its requests are refused as
+    // a session, and signing in again from it registers a new device.
+    EXPECT_EQ(failure<CloudError>(c.devices()), CloudError::unauthenticated());
+    const CloudAccount cAgain = signIn("C", c.state);
+    EXPECT_NE(cAgain.state.deviceID, c.state.deviceID);
+    EXPECT_EQ(service.deviceStatus(c.state.deviceID), "revoked") << "still listed";
+
+    // `entry` still shows B as waiting, from before its approval: the
+    // revocation reads B's status afresh, so B's key reaches the Macs' list.
+    ASSERT_TRUE(entry->device.isPending());
+    const auto second = wait(a.revoke(entry->device));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->sequence, 2);
     EXPECT_EQ(second->revokedKeys, std::vector<Bytes>{b.state.deviceKeys.signingKey()});
@@ -438,6 +446,64 @@ TEST_F(CloudAccountEngine, ResyncAfter410IsBounded) {
     service.clearRequests();
     EXPECT_EQ(failure<CloudError>(a.pull(pulled)), CloudError::resyncRequired());
     EXPECT_EQ(requestsTo("GET /v1/workspaces/{}/records"), static_cast<std::size_t>(1 + CloudAccount::resyncLimit));
+}
+
+TEST_F(CloudAccountEngine, AFeedThatSaysMoreWithoutMovingOnEndsThePull) {
+    CloudAccount a = firstConsole();
+    SyncStore store(a.state.workspaceID);
+    wait(a.push("mac:1", "macSettings", false, bytesOfText("{}"), store));
+    SyncStore pulled;
+    wait(a.pull(pulled));
+    for (const std::int64_t cursor : {pulled.cursor, pulled.cursor - 1}) {
+        SCOPED_TRACE(cursor);
+        const std::string page = R"({"records":[],"cursor":)" + std::to_string(cursor) + R"(,"more":true})";
+        service.setFault("GET /v1/workspaces/{}/records", {.status = 200, .body = page});
+        service.clearRequests();
+        SyncStore copy = pulled;
+        EXPECT_EQ(failure<CloudError>(a.pull(copy)), CloudError::invalidResponse());
+        EXPECT_EQ(requestsTo("GET /v1/workspaces/{}/records"), 1u);
+    }
+}
+
+TEST_F(CloudAccountEngine, AListThatCannotBeReadLeavesTheLastVerifiedOneInForce) {
+    RecoveryKey recovery;
+    CloudAccount a = firstConsole(&recovery);
+    CloudAccount b = signIn("B");
+    wait(b.recover(recovery));
+    // The service's list does not name B; the one this console verified
+    // last, newer, does.
+    const RevocationList published = wait(a.publishRevocation({Bytes(32, 7)}));
+    const auto credentials = a.state.workspaceCredentials("", CloudAccount::now());
+    ASSERT_TRUE(credentials);
+    const RevocationList held = credentials->revocations(published, {b.state.deviceKeys.signingKey()});
+    ASSERT_GT(held.sequence, published.sequence);
+    SyncStore storeB(b.state.workspaceID);
+    wait(b.push("mac:1", "macSettings", false, bytesOfText("{}"), storeB));
+    SyncStore storeA(a.state.workspaceID);
+    wait(a.push("mac:2", "macSettings", false, bytesOfText("{}"), storeA));
+
+    EXPECT_TRUE(wait(a.trustedSigningKeys()).contains(b.state.deviceID));
+    EXPECT_FALSE(wait(a.trustedSigningKeys(held)).contains(b.state.deviceID)) << "an older list does not bring B back";
+
+    const std::string route = "GET /v1/workspaces/{}/revocations";
+    const struct {
+        const char* name;
+        TestAccountService::Fault fault;
+    } withheld[] = {{"refused", {.status = 500}},
+                    {"unsigned", {.status = 200, .body = R"({"sequence":9,"revokedKeys":[]})"}}};
+    for (const auto& turn : withheld) {
+        SCOPED_TRACE(turn.name);
+        service.setFault(route, turn.fault);
+        // Without a list ever read, the device list alone decides.
+        EXPECT_TRUE(wait(a.trustedSigningKeys()).contains(b.state.deviceID));
+        // With the last verified list, B stays revoked and the pull goes on.
+        EXPECT_FALSE(wait(a.trustedSigningKeys(held)).contains(b.state.deviceID));
+        SyncStore pulled;
+        EXPECT_EQ(wait(a.pull(pulled, held)), std::set<std::string>{"mac:2"});
+    }
+    // A refused session still ends the call.
+    service.setFault(route, {.status = 401});
+    EXPECT_EQ(failure<CloudError>(a.trustedSigningKeys(held)), CloudError::unauthenticated());
 }
 
 TEST_F(CloudAccountEngine, RecordsOfADeviceNotYetTrustedAreReadOnceItIs) {

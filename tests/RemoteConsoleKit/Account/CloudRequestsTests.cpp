@@ -194,8 +194,17 @@ TEST_F(CloudRequests, IdsTravelAsOnePathSegment) {
     const struct {
         std::string id;
         std::string segment;
-    } cases[] = {{"a/b", "a%2Fb"},         {"x?y", "x%3Fy"},   {"50%", "50%25"},
-                 {"dev-7_A.b~", "dev-7_A.b~"}, {"a b#c", "a%20b%23c"}, {"é", "%C3%A9"}};
+    } cases[] = {{"a/b", "a%2Fb"},
+                 {"x?y", "x%3Fy"},
+                 {"50%", "50%25"},
+                 {"dev-7_A.b~", "dev-7_A.b~"},
+                 {"a b#c", "a%20b%23c"},
+                 {"é", "%C3%A9"},
+                 {"tab\tnl\n", "tab%09nl%0A"},
+                 // What a segment may hold stays as it is, so that a service
+                 // routing on the raw path sees the id itself.
+                 {"ws:1@a!", "ws:1@a!"},
+                 {"$&'()*+,;=", "$&'()*+,;="}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(CloudClient::pathSegment(c.id), c.segment);
@@ -218,7 +227,7 @@ TEST_F(CloudRequests, IdsTravelAsOnePathSegment) {
     EXPECT_TRUE(service.requests().empty());
     failure<CloudError>(signedIn().deleteMac("ws/../x", "m?after=1"));
     ASSERT_EQ(service.requests().size(), 1u);
-    EXPECT_EQ(service.requests()[0].target, "/v1/workspaces/ws%2F..%2Fx/macs/m%3Fafter%3D1");
+    EXPECT_EQ(service.requests()[0].target, "/v1/workspaces/ws%2F..%2Fx/macs/m%3Fafter=1");
 }
 
 TEST_F(CloudRequests, TheBaseAddressIsJoinedAsText) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
 
 #include "ControllerHarness.h"
 #include "RemoteConsoleKit/Storage/HistoryStore.h"
@@ -8,6 +11,29 @@
 
 namespace vintrel {
 namespace {
+
+// The harness's secret store, slow to remove an item: the time between a
+// device's revocation and the end of the account that removes it.
+class SlowRemoval final : public SecretStore {
+public:
+    explicit SlowRemoval(SecretStore& inner) : inner_(inner) {}
+    QCoro::Task<std::optional<crypto::SecretBytes>> read(std::string service, std::string account) override {
+        return inner_.read(std::move(service), std::move(account));
+    }
+    QCoro::Task<> write(std::string service, std::string account, crypto::SecretBytes data) override {
+        return inner_.write(std::move(service), std::move(account), std::move(data));
+    }
+    QCoro::Task<> remove(std::string service, std::string account) override {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(1000);
+        co_await timer;
+        co_await inner_.remove(std::move(service), std::move(account));
+    }
+
+private:
+    SecretStore& inner_;
+};
 
 class AccountLeaving : public AnnasAccount {
 protected:
@@ -139,6 +165,32 @@ TEST_F(AccountLeaving, RemovingThisMacRevokesItsDeviceAndForgetsItsState) {
     EXPECT_FALSE(h.hasCurrentState());
 }
 
+TEST_F(AccountLeaving, RemovingThisMacEndsTheAccountItselfWhateverRunsMeanwhile) {
+    ControllerHarness h(service);
+    SlowRemoval slow(h.accountSecrets);
+    AccountEnvironment environment = h.accountEnvironment();
+    environment.secrets = &slow;
+    h.makeController(std::move(environment));
+    prepare(h);
+    const AccountState state = h.controller->account()->state;
+
+    h.controller->removeThisMac();
+    ASSERT_TRUE(h.waitUntil([&] { return service.deviceStatus(state.deviceID) == "revoked"; }));
+    testing::processFor(100);
+    // A pass asked for while the account's state is being removed: the
+    // service now refuses this device.
+    const std::size_t passes = h.requestCount(recordsRoute);
+    h.controller->syncSoon();
+    h.clock.advance(AccountController::syncDebounce + 0.1);
+    ASSERT_TRUE(h.settled());
+    EXPECT_EQ(h.requestCount(recordsRoute), passes);
+    EXPECT_FALSE(h.controller->problem()) << "leaving is not a refused session";
+    expectForgotten(h);
+    EXPECT_FALSE(historyExists(h, claimed)) << "the removal's own end, not a refused session's";
+    EXPECT_TRUE(h.savedUserIDs().empty());
+    EXPECT_FALSE(h.hasCurrentState());
+}
+
 TEST_F(AccountLeaving, AnOperationFinishingAfterTheAccountWasForgottenDoesNotBringItBack) {
     ControllerHarness h(service);
     prepare(h);
@@ -154,6 +206,39 @@ TEST_F(AccountLeaving, AnOperationFinishingAfterTheAccountWasForgottenDoesNotBri
     expectForgotten(h);
     EXPECT_FALSE(h.hasCurrentState()) << "the old account was not saved again";
     EXPECT_TRUE(h.savedUserIDs().empty());
+}
+
+TEST_F(AccountLeaving, ARefusalThatOutlivesItsSessionEndsNeitherTheSignOutNorTheNextSession) {
+    ControllerHarness h(service);
+    prepare(h);
+    // A profile refresh whose 401 is held back past what the user does next.
+    const auto refreshRefusedLate = [&] {
+        const std::size_t asked = h.requestCount("GET /v1/me");
+        service.setFault("GET /v1/me", TestAccountService::Fault{.status = 401, .delayMilliseconds = 3000});
+        h.clock.advance(AccountController::staleProfileAfter + 1);
+        h.controller->refreshIfStale();
+        EXPECT_TRUE(h.waitUntil([&] { return h.requestCount("GET /v1/me") > asked; }));
+        service.clearFaults();
+        // The periodic passes the clock's jump started end first.
+        EXPECT_TRUE(h.settled());
+    };
+
+    refreshRefusedLate();
+    h.controller->signOut();
+    ASSERT_TRUE(h.settled());
+    testing::processFor(3500);
+    EXPECT_FALSE(h.controller->problem()) << "a deliberate sign-out is not a refused session";
+    EXPECT_FALSE(h.controller->signedIn());
+
+    ASSERT_TRUE(h.signIn(anna.id));
+    refreshRefusedLate();
+    h.controller->signOut();
+    ASSERT_TRUE(h.settled());
+    ASSERT_TRUE(h.signIn(anna.id));
+    testing::processFor(3500);
+    EXPECT_TRUE(h.controller->signedIn()) << "the new session stays";
+    EXPECT_EQ(h.controller->phase(), AccountPhase::ready());
+    EXPECT_FALSE(h.controller->problem());
 }
 
 TEST_F(AccountLeaving, SettingsNotSentBeforeSigningOutWinOverTheAccountsAtTheNextPass) {

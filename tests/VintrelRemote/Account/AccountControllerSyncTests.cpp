@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <nlohmann/json.hpp>
 
 #include "ControllerHarness.h"
@@ -25,6 +27,16 @@ protected:
     }
 
     std::size_t passes() const { return h.requestCount(recordsRoute); }
+
+    // A Mac added to the console, of the workspace when it is given.
+    PairedMac addMac(const std::string& name, std::optional<std::string> workspaceID) {
+        PairedMac mac;
+        mac.identity = DeviceIdentity(name).publicIdentity();
+        mac.serviceName = name;
+        mac.workspaceID = std::move(workspaceID);
+        h.model->addJoinedMac(mac);
+        return mac;
+    }
 
     ControllerHarness h{service};
     int busyChanges = 0;
@@ -61,9 +73,105 @@ TEST_F(AccountSync, AFailedRevocationReadStillHandsTheConsoleItsWorkspace) {
     EXPECT_EQ(h.model->workspace()->workspaceID, anna.workspaceID);
     EXPECT_FALSE(h.model->revocations());
     ASSERT_TRUE(h.model->relay());
-    // The pull itself checks the records' signers against the same list, so
-    // this pass ends there, with its sentence.
-    EXPECT_TRUE(h.controller->problem());
+    // The pull checks the records' signers without the list as well: the
+    // pass goes on.
+    EXPECT_FALSE(h.controller->problem());
+    EXPECT_TRUE(h.controller->lastSync());
+}
+
+TEST_F(AccountSync, ASecondEditBeforeTheNextPullIsNotUndoneWhenTheFirstComesBack) {
+    const PairedMac mac = addMac("Mac", std::nullopt);
+    const auto storedPayload = [&](const std::string& id) { return *h.controller->store().entries.at(id).payload; };
+    const std::string macRecord = ConsoleSync::macRecordID(mac.id());
+
+    for (const auto& [minutes, nickname] : {std::pair{22, "First"}, std::pair{33, "Second"}}) {
+        SCOPED_TRACE(nickname);
+        AlertRules rules = h.model->rules();
+        rules.cpuMinutes = minutes;
+        h.model->setRules(rules);
+        h.model->rename(mac.id(), nickname);
+        h.controller->syncNow();
+        ASSERT_TRUE(h.settled());
+        EXPECT_FALSE(h.controller->problem());
+        // This console's write of the first edit came back with this pull.
+        EXPECT_EQ(h.model->rules().cpuMinutes, minutes);
+        EXPECT_EQ(h.model->paired().mac(mac.id())->nickname, nickname);
+        EXPECT_EQ(ConsoleSync::alertRules(storedPayload(std::string(ConsoleSync::alertRulesID))).cpuMinutes, minutes);
+        EXPECT_EQ(ConsoleSync::macSettings(storedPayload(macRecord)).nickname, nickname);
+    }
+}
+
+TEST_F(AccountSync, SyncedFilesThatDidNotLoadTakeTheAccountsCopyBackBeforeAnyWrite) {
+    const PairedMac mac = addMac("Claimed", anna.workspaceID);
+    ASSERT_FALSE(h.model->createGroup("Desk", {mac.id()}));
+    AlertRules rules = h.model->rules();
+    rules.cpuMinutes = 9;
+    h.model->setRules(rules);
+    h.controller->syncNow();
+    ASSERT_TRUE(h.settled());
+    const auto expectAccountsCopy = [&](ControllerHarness& console) {
+        ASSERT_TRUE(console.model->paired().mac(mac.id()));
+        EXPECT_EQ(console.model->paired().mac(mac.id())->workspaceID, anna.workspaceID);
+        ASSERT_EQ(console.model->groups().groups().size(), 1u);
+        EXPECT_EQ(console.model->groups().groups()[0].name, "Desk");
+        EXPECT_TRUE(console.model->groups().groups()[0].contains(mac.id()));
+        EXPECT_EQ(console.model->rules().cpuMinutes, 9);
+    };
+
+    ControllerHarness second(service, "second.");
+    ASSERT_TRUE(second.startBoth());
+    ASSERT_TRUE(second.signIn(anna.id));
+    second.controller->recover(QString::fromStdString(h.recoveryKeyText));
+    ASSERT_TRUE(second.settled());
+    expectAccountsCopy(second);
+
+    const auto restart = [&] {
+        ASSERT_TRUE(h.waitUntil([&] { return h.controller->keychainIdle(); }));
+        h.controller.reset();
+        h.model.reset();
+        ASSERT_TRUE(h.startBoth());
+    };
+    // The first console restarts with its three synced files spoilt, and
+    // cannot reach the records at first.
+    for (const char* name : {"paired-macs.json", "mac-groups.json", "alert-rules.json"}) {
+        QFile file(QString::fromStdString(h.dataFolder() + "/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{not json");
+    }
+    service.setFault(recordsRoute, TestAccountService::Fault{.status = 500});
+    restart();
+    EXPECT_EQ(h.model->syncedKindsToTakeBack().size(), 3u);
+    // Restarted again before any pass got through: the files set aside are
+    // simply missing now, and still held back.
+    restart();
+    service.clearFaults();
+    service.clearRequests();
+    h.controller->syncNow();
+    ASSERT_TRUE(h.settled());
+    EXPECT_FALSE(h.controller->problem());
+    expectAccountsCopy(h);
+    EXPECT_TRUE(h.model->syncedKindsToTakeBack().empty()) << "the files were written again";
+    EXPECT_EQ(h.requestCount("PUT /v1/workspaces/{}/records/{}"), 0u) << "nothing differed from the account";
+
+    second.controller->syncNow();
+    ASSERT_TRUE(second.settled());
+    expectAccountsCopy(second);
+}
+
+TEST_F(AccountSync, APassKeepsTheNameAProfileRefreshStoredMeanwhile) {
+    service.setFault("GET /v1/devices", TestAccountService::Fault{.delayMilliseconds = 1500});
+    const std::size_t listed = h.requestCount("GET /v1/devices");
+    h.controller->syncNow();
+    // The pass's last request waits; the profile says something new.
+    ASSERT_TRUE(h.waitUntil([&] { return h.requestCount("GET /v1/devices") > listed + 1; }));
+    service.setUserName(anna.id, "Anna Lind");
+    h.clock.advance(AccountController::staleProfileAfter + 1);
+    h.controller->refreshIfStale();
+    ASSERT_TRUE(h.waitUntil([&] { return h.controller->name() == "Anna Lind"; }));
+    ASSERT_TRUE(h.settled());
+    EXPECT_TRUE(h.controller->lastSync());
+    EXPECT_EQ(h.controller->name(), "Anna Lind");
+    EXPECT_EQ(h.controller->account()->state.name, "Anna Lind");
 }
 
 TEST_F(AccountSync, ABurstOfChangesGivesOnePassSevenTenthsOfASecondAfterTheLast) {
@@ -161,15 +269,8 @@ TEST_F(AccountSync, AClaimIsUploadedOnceOnlyWhenItVerifiesAndNamesTheReportingMa
 }
 
 TEST_F(AccountSync, RemovingAnAccountMacRemovesItsClaim) {
-    PairedMac mac;
-    mac.identity = DeviceIdentity("Mac").publicIdentity();
-    mac.serviceName = "Mac";
-    mac.workspaceID = anna.workspaceID;
-    h.model->addJoinedMac(mac);
-    PairedMac own = mac;
-    own.identity = DeviceIdentity("Own").publicIdentity();
-    own.workspaceID.reset();
-    h.model->addJoinedMac(own);
+    const PairedMac mac = addMac("Mac", anna.workspaceID);
+    const PairedMac own = addMac("Own", std::nullopt);
     h.model->remove(own.id());
     h.model->remove(mac.id());
     EXPECT_TRUE(h.waitUntil([&] { return h.requestCount("DELETE /v1/workspaces/{}/macs/{}") == 1; }));

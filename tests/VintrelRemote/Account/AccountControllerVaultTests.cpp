@@ -125,6 +125,16 @@ TEST_F(AccountVault, AConsoleApprovedByAnotherIsReadyAndCanBeRevoked) {
     EXPECT_EQ(deviceStatus(secondDevice), "revoked");
     ASSERT_TRUE(first.model->revocations());
     EXPECT_EQ(first.model->revocations()->revokedKeys.size(), 1u);
+
+    // The revoked console learns it at its next pass: its session is over,
+    // and signing in again registers a new device that waits for approval.
+    second.controller->syncNow();
+    ASSERT_TRUE(second.settled());
+    EXPECT_EQ(second.controller->problem(), AccountController::sessionEndedText);
+    EXPECT_FALSE(second.controller->signedIn());
+    ASSERT_TRUE(second.signIn(anna.id));
+    EXPECT_NE(second.controller->account()->state.deviceID, secondDevice);
+    EXPECT_EQ(second.controller->phase().kind, AccountPhase::Kind::setup);
 }
 
 TEST_F(AccountVault, DeviceActionsWhileSignedOutDoNothing) {

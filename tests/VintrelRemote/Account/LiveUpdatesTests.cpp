@@ -38,6 +38,7 @@ TEST(LiveUpdatesSchedule, SocketAddressFollowsTheServiceAddress) {
     for (const auto& [base, expected] : table) EXPECT_EQ(liveURL(base, "w1"), expected) << base;
     // A workspace id cannot add path segments or a query of its own.
     EXPECT_EQ(liveURL("https://a.example.com", "w/../x?y"), "wss://a.example.com/v1/workspaces/w%2F..%2Fx%3Fy/live");
+    EXPECT_EQ(liveURL("https://a.example.com", "ws:1@a!"), "wss://a.example.com/v1/workspaces/ws:1@a!/live");
 }
 
 TEST(LiveUpdatesSchedule, EventsDecodeAndMapToTheirEffect) {

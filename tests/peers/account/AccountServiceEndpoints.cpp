@@ -172,7 +172,7 @@ void TestAccountService::State::addRoutes() {
     add("POST", "/v1/devices/{}/bind", Credentials::session,
         [ownDevice](const Request& r, const Args& a, const Caller& caller) {
             Json* device = ownDevice(a[0], caller);
-            if (device == nullptr) return refusal(404, "unknown_device");
+            if (device == nullptr || (*device)["status"] == "revoked") return refusal(404, "unknown_device");
             const auto body = bodyWith(r, {{"timestamp", 'i'}, {"signature", 's'}});
             if (!body) return refusal(400, "invalid_request");
             const std::string text = std::string(protocolTexts::cloudDeviceBindLabel) + "\n" + caller.userID + "\n" +
@@ -200,7 +200,9 @@ void TestAccountService::State::addRoutes() {
         [this, ownDevice](const Request&, const Args& a, const Caller& caller) {
             Json* device = ownDevice(a[0], caller);
             if (device == nullptr) return refusal(404, "unknown_device");
+            // Listed still, but no longer certified: it signs nothing trusted.
             (*device)["status"] = "revoked";
+            device->erase("certificate");
             notify(users.at(caller.userID).workspaceID, "devices");
             return done();
         });

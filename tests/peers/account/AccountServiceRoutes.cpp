@@ -85,9 +85,9 @@ TestAccountService::State::Reply TestAccountService::State::answer(Request& requ
     if (sentDevice && route->credentials != Credentials::none) {
         const std::string id = header(request, "x-device-id");
         const auto owner = deviceOwners.find(id);
-        if (owner == deviceOwners.end() || owner->second != caller.userID || devices[id]["status"] == "revoked") {
-            return refusal(403, "unknown_device");
-        }
+        if (owner == deviceOwners.end() || owner->second != caller.userID) return refusal(403, "unknown_device");
+        // A revoked device's session is over, as far as this service goes.
+        if (devices[id]["status"] == "revoked") return refusal(401, "device_revoked");
         caller.deviceID = id;
     }
     if (route->credentials == Credentials::device && !caller.deviceID) return refusal(403, "device_required");
@@ -105,6 +105,10 @@ TestAccountService::State::Reply TestAccountService::State::answer(Request& requ
 
 TestAccountService::User TestAccountService::addUser(const std::string& email, std::optional<std::string> name) {
     return state_->addUser(email, std::move(name));
+}
+
+void TestAccountService::setUserName(const std::string& userID, std::optional<std::string> name) {
+    state_->users.at(userID).name = std::move(name);
 }
 
 std::string TestAccountService::signIn(const std::string& userID) { return state_->newToken(userID); }

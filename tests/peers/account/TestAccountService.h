@@ -58,6 +58,8 @@ public:
 
     // ---- State a test starts from ----
     User addUser(const std::string& email, std::optional<std::string> name = std::nullopt);
+    // The display name the profile reports from now on.
+    void setUserName(const std::string& userID, std::optional<std::string> name);
     // A session token for the user, as a finished sign-in gives it.
     std::string signIn(const std::string& userID);
     // The one-time code the account site gives after the user signed in

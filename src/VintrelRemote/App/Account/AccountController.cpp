@@ -215,6 +215,7 @@ void AccountController::adopt(CloudAccount account) {
     // Another user or device: work begun for the one before must not land.
     if (!account_ || account_->state.userID != state.userID || account_->state.deviceID != state.deviceID) {
         ++generation_;
+        leaving_ = false;
     }
     if (keychain_) AccountKeychain::save(keychain_, state);
     setIdentity(state.email, state.name);
@@ -335,6 +336,7 @@ void AccountController::run(Action action) {
 }
 
 QCoro::Task<> AccountController::runAction(QPointer<AccountController> self, Action action) {
+    const std::uint64_t generation = self->generation_;
     std::exception_ptr failure;
     try {
         co_await action();
@@ -351,7 +353,7 @@ QCoro::Task<> AccountController::runAction(QPointer<AccountController> self, Act
         } catch (...) {
         }
         if (refusedSession) {
-            self->sessionEnded();
+            self->sessionRefused(generation);
         } else {
             self->setProblem(problemSentence(failure));
         }
@@ -360,6 +362,7 @@ QCoro::Task<> AccountController::runAction(QPointer<AccountController> self, Act
 }
 
 QCoro::Task<> AccountController::quietly(QPointer<AccountController> self, Action body) {
+    const std::uint64_t generation = self->generation_;
     bool refusedSession = false;
     try {
         co_await body();
@@ -367,7 +370,14 @@ QCoro::Task<> AccountController::quietly(QPointer<AccountController> self, Actio
         refusedSession = error.kind() == CloudError::Kind::unauthenticated;
     } catch (...) {
     }
-    if (refusedSession && self) self->sessionEnded();
+    if (refusedSession && self) self->sessionRefused(generation);
+}
+
+void AccountController::sessionRefused(std::uint64_t generation) {
+    // A reply can outlive its session: one that began before a sign-out, a
+    // sign-in or this Mac's removal says nothing about the session now.
+    if (generation != generation_ || leaving_) return;
+    sessionEnded();
 }
 
 std::string AccountController::message(int status, const std::string& code) {

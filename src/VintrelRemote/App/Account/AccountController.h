@@ -261,6 +261,8 @@ private:
     static QCoro::Task<> quietly(QPointer<AccountController> self, Action body);
     // The current account while it is still the one of `generation`.
     bool current(std::uint64_t generation) const { return account_ && generation_ == generation; }
+    // A 401 for work begun in `generation`: only the current session ends.
+    void sessionRefused(std::uint64_t generation);
     CloudClient clientOf(const CloudAccount& account) const;
     std::int64_t nowMilliseconds() const;
     std::optional<WorkspaceCredentials> credentialsOf(const AccountState& state) const;
@@ -291,6 +293,10 @@ private:
     // ---- Sync
     QCoro::Task<> sync();
     QCoro::Task<> syncOnce();
+    // The record `id` is the same in both stores.
+    static bool unchangedSince(const SyncStore& before, const SyncStore& after, const std::string& id);
+    // The account's current e-mail and name into a pass's copy before it is adopted.
+    void keepIdentity(CloudAccount& copy) const;
     static QCoro::Task<> debouncedSync(QPointer<AccountController> self, CancelToken token);
     static QCoro::Task<> periodicSync(QPointer<AccountController> self, CancelToken token, Clock& clock);
     // Awaits sync() for a background caller: a refused session ends it,
@@ -333,6 +339,9 @@ private:
     // Raised whenever the account is forgotten or another one signs in, so
     // that work begun for the old one changes nothing when it resumes.
     std::uint64_t generation_ = 0;
+    // This Mac's device was revoked on the way out: nothing saves the
+    // account again, and its end is the removal's own.
+    bool leaving_ = false;
     SyncStore store_;
     std::optional<CancelToken> loop_;
     std::optional<CancelToken> pendingSync_;

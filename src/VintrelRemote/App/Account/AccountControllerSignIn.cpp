@@ -110,8 +110,21 @@ QCoro::Task<> AccountController::finishSignIn(std::string token) {
     const std::uint64_t generation = generation_;
     if (console_) console_->dropAccountMacs(workspaceID);
     if (console_) console_->updateAccess(clock_.now(), false);
-    co_await refreshSetup();
-    if (!self || !current(generation)) co_return;
+    // From here on the action works for the new session: a refusal is
+    // judged against it, not against the generation the action began in.
+    bool refused = false;
+    try {
+        co_await refreshSetup();
+    } catch (const CloudError& error) {
+        if (error.kind() != CloudError::Kind::unauthenticated) throw;
+        refused = true;
+    }
+    if (!self) co_return;
+    if (refused) {
+        sessionRefused(generation);
+        co_return;
+    }
+    if (!current(generation)) co_return;
     startLoop();
 }
 

@@ -75,8 +75,19 @@ void AccountController::removeThisMac() {
         }
         const CloudClient client(transport, state.token, state.deviceID);
         co_await client.revoke(state.deviceID);
-        if (keychain) co_await AccountKeychain::remove(keychain, state.userID);
-        if (self && self->current(generation)) self->forget();
+        if (!self || !self->current(generation)) co_return;
+        // The service refuses this device from now on: work still under way
+        // must neither save the account again nor end it as a refused session.
+        self->leaving_ = true;
+        const std::uint64_t leaving = ++self->generation_;
+        std::exception_ptr failure;
+        try {
+            if (keychain) co_await AccountKeychain::remove(keychain, state.userID);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (self && self->generation_ == leaving) self->forget();
+        if (failure) std::rethrow_exception(failure);
     });
 }
 
@@ -98,6 +109,7 @@ void AccountController::sessionEnded() {
 
 void AccountController::forget(bool keepingHistories) {
     ++generation_;
+    leaving_ = false;
     if (loop_) loop_->cancel();
     {
         // Its socket ending would restart the join polling being stopped here.

@@ -27,6 +27,19 @@ QCoro::Task<> removeClaimQuietly(CloudAccount account, Bytes macKey) {
 
 }  // namespace
 
+bool AccountController::unchangedSince(const SyncStore& before, const SyncStore& after, const std::string& id) {
+    const auto held = before.entries.find(id);
+    const auto read = after.entries.find(id);
+    return held != before.entries.end() && read != after.entries.end() && held->second == read->second;
+}
+
+void AccountController::keepIdentity(CloudAccount& copy) const {
+    // A profile refresh may have stored a new name while the pass waited.
+    if (!account_) return;
+    copy.state.email = account_->state.email;
+    copy.state.name = account_->state.name;
+}
+
 QCoro::Task<> AccountController::sync() {
     if (syncing_) {
         syncAgain_ = true;
@@ -50,7 +63,7 @@ QCoro::Task<> AccountController::sync() {
 }
 
 QCoro::Task<> AccountController::syncOnce() {
-    if (!account_ || !account_->state.isReady() || !console_) co_return;
+    if (!account_ || !account_->state.isReady() || !console_ || leaving_) co_return;
     QPointer<AccountController> self(this);
     const std::uint64_t generation = generation_;
     // Each step below resumes only while the account is still the one the
@@ -60,6 +73,7 @@ QCoro::Task<> AccountController::syncOnce() {
 
     co_await copy.ensureWorkspaceKey();
     if (!stillCurrent()) co_return;
+    keepIdentity(copy);
     adopt(copy);
     const std::optional<WorkspaceCredentials> credentials = credentialsOf(copy.state);
     std::optional<RevocationList> revocations;
@@ -74,8 +88,15 @@ QCoro::Task<> AccountController::syncOnce() {
     console_->setRelay(RelayAccess{apiBaseURL(), copy.state.token, copy.state.deviceID});
 
     SyncStore pulled = store_;
-    std::set<std::string> changed = co_await copy.pull(pulled);
+    std::optional<RevocationList> lastKnown = console_->revocations();
+    if (lastKnown && lastKnown->workspaceID != copy.state.workspaceID) lastKnown.reset();
+    std::set<std::string> changed = co_await copy.pull(pulled, std::move(lastKnown));
     if (!stillCurrent()) co_return;
+    const bool sameWorkspace = store_.workspaceID == pulled.workspaceID;
+    // A record read back as the store already held it (this console's own
+    // write coming back) changes nothing: applying it would undo an edit
+    // made since that write.
+    if (sameWorkspace) std::erase_if(changed, [&](const std::string& id) { return unchangedSince(store_, pulled, id); });
     // Settings this console could not send before it signed out win over
     // the account's copies of them.
     const bool keepOwn = settingsNotSent();
@@ -83,13 +104,28 @@ QCoro::Task<> AccountController::syncOnce() {
         changed.erase(std::string(ConsoleSync::alertRulesID));
         changed.erase(std::string(ConsoleSync::preferencesID));
     }
+    // Kinds whose file did not load take the account's copy back whole, as
+    // if this console had never synced them.
+    const std::set<std::string> takingBack = console_->syncedKindsToTakeBack();
+    for (const auto& [id, entry] : pulled.entries) {
+        if (takingBack.contains(entry.kind)) changed.insert(id);
+    }
     ConsoleSyncSnapshot snapshot = console_->syncSnapshot();
     std::optional<SyncStore> previous;
-    if (store_.workspaceID == pulled.workspaceID) previous = store_;
+    if (sameWorkspace) {
+        previous = store_;
+        std::erase_if(previous->entries, [&](const auto& entry) { return takingBack.contains(entry.second.kind); });
+    }
     if (ConsoleSync::apply(changed, pulled, previous, snapshot, clock_.now())) console_->applySynced(snapshot);
     if (!stillCurrent()) co_return;
+    if (!takingBack.empty()) console_->tookBackSyncedKinds();
+    if (!stillCurrent()) co_return;
 
-    const std::vector<ConsoleSync::Write> writes = ConsoleSync::writes(console_->syncSnapshot(), pulled);
+    // Until its file is written again, a kind's empty or default value here
+    // must not replace or delete the account's records.
+    std::vector<ConsoleSync::Write> writes = ConsoleSync::writes(console_->syncSnapshot(), pulled);
+    const std::set<std::string> heldBack = console_->syncedKindsToTakeBack();
+    std::erase_if(writes, [&](const ConsoleSync::Write& write) { return heldBack.contains(write.kind); });
     for (const ConsoleSync::Write& write : writes) {
         co_await copy.push(write.id, write.kind, write.personal, write.payload, pulled);
         if (!stillCurrent()) co_return;
@@ -104,6 +140,7 @@ QCoro::Task<> AccountController::syncOnce() {
         storeFile_.save(store_);
     } catch (const std::exception&) {
     }
+    keepIdentity(copy);
     adopt(std::move(copy));
     setLastSync(clock_.now());
 }
@@ -132,6 +169,7 @@ QCoro::Task<> AccountController::debouncedSync(QPointer<AccountController> self,
 }
 
 QCoro::Task<> AccountController::syncInBackground(QPointer<AccountController> self) {
+    const std::uint64_t generation = self->generation_;
     bool refusedSession = false;
     try {
         co_await self->sync();
@@ -139,7 +177,7 @@ QCoro::Task<> AccountController::syncInBackground(QPointer<AccountController> se
         refusedSession = error.kind() == CloudError::Kind::unauthenticated;
     } catch (...) {
     }
-    if (refusedSession && self) self->sessionEnded();
+    if (refusedSession && self) self->sessionRefused(generation);
 }
 
 QCoro::Task<> AccountController::periodicSync(QPointer<AccountController> self, CancelToken token, Clock& clock) {

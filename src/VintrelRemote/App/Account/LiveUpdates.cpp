@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RemoteConsoleKit/Account/CloudClient.h"
 #include "RemoteConsoleKit/ErrorText/ErrorText.h"
 #include "RemoteConsoleKit/Relay/RelayAccess.h"
 #include "RemoteConsoleKit/Relay/RelayError.h"
@@ -63,8 +64,9 @@ std::optional<std::string> liveURL(const std::string& apiBaseURL, const std::str
     if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
     // QUrl keeps the scheme in lower case, so "HTTP" reads as plain http too.
     url.setScheme(url.scheme() == "http" ? "ws" : "wss");
-    // The id is one path segment, whatever characters it holds.
-    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(workspaceID)));
+    // The id is one path segment, whatever characters it holds, written as
+    // the account client writes it.
+    const QString segment = QString::fromStdString(CloudClient::pathSegment(workspaceID));
     url.setPath("/v1/workspaces/" + segment + "/live", QUrl::TolerantMode);
     url.setFragment(QString());
     if (!url.isValid()) return std::nullopt;
