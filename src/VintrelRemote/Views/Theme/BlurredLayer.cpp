@@ -10,7 +10,7 @@ namespace vintrel {
 namespace {
 
 // One horizontal and one vertical running-sum pass over premultiplied pixels.
-void boxBlur(QImage& image, int reach) {
+void boxBlurPass(QImage& image, int reach) {
     const int w = image.width();
     const int h = image.height();
     if (w == 0 || h == 0 || reach <= 0) return;
@@ -42,10 +42,12 @@ void boxBlur(QImage& image, int reach) {
 
 }  // namespace
 
-QImage blurredLayer(QSize size, double radius, const std::function<void(QPainter&)>& draw) {
-    QImage full(size, QImage::Format_ARGB32_Premultiplied);
-    full.fill(Qt::transparent);
-    if (size.isEmpty()) return full;
+void boxBlur(QImage& image, int reach) {
+    for (int round = 0; round < 3; ++round) boxBlurPass(image, reach);
+}
+
+QImage blurredSmallLayer(QSize size, double radius, const std::function<void(QPainter&)>& draw) {
+    if (size.isEmpty()) return {};
     const double scale = std::clamp(radius / 4.0, 1.0, 16.0);
     const QSize smallSize(std::max(1, static_cast<int>(size.width() / scale)),
                           std::max(1, static_cast<int>(size.height() / scale)));
@@ -58,8 +60,15 @@ QImage blurredLayer(QSize size, double radius, const std::function<void(QPainter
                       static_cast<double>(smallSize.height()) / size.height());
         draw(painter);
     }
-    const int reach = std::max(1, static_cast<int>(radius / scale / 2));
-    for (int round = 0; round < 3; ++round) boxBlur(small, reach);
+    boxBlur(small, std::max(1, static_cast<int>(radius / scale / 2)));
+    return small;
+}
+
+QImage blurredLayer(QSize size, double radius, const std::function<void(QPainter&)>& draw) {
+    QImage full(size, QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    if (size.isEmpty()) return full;
+    const QImage small = blurredSmallLayer(size, radius, draw);
     QPainter painter(&full);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), small);
