@@ -8,14 +8,18 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
@@ -38,10 +42,12 @@ import VintrelRemote.WelcomeView
 WelcomeView { model: WelcomeModel {} }
 )";
 
+// Runs the event loop for `span`, sleeping while it has nothing to do, as
+// the app's own loop does.
 void turnFor(std::chrono::milliseconds span) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < span.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // range(0): 1 to show the window normally, 0 to minimise it.
@@ -51,11 +57,15 @@ void WelcomeScreen(benchmark::State& state) {
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     vintrel::prepareEngine(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setData(QByteArray(welcomeScreen), QUrl(QStringLiteral("memory:/Welcome.qml")));
-    if (view.status() != QQuickView::Ready) {
+    QQmlComponent component(view.engine());
+    component.setData(QByteArray(welcomeScreen), QUrl(QStringLiteral("qrc:/bench/Welcome.qml")));
+    auto* screen = qobject_cast<QQuickItem*>(component.create());
+    if (!screen) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         state.SkipWithError("the welcome screen did not load");
         return;
     }
+    view.setContent(QUrl(), &component, screen);
     view.resize(1240, 760);
     if (state.range(0) == 1) view.show();
     else view.showMinimized();

@@ -25,9 +25,12 @@ Item {
         }
     }
     function findMenu(item) {
-        for (const child of item.children) {
+        for (let index = 0; index < item.children.length; ++index) {
+            const child = item.children[index]
             if (child.objectName === "sidebar") {
-                for (const data of child.data) if (data.objectName === "contextMenu") return data
+                for (let at = 0; at < child.data.length; ++at) {
+                    if (child.data[at].objectName === "contextMenu") return child.data[at]
+                }
             }
             const found = findMenu(child)
             if (found) return found

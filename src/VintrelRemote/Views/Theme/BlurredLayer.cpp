@@ -36,8 +36,12 @@ void boxBlurPass(QImage& image, int reach) {
             }
         }
     };
-    pass(h, w, [&](int row, int i) { return reinterpret_cast<QRgb*>(image.scanLine(row)) + i; });
-    pass(w, h, [&](int column, int i) { return reinterpret_cast<QRgb*>(image.scanLine(i)) + column; });
+    // Addressed from the first pixel: scanLine() would check for a shared
+    // copy on every pixel of the vertical pass.
+    auto* first = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    pass(h, w, [&](int row, int i) { return first + row * stride + i; });
+    pass(w, h, [&](int column, int i) { return first + i * stride + column; });
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGRectangleNode>
+#include <QSGTexture>
 #include <QRadialGradient>
 
 #include "BackdropGeometry.h"
@@ -21,6 +26,9 @@ namespace {
 constexpr double auroraBlur = 40;
 constexpr double gridReach = 520;
 constexpr double lineWidth = 1.5;
+// Two hairlines at this opacity, overlapping by half, give about the 0.45 of
+// the one line they stand for.
+constexpr double hairlineOpacity = 0.3;
 
 QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
@@ -40,24 +48,50 @@ void drawAurora(QPainter& painter, const std::array<ColorPair, 4>& glows, bool d
     }
 }
 
-void drawLines(QPainter& painter, const std::array<QColor, waveCount>& colors, double t, double w, double h) {
+// The wave lines, in the order they are drawn.
+std::array<QPolygonF, waveCount> waveLines(double t, double w, double h) {
+    std::array<QPolygonF, waveCount> lines;
+    for (int i = 0; i < waveCount; ++i) {
+        QPolygonF& line = lines[static_cast<std::size_t>(i)];
+        const auto points = wavePoints(i, t, w, h);
+        line.reserve(static_cast<qsizetype>(points.size()) + 2);
+        for (const BackdropPoint& point : points) line.append(QPointF(point.x, point.y));
+    }
+    return lines;
+}
+
+// The soft fill under each wave line, down to the bottom edge.
+void drawWaveFills(QPainter& painter, const std::array<QColor, waveCount>& colors,
+                   const std::array<QPolygonF, waveCount>& lines, double w, double h) {
+    painter.setPen(Qt::NoPen);
     for (int i = 0; i < waveCount; ++i) {
         const QColor& color = colors[static_cast<std::size_t>(i)];
-        const auto points = wavePoints(i, t, w, h);
-        if (points.empty()) return;
-        QPainterPath line;
-        line.moveTo(points.front().x, points.front().y);
-        for (std::size_t k = 1; k < points.size(); ++k) line.lineTo(points[k].x, points[k].y);
-        QPainterPath area = line;
-        area.lineTo(w + 8, h);
-        area.lineTo(0, h);
-        area.closeSubpath();
+        QPolygonF area = lines[static_cast<std::size_t>(i)];
+        if (area.isEmpty()) return;
+        area.append(QPointF(w + 8, h));
+        area.append(QPointF(0, h));
         QLinearGradient fill(QPointF(0, waveFillTop(i, h)), QPointF(0, h));
         fill.setColorAt(0, withOpacity(color, 0.12));
         fill.setColorAt(1, withOpacity(color, 0));
-        painter.fillPath(area, fill);
-        QPen pen(withOpacity(color, 0.45), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.strokePath(line, pen);
+        painter.setBrush(fill);
+        painter.drawPolygon(area);
+    }
+}
+
+// The lines over the fills. Each is drawn as two one-pixel hairlines half a
+// pixel apart, which reads as the 1.5-point line and takes the rasteriser's
+// fast path for thin lines; a wide stroke through the general path cost
+// several milliseconds a frame.
+void drawWaveLines(QPainter& painter, const std::array<QColor, waveCount>& colors,
+                   const std::array<QPolygonF, waveCount>& lines) {
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < waveCount; ++i) {
+        const QPolygonF& line = lines[static_cast<std::size_t>(i)];
+        QPen hairline(withOpacity(colors[static_cast<std::size_t>(i)], hairlineOpacity), 1);
+        hairline.setCosmetic(true);
+        painter.setPen(hairline);
+        painter.drawPolyline(line);
+        painter.drawPolyline(line.translated(0, lineWidth - 1));
     }
 }
 
@@ -77,35 +111,65 @@ void fadeBandEnds(QImage& band) {
     painter.fillRect(QRectF(0.8 * w, 0, w - 0.8 * w, band.height()), right);
 }
 
-// The part of the grid that shows: each line cut to the circle beyond which
-// the grid has faded out.
-QVector<QLineF> gridSegments(const GridLines& lines, QPointF centre, double w, double h) {
-    QVector<QLineF> segments;
-    const double reach2 = gridReach * gridReach;
+// How strongly the grid shows at a distance from its centre: full at the
+// centre, 0.4 halfway out, nothing from the reach on.
+double gridFade(double distance) {
+    const double f = distance / gridReach;
+    if (f >= 1) return 0;
+    return f < 0.5 ? 1 - 1.2 * f : 0.8 * (1 - f);
+}
+
+// One grid line as a one-pixel strip of `length` pixels, each pixel the grid
+// colour faded by its distance from the centre. Drawing strips costs a copy
+// of their few pixels; a line stroked with a radial gradient went through
+// the slow general path, some milliseconds a frame.
+template <class DistanceAt>
+QImage gridStrip(const QColor& color, bool vertical, int length, DistanceAt distanceAt) {
+    QImage strip(vertical ? 1 : length, vertical ? length : 1, QImage::Format_ARGB32_Premultiplied);
+    auto* pixels = reinterpret_cast<QRgb*>(strip.bits());
+    for (int i = 0; i < length; ++i) {
+        const double alpha = color.alphaF() * gridFade(distanceAt(i));
+        const int a = static_cast<int>(std::lround(255 * alpha));
+        pixels[i] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
+    }
+    return strip;
+}
+
+// The grid lines that show, as strips.
+std::vector<BackdropStrip> gridStrips(const GridLines& lines, QPointF centre, double w, double h, const QColor& color) {
+    std::vector<BackdropStrip> strips;
     for (double x : lines.xs) {
         const double dx = x - centre.x();
-        if (dx * dx >= reach2) continue;
-        const double dy = std::sqrt(reach2 - dx * dx);
-        const double top = std::max(0.0, centre.y() - dy);
-        const double bottom = std::min(h, centre.y() + dy);
-        if (bottom > top) segments.append(QLineF(x, top, x, bottom));
+        if (std::abs(dx) >= gridReach) continue;
+        const double reach = std::sqrt(gridReach * gridReach - dx * dx);
+        const int top = static_cast<int>(std::max(0.0, std::floor(centre.y() - reach)));
+        const int bottom = static_cast<int>(std::min(h, std::ceil(centre.y() + reach)));
+        if (bottom <= top) continue;
+        strips.push_back({QPointF(x - 0.5, top), gridStrip(color, true, bottom - top, [&](int i) {
+                              const double dy = top + i + 0.5 - centre.y();
+                              return std::sqrt(dx * dx + dy * dy);
+                          })});
     }
     for (double y : lines.ys) {
         const double dy = y - centre.y();
-        if (dy * dy >= reach2) continue;
-        const double dx = std::sqrt(reach2 - dy * dy);
-        const double left = std::max(0.0, centre.x() - dx);
-        const double right = std::min(w, centre.x() + dx);
-        if (right > left) segments.append(QLineF(left, y, right, y));
+        if (std::abs(dy) >= gridReach) continue;
+        const double reach = std::sqrt(gridReach * gridReach - dy * dy);
+        const int left = static_cast<int>(std::max(0.0, std::floor(centre.x() - reach)));
+        const int right = static_cast<int>(std::min(w, std::ceil(centre.x() + reach)));
+        if (right <= left) continue;
+        strips.push_back({QPointF(left, y - 0.5), gridStrip(color, false, right - left, [&](int i) {
+                              const double dx = left + i + 0.5 - centre.x();
+                              return std::sqrt(dx * dx + dy * dy);
+                          })});
     }
-    return segments;
+    return strips;
 }
 
 }  // namespace
 
-WelcomeBackdrop::WelcomeBackdrop(QQuickItem* parent) : QQuickPaintedItem(parent) {
+WelcomeBackdrop::WelcomeBackdrop(QQuickItem* parent) : QQuickItem(parent) {
     setAcceptedMouseButtons(Qt::NoButton);
-    setOpaquePainting(true);
+    setFlag(ItemHasContents);
     frames_.setInterval(33);
     connect(&frames_, &QTimer::timeout, this, &WelcomeBackdrop::tick);
     connect(this, &WelcomeBackdrop::changed, this, [this] {
@@ -124,14 +188,17 @@ void WelcomeBackdrop::setRunning(bool running) {
 }
 
 void WelcomeBackdrop::itemChange(ItemChange change, const ItemChangeData& data) {
-    QQuickPaintedItem::itemChange(change, data);
+    QQuickItem::itemChange(change, data);
     if (change == ItemSceneChange) followWindow(data.window);
     if (change == ItemVisibleHasChanged) updateClock();
 }
 
 void WelcomeBackdrop::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) framed_ = false;
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        framed_ = false;
+        update();
+    }
 }
 
 void WelcomeBackdrop::followWindow(QQuickWindow* window) {
@@ -170,8 +237,8 @@ void WelcomeBackdrop::prepareFrame() {
     base_ = Theme::fixed(spec.background, dark_);
     const QSize size(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
     if (size.isEmpty()) {
-        aurora_ = band_ = QImage();
-        gridSegments_.clear();
+        aurora_ = fills_ = band_ = QImage();
+        grid_.clear();
         return;
     }
 
@@ -183,31 +250,43 @@ void WelcomeBackdrop::prepareFrame() {
     }
     auroraBottom_ = std::min(auroraBottom_, h);
 
-    const QPointF centre(0.5 * w, 0.34 * h);
     const QColor gridColor = dark_ ? QColor::fromRgbF(1, 1, 1, 0.05f) : QColor::fromRgbF(0, 0, 0, 0.055f);
-    QRadialGradient fade(centre, gridReach);
-    fade.setColorAt(0, gridColor);
-    fade.setColorAt(0.5, withOpacity(gridColor, 0.4));
-    fade.setColorAt(1, withOpacity(gridColor, 0));
-    gridPen_ = QPen(QBrush(fade), 1);
-    gridSegments_ = gridSegments(gridLines(w, h, time_), centre, w, h);
+    grid_ = gridStrips(gridLines(w, h, time_), QPointF(0.5 * w, 0.34 * h), w, h, gridColor);
 
     bandTop_ = std::max(0.0, std::floor(waveBandTop(h) - lineWidth));
-    band_ = QImage(size.width(), std::max(1, size.height() - static_cast<int>(bandTop_)), QImage::Format_ARGB32_Premultiplied);
+    const int bandHeight = std::max(1, size.height() - static_cast<int>(bandTop_));
+    const std::array<QColor, waveCount> lineColors{Theme::fixed(spec.accent, dark_), Theme::fixed(spec.violet, dark_),
+                                                  Theme::fixed(spec.teal, dark_)};
+    const auto lines = waveLines(time_, w, h);
+    // The fills are soft gradients: drawn at half size they look the same
+    // and cost a quarter.
+    fills_ = QImage((size.width() + 1) / 2, (bandHeight + 1) / 2, QImage::Format_ARGB32_Premultiplied);
+    fills_.fill(Qt::transparent);
+    {
+        QPainter painter(&fills_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(0.5, 0.5);
+        painter.translate(0, -bandTop_);
+        drawWaveFills(painter, lineColors, lines, w, h);
+    }
+    fadeBandEnds(fills_);
+    band_ = QImage(size.width(), bandHeight, QImage::Format_ARGB32_Premultiplied);
     band_.fill(Qt::transparent);
     {
         QPainter painter(&band_);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(0, -bandTop_);
-        const std::array<QColor, waveCount> lineColors{Theme::fixed(spec.accent, dark_), Theme::fixed(spec.violet, dark_),
-                                                      Theme::fixed(spec.teal, dark_)};
-        drawLines(painter, lineColors, time_, w, h);
+        drawWaveLines(painter, lineColors, lines);
     }
     fadeBandEnds(band_);
 }
 
-void WelcomeBackdrop::paintScene(QPainter& painter, const QRectF& region) {
+void WelcomeBackdrop::prepareIfStale() {
     if (!framed_ || frameSize_ != QSizeF(width(), height())) prepareFrame();
+}
+
+void WelcomeBackdrop::paintScene(QPainter& painter, const QRectF& region) {
+    prepareIfStale();
     painter.fillRect(region, base_);
     if (aurora_.isNull()) return;
     painter.save();
@@ -218,14 +297,111 @@ void WelcomeBackdrop::paintScene(QPainter& painter, const QRectF& region) {
         const double sy = aurora_.height() / height();
         painter.drawImage(glows, aurora_, QRectF(glows.x() * sx, glows.y() * sy, glows.width() * sx, glows.height() * sy));
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(gridPen_);
-    painter.drawLines(gridSegments_);
+    for (const BackdropStrip& strip : grid_) {
+        if (region.intersects(QRectF(strip.at, QSizeF(strip.pixels.size())))) painter.drawImage(strip.at, strip.pixels);
+    }
     const QRectF waves = region & QRectF(0, bandTop_, band_.width(), band_.height());
+    if (!waves.isEmpty()) {
+        const QRectF half(waves.x() / 2, (waves.y() - bandTop_) / 2, waves.width() / 2, waves.height() / 2);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(waves, fills_, half);
+    }
     if (!waves.isEmpty()) painter.drawImage(waves, band_, waves.translated(0, -bandTop_));
     painter.restore();
 }
 
-void WelcomeBackdrop::paint(QPainter* painter) { paintScene(*painter, QRectF(0, 0, width(), height())); }
+namespace {
+
+// The backdrop's nodes, holding the textures of the frame they show: made
+// on the render thread, they go with the node there.
+class BackdropNode : public QSGNode {
+public:
+    QSGRectangleNode* base = nullptr;
+    QSGImageNode* glows = nullptr;
+    QSGNode* grid = nullptr;
+    QSGImageNode* fills = nullptr;
+    QSGImageNode* waves = nullptr;
+    std::vector<std::unique_ptr<QSGTexture>> textures;
+};
+
+// An image node showing `image`, its texture kept by `node`.
+void showImage(QQuickWindow& window, BackdropNode& node, QSGImageNode& image, const QImage& pixels,
+               QSGTexture::Filtering filtering = QSGTexture::Linear) {
+    auto texture = std::unique_ptr<QSGTexture>(window.createTextureFromImage(pixels));
+    image.setTexture(texture.get());
+    image.setFiltering(filtering);
+    node.textures.push_back(std::move(texture));
+}
+
+// Glows drawn in software: how many screen pixels one pixel of their image
+// covers. Smoothing a picture up tenfold costs the software renderer a
+// filtered read of every pixel it covers; a quarter-size image, itself
+// smoothed up from the small one, is copied in blocks instead. The glows
+// change by less than one colour step over four pixels, so the blocks do
+// not show.
+constexpr int softwareGlowBlock = 4;
+
+}  // namespace
+
+QSGNode* WelcomeBackdrop::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    QQuickWindow* shown = window();
+    prepareIfStale();
+    if (!shown || aurora_.isNull() || fills_.isNull() || band_.isNull()) {
+        delete old;
+        return nullptr;
+    }
+    auto* node = static_cast<BackdropNode*>(old);
+    if (!node) {
+        node = new BackdropNode;
+        node->base = shown->createRectangleNode();
+        node->glows = shown->createImageNode();
+        node->grid = new QSGNode;
+        node->fills = shown->createImageNode();
+        node->waves = shown->createImageNode();
+        node->appendChildNode(node->base);
+        node->appendChildNode(node->glows);
+        node->appendChildNode(node->grid);
+        node->appendChildNode(node->fills);
+        node->appendChildNode(node->waves);
+    }
+    // The textures of the last frame go once the nodes no longer show them.
+    std::vector<std::unique_ptr<QSGTexture>> previous = std::move(node->textures);
+    node->textures.clear();
+    node->base->setRect(boundingRect());
+    node->base->setColor(base_);
+
+    const QRectF glows(0, 0, width(), auroraBottom_);
+    const QRectF glowSource(0, 0, aurora_.width(), auroraBottom_ * aurora_.height() / height());
+    const bool software = shown->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (software) {
+        const QSize blocks(std::max(1, static_cast<int>(std::ceil(glows.width() / softwareGlowBlock))),
+                           std::max(1, static_cast<int>(std::ceil(glows.height() / softwareGlowBlock))));
+        const QImage quarter = aurora_.copy(glowSource.toAlignedRect()).scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        showImage(*shown, *node, *node->glows, quarter, QSGTexture::Nearest);
+        node->glows->setSourceRect(QRectF(QPointF(0, 0), QSizeF(quarter.size())));
+    } else {
+        showImage(*shown, *node, *node->glows, aurora_);
+        node->glows->setSourceRect(glowSource);
+    }
+    node->glows->setRect(glows);
+
+    while (QSGNode* strip = node->grid->firstChild()) {
+        node->grid->removeChildNode(strip);
+        delete strip;
+    }
+    for (const BackdropStrip& strip : grid_) {
+        QSGImageNode* line = shown->createImageNode();
+        showImage(*shown, *node, *line, strip.pixels, QSGTexture::Nearest);
+        line->setRect(QRectF(QPointF(std::round(strip.at.x()), std::round(strip.at.y())), QSizeF(strip.pixels.size())));
+        node->grid->appendChildNode(line);
+    }
+
+    showImage(*shown, *node, *node->fills, fills_, software ? QSGTexture::Nearest : QSGTexture::Linear);
+    node->fills->setRect(QRectF(0, bandTop_, band_.width(), band_.height()));
+    node->fills->setSourceRect(QRectF(0, 0, band_.width() / 2.0, band_.height() / 2.0));
+    showImage(*shown, *node, *node->waves, band_);
+    node->waves->setRect(QRectF(0, bandTop_, band_.width(), band_.height()));
+    return node;
+}
 
 }  // namespace vintrel

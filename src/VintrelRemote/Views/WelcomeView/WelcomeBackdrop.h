@@ -1,13 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include <QImage>
-#include <QLineF>
-#include <QPen>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
 #include <QTimer>
-#include <QVector>
 #include <QtQml/qqmlregistration.h>
 
 #include "VintrelRemote/Views/Theme/PropertyChange.h"
@@ -16,6 +15,12 @@ class QQuickWindow;
 
 namespace vintrel {
 
+// A line of the grid drawn as a strip of pixels at `at`.
+struct BackdropStrip {
+    QPointF at;
+    QImage pixels;
+};
+
 // The animated picture behind the welcome screen, in the fixed colours of one
 // colour theme: drifting blurred glows at the top, a faint rising grid and
 // three wave lines near the bottom. Its frame clock runs at 30 frames a
@@ -23,10 +28,11 @@ namespace vintrel {
 // window is hidden or minimised. Stopped, it shows the still frame of t = 0.
 //
 // Each frame costs little: the glows stay the small blurred image they are
-// drawn as and are scaled onto the screen, the grid is a few line segments
-// stroked with a fading pen, and the waves are drawn into a band as high as
-// they reach, their ends faded there.
-class WelcomeBackdrop : public QQuickPaintedItem {
+// drawn as and the renderer scales it onto the screen, the grid is a few
+// one-pixel strips already faded, and the waves are drawn into a band as
+// high as they reach, their ends faded there. No full-size picture is
+// painted; the renderer lays these few images straight over the base colour.
+class WelcomeBackdrop : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
@@ -53,17 +59,19 @@ public:
     Q_INVOKABLE void coveringMoved() { emit sceneChanged(); }
 
     // Paints the part `region` (in the backdrop's coordinates) of the current
-    // frame with `painter`, whatever its transform.
+    // frame with `painter`, whatever its transform: what lies over the
+    // backdrop and shows it through paints it so.
     void paintScene(QPainter& painter, const QRectF& region);
-    void paint(QPainter* painter) override;
 
 protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     void tick();
     void prepareFrame();
+    void prepareIfStale();
     void followWindow(QQuickWindow* window);
     void updateClock();
 
@@ -81,9 +89,9 @@ private:
     QColor base_;
     QImage aurora_;  // the glows, small, standing for the whole backdrop
     double auroraBottom_ = 0;  // below this the glows have faded out
-    QPen gridPen_;
-    QVector<QLineF> gridSegments_;
-    QImage band_;  // the waves, full width, from bandTop_ down
+    std::vector<BackdropStrip> grid_;  // faded towards the edge of the grid's circle
+    QImage fills_;  // under the waves, at half size
+    QImage band_;  // the waves' lines, full width, from bandTop_ down
     double bandTop_ = 0;
 };
 
