@@ -2,6 +2,8 @@
 
 #include <QQmlEngine>
 
+#include "ModelRow.h"
+
 namespace vintrel {
 
 namespace {
@@ -14,13 +16,18 @@ const char* menuKindName(const MenuEntry& entry) {
 
 QString menuText(const std::string& text) { return QString::fromStdString(text); }
 
+bool sameMenuRow(const MenuEntry& a, const MenuEntry& b) {
+    return a.title == b.title && a.action == b.action && a.argument == b.argument && a.shortcut == b.shortcut &&
+           a.enabled == b.enabled && a.checkable == b.checkable && a.checked == b.checked &&
+           a.destructive == b.destructive && a.inert == b.inert;
+}
+
 }  // namespace
 
 bool sameMenuShape(const std::vector<MenuEntry>& a, const std::vector<MenuEntry>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t row = 0; row < a.size(); ++row) {
         if (std::string_view(menuKindName(a[row])) != menuKindName(b[row])) return false;
-        if (a[row].isSubmenu() && !sameMenuShape(a[row].submenu, b[row].submenu)) return false;
     }
     return true;
 }
@@ -56,23 +63,17 @@ QHash<int, QByteArray> MenuModel::roleNames() const {
             {SubmenuRole, "submenu"}};
 }
 
-QVariantMap MenuModel::get(int row) const {
-    QVariantMap map;
-    if (row < 0 || row >= count()) return map;
-    const QHash<int, QByteArray> names = roleNames();
-    for (auto it = names.begin(); it != names.end(); ++it) {
-        map.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
-    }
-    return map;
-}
+QVariantMap MenuModel::get(int row) const { return modelRow(*this, row); }
 
 void MenuModel::setEntries(std::vector<MenuEntry> entries) {
     if (sameMenuShape(entries_, entries)) {
         for (std::size_t row = 0; row < entries.size(); ++row) {
+            // A submenu's own rows are its model's business; this row
+            // changes only when its own fields do.
             if (submenus_[row]) submenus_[row]->setEntries(entries[row].submenu);
-            if (entries_[row] == entries[row]) continue;
+            const bool same = sameMenuRow(entries_[row], entries[row]);
             entries_[row] = std::move(entries[row]);
-            emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
+            if (!same) emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
         }
         return;
     }

@@ -11,10 +11,11 @@
 namespace vintrel {
 
 // The entries of one menu for QML, which builds a menu item per row. New
-// entries of the same shape (the same kinds and submenus in the same places)
-// change the rows in place, so the items the menu holds stay and only their
-// text, enablement and check follow; another shape rebuilds the rows. Each
-// submenu row carries the model of its own entries, owned by this one.
+// entries of the same shape (the same kinds in the same places) change the
+// rows in place, so the items the menu holds stay and only their text,
+// enablement and check follow; another shape rebuilds the rows. Each
+// submenu row carries the model of its own entries, owned by this one, which
+// decides the same for its own rows.
 class MenuModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -57,8 +58,8 @@ private:
     std::vector<std::unique_ptr<MenuModel>> submenus_;
 };
 
-// Whether two lists of entries have the same kinds and submenus in the same
-// places, at every depth: then one can be shown by updating the other.
+// Whether two lists of entries have the same kinds in the same places: then
+// one can be shown by updating the other's rows.
 bool sameMenuShape(const std::vector<MenuEntry>& a, const std::vector<MenuEntry>& b);
 
 }  // namespace vintrel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ModelRow.h"
+
 namespace vintrel {
 
 namespace {
@@ -60,15 +62,7 @@ QHash<int, QByteArray> SidebarModel::roleNames() const {
             {MacIDRole, "macID"},     {GroupIDRole, "groupID"}, {TipRole, "tip"},           {ViaRole, "via"}};
 }
 
-QVariantMap SidebarModel::get(int row) const {
-    QVariantMap map;
-    if (row < 0 || row >= count()) return map;
-    const QHash<int, QByteArray> names = roleNames();
-    for (auto it = names.begin(); it != names.end(); ++it) {
-        map.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
-    }
-    return map;
-}
+QVariantMap SidebarModel::get(int row) const { return modelRow(*this, row); }
 
 int SidebarModel::macRow(const std::string& macID) const {
     const auto found = macRows_.find(macID);
