@@ -5,7 +5,6 @@
 #include <memory>
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
