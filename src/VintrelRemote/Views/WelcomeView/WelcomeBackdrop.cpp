@@ -375,7 +375,15 @@ QSGNode* WelcomeBackdrop::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (software) {
         const QSize blocks(std::max(1, static_cast<int>(std::ceil(glows.width() / softwareGlowBlock))),
                            std::max(1, static_cast<int>(std::ceil(glows.height() / softwareGlowBlock))));
-        const QImage quarter = aurora_.copy(glowSource.toAlignedRect()).scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Laid on the base colour, the blocks are opaque: the renderer
+        // copies them and skips the base beneath.
+        QImage quarter(blocks, QImage::Format_RGB32);
+        quarter.fill(base_);
+        {
+            QPainter painter(&quarter);
+            painter.drawImage(QRect(QPoint(0, 0), blocks),
+                              aurora_.copy(glowSource.toAlignedRect()).scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
         showImage(*shown, *node, *node->glows, quarter, QSGTexture::Nearest);
         node->glows->setSourceRect(QRectF(QPointF(0, 0), QSizeF(quarter.size())));
     } else {
