@@ -22,7 +22,8 @@ struct Screen {
     const char* name;
     const char* file;
     QSize size;
-    // The welcome screen's look: "idle", "busy" or "waiting".
+    // The look the file is asked for (the welcome screen's "idle", "busy" or
+    // "waiting"; the console's and the window's own).
     const char* look;
 };
 
@@ -35,6 +36,10 @@ const Screen screens[] = {
     {"console-rail", "ConsoleShot.qml", {1240, 800}, "rail"},
     {"console-error", "ConsoleShot.qml", {1240, 800}, "error"},
     {"console-sheet", "ConsoleShot.qml", {1240, 800}, "sheet"},
+    {"welcome-smallest", "WelcomeShot.qml", {1040, 652}, "idle"},
+    {"window-smallest", "WindowShot.qml", {1040, 680}, "plain"},
+    {"window-menu", "WindowShot.qml", {1040, 680}, "menu"},
+    {"window-context", "WindowShot.qml", {1040, 680}, "context"},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {

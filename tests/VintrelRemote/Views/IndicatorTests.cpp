@@ -5,6 +5,7 @@
 
 #include "VintrelRemote/Views/Theme/ControlRules.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
+#include "VintrelRemote/Views/Theme/Theme.h"
 
 namespace vintrel {
 namespace {
@@ -124,6 +125,39 @@ TEST(ConfirmSheet, ReturnConfirmsOnlyAHarmlessQuestion) {
     EXPECT_FALSE(returnConfirms(true));
     EXPECT_EQ(confirmTint(true), PaletteRole::critical);
     EXPECT_EQ(confirmTint(false), PaletteRole::accent);
+}
+
+TEST(SheetBackdrop, DarkensTheWindowMoreInDarkMode) {
+    const SheetBackdrop light = sheetBackdrop(false);
+    const SheetBackdrop dark = sheetBackdrop(true);
+    EXPECT_DOUBLE_EQ(light.dimming, 0.18);
+    EXPECT_DOUBLE_EQ(light.shadow, 0.22);
+    EXPECT_DOUBLE_EQ(dark.dimming, 0.5);
+    EXPECT_DOUBLE_EQ(dark.shadow, 0.6);
+
+    // Black over the window: a dark window gets darker behind a sheet, never
+    // lifted to grey as a grey shade at half strength would lift it.
+    Theme& theme = *Theme::shared();
+    const QString before = theme.appearance();
+    theme.setAppearance(QStringLiteral("dark"));
+    const QColor dimming = theme.sheetDimming();
+    EXPECT_EQ(dimming.rgb() & 0xffffff, 0u);
+    EXPECT_NEAR(dimming.alphaF(), 0.5, 1e-3);
+    theme.setAppearance(QStringLiteral("light"));
+    EXPECT_NEAR(theme.sheetDimming().alphaF(), 0.18, 1e-3);
+    EXPECT_NEAR(theme.sheetShadow().alphaF(), 0.22, 1e-3);
+    theme.setAppearance(before);
+}
+
+TEST(ThinMaterial, SurfaceThinEnoughToSeeThrough) {
+    EXPECT_DOUBLE_EQ(thinMaterialOpacity(false), 0.5);
+    EXPECT_DOUBLE_EQ(thinMaterialOpacity(true), 0.4);
+    Theme& theme = *Theme::shared();
+    const QString before = theme.appearance();
+    theme.setAppearance(QStringLiteral("dark"));
+    EXPECT_EQ(theme.thinMaterial().rgb(), theme.surface().rgb());
+    EXPECT_NEAR(theme.thinMaterial().alphaF(), 0.4, 1e-3);
+    theme.setAppearance(before);
 }
 
 }  // namespace

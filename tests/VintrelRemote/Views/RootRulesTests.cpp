@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "VintrelRemote/App/UpdaterService.h"
 #include "VintrelRemote/Views/Theme/Appearance.h"
 #include "VintrelRemote/Views/RootView/AppMenus.h"
+#include "VintrelRemote/Views/RootView/MenuModel.h"
 #include "VintrelRemote/Views/RootView/RootRules.h"
 
 namespace vintrel {
@@ -115,6 +118,79 @@ TEST(AppMenus, ShortcutsSidebarTitleAndUpdates) {
     EXPECT_FALSE(findCommand(commands, "checkForUpdates")->enabled);
     EXPECT_EQ(sidebarToggleTip(true), "Expand sidebar (Ctrl+Alt+S)");
     EXPECT_EQ(sidebarToggleTip(false), "Collapse sidebar (Ctrl+Alt+S)");
+}
+
+std::vector<std::string> menuTitles(const std::vector<MenuEntry>& entries) {
+    std::vector<std::string> titles;
+    for (const MenuEntry& entry : entries) titles.push_back(entry.isSeparator() ? "-" : entry.title);
+    return titles;
+}
+
+TEST(AppMenus, TreeAssembledFromMenuPaths) {
+    MenuState state;
+    const auto bar = menuBarEntries(menuCommands(state));
+    EXPECT_EQ(menuTitles(bar), (std::vector<std::string>{"Vintrel Remote", "File", "View", "Go", "Help"}));
+    const MenuEntry& view = bar[2];
+    EXPECT_EQ(menuTitles(view.submenu), (std::vector<std::string>{"Hide Sidebar", "Appearance", "Color Theme", "-"}));
+    EXPECT_EQ(menuTitles(view.submenu[1].submenu), (std::vector<std::string>{"System", "Light", "Dark"}));
+    EXPECT_EQ(menuTitles(view.submenu[2].submenu), (std::vector<std::string>{"Vintrel", "Classic", "Ocean", "Violet"}));
+    EXPECT_TRUE(view.submenu[2].submenu[0].checked);
+    EXPECT_EQ(view.submenu[0].shortcut, "Ctrl+Alt+S");
+    EXPECT_EQ(menuTitles(bar[3].submenu),
+              (std::vector<std::string>{"Search…", "-", "Overview", "Macs", "Alerts", "Activity", "Logs"}));
+}
+
+TEST(MenuModels, SameShapeUpdatesRowsInPlace) {
+    MenuState state;
+    MenuModel model;
+    model.setEntries(menuBarEntries(menuCommands(state)));
+    QObject* view = model.data(model.index(2), MenuModel::SubmenuRole).value<QObject*>();
+    auto* viewMenu = qobject_cast<MenuModel*>(view);
+    ASSERT_NE(viewMenu, nullptr);
+    auto* appearance = viewMenu->data(viewMenu->index(1), MenuModel::SubmenuRole).value<MenuModel*>();
+    ASSERT_NE(appearance, nullptr);
+    QSignalSpy resets(viewMenu, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(viewMenu, &QAbstractItemModel::dataChanged);
+    QSignalSpy appearanceChanged(appearance, &QAbstractItemModel::dataChanged);
+
+    // A rebuild of the same shape: the sidebar item's title and the checked
+    // appearance change in place, the submenus stay the same objects.
+    state.sidebarCollapsed = true;
+    state.appearance = "dark";
+    model.setEntries(menuBarEntries(menuCommands(state)));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(viewMenu->data(viewMenu->index(0), MenuModel::TitleRole).toString(), QStringLiteral("Show Sidebar"));
+    EXPECT_EQ(model.data(model.index(2), MenuModel::SubmenuRole).value<QObject*>(), view);
+    EXPECT_EQ(viewMenu->data(viewMenu->index(1), MenuModel::SubmenuRole).value<MenuModel*>(), appearance);
+    EXPECT_EQ(appearanceChanged.count(), 2) << "System unchecked, Dark checked";
+    EXPECT_TRUE(appearance->data(appearance->index(2), MenuModel::CheckedRole).toBool());
+
+    // Another shape (the update item appears): the app menu's rows are made anew.
+    auto* appMenu = model.data(model.index(0), MenuModel::SubmenuRole).value<MenuModel*>();
+    QSignalSpy appResets(appMenu, &QAbstractItemModel::modelReset);
+    state.updatesAvailable = true;
+    model.setEntries(menuBarEntries(menuCommands(state)));
+    EXPECT_EQ(appResets.count(), 1);
+    EXPECT_EQ(appMenu->data(appMenu->index(0), MenuModel::TitleRole).toString(), QStringLiteral("Check for Updates…"));
+    EXPECT_EQ(resets.count(), 0) << "the View menu keeps its rows";
+}
+
+TEST(MenuModels, KindsAndInertText) {
+    MenuModel model;
+    MenuEntry inert;
+    inert.title = "Every Mac is already in this group";
+    inert.inert = true;
+    MenuEntry item;
+    item.title = "Pair a New Mac…";
+    item.action = "pairNew";
+    model.setEntries({inert, MenuEntry{}, item});
+    EXPECT_EQ(model.data(model.index(0), MenuModel::KindRole).toString(), QStringLiteral("text"));
+    EXPECT_FALSE(model.data(model.index(0), MenuModel::EnabledRole).toBool());
+    EXPECT_EQ(model.data(model.index(1), MenuModel::KindRole).toString(), QStringLiteral("separator"));
+    EXPECT_EQ(model.data(model.index(2), MenuModel::KindRole).toString(), QStringLiteral("item"));
+    EXPECT_EQ(model.data(model.index(2), MenuModel::SubmenuRole).value<QObject*>(), nullptr);
 }
 
 TEST(AppearanceModes, ExactRawValuesOnly) {

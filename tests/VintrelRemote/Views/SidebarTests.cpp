@@ -172,6 +172,36 @@ TEST(SidebarModelUpdates, NewReadingTouchesOnlyTheMacsCpu) {
     EXPECT_EQ(model.rows()[2].cpu, std::nullopt);
 }
 
+TEST(SidebarModelUpdates, MacRowsFollowRowsComingAndGoing) {
+    SidebarModel model;
+    SidebarInput input = groupedInput();
+    for (SidebarMac& mac : input.macs) mac.status = "online";
+    model.setRows(sidebarRows(input));
+    const std::string mac4 = base64::encode(Bytes(32, 4));
+    EXPECT_EQ(model.macRow(mac4), 5);
+    EXPECT_EQ(model.macRow(base64::encode(Bytes(32, 9))), -1);
+
+    // Folding Home takes Macs 2 and 4 out; Mac 3 moves up two rows.
+    input.foldedGroups = "home";
+    model.setRows(sidebarRows(input));
+    EXPECT_EQ(model.macRow(mac4), -1);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setMacCpu(base64::encode(Bytes(32, 3)), 0.4);
+    model.setMacCpu(mac4, 0.4);
+    ASSERT_EQ(changed.count(), 1) << "a Mac without a row changes nothing";
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 5);
+    EXPECT_EQ(model.rows()[5].cpu, 0.4);
+
+    input.foldedGroups = "";
+    input.collapsed = true;  // flat: every Mac in paired order
+    model.setRows(sidebarRows(input));
+    for (std::uint8_t seed = 1; seed <= 4; ++seed) {
+        EXPECT_EQ(model.macRow(base64::encode(Bytes(32, seed))), seed + 1);
+    }
+    model.setRows({});
+    EXPECT_EQ(model.macRow(mac4), -1);
+}
+
 std::vector<std::string> titles(const std::vector<MenuEntry>& entries) {
     std::vector<std::string> result;
     for (const MenuEntry& entry : entries) result.push_back(entry.isSeparator() ? "-" : entry.title);

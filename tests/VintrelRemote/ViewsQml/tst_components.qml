@@ -16,6 +16,7 @@ Item {
     Component { id: liveComponent; LiveDot {} }
     Component { id: primaryComponent; PrimaryButton { text: "Go" } }
     Component { id: secondaryComponent; SecondaryButton { text: "Later" } }
+    Component { id: iconComponent; Icon { name: "chevron.right" } }
     Component { id: sparkComponent; Sparkline { width: 100; height: 40; values: [] } }
     Component { id: appIconComponent; AppIcon { size: 48 } }
 
@@ -27,6 +28,21 @@ Item {
             Theme.colorTheme = "website"
             Theme.appearance = "light"
             Theme.reduceMotion = false
+        }
+
+        function test_icon_tint_data() {
+            return [
+                { tag: "solid", color: "#3a7bd5", hex: "3a7bd5", opacity: 1 },
+                // The label colour is translucent black: not red ("d90000").
+                { tag: "translucent label", color: "#d9000000", hex: "000000", opacity: 0.85 },
+                { tag: "translucent white", color: "#80ffffff", hex: "ffffff", opacity: 0.5 },
+            ]
+        }
+        function test_icon_tint(data) {
+            const icon = createTemporaryObject(iconComponent, root, { color: data.color })
+            const image = icon.children[0]
+            verify(String(image.source).endsWith("/chevron.right/" + data.hex), image.source)
+            fuzzyCompare(image.opacity, data.opacity, 0.01)
         }
 
         function test_palette_follows_theme_and_appearance() {

@@ -21,6 +21,13 @@ Item {
     }
 
     Component {
+        id: sizedRootComponent
+        RootView {
+            welcome: WelcomeModel {}
+        }
+    }
+
+    Component {
         id: windowComponent
         ConsoleWindow {
             welcome: WelcomeModel {}
@@ -213,29 +220,228 @@ Item {
             verify(model.showingAddMac)
         }
 
-        function test_menusShowTheShortcutsInForce() {
+        function test_menuShortcutsByKey_data() {
+            const ctrl = Qt.ControlModifier
+            return [
+                { tag: "Ctrl+1", key: Qt.Key_1, modifiers: ctrl, done: m => m.route === "overview" },
+                { tag: "Ctrl+2", key: Qt.Key_2, modifiers: ctrl, done: m => m.route === "macs" },
+                { tag: "Ctrl+3", key: Qt.Key_3, modifiers: ctrl, done: m => m.route === "alerts" },
+                { tag: "Ctrl+4", key: Qt.Key_4, modifiers: ctrl, done: m => m.route === "activity" },
+                { tag: "Ctrl+5", key: Qt.Key_5, modifiers: ctrl, done: m => m.route === "logs" },
+                { tag: "Ctrl+,", key: Qt.Key_Comma, modifiers: ctrl, done: m => m.route === "settings" },
+                { tag: "Ctrl+Alt+S", key: Qt.Key_S, modifiers: ctrl | Qt.AltModifier, done: m => m.sidebarCollapsed },
+                { tag: "Ctrl+K", key: Qt.Key_K, modifiers: ctrl, done: m => m.showingPalette },
+                { tag: "Ctrl+Shift+N", key: Qt.Key_N, modifiers: ctrl | Qt.ShiftModifier, done: m => m.showingAddMac },
+            ]
+        }
+        function test_menuShortcutsByKey(data) {
+            const model = demo.make(2, false)
+            show(model)
+            model.go("account")
+            model.signedOut = true
+            keyClick(data.key, data.modifiers)
+            verify(!data.done(model), "signed out, the key does nothing")
+            model.signedOut = false
+            gc()
+            keyClick(data.key, data.modifiers)
+            tryVerify(() => data.done(model), 2000, "the key works after a garbage collection")
+        }
+
+        function test_quitByKeyAlsoWhenSignedOut() {
+            const model = demo.make(0, false)
+            show(model)
+            verify(model.signedOut)
+            const quits = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"quitRequested\" }", stage)
+            quits.target = model
+            keyClick(Qt.Key_Q, Qt.ControlModifier)
+            compare(quits.count, 1)
+        }
+
+        function test_menusBuiltOnceAndUpdatedInPlace() {
             const model = demo.make(2, false)
             const window = createTemporaryObject(windowComponent, stage, { root: model })
-            verify(window)
             const bar = window.menuBar
-            compare(bar.count, 5)
-            const go = bar.menuAt(3)
-            compare(go.title, "Go")
-            const search = go.itemAt(0)
-            compare(search.text, "Search…")
-            compare(search.action.shortcut, "Ctrl+K")
-            verify(search.enabled)
+            tryCompare(bar, "count", 5)
+            const titles = []
+            for (let index = 0; index < bar.count; ++index) titles.push(bar.menuAt(index).title)
+            compare(titles, ["Vintrel Remote", "File", "View", "Go", "Help"])
             const view = bar.menuAt(2)
-            compare(view.itemAt(0).text, "Hide Sidebar")
-            compare(view.itemAt(0).action.shortcut, "Ctrl+Alt+S")
+            const hide = view.itemAt(0)
+            compare(hide.text, "Hide Sidebar")
+            compare(hide.shortcutText, "Ctrl+Alt+S")
+            compare(hide.action, null, "the window binds the key; the item only shows it")
+            const appearance = view.menuAt(1)
+            compare(appearance.title, "Appearance")
+            compare(appearance.count, 3)
+            compare(view.menuAt(2).title, "Color Theme")
+            compare(view.count, 4, "the sidebar item, two submenus, a divider")
+            const search = bar.menuAt(3).itemAt(0)
+            compare(search.text, "Search…")
+            compare(search.shortcutText, "Ctrl+K")
             for (let index = 0; index < bar.menuAt(0).count; ++index) {
                 verify(bar.menuAt(0).itemAt(index).text !== "Check for Updates…", "no update feed, no item")
             }
-            model.sidebarCollapsed = true
-            tryCompare(bar.menuAt(2).itemAt(0), "text", "Show Sidebar")
+
+            const appearanceBefore = Theme.appearance
+            for (let round = 0; round < 3; ++round) {
+                model.sidebarCollapsed = !model.sidebarCollapsed
+                model.runMenu(round % 2 ? "appearance:light" : "appearance:dark")
+                gc()
+            }
+            compare(view.itemAt(0), hide, "the same item, its text changed in place")
+            compare(hide.text, "Show Sidebar")
+            compare(view.menuAt(1), appearance, "the submenu outlives rebuilds and collections")
+            compare(appearance.count, 3)
+            compare(view.count, 4)
+            verify(appearance.itemAt(2).marked, "Dark is checked")
+            verify(!appearance.itemAt(1).marked)
+
             model.signedOut = true
-            tryVerify(() => !bar.menuAt(3).itemAt(0).enabled)
+            verify(!search.enabled)
             verify(bar.menuAt(4).itemAt(0).enabled, "Report an Issue… stays usable")
+            verify(appearance.itemAt(0).enabled, "the pickers stay usable")
+            model.runMenu("appearance:" + appearanceBefore)
+            window.close()
+        }
+
+        function test_menusThemedAndWideEnough_data() {
+            return [{ tag: "light", appearance: "light" }, { tag: "dark", appearance: "dark" }]
+        }
+        function test_menusThemedAndWideEnough(data) {
+            const before = Theme.appearance
+            Theme.appearance = data.appearance
+            const model = demo.make(2, false)
+            const window = createTemporaryObject(windowComponent, stage, { root: model })
+            const bar = window.menuBar
+            tryCompare(bar, "count", 5)
+            compare(String(bar.background.color), String(Theme.sidebar))
+            compare(String(bar.itemAt(2).contentItem.color), String(Theme.label), "titles readable on the bar")
+            for (let index = 0; index < bar.count; ++index) {
+                const menu = bar.menuAt(index)
+                compare(String(menu.background.children[1].color), String(Theme.surface))
+                for (let row = 0; row < menu.count; ++row) {
+                    const item = menu.itemAt(row)
+                    verify(menu.implicitWidth >= item.implicitWidth + menu.leftPadding + menu.rightPadding,
+                           menu.title + ": " + item.text + " fits")
+                }
+            }
+            const hide = bar.menuAt(2).itemAt(0)
+            verify(hide.implicitWidth > hide.contentItem.children[1].implicitWidth + hide.contentItem.children[2].implicitWidth,
+                   "title and shortcut side by side")
+            window.close()
+            Theme.appearance = before
+        }
+
+        function test_contextMenusFromModelsSurviveCollections() {
+            const model = demo.make(4, true)
+            const view = show(model)
+            const menu = findChild(view, "contextMenu")
+            tryVerify(() => findChild(view, "row:mac:" + demo.macID(model, 0)) !== null, 5000)
+            const macRow = findChild(view, "row:mac:" + demo.macID(model, 0))
+            tryVerify(() => macRow.width > 0, 5000)
+            mouseClick(macRow, 30, 10, Qt.RightButton)
+            tryVerify(() => menu.opened, 5000)
+            compare(menu.count, 12)
+            const move = menu.menuAt(9)
+            compare(move.title, "Move to Group")
+            gc()
+            wait(0)
+            gc()
+            compare(menu.menuAt(9), move, "the submenu belongs to its menu")
+            compare(move.count, 5)
+            compare(move.itemAt(0).text, "Studio")
+            verify(move.itemAt(0).marked)
+            menu.itemAt(7).triggered()  // Disconnect
+            tryVerify(() => !menu.visible, 5000)
+
+            mouseClick(macRow, 30, 10, Qt.RightButton)
+            tryVerify(() => menu.opened, 5000)
+            compare(menu.itemAt(6).text, "Connect", "paused now")
+            compare(menu.count, 11)
+            menu.close()
+
+            const groupRow = findChild(view, "row:group:" + groupID(model, "Lab"))
+            mouseClick(groupRow, 60, 10, Qt.RightButton)
+            tryVerify(() => menu.opened, 5000)
+            const add = menu.menuAt(1)
+            compare(add.title, "Add Mac")
+            gc()
+            compare(menu.menuAt(1), add)
+            compare(add.itemAt(add.count - 1).text, "Pair a New Mac…")
+            add.itemAt(add.count - 1).triggered()
+            verify(model.showingAddMac)
+        }
+
+        function test_oneSelectionMarkTravelsAndFollowsScrolling() {
+            const model = demo.make(5, true, true)
+            const view = createTemporaryObject(sizedRootComponent, stage, { root: model, width: 1040, height: 620 })
+            const mark = findChild(view, "selectionMark")
+            const list = findChild(view, "sidebarList")
+            const top = (item, name) => {
+                verify(item !== null, name)
+                return item.mapToItem(view, 0, 0).y
+            }
+            const rowOf = key => {
+                let found = null
+                tryVerify(() => (found = findChild(view, "row:" + key)) !== null, 5000, key)
+                return found
+            }
+            const overview = rowOf("screen:overview")
+            tryVerify(() => mark.visible, 5000)
+            compare(top(mark, "mark"), top(overview, "overview"))
+
+            model.go("macs")
+            const macs = rowOf("screen:macs")
+            tryVerify(() => mark.visible && mark.travel === 0, 5000)
+            compare(top(mark, "mark"), top(macs, "macs"))
+
+            model.go("alerts")
+            const alerts = rowOf("screen:alerts")
+            verify(Math.abs(top(mark) - top(macs)) < Math.abs(top(mark) - top(alerts)), "it starts from the old row")
+            tryCompare(mark, "travel", 0, 5000)
+            compare(top(mark, "mark"), top(alerts, "alerts"))
+
+            list.contentY = 40
+            compare(top(mark), top(alerts), "it follows the list at once")
+            verify(list.contentY > 0)
+
+            model.go("settings")
+            const settings = rowOf("command:settings")
+            tryCompare(mark, "travel", 0, 5000)
+            compare(top(mark), top(settings), "the mark reaches the commands below the list")
+
+            let bars = 0
+            const count = item => {
+                if (item.objectName === "selectionBar") ++bars
+                for (let index = 0; index < item.children.length; ++index) count(item.children[index])
+            }
+            count(view)
+            compare(bars, 1, "one mark in the whole sidebar")
+        }
+
+        function test_sidebarAtMinimumWindowSize() {
+            const model = demo.make(5, true, true)
+            const window = createTemporaryObject(windowComponent, stage, { root: model, width: 1040, height: 680 })
+            window.show()
+            const content = window.contentItem
+            const list = findChild(content, "sidebarList")
+            tryVerify(() => findChild(list, "row:screen:alerts") !== null, 5000)
+            const alerts = findChild(list, "row:screen:alerts")
+            verify(alerts.mapToItem(list, 0, alerts.height).y <= list.height, "Alerts is whole")
+            const topFade = findChild(content, "topFade")
+            const bottomFade = findChild(content, "bottomFade")
+            tryVerify(() => bottomFade.visible, 2000, "more rows below: the bottom edge fades")
+            verify(!topFade.visible)
+            // The list learns its rows' heights as it makes them: settle at the end.
+            tryVerify(() => {
+                list.positionViewAtEnd()
+                return list.atYEnd && !bottomFade.visible && topFade.visible
+            }, 3000)
+
+            const brand = findChild(content, "brand")
+            const toggle = findChild(content, "sidebarToggle")
+            compare(brand.mapToItem(findChild(content, "sidebar"), 0, 0).y, 14, "no room kept for window buttons")
+            compare(toggle.mapToItem(brand, 0, 0).y + toggle.height / 2, 14, "the toggle stays level with the brand's icon")
             window.close()
         }
     }

@@ -11,6 +11,19 @@ Item {
 
     WelcomeModel { id: welcomeModel }
     Component { id: welcomeComponent; WelcomeView { anchors.fill: parent; model: welcomeModel } }
+    Component {
+        id: backdropWindow
+        Window {
+            property alias backdrop: windowBackdrop
+            width: 400
+            height: 300
+            WelcomeBackdrop {
+                id: windowBackdrop
+                anchors.fill: parent
+                running: true
+            }
+        }
+    }
     SignalSpy { id: signInSpy; target: welcomeModel; signalName: "signInOnWebRequested" }
     SignalSpy { id: openSpy; target: welcomeModel; signalName: "openUrlRequested" }
     SignalSpy { id: cancelSpy; target: welcomeModel; signalName: "cancelWebSignInRequested" }
@@ -51,6 +64,19 @@ Item {
             compare(signInSpy.signalArguments[1][0], false)
             mouseClick(findChild(view, "reportLink"))
             compare(reportSpy.count, 1)
+        }
+
+        function test_reportLinkIsAButtonTheKeyboardReaches() {
+            const view = show()
+            const link = findChild(view, "reportLink")
+            let presses = 0
+            while (!link.activeFocus && presses++ < 10) keyClick(Qt.Key_Tab)
+            verify(link.activeFocus, "Tab reaches the report button")
+            keyClick(Qt.Key_Space)
+            compare(reportSpy.count, 1)
+            keyClick(Qt.Key_Return)
+            compare(reportSpy.count, 2)
+            compare(signInSpy.count, 0, "Return on the report button starts no sign-in")
         }
 
         function test_busy() {
@@ -103,6 +129,51 @@ Item {
             compare(backdrop.time, 0)
             Theme.colorTheme = "website"
             Theme.appearance = "light"
+        }
+
+        function test_backdropDrawsNoFramesUnseen() {
+            const window = createTemporaryObject(backdropWindow, root)
+            const backdrop = window.backdrop
+            verify(!backdrop.animating, "not shown yet")
+            window.show()
+            tryVerify(() => backdrop.animating, 5000)
+            window.showMinimized()
+            tryVerify(() => !backdrop.animating, 5000, "minimised")
+            const still = backdrop.time
+            wait(120)
+            compare(backdrop.time, still, "no frames meanwhile")
+            window.showNormal()
+            tryVerify(() => backdrop.animating, 5000)
+            window.hide()
+            tryVerify(() => !backdrop.animating, 5000, "hidden")
+            window.show()
+            tryVerify(() => backdrop.animating, 5000)
+            backdrop.visible = false
+            verify(!backdrop.animating, "an item nobody sees")
+            backdrop.visible = true
+            verify(backdrop.animating)
+            backdrop.running = false
+            verify(!backdrop.animating)
+            compare(backdrop.time, 0, "stopped: the still frame")
+            window.close()
+        }
+
+        function test_cardsAndPanelAreFrostedOverTheBackdrop() {
+            welcomeModel.waitingForBrowser = true
+            const view = show()
+            const backdrop = findChild(view, "backdrop")
+            const glass = []
+            const collect = item => {
+                if (item.backdrop !== undefined && item.tint !== undefined && item.radius !== undefined) glass.push(item)
+                for (let index = 0; index < item.children.length; ++index) collect(item.children[index])
+            }
+            collect(view)
+            compare(glass.length, 3, "the waiting panel and the two cards")
+            for (const panel of glass) {
+                compare(panel.backdrop, backdrop)
+                compare(panel.tint, Theme.thinMaterial)
+                verify(panel.tint.a < 0.74, "thinner than the old flat fill")
+            }
         }
 
         function test_problem_is_plain_text_and_wraps() {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "MenuEntry.h"
+
 namespace vintrel {
 
 // The shortcuts of the app's menu commands, with Ctrl where a Mac would use
@@ -47,6 +49,10 @@ struct MenuState {
 // Menus in order ("Vintrel Remote", "File", "View", "Go", "Help"), each
 // command in its menu's order.
 std::vector<MenuCommand> menuCommands(const MenuState& state);
+
+// The menu bar as a tree: one submenu per top menu, in order, with the
+// submenus a command's path names ("View/Appearance") assembled under it.
+std::vector<MenuEntry> menuBarEntries(const std::vector<MenuCommand>& commands);
 
 // "Collapse sidebar (Ctrl+Alt+S)" / "Expand sidebar (Ctrl+Alt+S)".
 std::string sidebarToggleTip(bool collapsed);

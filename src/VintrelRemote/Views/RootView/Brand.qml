@@ -7,20 +7,32 @@ Row {
     property bool collapsed: false
     spacing: 10
 
-    Rectangle {
+    Item {
         width: 28
         height: 28
-        radius: 8
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.accent }
-            GradientStop { position: 1; color: Theme.accentEnd }
+        SoftShadow {
+            anchors.fill: parent
+            anchors.margins: -spill
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.35)
+            blur: 8
+            offsetY: 2
+            cornerRadius: 8
         }
-        Icon {
-            anchors.centerIn: parent
-            name: "eye.fill"
-            size: 14
-            color: Theme.onAccent
+        Rectangle {
+            width: 28
+            height: 28
+            radius: 8
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Theme.accent }
+                GradientStop { position: 1; color: Theme.accentEnd }
+            }
+            Icon {
+                anchors.centerIn: parent
+                name: "eye.fill"
+                size: 14
+                color: Theme.onAccent
+            }
         }
     }
     Text {

@@ -35,6 +35,7 @@ std::vector<MenuEntry> macMenuEntries(bool isPaused, const std::vector<MacGroup>
     MenuEntry move = menuItem("Move to Group", "");
     for (const MacGroup& group : groups) {
         MenuEntry choice = menuItem(group.name, "moveToGroup", group.id);
+        choice.checkable = true;
         choice.checked = currentGroupID == group.id;
         move.submenu.push_back(choice);
     }
@@ -58,6 +59,7 @@ std::vector<MenuEntry> groupMenuEntries(const MacGroup& group, const std::vector
     if (addable.empty()) {
         MenuEntry none = menuItem("Every Mac is already in this group", "");
         none.inert = true;
+        none.enabled = false;
         add.submenu.push_back(none);
     }
     add.submenu.push_back(menuSeparator());

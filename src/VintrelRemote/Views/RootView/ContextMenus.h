@@ -4,26 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "MenuEntry.h"
 #include "RemoteConsoleKit/Fleet/MacGroups.h"
 #include "VintrelRemote/App/ConsoleNavigation.h"
 
 namespace vintrel {
-
-// One entry of a context menu. A separator has no title; an inert entry is
-// text that does nothing; `action` names what choosing it does and
-// `argument` what it acts on (a group id, a Mac id in Base64).
-struct MenuEntry {
-    std::string title;
-    std::string action;
-    std::string argument;
-    bool checked = false;
-    bool destructive = false;
-    bool inert = false;
-    std::vector<MenuEntry> submenu;
-
-    bool isSeparator() const { return title.empty() && submenu.empty(); }
-    friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
-};
 
 // A Mac's menu: open on a tab, SSH, tunnels, connect or reconnect and
 // disconnect, "Move to Group", forget (which only opens the Management tab).

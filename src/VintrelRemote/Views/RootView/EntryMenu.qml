@@ -1,40 +1,24 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import VintrelRemote.RootView
 
-// A context menu built from a list of entries (RootModel.macMenu or
-// groupMenu); choosing one reports its action and argument.
-Menu {
+// The context menu of a Mac or a group, filled from the root model when it
+// opens; one serves every row of the sidebar.
+ModelMenu {
     id: menu
-    property var entries: []
-    signal chosen(string action, string argument)
+    required property RootModel root
+    property string kind
+    property string target
 
-    function fill(target, list) {
-        while (target.count > 0) target.takeItem(0)
-        for (const entry of list) {
-            if (entry.separator) {
-                target.addItem(separator.createObject(null))
-            } else if (entry.submenu.length > 0) {
-                const sub = submenu.createObject(null, { title: entry.title })
-                fill(sub, entry.submenu)
-                target.addMenu(sub)
-            } else {
-                target.addItem(item.createObject(null, { entry: entry }))
-            }
-        }
+    function openFor(kind, target) {
+        menu.kind = kind
+        menu.target = target
+        if (kind === "mac") root.fillMacMenu(entries, target)
+        else root.fillGroupMenu(entries, target)
+        popup()
     }
-    onEntriesChanged: fill(menu, entries)
 
-    Component { id: separator; MenuSeparator {} }
-    Component { id: submenu; Menu {} }
-    Component {
-        id: item
-        MenuItem {
-            property var entry
-            text: entry.title
-            checkable: entry.checked
-            checked: entry.checked
-            enabled: !entry.inert
-            onTriggered: menu.chosen(entry.action, entry.argument)
-        }
-    }
+    entries: MenuModel {}
+    onChosen: (action, argument) => kind === "mac"
+        ? root.runMacMenu(target, action, argument)
+        : root.runGroupMenu(target, action, argument)
 }

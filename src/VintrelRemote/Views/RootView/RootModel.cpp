@@ -85,9 +85,9 @@ RootModel::RootModel(ConsoleModel& console, Preferences* preferences, UpdaterSer
             emit sheetsChanged();
         });
     }
-    connect(this, &RootModel::signedOutChanged, this, &RootModel::menusChanged);
+    connect(this, &RootModel::signedOutChanged, this, &RootModel::refreshMenus);
     connect(this, &RootModel::sidebarCollapsedChanged, this, [this] {
-        emit menusChanged();
+        refreshMenus();
         refreshSidebar();
     });
     if (preferences_) {
@@ -96,13 +96,14 @@ RootModel::RootModel(ConsoleModel& console, Preferences* preferences, UpdaterSer
             if (key == QLatin1String(foldedKey)) refreshSidebar();
             if (key == QLatin1String("appearance") || key == QLatin1String("colorTheme")) {
                 applyAppearance();
-                emit menusChanged();
+                refreshMenus();
             }
         });
     }
     applyAppearance();
     watchSessions();
     refreshSidebar();
+    refreshMenus();
 }
 
 void RootModel::setAccount(AccountController* account) {
@@ -245,18 +246,20 @@ MenuState RootModel::menuState() const {
     return state;
 }
 
-QVariantList RootModel::menus() const {
-    QVariantList list;
-    for (const MenuCommand& command : menuCommands(menuState())) {
-        list.append(QVariantMap{{QStringLiteral("menu"), rootText(command.menu)},
-                                {QStringLiteral("title"), rootText(command.title)},
-                                {QStringLiteral("shortcut"), rootText(command.shortcut)},
-                                {QStringLiteral("action"), rootText(command.action)},
-                                {QStringLiteral("enabled"), command.enabled},
-                                {QStringLiteral("checkable"), command.checkable},
-                                {QStringLiteral("checked"), command.checked}});
+void RootModel::refreshMenus() {
+    const std::vector<MenuCommand> commands = menuCommands(menuState());
+    menuBar_.setEntries(menuBarEntries(commands));
+    std::vector<MenuEntry> keys;
+    for (const MenuCommand& command : commands) {
+        if (command.shortcut.empty()) continue;
+        MenuEntry key;
+        key.title = command.title;
+        key.action = command.action;
+        key.shortcut = command.shortcut;
+        key.enabled = command.enabled;
+        keys.push_back(std::move(key));
     }
-    return list;
+    shortcuts_.setEntries(std::move(keys));
 }
 
 void RootModel::applyAppearance() {
@@ -346,6 +349,24 @@ void RootModel::runCommand(const QString& command) {
     else go(command);
 }
 
+void RootModel::activate(const QString& rowKey) {
+    const std::string key = rowKey.toStdString();
+    for (const SidebarModel* rows : {&sidebar_, &commands_}) {
+        for (const SidebarRow& row : rows->rows()) {
+            if (row.key != key) continue;
+            switch (row.kind) {
+                case SidebarRow::Kind::screen: go(QString::fromStdString(row.route)); break;
+                case SidebarRow::Kind::command: runCommand(QString::fromStdString(row.route)); break;
+                case SidebarRow::Kind::mac: openMac(QString::fromStdString(row.macID)); break;
+                case SidebarRow::Kind::group: showGroup(QString::fromStdString(row.groupID)); break;
+                case SidebarRow::Kind::nearby: console_.setShowingAddMac(true); break;
+                case SidebarRow::Kind::section: break;
+            }
+            return;
+        }
+    }
+}
+
 void RootModel::toggleFolded(const QString& groupID) {
     const QString toggled = QString::fromStdString(
         toggledFoldedGroups(foldedGroups().toStdString(), groupID.toStdString()));
@@ -390,12 +411,29 @@ MacSession* RootModel::sessionOf(const QString& macID) {
     return mac ? &console_.session(*mac) : nullptr;
 }
 
-QVariantList RootModel::macMenu(const QString& macID) {
+std::vector<MenuEntry> RootModel::macMenuEntriesOf(const QString& macID) {
     MacSession* session = sessionOf(macID);
     if (!session) return {};
     const auto current = console_.groups().groupFor(session->id());
-    return menuList(macMenuEntries(session->isPaused(), console_.groups().groups(),
-                                   current ? std::optional<std::string>(current->id) : std::nullopt));
+    return macMenuEntries(session->isPaused(), console_.groups().groups(),
+                          current ? std::optional<std::string>(current->id) : std::nullopt);
+}
+
+std::vector<MenuEntry> RootModel::groupMenuEntriesOf(const QString& groupID) const {
+    const auto group = console_.groups().group(groupID.toStdString());
+    return group ? groupMenuEntries(*group, console_.macChoices(*group)) : std::vector<MenuEntry>();
+}
+
+QVariantList RootModel::macMenu(const QString& macID) { return menuList(macMenuEntriesOf(macID)); }
+
+QVariantList RootModel::groupMenu(const QString& groupID) { return menuList(groupMenuEntriesOf(groupID)); }
+
+void RootModel::fillMacMenu(MenuModel* menu, const QString& macID) {
+    if (menu) menu->setEntries(macMenuEntriesOf(macID));
+}
+
+void RootModel::fillGroupMenu(MenuModel* menu, const QString& groupID) {
+    if (menu) menu->setEntries(groupMenuEntriesOf(groupID));
 }
 
 void RootModel::runMacMenu(const QString& macID, const QString& action, const QString& argument) {
@@ -420,11 +458,6 @@ void RootModel::runMacMenu(const QString& macID, const QString& action, const QS
     else if (action == QLatin1String("moveToGroup")) console_.move(id, argument.toStdString());
     else if (action == QLatin1String("removeFromGroup")) console_.move(id, std::nullopt);
     else if (action == QLatin1String("newGroup")) console_.setGroupEditor(GroupEditor{Uuid::random(), GroupEditor::Create{{id}}});
-}
-
-QVariantList RootModel::groupMenu(const QString& groupID) {
-    const auto group = console_.groups().group(groupID.toStdString());
-    return group ? menuList(groupMenuEntries(*group, console_.macChoices(*group))) : QVariantList();
 }
 
 void RootModel::runGroupMenu(const QString& groupID, const QString& action, const QString& argument) {
@@ -457,11 +490,11 @@ void RootModel::runMenu(const QString& action) {
     else if (action.startsWith(QLatin1String("appearance:"))) {
         if (preferences_) preferences_->setValue(QStringLiteral("appearance"), action.mid(11));
         else Theme::shared()->setAppearance(action.mid(11));
-        emit menusChanged();
+        refreshMenus();
     } else if (action.startsWith(QLatin1String("colorTheme:"))) {
         if (preferences_) preferences_->setValue(QStringLiteral("colorTheme"), action.mid(11));
         else Theme::shared()->use(action.mid(11));
-        emit menusChanged();
+        refreshMenus();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "AppMenus.h"
+#include "MenuModel.h"
 #include "SidebarModel.h"
 
 namespace vintrel {
@@ -59,7 +60,10 @@ class RootModel : public QObject {
     Q_PROPERTY(QString sidebarToggleTip READ sidebarToggleTip NOTIFY sidebarCollapsedChanged)
     Q_PROPERTY(vintrel::SidebarModel* sidebar READ sidebar CONSTANT)
     Q_PROPERTY(vintrel::SidebarModel* commands READ commands CONSTANT)
-    Q_PROPERTY(QVariantList menus READ menus NOTIFY menusChanged)
+    // The menu bar's menus, and every command that has a shortcut: the window
+    // binds those keys once, the menus only show them.
+    Q_PROPERTY(vintrel::MenuModel* menuBar READ menuBar CONSTANT)
+    Q_PROPERTY(vintrel::MenuModel* shortcuts READ shortcuts CONSTANT)
 
 public:
     // Without preferences the sidebar's state lives in memory only.
@@ -99,13 +103,16 @@ public:
     QString sidebarToggleTip() const;
     SidebarModel* sidebar() { return &sidebar_; }
     SidebarModel* commands() { return &commands_; }
-    QVariantList menus() const;
+    MenuModel* menuBar() { return &menuBar_; }
+    MenuModel* shortcuts() { return &shortcuts_; }
 
     // A screen by its route key ("overview", "macs", …); a Mac by the Base64 of its id.
     Q_INVOKABLE void go(const QString& routeKey);
     Q_INVOKABLE void openMac(const QString& macID);
     // A sidebar command: "search", "addMac", "reportIssue", "account", "settings".
     Q_INVOKABLE void runCommand(const QString& command);
+    // What clicking a sidebar row does, by the row's key.
+    Q_INVOKABLE void activate(const QString& rowKey);
     Q_INVOKABLE void toggleSidebar() { setSidebarCollapsed(!sidebarCollapsed()); }
     Q_INVOKABLE void toggleFolded(const QString& groupID);
     // The group's row: the Macs screen filtered to the group.
@@ -120,6 +127,9 @@ public:
     Q_INVOKABLE QVariantList macMenu(const QString& macID);
     Q_INVOKABLE void runMacMenu(const QString& macID, const QString& action, const QString& argument);
     Q_INVOKABLE QVariantList groupMenu(const QString& groupID);
+    // The same entries into the model a context menu is built from.
+    Q_INVOKABLE void fillMacMenu(vintrel::MenuModel* menu, const QString& macID);
+    Q_INVOKABLE void fillGroupMenu(vintrel::MenuModel* menu, const QString& groupID);
     Q_INVOKABLE void runGroupMenu(const QString& groupID, const QString& action, const QString& argument);
     // A menu-bar command's action (see MenuCommand); disabled ones do nothing.
     Q_INVOKABLE void runMenu(const QString& action);
@@ -130,7 +140,6 @@ signals:
     void sheetsChanged();
     void statusChanged();
     void sidebarCollapsedChanged();
-    void menusChanged();
     void quitRequested();
 
 private:
@@ -146,6 +155,9 @@ private:
     QString preference(const char* key) const;
     QString foldedGroups() const;
     MenuState menuState() const;
+    void refreshMenus();
+    std::vector<MenuEntry> macMenuEntriesOf(const QString& macID);
+    std::vector<MenuEntry> groupMenuEntriesOf(const QString& groupID) const;
     void noteSignedOut();
     MacSession* sessionOf(const QString& macID);
     void dropStaleRequests();
@@ -162,6 +174,8 @@ private:
     bool statusQueued_ = false;
     SidebarModel sidebar_;
     SidebarModel commands_;
+    MenuModel menuBar_;
+    MenuModel shortcuts_;
 };
 
 }  // namespace vintrel

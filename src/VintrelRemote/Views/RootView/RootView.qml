@@ -31,6 +31,8 @@ Item {
         Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 250; easing.type: Easing.OutCubic } }
     }
 
+    CommandShortcuts { root: rootView.root }
+
     PlaceholderSheet {
         objectName: "reportIssueSheet"
         sheet: "reportIssue"

@@ -11,6 +11,9 @@ Rectangle {
     id: sidebar
     required property RootModel root
     readonly property bool collapsed: root.sidebarCollapsed
+    // The menu bar sits inside the window here and no window buttons float
+    // over the content, so the brand needs no room kept above it.
+    readonly property real topInset: 14
 
     implicitWidth: collapsed ? 72 : 248
     Layout.preferredWidth: implicitWidth
@@ -29,13 +32,30 @@ Rectangle {
         anchors.fill: parent
         clip: true
 
+        // Under the rows: the one selection mark, from the list's top down.
+        Item {
+            id: markLayer
+            y: list.y
+            width: parent.width
+            height: parent.height - y
+            clip: true
+            SelectionMark {
+                id: mark
+                objectName: "selectionMark"
+                space: markLayer
+                viewportHeight: list.height
+                watched: [list.contentY, list.height, list.count, commands.y, sidebar.width, sidebar.height]
+            }
+        }
+
         ColumnLayout {
             anchors.fill: parent
             spacing: 0
 
             Brand {
+                objectName: "brand"
                 collapsed: sidebar.collapsed
-                Layout.topMargin: 34
+                Layout.topMargin: sidebar.topInset
                 Layout.bottomMargin: 18
                 Layout.leftMargin: sidebar.collapsed ? 0 : 16
                 Layout.alignment: sidebar.collapsed ? Qt.AlignHCenter : Qt.AlignLeft
@@ -53,11 +73,15 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 model: sidebar.root.sidebar
                 delegate: SidebarEntry {
+                    id: listEntry
                     x: 10
                     width: list.width - 20
                     root: sidebar.root
                     collapsed: sidebar.collapsed
+                    onMarkHere: mark.follow(listEntry)
+                    onContextMenuAsked: (kind, target) => contextMenu.openFor(kind, target)
                 }
+
             }
 
             Rectangle {
@@ -69,6 +93,7 @@ Rectangle {
             }
 
             Column {
+                id: commands
                 objectName: "sidebarCommands"
                 Layout.fillWidth: true
                 Layout.margins: 10
@@ -76,12 +101,33 @@ Rectangle {
                 Repeater {
                     model: sidebar.root.commands
                     delegate: SidebarEntry {
+                        id: commandEntry
                         width: parent ? parent.width : 0
                         root: sidebar.root
                         collapsed: sidebar.collapsed
+                        onMarkHere: mark.follow(commandEntry)
                     }
                 }
             }
+        }
+
+        // No scroll bar here: faded edges tell that more rows lie beyond.
+        ScrollFade {
+            objectName: "topFade"
+            x: list.x
+            y: list.y
+            width: list.width
+            shown: !list.atYBeginning
+            edge: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
+                          0.06 * Math.max(0, 1 - list.y / Math.max(1, sidebar.height / 2)))
+        }
+        ScrollFade {
+            objectName: "bottomFade"
+            x: list.x
+            y: list.y + list.height - height
+            width: list.width
+            shown: !list.atYEnd
+            rotation: 180
         }
     }
 
@@ -96,6 +142,13 @@ Rectangle {
         objectName: "sidebarToggle"
         root: sidebar.root
         x: parent.width - width / 2
-        y: 37
+        // Level with the brand's icon.
+        y: sidebar.topInset + 3
+    }
+
+    EntryMenu {
+        id: contextMenu
+        objectName: "contextMenu"
+        root: sidebar.root
     }
 }

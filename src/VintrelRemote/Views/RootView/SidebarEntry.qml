@@ -30,13 +30,12 @@ Item {
 
     implicitHeight: kind === "section" ? (collapsed ? 29 : 44) : (kind === "nearby" && !collapsed ? 30 : 34)
 
-    function activate() {
-        if (kind === "screen") root.go(route)
-        else if (kind === "command") root.runCommand(route)
-        else if (kind === "mac") root.openMac(macID)
-        else if (kind === "group") root.showGroup(groupID)
-        else if (kind === "nearby") root.runCommand("addMac")
-    }
+    // The sidebar opens the one context menu of a Mac ("mac") or a group.
+    signal contextMenuAsked(string kind, string target)
+    // The selected row offers itself to the sidebar's one selection mark.
+    signal markHere()
+    onSelectedChanged: if (selected) markHere()
+    Component.onCompleted: if (selected) markHere()
 
     Text {
         visible: entry.kind === "section" && !entry.collapsed
@@ -71,7 +70,7 @@ Item {
         dot: entry.dot
         indent: entry.indent
         titleSize: entry.titleSize
-        onClicked: entry.activate()
+        onClicked: entry.root.activate(entry.key)
 
         Rectangle {
             objectName: "badge"
@@ -163,15 +162,6 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
         enabled: entry.kind === "mac" || entry.kind === "group"
-        onClicked: {
-            menu.entries = entry.kind === "mac" ? entry.root.macMenu(entry.macID) : entry.root.groupMenu(entry.groupID)
-            menu.popup()
-        }
-    }
-    EntryMenu {
-        id: menu
-        onChosen: (action, argument) => entry.kind === "mac"
-            ? entry.root.runMacMenu(entry.macID, action, argument)
-            : entry.root.runGroupMenu(entry.groupID, action, argument)
+        onClicked: entry.contextMenuAsked(entry.kind, entry.kind === "mac" ? entry.macID : entry.groupID)
     }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ModelRow.h"
+
 namespace vintrel {
 
 namespace {
@@ -60,24 +62,27 @@ QHash<int, QByteArray> SidebarModel::roleNames() const {
             {MacIDRole, "macID"},     {GroupIDRole, "groupID"}, {TipRole, "tip"},           {ViaRole, "via"}};
 }
 
-QVariantMap SidebarModel::get(int row) const {
-    QVariantMap map;
-    if (row < 0 || row >= count()) return map;
-    const QHash<int, QByteArray> names = roleNames();
-    for (auto it = names.begin(); it != names.end(); ++it) {
-        map.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
-    }
-    return map;
+QVariantMap SidebarModel::get(int row) const { return modelRow(*this, row); }
+
+int SidebarModel::macRow(const std::string& macID) const {
+    const auto found = macRows_.find(macID);
+    return found == macRows_.end() ? -1 : static_cast<int>(found->second);
 }
 
 void SidebarModel::setMacCpu(const std::string& macID, std::optional<double> cpu) {
+    const int row = macRow(macID);
+    if (row < 0) return;
+    SidebarRow& mac = rows_[static_cast<std::size_t>(row)];
+    const std::optional<double> shown = shownCpu(mac.status, cpu);
+    if (mac.cpu == shown) return;
+    mac.cpu = shown;
+    emit dataChanged(index(row), index(row), {CpuRole});
+}
+
+void SidebarModel::indexMacs() {
+    macRows_.clear();
     for (std::size_t row = 0; row < rows_.size(); ++row) {
-        SidebarRow& mac = rows_[row];
-        if (mac.kind != SidebarRow::Kind::mac || mac.macID != macID) continue;
-        const std::optional<double> shown = shownCpu(mac.status, cpu);
-        if (mac.cpu == shown) continue;
-        mac.cpu = shown;
-        emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)), {CpuRole});
+        if (rows_[row].kind == SidebarRow::Kind::mac) macRows_.emplace(rows_[row].macID, row);
     }
 }
 
@@ -108,6 +113,7 @@ void SidebarModel::setRows(std::vector<SidebarRow> rows) {
         rows_[row] = rows[row];
         emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
     }
+    if (oldMiddle > 0 || newMiddle > 0) indexMacs();
     if (oldMiddle != newMiddle) emit countChanged();
 }
 

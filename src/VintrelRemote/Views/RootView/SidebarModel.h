@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SidebarRows.h"
@@ -54,6 +56,8 @@ public:
     // A Mac's new reading touches its row's CPU alone, so a tick costs one
     // row per Mac instead of the whole list.
     void setMacCpu(const std::string& macID, std::optional<double> cpu);
+    // The row of a Mac (Base64 of its id), or -1 when it has none.
+    int macRow(const std::string& macID) const;
     // One row as a map of role names (tests and menus).
     Q_INVOKABLE QVariantMap get(int row) const;
 
@@ -61,7 +65,12 @@ signals:
     void countChanged();
 
 private:
+    void indexMacs();
+
     std::vector<SidebarRow> rows_;
+    // Readings arrive from every Mac every few seconds: each finds its row
+    // here instead of walking a list that holds the whole fleet.
+    std::unordered_map<std::string, std::size_t> macRows_;
 };
 
 }  // namespace vintrel

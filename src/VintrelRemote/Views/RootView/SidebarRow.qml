@@ -27,38 +27,11 @@ AbstractButton {
     ToolTip.visible: collapsed && hovered
     ToolTip.text: title
 
-    background: Item {
-        Rectangle {
-            anchors.fill: parent
-            visible: row.selected
-            radius: 9
-            border.width: 1
-            border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14)
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.26) }
-                GradientStop { position: 1; color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.06) }
-            }
-        }
-        Rectangle {
-            objectName: "selectionBar"
-            visible: row.selected
-            x: -10
-            anchors.verticalCenter: parent.verticalCenter
-            width: 3
-            height: 18
-            radius: 1.5
-            gradient: Gradient {
-                GradientStop { position: 0; color: Theme.accent }
-                GradientStop { position: 1; color: Theme.accentEnd }
-            }
-        }
-        Rectangle {
-            anchors.fill: parent
-            visible: !row.selected && row.hovered
-            radius: 9
-            color: Theme.hover
-        }
+    // The selected row's mark is the sidebar's one travelling mark.
+    background: Rectangle {
+        visible: !row.selected && row.hovered
+        radius: 9
+        color: Theme.hover
     }
 
     contentItem: RowLayout {

@@ -18,11 +18,22 @@ AbstractButton {
     ToolTip.text: root.sidebarToggleTip
     Accessible.name: root.sidebarCollapsed ? "Expand sidebar" : "Collapse sidebar"
 
-    background: Rectangle {
-        radius: 11
-        color: Theme.surfaceAlt
-        border.width: 1
-        border.color: toggle.hovered ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.6) : Theme.border
+    background: Item {
+        SoftShadow {
+            anchors.fill: parent
+            anchors.margins: -spill
+            color: toggle.hovered ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.35) : Qt.rgba(0, 0, 0, 0.18)
+            blur: toggle.hovered ? 6 : 3
+            offsetY: 1
+            cornerRadius: 11
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 11
+            color: Theme.surfaceAlt
+            border.width: 1
+            border.color: toggle.hovered ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.6) : Theme.border
+        }
     }
     contentItem: Item {
         Icon {

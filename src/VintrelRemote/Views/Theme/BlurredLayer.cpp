@@ -1,6 +1,7 @@
 #include "BlurredLayer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <QPainter>
@@ -9,43 +10,69 @@ namespace vintrel {
 
 namespace {
 
-// One horizontal and one vertical running-sum pass over premultiplied pixels.
-void boxBlur(QImage& image, int reach) {
+// A running sum over `reach` pixels either side of each pixel of one line;
+// pixels beyond the ends count as clear. Dividing by the window's width is a
+// multiply and a shift.
+void blurLine(const QRgb* in, QRgb* out, int length, int reach) {
+    const int span = 2 * reach + 1;
+    const std::uint32_t scale = (1u << 16) / static_cast<std::uint32_t>(span);
+    const std::uint32_t half = 1u << 15;
+    std::uint32_t a = 0, r = 0, g = 0, b = 0;
+    for (int i = 0; i <= std::min(reach, length - 1); ++i) {
+        a += qAlpha(in[i]);
+        r += qRed(in[i]);
+        g += qGreen(in[i]);
+        b += qBlue(in[i]);
+    }
+    for (int i = 0; i < length; ++i) {
+        out[i] = qRgba(static_cast<int>((r * scale + half) >> 16), static_cast<int>((g * scale + half) >> 16),
+                       static_cast<int>((b * scale + half) >> 16), static_cast<int>((a * scale + half) >> 16));
+        if (const int enter = i + reach + 1; enter < length) {
+            a += qAlpha(in[enter]);
+            r += qRed(in[enter]);
+            g += qGreen(in[enter]);
+            b += qBlue(in[enter]);
+        }
+        if (const int leave = i - reach; leave >= 0) {
+            a -= qAlpha(in[leave]);
+            r -= qRed(in[leave]);
+            g -= qGreen(in[leave]);
+            b -= qBlue(in[leave]);
+        }
+    }
+}
+
+// One horizontal and one vertical pass over premultiplied pixels.
+void boxBlurPass(QImage& image, int reach) {
     const int w = image.width();
     const int h = image.height();
     if (w == 0 || h == 0 || reach <= 0) return;
-    std::vector<QRgb> line(static_cast<std::size_t>(std::max(w, h)));
-    auto pass = [&](int count, int length, auto pixel) {
-        for (int c = 0; c < count; ++c) {
-            for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = *pixel(c, i);
-            int sums[4] = {0, 0, 0, 0};
-            auto add = [&](int i, int sign) {
-                if (i < 0 || i >= length) return;
-                const QRgb v = line[static_cast<std::size_t>(i)];
-                sums[0] += sign * qAlpha(v);
-                sums[1] += sign * qRed(v);
-                sums[2] += sign * qGreen(v);
-                sums[3] += sign * qBlue(v);
-            };
-            for (int i = -reach; i < reach; ++i) add(i, 1);
-            const int span = 2 * reach + 1;
-            for (int i = 0; i < length; ++i) {
-                add(i + reach, 1);
-                *pixel(c, i) = qRgba(sums[1] / span, sums[2] / span, sums[3] / span, sums[0] / span);
-                add(i - reach, -1);
-            }
-        }
-    };
-    pass(h, w, [&](int row, int i) { return reinterpret_cast<QRgb*>(image.scanLine(row)) + i; });
-    pass(w, h, [&](int column, int i) { return reinterpret_cast<QRgb*>(image.scanLine(i)) + column; });
+    std::vector<QRgb> in(static_cast<std::size_t>(std::max(w, h)));
+    std::vector<QRgb> out(in.size());
+    // Addressed from the first pixel: scanLine() would check for a shared
+    // copy on every line.
+    auto* first = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    for (int row = 0; row < h; ++row) {
+        QRgb* line = first + row * stride;
+        blurLine(line, out.data(), w, reach);
+        std::copy(out.begin(), out.begin() + w, line);
+    }
+    for (int column = 0; column < w; ++column) {
+        for (int i = 0; i < h; ++i) in[static_cast<std::size_t>(i)] = first[i * stride + column];
+        blurLine(in.data(), out.data(), h, reach);
+        for (int i = 0; i < h; ++i) first[i * stride + column] = out[static_cast<std::size_t>(i)];
+    }
 }
 
 }  // namespace
 
-QImage blurredLayer(QSize size, double radius, const std::function<void(QPainter&)>& draw) {
-    QImage full(size, QImage::Format_ARGB32_Premultiplied);
-    full.fill(Qt::transparent);
-    if (size.isEmpty()) return full;
+void boxBlur(QImage& image, int reach) {
+    for (int round = 0; round < 3; ++round) boxBlurPass(image, reach);
+}
+
+QImage blurredSmallLayer(QSize size, double radius, const std::function<void(QPainter&)>& draw) {
+    if (size.isEmpty()) return {};
     const double scale = std::clamp(radius / 4.0, 1.0, 16.0);
     const QSize smallSize(std::max(1, static_cast<int>(size.width() / scale)),
                           std::max(1, static_cast<int>(size.height() / scale)));
@@ -58,8 +85,15 @@ QImage blurredLayer(QSize size, double radius, const std::function<void(QPainter
                       static_cast<double>(smallSize.height()) / size.height());
         draw(painter);
     }
-    const int reach = std::max(1, static_cast<int>(radius / scale / 2));
-    for (int round = 0; round < 3; ++round) boxBlur(small, reach);
+    boxBlur(small, std::max(1, static_cast<int>(radius / scale / 2)));
+    return small;
+}
+
+QImage blurredLayer(QSize size, double radius, const std::function<void(QPainter&)>& draw) {
+    QImage full(size, QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    if (size.isEmpty()) return full;
+    const QImage small = blurredSmallLayer(size, radius, draw);
     QPainter painter(&full);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), small);

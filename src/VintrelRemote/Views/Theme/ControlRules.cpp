@@ -14,4 +14,8 @@ PaletteRole confirmTint(bool destructive) { return destructive ? PaletteRole::cr
 
 bool returnConfirms(bool destructive) { return !destructive; }
 
+SheetBackdrop sheetBackdrop(bool dark) { return dark ? SheetBackdrop{0.5, 0.6} : SheetBackdrop{0.18, 0.22}; }
+
+double thinMaterialOpacity(bool dark) { return dark ? 0.4 : 0.5; }
+
 }  // namespace vintrel

@@ -11,6 +11,10 @@ Item {
     property color endColor: "transparent"
 
     readonly property bool painted: endColor.a > 0
+    // The image is tinted by its colour's RGB alone; a translucent colour
+    // (the label colours are) is laid on through the opacity, never read as
+    // part of the hex code.
+    function hexOf(color) { return Qt.rgba(color.r, color.g, color.b, 1).toString().slice(1, 7) }
     implicitWidth: size
     implicitHeight: size
     Accessible.ignored: true
@@ -19,7 +23,8 @@ Item {
         anchors.fill: parent
         sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
         smooth: true
-        source: "image://vintrelicon/" + icon.name + "/" + icon.color.toString().slice(1, 7)
-                + (icon.painted ? "/" + icon.endColor.toString().slice(1, 7) : "")
+        opacity: icon.color.a
+        source: "image://vintrelicon/" + icon.name + "/" + icon.hexOf(icon.color)
+                + (icon.painted ? "/" + icon.hexOf(icon.endColor) : "")
     }
 }

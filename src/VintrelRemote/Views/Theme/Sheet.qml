@@ -14,11 +14,29 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    background: Rectangle {
-        color: Theme.background
-        radius: 12
-        border.color: Theme.border
-        border.width: 1
+    // The window behind darkens by the theme's measure, never to the
+    // style's grey, which lifts a dark window instead of dimming it.
+    Overlay.modal: Rectangle {
+        objectName: "sheetDimming"
+        color: Theme.sheetDimming
+        Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 150 } }
+    }
+    background: Item {
+        SoftShadow {
+            anchors.fill: parent
+            anchors.margins: -spill
+            color: Theme.sheetShadow
+            blur: 28
+            offsetY: 10
+            cornerRadius: 12
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.background
+            radius: 12
+            border.color: Theme.border
+            border.width: 1
+        }
     }
     contentItem: Item {
         implicitWidth: holder.implicitWidth

@@ -7,6 +7,7 @@
 #include <QJSEngine>
 #include <QPalette>
 
+#include "ControlRules.h"
 #include "DesktopSettings.h"
 #include "Indicators.h"
 #include "VintrelCore/Utilities/RawValues.h"
@@ -100,6 +101,16 @@ QColor Theme::label() const {
     QColor color = dark_ ? QColor(Qt::white) : QColor(Qt::black);
     color.setAlphaF(0.85f);
     return color;
+}
+
+QColor Theme::sheetDimming() const { return QColor::fromRgbF(0, 0, 0, static_cast<float>(sheetBackdrop(dark_).dimming)); }
+
+QColor Theme::sheetShadow() const { return QColor::fromRgbF(0, 0, 0, static_cast<float>(sheetBackdrop(dark_).shadow)); }
+
+QColor Theme::thinMaterial() const {
+    QColor tint = surface();
+    tint.setAlphaF(static_cast<float>(thinMaterialOpacity(dark_)));
+    return tint;
 }
 
 QColor Theme::percentColor(const QVariant& fraction, bool colored) const {

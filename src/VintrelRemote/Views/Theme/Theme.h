@@ -53,6 +53,11 @@ class Theme : public QObject {
     Q_PROPERTY(QColor accentSoft READ accentSoft NOTIFY paletteChanged)
     Q_PROPERTY(QColor accentStrong READ accentStrong NOTIFY paletteChanged)
     Q_PROPERTY(QColor accentEnd READ accentEnd NOTIFY paletteChanged)
+    // Laid over the window behind a sheet, and the sheet's shadow.
+    Q_PROPERTY(QColor sheetDimming READ sheetDimming NOTIFY paletteChanged)
+    Q_PROPERTY(QColor sheetShadow READ sheetShadow NOTIFY paletteChanged)
+    // The tint of thin frosted glass.
+    Q_PROPERTY(QColor thinMaterial READ thinMaterial NOTIFY paletteChanged)
 
 public:
     // The one palette of the process; QML's singleton is the same object.
@@ -100,6 +105,9 @@ public:
     QColor accentEnd() const { return color(PaletteRole::accentEnd); }
 
     QColor label() const;
+    QColor sheetDimming() const;
+    QColor sheetShadow() const;
+    QColor thinMaterial() const;
     QColor color(PaletteRole role) const;
     // One side of a theme's pair, outside the live palette (the welcome backdrop).
     static QColor fixed(const ColorPair& pair, bool dark);

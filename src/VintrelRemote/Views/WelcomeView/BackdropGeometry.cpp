@@ -72,4 +72,13 @@ std::vector<BackdropPoint> wavePoints(int index, double t, double w, double h) {
 
 double waveFillTop(int index, double h) { return 0.84 * h - (0.045 - 0.01 * index) * h; }
 
+double waveBandTop(double h) {
+    double top = h;
+    for (int index = 0; index < waveCount; ++index) {
+        // A wave swings at most its amplitude above its baseline.
+        top = std::min(top, 0.84 * h - 0.035 * index * h - (0.045 - 0.01 * index) * h);
+    }
+    return top;
+}
+
 }  // namespace vintrel

@@ -44,5 +44,7 @@ GridLines gridLines(double w, double h, double t);
 std::vector<BackdropPoint> wavePoints(int index, double t, double w, double h);
 // The top of wave i's fill gradient (base − amplitude).
 double waveFillTop(int index, double h);
+// The highest any wave line reaches: nothing of the waves lies above it.
+double waveBandTop(double h);
 
 }  // namespace vintrel

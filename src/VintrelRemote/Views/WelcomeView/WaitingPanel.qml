@@ -3,16 +3,28 @@ import QtQuick.Layouts
 import VintrelRemote.Theme
 import VintrelRemote.WelcomeView
 
-// Shown while the sign-in continues in the browser.
-Rectangle {
+// Shown while the sign-in continues in the browser, on frosted glass over
+// the backdrop.
+Item {
     id: panel
     required property WelcomeModel model
+    required property WelcomeBackdrop backdrop
 
     implicitHeight: column.implicitHeight + 40
-    radius: 16
-    color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.74)
-    border.color: Theme.border
-    border.width: 1
+
+    FrostedPanel {
+        anchors.fill: parent
+        backdrop: panel.backdrop
+        tint: Theme.thinMaterial
+        radius: 16
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: "transparent"
+        border.color: Theme.border
+        border.width: 1
+    }
 
     ColumnLayout {
         id: column

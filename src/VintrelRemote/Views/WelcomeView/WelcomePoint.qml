@@ -1,19 +1,31 @@
 import QtQuick
 import QtQuick.Layouts
 import VintrelRemote.Theme
+import VintrelRemote.WelcomeView
 
-// One feature card of the welcome screen.
-Rectangle {
+// One feature card of the welcome screen, on frosted glass over the backdrop.
+Item {
     id: point
     required property string icon
     required property string title
     required property string text
+    required property WelcomeBackdrop backdrop
 
     implicitHeight: column.implicitHeight + 36
-    radius: 16
-    color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.74)
-    border.color: Theme.border
-    border.width: 1
+
+    FrostedPanel {
+        anchors.fill: parent
+        backdrop: point.backdrop
+        tint: Theme.thinMaterial
+        radius: 16
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: "transparent"
+        border.color: Theme.border
+        border.width: 1
+    }
 
     ColumnLayout {
         id: column

@@ -16,11 +16,14 @@ Item {
     Keys.onEnterPressed: welcome.model.pressReturn()
 
     WelcomeBackdrop {
+        id: backdropLayer
         objectName: "backdrop"
         anchors.fill: parent
         dark: Theme.dark
         colorTheme: Theme.colorTheme
-        running: !Theme.reduceMotion && welcome.visible
+        // It keeps moving while the window is merely inactive (the user signs
+        // in through the browser meanwhile); hidden, it stops by itself.
+        running: !Theme.reduceMotion
         Accessible.ignored: true
     }
 
@@ -30,6 +33,7 @@ Item {
         contentWidth: width
         contentHeight: column.implicitHeight + 112
         boundsBehavior: Flickable.StopAtBounds
+        onContentYChanged: backdropLayer.coveringMoved()
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         ColumnLayout {
@@ -53,6 +57,7 @@ Item {
                     visible: welcome.model.form === "waiting"
                     Layout.fillWidth: true
                     model: welcome.model
+                    backdrop: backdropLayer
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
@@ -129,17 +134,12 @@ Item {
                     font.pixelSize: 12
                     color: Theme.textTertiary
                 }
-                Text {
+                PlainLinkButton {
                     objectName: "reportLink"
                     Layout.alignment: Qt.AlignHCenter
                     visible: welcome.model.showsHints
                     text: "Trouble signing in? Report an issue"
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
-                    color: Theme.accent
-                    Accessible.role: Accessible.Button
-                    TapHandler { onTapped: welcome.model.reportIssue() }
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    onClicked: welcome.model.reportIssue()
                 }
             }
 
@@ -152,6 +152,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
+                    backdrop: backdropLayer
                     icon: "gauge.with.dots.needle.33percent"
                     title: "Live, every second"
                     text: "CPU, memory, disks and network for each Mac, with 30 days of history, alerts and remote Vesks."
@@ -160,6 +161,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
+                    backdrop: backdropLayer
                     icon: "lock.shield"
                     title: "Private by design"
                     text: "Your Macs talk to this app end-to-end encrypted. Vintrel's servers cannot read what they send."
