@@ -104,6 +104,9 @@ TEST(ConsoleGroups, RenamingAMacReachesItsSessionAndABlankNameRestoresItsOwn) {
     ASSERT_TRUE(h.start());
     h.model->rename(h.a.id(), "  Den ");
     EXPECT_EQ(h.model->session(h.a).mac().name(), "Den");
+    // A connection may have written the list just before: the rename's write
+    // then comes when that second is over.
+    h.clock.advance(ConsoleModel::pairedWriteInterval);
     EXPECT_EQ(FilePairedMacStore(h.dataFolder()).load()[0].nickname, "Den");
     h.model->rename(h.a.id(), "   ");
     EXPECT_EQ(h.model->session(h.a).mac().name(), "Studio");

@@ -137,6 +137,7 @@ Rectangle {
                     selection: 1
                 }
                 FieldChrome { Layout.fillWidth: true; Layout.topMargin: 12; placeholderText: "Search Macs" }
+                SearchBox { Layout.topMargin: 8; prompt: "Filter by name, PID or user" }
                 HoverRow {
                     Layout.fillWidth: true; Layout.topMargin: 8
                     implicitHeight: 30

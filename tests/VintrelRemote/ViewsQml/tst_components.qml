@@ -19,6 +19,7 @@ Item {
     Component { id: iconComponent; Icon { name: "chevron.right" } }
     Component { id: sparkComponent; Sparkline { width: 100; height: 40; values: [] } }
     Component { id: appIconComponent; AppIcon { size: 48 } }
+    Component { id: searchComponent; SearchBox { prompt: "Filter by port or process" } }
 
     TestCase {
         name: "Components"
@@ -168,6 +169,19 @@ Item {
             // The green face, not an empty or broken image.
             const face = grabImage(icon).pixel(24, 6)
             verify(face.g > face.r && face.g > face.b, face)
+        }
+
+        function test_search_box_takes_each_keystroke_at_once() {
+            const box = createTemporaryObject(searchComponent, root)
+            compare(box.width, 260)
+            compare(box.field.placeholderText, "Filter by port or process")
+            let seen = []
+            box.textChanged.connect(() => seen.push(box.text))
+            box.field.forceActiveFocus()
+            keyClick(Qt.Key_S)
+            keyClick(Qt.Key_S)
+            keyClick(Qt.Key_H)
+            compare(seen, ["s", "ss", "ssh"])
         }
     }
 }
