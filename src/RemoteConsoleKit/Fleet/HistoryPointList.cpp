@@ -23,10 +23,11 @@ public:
     std::vector<std::uint8_t> packed;
     bool isPacked = false;
     std::size_t count = 0;
-    // For searches that skip packed blocks without unpacking them.
+    // For searches that skip packed blocks without unpacking them: the
+    // times of its ends, and where its first point without a span is.
     Date first;
     Date last;
-    bool hasDetailed = false;
+    std::optional<HistoryPointList::Found> firstDetailed;
     // When this list last wrote the block (see packColdBlocks).
     std::uint64_t written = 0;
 };
@@ -174,7 +175,10 @@ std::shared_ptr<HistoryPointList::Block> packedBlock(const std::vector<HistoryPo
     block->count = points.size();
     block->first = points.front().time;
     block->last = points.back().time;
-    block->hasDetailed = std::any_of(points.begin(), points.end(), [](const HistoryPoint& p) { return !p.span; });
+    const auto detailed = std::find_if(points.begin(), points.end(), [](const HistoryPoint& p) { return !p.span; });
+    if (detailed != points.end()) {
+        block->firstDetailed = HistoryPointList::Found{static_cast<std::size_t>(detailed - points.begin()), detailed->time};
+    }
     return block;
 }
 
@@ -257,14 +261,17 @@ std::size_t HistoryPointList::firstNotBefore(Date t) const {
     return blockStart(block) + static_cast<std::size_t>(in - points->begin());
 }
 
-std::size_t HistoryPointList::firstWithoutSpan() const {
+std::optional<HistoryPointList::Found> HistoryPointList::firstWithoutSpan() const {
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
-        if (blocks_[block]->isPacked && !blocks_[block]->hasDetailed) continue;
-        const auto points = unpacked(block);
-        const auto found = std::find_if(points->begin(), points->end(), [](const HistoryPoint& p) { return !p.span; });
-        if (found != points->end()) return blockStart(block) + static_cast<std::size_t>(found - points->begin());
+        const Block& held = *blocks_[block];
+        if (held.isPacked) {
+            if (held.firstDetailed) return Found{blockStart(block) + held.firstDetailed->index, held.firstDetailed->time};
+            continue;
+        }
+        const auto found = std::find_if(held.points.begin(), held.points.end(), [](const HistoryPoint& p) { return !p.span; });
+        if (found != held.points.end()) return Found{blockStart(block) + static_cast<std::size_t>(found - held.points.begin()), found->time};
     }
-    return size();
+    return std::nullopt;
 }
 
 std::vector<HistoryPoint>& HistoryPointList::writable(std::size_t block) {

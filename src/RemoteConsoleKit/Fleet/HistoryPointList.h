@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "RemoteConsoleKit/Fleet/HistoryPoint.h"
@@ -32,9 +33,10 @@ public:
     static constexpr std::size_t blockSize = 64;
     // A last block this small is copied rather than left behind when shared.
     static constexpr std::size_t smallBlock = 16;
-    // Blocks written most recently stay unpacked: the end where points join,
-    // the day-old points being compacted and the oldest ones expiring.
-    static constexpr std::size_t unpackedBlocks = 3;
+    // Blocks written most recently stay unpacked: the end where points join
+    // (two blocks when one just filled), the day-old points being compacted
+    // and the oldest ones expiring.
+    static constexpr std::size_t unpackedBlocks = 4;
 
     class Block;
 
@@ -111,8 +113,12 @@ public:
     std::size_t firstAfter(Date t) const;
     // The index of the first point not earlier than `t`.
     std::size_t firstNotBefore(Date t) const;
-    // The index of the first point without a span; size() when none.
-    std::size_t firstWithoutSpan() const;
+    // The first point without a span, and its time; none when there is none.
+    struct Found {
+        std::size_t index;
+        Date time;
+    };
+    std::optional<Found> firstWithoutSpan() const;
 
     // Changes the point at `index` in place.
     void update(std::size_t index, const std::function<void(HistoryPoint&)>& change);

@@ -200,16 +200,18 @@ void MacHistory::prune(Date now) {
 
 void MacHistory::compact(Date before) {
     const Date cut = bucketStart(before, compactInterval);
-    // Searched without walking the month of points before the run.
-    const std::size_t runStart = points_.firstWithoutSpan();
-    if (runStart == points_.size() || !(points_[runStart].time < cut)) return;
-    const std::size_t runEnd = std::max(runStart, points_.firstNotBefore(cut));
-
+    // Found without walking (or unpacking) the month of points before the
+    // run, which runs up to the first point at or after the cut.
+    const auto first = points_.firstWithoutSpan();
+    if (!first || !(first->time < cut)) return;
+    const std::size_t runStart = first->index;
+    auto it = points_.begin() + static_cast<std::ptrdiff_t>(runStart);
     std::vector<HistoryPoint> merged;
     std::vector<HistoryPoint> group;
     Date groupBucket;
-    for (auto it = points_.begin() + static_cast<std::ptrdiff_t>(runStart); it.index() != runEnd; ++it) {
+    for (; it != points_.end(); ++it) {
         HistoryPoint point = *it;
+        if (!(point.time < cut)) break;
         const Date bucket = bucketStart(point.time, compactInterval);
         if (!group.empty() && bucket != groupBucket) {
             merged.push_back(merge(group, groupBucket, compactInterval));
@@ -218,7 +220,11 @@ void MacHistory::compact(Date before) {
         groupBucket = bucket;
         group.push_back(std::move(point));
     }
-    if (!group.empty()) merged.push_back(merge(group, groupBucket, compactInterval));
+    if (group.empty()) return;
+    merged.push_back(merge(group, groupBucket, compactInterval));
+    const std::size_t runEnd = it.index();
+    // Let go of the block it holds, so the changes below need not copy it.
+    it = {};
 
     // In place: the merged points take the run's first slots and only the
     // rest of the run is erased.
