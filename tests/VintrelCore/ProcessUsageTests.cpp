@@ -99,6 +99,7 @@ TEST(ProcessUsage, ReadingTheTextDirectlyGivesWhatTheGeneralReaderGives) {
         reply(usage).substr(0, 40),
         "\xef\xbb\xbf" + reply(usage),
         std::string(100, '[') + std::string(100, ']'),
+        reply(with(R"("deep":)" + std::string(30, '[') + std::string(30, ']'))),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

@@ -50,37 +50,44 @@ bool optionalUnsignedField(simdjson::dom::element value, std::optional<std::uint
     return true;
 }
 
+// The required counters, each with its bit in the set of keys found.
+struct CounterKey {
+    std::string_view key;
+    std::uint64_t ProcessUsage::*member;
+};
+constexpr CounterKey counterKeys[] = {
+    {"generation", &ProcessUsage::generation},
+    {"cpuTimeNanoseconds", &ProcessUsage::cpuTimeNanoseconds},
+    {"memoryFootprintBytes", &ProcessUsage::memoryFootprintBytes},
+    {"diskBytesRead", &ProcessUsage::diskBytesRead},
+    {"diskBytesWritten", &ProcessUsage::diskBytesWritten},
+};
+constexpr unsigned pidFound = 1U << std::size(counterKeys);
+constexpr unsigned nameFound = pidFound << 1;
+constexpr unsigned allRequired = (nameFound << 1) - 1;
+
 // A repeated key counts with its last value, as in the general reader.
 bool usageRecord(simdjson::dom::element value, ProcessUsage& usage) {
     simdjson::dom::object object;
     if (value.get_object().get(object) != simdjson::SUCCESS) return false;
-    constexpr unsigned allRequired = 0x7f;
     unsigned found = 0;
     for (const auto [key, field] : object) {
         bool ok = true;
         if (key == "pid") {
             ok = signedField(field, usage.pid);
-            found |= 0x01;
+            found |= pidFound;
         } else if (key == "name") {
             ok = textField(field, usage.name);
-            found |= 0x02;
-        } else if (key == "generation") {
-            ok = unsignedField(field, usage.generation);
-            found |= 0x04;
+            found |= nameFound;
         } else if (key == "ageNanoseconds") {
             ok = optionalUnsignedField(field, usage.ageNanoseconds);
-        } else if (key == "cpuTimeNanoseconds") {
-            ok = unsignedField(field, usage.cpuTimeNanoseconds);
-            found |= 0x08;
-        } else if (key == "memoryFootprintBytes") {
-            ok = unsignedField(field, usage.memoryFootprintBytes);
-            found |= 0x10;
-        } else if (key == "diskBytesRead") {
-            ok = unsignedField(field, usage.diskBytesRead);
-            found |= 0x20;
-        } else if (key == "diskBytesWritten") {
-            ok = unsignedField(field, usage.diskBytesWritten);
-            found |= 0x40;
+        } else {
+            for (std::size_t i = 0; i < std::size(counterKeys); ++i) {
+                if (key != counterKeys[i].key) continue;
+                ok = unsignedField(field, usage.*counterKeys[i].member);
+                found |= 1U << i;
+                break;
+            }
         }
         if (!ok) return false;
     }
@@ -88,11 +95,20 @@ bool usageRecord(simdjson::dom::element value, ProcessUsage& usage) {
 }
 
 std::optional<ProcessUsageSnapshot> usageSnapshotDirectly(std::string_view text) {
-    // Same bounds as every other text, checked before anything is built.
-    coding::checkLimits(text);
-    constexpr std::size_t keptCapacity = 1 << 20;
-    if (text.size() > keptCapacity) return std::nullopt;
-    thread_local simdjson::dom::parser parser;
+    // The bounds every text is held to, without a pass of their own: a text
+    // this short holds fewer values than allowed, and the parser refuses to
+    // nest deeper than a reply does, well within the allowed depth. What it
+    // refuses, the general reader checks and words.
+    constexpr std::size_t longestText = 1 << 20;
+    static_assert(longestText / 3 * 2 + 2 < coding::maximumValues);
+    constexpr std::size_t deepestNesting = 16;
+    static_assert(deepestNesting < coding::maximumDepth);
+    if (text.size() > longestText) return std::nullopt;
+    thread_local simdjson::dom::parser parser = [] {
+        simdjson::dom::parser made;
+        if (made.allocate(simdjson::SIMDJSON_PADDING, deepestNesting) != simdjson::SUCCESS) throw std::bad_alloc();
+        return made;
+    }();
     thread_local std::vector<char> input;
     if (input.size() < text.size() + simdjson::SIMDJSON_PADDING) input.resize(text.size() + simdjson::SIMDJSON_PADDING);
     std::copy(text.begin(), text.end(), input.begin());
