@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,19 @@ using fuzz::roundTrips;
 
 using Decoder = bool (*)(std::string_view);
 
+// A process-usage reply is read straight from its text: whatever that gives,
+// the general reader must give too, and it must survive the round trip.
+bool processUsageAgrees(std::string_view text) {
+    std::optional<ProcessUsageSnapshot> general;
+    try {
+        general = decodeProcessUsageGenerally(text);
+    } catch (const DecodingError&) {
+    }
+    const auto direct = fuzz::decodedRoundTrip<ProcessUsageSnapshot>(text);
+    fuzz::check(direct == general);
+    return direct.has_value();
+}
+
 // One decoder per reply record of the typed operations.
 constexpr Decoder decoders[] = {
     roundTrips<Capabilities>,
@@ -31,7 +45,7 @@ constexpr Decoder decoders[] = {
     roundTrips<std::vector<VolumeIOCounters>>,
     roundTrips<std::vector<PortInfo>>,
     roundTrips<ProcessSnapshot>,
-    roundTrips<ProcessUsageSnapshot>,
+    processUsageAgrees,
     roundTrips<std::vector<InterfaceCounters>>,
     roundTrips<NetSnapshot>,
     roundTrips<SleepSnapshot>,

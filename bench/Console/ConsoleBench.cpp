@@ -3,7 +3,8 @@
 // and an alert condition per Mac), without and with the hand-off of every
 // history to the saver at the 60-second crossing; the ticks between the
 // crossings with full histories; and the saver's worker writing 1,000 full
-// 30-day histories (total time and bytes written).
+// 30-day histories (total time and bytes written); and the bytes written per
+// minute over ten minutes of ticks.
 //
 //   ConsoleBench --benchmark_filter=Tick
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -190,10 +192,43 @@ void SaveFullHistories(benchmark::State& state) {
     state.counters["points_per_history"] = static_cast<double>(full.points().size());
 }
 
-BENCHMARK(Tick)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(TickWithHistoryHandOff)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(TickWithFullHistories)->Arg(1000)->Iterations(24)->Unit(benchmark::kMillisecond);
+// The bytes this process passed to write() so far (files and sockets alike;
+// here nearly all of it is the saver's).
+double bytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    double value = 0;
+    while (io >> key >> value) {
+        if (key == "wchar:") return value;
+    }
+    return 0;
+}
+
+// Ten minutes of ticks over the fleet with full histories: what the saver
+// writes per minute once every history has had its turn, and the slowest tick.
+void HistoryWritesPerMinute(benchmark::State& state) {
+    BenchConsole console(static_cast<int>(state.range(0)), true);
+    for (auto _ : state) {
+        console.model->waitForHistorySaves();
+        const double before = bytesWritten();
+        double slowest = 0;
+        for (int i = 0; i < 10 * 12; ++i) {
+            console.pass(5);
+            const auto started = std::chrono::steady_clock::now();
+            console.model->tick();
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        }
+        console.model->waitForHistorySaves();
+        state.counters["GB_per_minute"] = (bytesWritten() - before) / 10 / 1e9;
+        state.counters["slowest_tick_ms"] = slowest;
+    }
+}
+
+BENCHMARK(Tick)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TickWithHistoryHandOff)->Arg(1000)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(TickWithFullHistories)->Arg(1000)->Arg(2000)->Iterations(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveFullHistories)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(HistoryWritesPerMinute)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

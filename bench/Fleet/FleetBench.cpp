@@ -1,4 +1,5 @@
-// The fleet data's hot paths: saving and loading a full 30-day history,
+// The fleet data's hot paths: saving and loading a full 30-day history (and
+// the room one takes in memory),
 // recording one sample, evaluating the alerts of 1,000 Macs and filtering
 // 1,000 Macs with a query.
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -38,6 +40,33 @@ MacHistory fullHistory() {
     return MacHistory(std::move(points));
 }
 
+// The same month with every figure noisy, as a busy Mac's would be: nothing
+// repeats from one point to the next.
+MacHistory noisyHistory() {
+    std::vector<HistoryPoint> points;
+    std::uint64_t noise = 1;
+    const auto next = [&] {
+        noise = noise * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(noise >> 11) * 0x1.0p-53;
+    };
+    const MacHistory plain = fullHistory();
+    for (const HistoryPoint& p : plain.points()) {
+        HistoryPoint q = p;
+        q.cpu = next();
+        q.cpuPeak = next();
+        q.gpu = next();
+        q.memory = next();
+        q.swapBytes = std::floor(next() * 1e10);
+        q.disk = next();
+        q.networkIn = next() * 1e6;
+        q.networkOut = next() * 1e5;
+        q.diskRead = next() * 1e7;
+        q.diskWrite = next() * 1e7;
+        points.push_back(q);
+    }
+    return MacHistory(std::move(points));
+}
+
 struct Folder {
     std::string path;
     Folder() {
@@ -51,6 +80,22 @@ void encodeHistory(benchmark::State& state) {
     const MacHistory history = fullHistory();
     state.counters["points"] = static_cast<double>(history.points().size());
     for (auto _ : state) benchmark::DoNotOptimize(historyFile::encode(history));
+}
+
+void encodeNoisyHistory(benchmark::State& state) {
+    const MacHistory history = noisyHistory();
+    for (auto _ : state) benchmark::DoNotOptimize(historyFile::encode(history));
+}
+
+// What a month of points takes in memory, as loaded from a file.
+void historyMemory(benchmark::State& state) {
+    const MacHistory plain = fullHistory();
+    const MacHistory noisy = noisyHistory();
+    for (auto _ : state) benchmark::DoNotOptimize(plain.points().storedBytes() + noisy.points().storedBytes());
+    state.counters["points"] = static_cast<double>(plain.points().size());
+    state.counters["KB_per_history"] = static_cast<double>(plain.points().storedBytes()) / 1024;
+    state.counters["KB_per_noisy_history"] = static_cast<double>(noisy.points().storedBytes()) / 1024;
+    state.counters["KB_whole_points"] = static_cast<double>(plain.points().size() * sizeof(HistoryPoint)) / 1024;
 }
 
 void saveHistory(benchmark::State& state) {
@@ -163,6 +208,8 @@ void queryFleet(benchmark::State& state) {
 }
 
 BENCHMARK(encodeHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(encodeNoisyHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(historyMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(saveHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadHistory)->Unit(benchmark::kMillisecond);

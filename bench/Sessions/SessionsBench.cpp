@@ -3,7 +3,7 @@
 // with --serve-agents N), so the CPU time and memory measured are the
 // console's alone.
 //
-//   SessionsBench                        N = 100 and 500, 60 s each
+//   SessionsBench                        N = 100, 500 and 2,000, 60 s each
 //   VINTREL_BENCH_SECONDS=20 SessionsBench --benchmark_filter=/100
 #include <benchmark/benchmark.h>
 
@@ -163,7 +163,7 @@ started:
     child.waitForFinished(10000);
 }
 
-BENCHMARK(WatchAgents)->Arg(100)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(WatchAgents)->Arg(100)->Arg(500)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // folder, the root model, the window, then the model's start.
 //
 //   FirstFrame/0      an empty data folder: creation to the window's first frame
-//   FirstFrame/1000   1,000 paired Macs, each with a full 30-day history on disk:
+//   FirstFrame/1000   1,000 (and 2,000) paired Macs, each with a full 30-day history on disk:
 //                     creation to the first frame (the iteration time), and as
 //                     counters the first frame that shows the fleet, the time
 //                     until every history is in memory, and the longest the
@@ -240,8 +240,8 @@ void ResidentMemory(benchmark::State& state) {
 }  // namespace
 
 // In a fresh process the resident figure is not swollen by earlier runs.
-BENCHMARK(ResidentMemory)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstFrame)->Arg(0)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ResidentMemory)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstFrame)->Arg(0)->Arg(1000)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (const char* inside = std::getenv("VINTREL_IN_PRIVATE_SESSION"); !inside || std::string(inside) != "1") {

@@ -63,6 +63,64 @@ TEST(ProcessUsage, BadFieldsRejectTheWholeReply) {
     EXPECT_THROW(decodeJson<ProcessUsageSnapshot>(R"({"usages":{},"unreadable":0})"), DecodingError);
 }
 
+// The reply's text is read directly; whatever it reads, or refuses and how,
+// must be what the general reader gives.
+TEST(ProcessUsage, ReadingTheTextDirectlyGivesWhatTheGeneralReaderGives) {
+    const std::string usage = usageText;
+    const std::string other = R"({"pid":-3,"name":"k\u00e9rnel \"task\"","generation":0,"cpuTimeNanoseconds":0,)"
+                              R"("memoryFootprintBytes":0,"diskBytesRead":0,"diskBytesWritten":0})";
+    const auto reply = [](const std::string& usages, const std::string& rest = R"("unreadable":2)") {
+        return R"({"usages":[)" + usages + "]," + rest + "}";
+    };
+    const auto with = [&](const std::string& extra) { return usage.substr(0, usage.size() - 1) + "," + extra + "}"; };
+    const std::string texts[] = {
+        reply(usage + "," + other),
+        reply(""),
+        reply(usage, R"("unreadable":-7,"usages":[],"unreadable":1)"),
+        reply(with(R"("pid":5,"pid":6)")),
+        reply(with(R"("ageNanoseconds":null)")),
+        reply(with(R"("ageNanoseconds":3.0)")),
+        reply(with(R"("cpuTimeNanoseconds":1e3)")),
+        reply(with(R"("extra":{"nested":[1,2,{"x":null}]},"more":true)")),
+        reply(with(R"("pid":null)")),
+        reply(with(R"("name":null)")),
+        reply(with(R"("generation":-1)")),
+        reply(with(R"("memoryFootprintBytes":true)")),
+        reply(with(R"("diskBytesRead":18446744073709551616)")),
+        reply(with(R"("diskBytesWritten":1.5)")),
+        reply(with(R"("pid":9223372036854775808)")),
+        reply(with(R"("pid":-9223372036854775808)")),
+        reply(usage, R"("unreadable":null)"),
+        reply(usage, R"("unreadable":1.0)"),
+        R"({"usages":null,"unreadable":0})",
+        R"({"usages":[1],"unreadable":0})",
+        R"([])",
+        reply(usage) + " x",
+        reply(usage).substr(0, 40),
+        "\xef\xbb\xbf" + reply(usage),
+        std::string(100, '[') + std::string(100, ']'),
+        reply(with(R"("deep":)" + std::string(30, '[') + std::string(30, ']'))),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::optional<ProcessUsageSnapshot> direct, general;
+        std::string directError, generalError;
+        try {
+            direct = decodeJson<ProcessUsageSnapshot>(text);
+        } catch (const DecodingError& error) {
+            directError = error.what();
+        }
+        try {
+            general = decodeProcessUsageGenerally(text);
+        } catch (const DecodingError& error) {
+            generalError = error.what();
+        }
+        EXPECT_EQ(direct, general);
+        EXPECT_EQ(directError, generalError);
+    }
+    EXPECT_EQ(decodeJson<ProcessUsageSnapshot>(reply(usage + "," + other)).usages.at(1).name, "k\u00e9rnel \"task\"");
+}
+
 TEST(ProcessUsage, ErrorDescriptionIsItsMessage) {
     const auto error = ProcessUsageError::unavailable("macOS did not list the processes.");
     EXPECT_EQ(error.description(), "macOS did not list the processes.");

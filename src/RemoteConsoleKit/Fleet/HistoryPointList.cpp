@@ -1,11 +1,192 @@
 #include "RemoteConsoleKit/Fleet/HistoryPointList.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace vintrel {
 
+// A block holds its points either unpacked, to be read and changed in place,
+// or packed, read-only: a change unpacks it into a new block first.
+class HistoryPointList::Block {
+public:
+    std::size_t size() const { return isPacked ? count : points.size(); }
+    Date firstTime() const { return isPacked ? first : points.front().time; }
+    Date lastTime() const { return isPacked ? last : points.back().time; }
+
+    std::vector<HistoryPoint> points;
+    std::vector<std::uint8_t> packed;
+    bool isPacked = false;
+    std::size_t count = 0;
+    // For searches that skip packed blocks without unpacking them: the
+    // times of its ends, and where its first point without a span is.
+    Date first;
+    Date last;
+    std::optional<HistoryPointList::Found> firstDetailed;
+    // When this list last wrote the block (see packColdBlocks).
+    std::uint64_t written = 0;
+};
+
 namespace {
+
+// The figures of a point after its time, in file order.
+constexpr std::size_t figureCount = historyPointKeys::optionalFields.size();
+
+// Two bits per field say how it is kept: the time first, then each figure.
+namespace kept {
+constexpr std::uint32_t absent = 0;    // a figure: not there; the time: the last step again
+constexpr std::uint32_t repeated = 1;  // a figure: the same bits as the point before; the time: a whole step from it
+constexpr std::uint32_t narrow = 2;    // a figure: a float holds it exactly; the time: a whole number
+constexpr std::uint32_t whole = 3;     // eight bytes
+}  // namespace kept
+constexpr std::uint32_t onlineBit = 1U << 30;
+
+std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+bool fitsFloat(double value) {
+    return std::isfinite(value) && std::abs(value) <= FLT_MAX &&
+           bitsOf(static_cast<double>(static_cast<float>(value))) == bitsOf(value);
+}
+
+// A whole number an int32 holds whose double is the same bits.
+bool fitsInt32(double value) {
+    return std::isfinite(value) && value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max() &&
+           bitsOf(static_cast<double>(static_cast<std::int32_t>(value))) == bitsOf(value);
+}
+
+template <class T>
+void putRaw(std::vector<std::uint8_t>& out, T value) {
+    const auto at = out.size();
+    out.resize(at + sizeof value);
+    std::memcpy(out.data() + at, &value, sizeof value);
+}
+
+template <class T>
+T takeRaw(const std::uint8_t*& in) {
+    T value;
+    std::memcpy(&value, in, sizeof value);
+    in += sizeof value;
+    return value;
+}
+
+// The running state both directions share: a point is kept relative to the
+// one before it in the block.
+struct PreviousPoint {
+    std::optional<double> time;
+    std::optional<double> step;
+    std::array<std::optional<std::uint64_t>, figureCount> figures{};
+
+    void advance(double t) {
+        if (time) step = t - *time;
+        time = t;
+    }
+};
+
+std::vector<std::uint8_t> packPoints(const std::vector<HistoryPoint>& points) {
+    std::vector<std::uint8_t> out;
+    out.reserve(points.size() * 48);
+    PreviousPoint previous;
+    for (const HistoryPoint& point : points) {
+        const std::size_t headerAt = out.size();
+        putRaw<std::uint32_t>(out, 0);
+        std::uint32_t header = point.isOnline ? onlineBit : 0;
+        const double t = point.time.secondsSince2001;
+        if (previous.step && bitsOf(*previous.time + *previous.step) == bitsOf(t)) {
+            header |= kept::absent;
+        } else if (previous.time && fitsInt32(t - *previous.time) && bitsOf(*previous.time + (t - *previous.time)) == bitsOf(t)) {
+            header |= kept::repeated;
+            putRaw(out, static_cast<std::int32_t>(t - *previous.time));
+        } else if (fitsInt32(t)) {
+            header |= kept::narrow;
+            putRaw(out, static_cast<std::int32_t>(t));
+        } else {
+            header |= kept::whole;
+            putRaw(out, t);
+        }
+        previous.advance(t);
+        for (std::size_t i = 0; i < figureCount; ++i) {
+            const std::optional<double>& figure = point.*historyPointKeys::optionalFields[i].second;
+            std::uint32_t tag = kept::absent;
+            std::optional<std::uint64_t> bits;
+            if (figure) {
+                bits = bitsOf(*figure);
+                if (previous.figures[i] == bits) {
+                    tag = kept::repeated;
+                } else if (fitsFloat(*figure)) {
+                    tag = kept::narrow;
+                    putRaw(out, static_cast<float>(*figure));
+                } else {
+                    tag = kept::whole;
+                    putRaw(out, *figure);
+                }
+            }
+            previous.figures[i] = bits;
+            header |= tag << (2 * (i + 1));
+        }
+        std::memcpy(out.data() + headerAt, &header, sizeof header);
+    }
+    out.shrink_to_fit();
+    return out;
+}
+
+std::vector<HistoryPoint> unpackPoints(const HistoryPointList::Block& block) {
+    std::vector<HistoryPoint> points;
+    points.reserve(block.count);
+    const std::uint8_t* in = block.packed.data();
+    PreviousPoint previous;
+    for (std::size_t n = 0; n < block.count; ++n) {
+        const auto header = takeRaw<std::uint32_t>(in);
+        HistoryPoint point;
+        point.isOnline = (header & onlineBit) != 0;
+        double t = 0;
+        switch (header & 3U) {
+            case kept::absent: t = *previous.time + *previous.step; break;
+            case kept::repeated: t = *previous.time + static_cast<double>(takeRaw<std::int32_t>(in)); break;
+            case kept::narrow: t = static_cast<double>(takeRaw<std::int32_t>(in)); break;
+            default: t = takeRaw<double>(in);
+        }
+        point.time = Date{t};
+        previous.advance(t);
+        for (std::size_t i = 0; i < figureCount; ++i) {
+            std::optional<double>& figure = point.*historyPointKeys::optionalFields[i].second;
+            switch ((header >> (2 * (i + 1))) & 3U) {
+                case kept::absent: break;
+                case kept::repeated: figure = std::bit_cast<double>(*previous.figures[i]); break;
+                case kept::narrow: figure = static_cast<double>(takeRaw<float>(in)); break;
+                default: figure = takeRaw<double>(in);
+            }
+            previous.figures[i] = figure ? std::optional(bitsOf(*figure)) : std::nullopt;
+        }
+        points.push_back(point);
+    }
+    return points;
+}
+
+std::shared_ptr<HistoryPointList::Block> packedBlock(const std::vector<HistoryPoint>& points) {
+    auto block = std::make_shared<HistoryPointList::Block>();
+    block->packed = packPoints(points);
+    block->isPacked = true;
+    block->count = points.size();
+    block->first = points.front().time;
+    block->last = points.back().time;
+    const auto detailed = std::find_if(points.begin(), points.end(), [](const HistoryPoint& p) { return !p.span; });
+    if (detailed != points.end()) {
+        block->firstDetailed = HistoryPointList::Found{static_cast<std::size_t>(detailed - points.begin()), detailed->time};
+    }
+    return block;
+}
+
+std::shared_ptr<HistoryPointList::Block> unpackedBlock(std::vector<HistoryPoint> points) {
+    auto block = std::make_shared<HistoryPointList::Block>();
+    block->points = std::move(points);
+    return block;
+}
 
 // Room for one more point without ever growing a block past its limit: a
 // doubling vector would leave up to a block of slack behind each one.
@@ -16,18 +197,36 @@ void makeRoomForOne(std::vector<HistoryPoint>& block) {
 
 }  // namespace
 
+HistoryPointList::const_iterator::const_iterator(const HistoryPointList* list, std::size_t index, std::size_t block,
+                                                 std::size_t offset)
+    : list_(list), index_(index), block_(block), offset_(offset) {
+    if (block_ < list_->blocks_.size()) points_ = list_->unpacked(block_);
+}
+
+HistoryPointList::const_iterator& HistoryPointList::const_iterator::operator++() {
+    ++index_;
+    if (++offset_ == points_->size()) {
+        ++block_;
+        offset_ = 0;
+        points_ = block_ < list_->blocks_.size() ? list_->unpacked(block_) : nullptr;
+    }
+    return *this;
+}
+
 HistoryPointList::HistoryPointList(std::vector<HistoryPoint> points) {
     for (std::size_t from = 0; from < points.size(); from += blockSize) {
         const auto first = points.begin() + static_cast<std::ptrdiff_t>(from);
         const auto last = points.begin() + static_cast<std::ptrdiff_t>(std::min(points.size(), from + blockSize));
-        blocks_.push_back(std::make_shared<Block>(std::make_move_iterator(first), std::make_move_iterator(last)));
+        std::vector<HistoryPoint> part(std::make_move_iterator(first), std::make_move_iterator(last));
+        // Only the end, where points join, is written soon.
+        blocks_.push_back(last == points.end() ? unpackedBlock(std::move(part)) : packedBlock(part));
     }
     recount();
 }
 
-const HistoryPoint& HistoryPointList::operator[](std::size_t index) const {
+HistoryPoint HistoryPointList::operator[](std::size_t index) const {
     const Place place = locate(index);
-    return (*blocks_[place.block])[place.offset];
+    return (*unpacked(place.block))[place.offset];
 }
 
 HistoryPointList::Place HistoryPointList::locate(std::size_t index) const {
@@ -36,21 +235,64 @@ HistoryPointList::Place HistoryPointList::locate(std::size_t index) const {
     return Place{block, index - blockStart(block)};
 }
 
-HistoryPointList::Block& HistoryPointList::writable(std::size_t block) {
-    std::shared_ptr<Block>& held = blocks_[block];
-    if (held.use_count() == 1) {
+std::shared_ptr<const std::vector<HistoryPoint>> HistoryPointList::unpacked(std::size_t block) const {
+    const BlockPointer& held = blocks_[block];
+    if (!held->isPacked) return std::shared_ptr<const std::vector<HistoryPoint>>(held, &held->points);
+    return std::make_shared<const std::vector<HistoryPoint>>(unpackPoints(*held));
+}
+
+std::size_t HistoryPointList::firstAfter(Date t) const {
+    const auto holder = std::partition_point(blocks_.begin(), blocks_.end(), [&](const BlockPointer& b) { return !(t < b->lastTime()); });
+    if (holder == blocks_.end()) return size();
+    const auto block = static_cast<std::size_t>(holder - blocks_.begin());
+    const auto points = unpacked(block);
+    const auto in = std::upper_bound(points->begin(), points->end(), t, [](Date x, const HistoryPoint& p) { return x < p.time; });
+    return blockStart(block) + static_cast<std::size_t>(in - points->begin());
+}
+
+std::size_t HistoryPointList::firstNotBefore(Date t) const {
+    // Mostly asked where nothing has expired yet.
+    if (empty() || !(blocks_.front()->firstTime() < t)) return 0;
+    const auto holder = std::partition_point(blocks_.begin(), blocks_.end(), [&](const BlockPointer& b) { return b->lastTime() < t; });
+    if (holder == blocks_.end()) return size();
+    const auto block = static_cast<std::size_t>(holder - blocks_.begin());
+    const auto points = unpacked(block);
+    const auto in = std::lower_bound(points->begin(), points->end(), t, [](const HistoryPoint& p, Date x) { return p.time < x; });
+    return blockStart(block) + static_cast<std::size_t>(in - points->begin());
+}
+
+std::optional<HistoryPointList::Found> HistoryPointList::firstWithoutSpan() const {
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        const Block& held = *blocks_[block];
+        if (held.isPacked) {
+            if (held.firstDetailed) return Found{blockStart(block) + held.firstDetailed->index, held.firstDetailed->time};
+            continue;
+        }
+        const auto found = std::find_if(held.points.begin(), held.points.end(), [](const HistoryPoint& p) { return !p.span; });
+        if (found != held.points.end()) return Found{blockStart(block) + static_cast<std::size_t>(found - held.points.begin()), found->time};
+    }
+    return std::nullopt;
+}
+
+std::vector<HistoryPoint>& HistoryPointList::writable(std::size_t block) {
+    BlockPointer& held = blocks_[block];
+    if (held->isPacked) {
+        held = unpackedBlock(unpackPoints(*held));
+    } else if (held.use_count() == 1) {
         // The last other holder may have let go on another thread: what it
         // read there must be done before this thread writes.
         std::atomic_thread_fence(std::memory_order_acquire);
     } else {
-        held = std::make_shared<Block>(*held);
+        held = unpackedBlock(held->points);
     }
-    return *held;
+    held->written = ++writes_;
+    return held->points;
 }
 
 void HistoryPointList::update(std::size_t index, const std::function<void(HistoryPoint&)>& change) {
     const Place place = locate(index);
     change(writable(place.block)[place.offset]);
+    packColdBlocks();
 }
 
 void HistoryPointList::insert(std::size_t index, HistoryPoint point) {
@@ -59,20 +301,20 @@ void HistoryPointList::insert(std::size_t index, HistoryPoint point) {
         return;
     }
     Place place = locate(index);
-    if (blocks_[place.block]->size() == blockSize) {
+    if (blockLength(place.block) == blockSize) {
         // A full block splits in halves; the point goes into its half.
-        const Block& full = *blocks_[place.block];
-        const auto middle = full.begin() + static_cast<std::ptrdiff_t>(blockSize / 2);
-        auto second = std::make_shared<Block>(middle, full.end());
-        auto first = std::make_shared<Block>(full.begin(), middle);
-        blocks_[place.block] = std::move(first);
-        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(place.block) + 1, std::move(second));
+        const auto full = unpacked(place.block);
+        const auto middle = full->begin() + static_cast<std::ptrdiff_t>(blockSize / 2);
+        blocks_[place.block] = unpackedBlock(std::vector<HistoryPoint>(full->begin(), middle));
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(place.block) + 1,
+                       unpackedBlock(std::vector<HistoryPoint>(middle, full->end())));
         if (place.offset > blockSize / 2) place = Place{place.block + 1, place.offset - blockSize / 2};
     }
-    Block& block = writable(place.block);
+    std::vector<HistoryPoint>& block = writable(place.block);
     makeRoomForOne(block);
     block.insert(block.begin() + static_cast<std::ptrdiff_t>(place.offset), std::move(point));
     recount();
+    packColdBlocks();
 }
 
 // Points mostly join at the end, often while a copy of the list is being
@@ -85,26 +327,27 @@ void HistoryPointList::append(HistoryPoint point) {
         // A block that follows a full one fills up in turn: growing it step
         // by step cost more than the room it would have saved.
         auto block = std::make_shared<Block>();
-        block->reserve(full ? blockSize : smallBlock);
+        block->points.reserve(full ? blockSize : smallBlock);
         blocks_.push_back(std::move(block));
     }
-    Block& last = writable(blocks_.size() - 1);
+    std::vector<HistoryPoint>& last = writable(blocks_.size() - 1);
     makeRoomForOne(last);
     last.push_back(std::move(point));
     joinLastToPrevious();
     recount();
+    packColdBlocks();
 }
 
 void HistoryPointList::joinLastToPrevious() {
     const std::size_t count = blocks_.size();
     if (count < 2 || blocks_[count - 2].use_count() > 1) return;
-    const Block& last = *blocks_[count - 1];
-    if (blocks_[count - 2]->size() + last.size() > blockSize) return;
-    Block& previous = writable(count - 2);
-    if (previous.capacity() < previous.size() + last.size()) {
-        previous.reserve(std::min(blockSize, std::max(2 * previous.size(), previous.size() + last.size())));
+    if (blocks_[count - 2]->size() + blocks_[count - 1]->size() > blockSize) return;
+    const auto last = unpacked(count - 1);
+    std::vector<HistoryPoint>& previous = writable(count - 2);
+    if (previous.capacity() < previous.size() + last->size()) {
+        previous.reserve(std::min(blockSize, std::max(2 * previous.size(), previous.size() + last->size())));
     }
-    previous.insert(previous.end(), last.begin(), last.end());
+    previous.insert(previous.end(), last->begin(), last->end());
     blocks_.pop_back();
 }
 
@@ -121,27 +364,43 @@ void HistoryPointList::erase(std::size_t first, std::size_t last) {
             // were until the end, so the later blocks are still found.
             blocks_[block].reset();
         } else {
-            Block& points = writable(block);
+            std::vector<HistoryPoint>& points = writable(block);
             points.erase(points.begin() + static_cast<std::ptrdiff_t>(from), points.begin() + static_cast<std::ptrdiff_t>(to));
         }
         ++block;
     }
-    std::erase_if(blocks_, [](const std::shared_ptr<Block>& b) { return !b; });
+    std::erase_if(blocks_, [](const BlockPointer& b) { return !b; });
     // Keeps blocks from thinning out where points keep leaving, as where
-    // half-hour points are merged into five-minute ones.
+    // half-minute points are merged into five-minute ones.
     if (firstBlock > 0) joinWithNext(firstBlock - 1);
     if (firstBlock < blocks_.size()) joinWithNext(firstBlock);
     recount();
+    packColdBlocks();
 }
 
 void HistoryPointList::joinWithNext(std::size_t block) {
     if (block + 1 >= blocks_.size() || blocks_[block]->size() + blocks_[block + 1]->size() > blockSize) return;
-    auto joined = std::make_shared<Block>();
-    joined->reserve(blocks_[block]->size() + blocks_[block + 1]->size());
-    joined->insert(joined->end(), blocks_[block]->begin(), blocks_[block]->end());
-    joined->insert(joined->end(), blocks_[block + 1]->begin(), blocks_[block + 1]->end());
-    blocks_[block] = std::move(joined);
+    const auto first = unpacked(block);
+    const auto second = unpacked(block + 1);
+    std::vector<HistoryPoint> joined;
+    joined.reserve(first->size() + second->size());
+    joined.insert(joined.end(), first->begin(), first->end());
+    joined.insert(joined.end(), second->begin(), second->end());
+    blocks_[block] = unpackedBlock(std::move(joined));
+    blocks_[block]->written = ++writes_;
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1);
+}
+
+void HistoryPointList::packColdBlocks() {
+    std::vector<std::size_t> open;
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        if (!blocks_[block]->isPacked) open.push_back(block);
+    }
+    if (open.size() <= unpackedBlocks) return;
+    std::sort(open.begin(), open.end(), [&](std::size_t a, std::size_t b) { return blocks_[a]->written < blocks_[b]->written; });
+    open.resize(open.size() - unpackedBlocks);
+    // A copy that holds the unpacked block keeps it; this list moves on.
+    for (const std::size_t block : open) blocks_[block] = packedBlock(blocks_[block]->points);
 }
 
 void HistoryPointList::clear() {
@@ -156,6 +415,19 @@ void HistoryPointList::recount() {
         count += blocks_[i]->size();
         ends_[i] = count;
     }
+}
+
+bool HistoryPointList::sharesPointWith(const HistoryPointList& other, std::size_t index) const {
+    if (index >= size() || index >= other.size()) return false;
+    return blocks_[locate(index).block] == other.blocks_[other.locate(index).block];
+}
+
+std::size_t HistoryPointList::storedBytes() const {
+    std::size_t bytes = blocks_.capacity() * sizeof(BlockPointer) + ends_.capacity() * sizeof(std::size_t);
+    for (const BlockPointer& block : blocks_) {
+        bytes += sizeof(Block) + block->packed.capacity() + block->points.capacity() * sizeof(HistoryPoint);
+    }
+    return bytes;
 }
 
 bool operator==(const HistoryPointList& a, const HistoryPointList& b) {

@@ -2,9 +2,11 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "RemoteConsoleKit/Fleet/HistoryPoint.h"
@@ -13,39 +15,45 @@ namespace vintrel {
 
 // A history's closed points in time order, kept in blocks of at most
 // `blockSize` points that copies of the list share: copying a full 30-day
-// history hands over under a hundred block pointers instead of megabytes of
+// history hands over a couple of hundred block pointers instead of megabytes of
 // points. A change copies first the one block it touches when another copy
 // holds it, so a copy handed to another thread only ever sees blocks nobody
 // writes to any more. A list itself is not shared between threads: each
 // thread works on its own copy.
+//
+// A point held whole takes over 200 bytes, most of it room for figures it
+// may not have; a month of them per Mac is what filled a large fleet's
+// memory. So all but the few blocks written last are packed: each point as
+// its figures' bit patterns, only those present, a figure that repeats the
+// point before it or fits a float in fewer bytes. Packing keeps every bit, so
+// what is read back is exactly what was stored. Reads therefore give points
+// by value.
 class HistoryPointList {
 public:
-    static constexpr std::size_t blockSize = 128;
+    static constexpr std::size_t blockSize = 64;
     // A last block this small is copied rather than left behind when shared.
     static constexpr std::size_t smallBlock = 16;
+    // Blocks written most recently stay unpacked: the end where points join
+    // (two blocks when one just filled), the day-old points being compacted
+    // and the oldest ones expiring.
+    static constexpr std::size_t unpackedBlocks = 4;
+
+    class Block;
 
     // Steps through a block without looking it up again; jumps look up.
     class const_iterator {
     public:
-        using iterator_category = std::random_access_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
         using iterator_concept = std::random_access_iterator_tag;
         using value_type = HistoryPoint;
         using difference_type = std::ptrdiff_t;
-        using pointer = const HistoryPoint*;
-        using reference = const HistoryPoint&;
+        using pointer = void;
+        using reference = HistoryPoint;
 
         const_iterator() = default;
-        reference operator*() const { return (*list_->blocks_[block_])[offset_]; }
-        pointer operator->() const { return &**this; }
-        reference operator[](difference_type n) const { return *(*this + n); }
-        const_iterator& operator++() {
-            ++index_;
-            if (++offset_ == list_->blocks_[block_]->size()) {
-                ++block_;
-                offset_ = 0;
-            }
-            return *this;
-        }
+        HistoryPoint operator*() const { return (*points_)[offset_]; }
+        HistoryPoint operator[](difference_type n) const { return *(*this + n); }
+        const_iterator& operator++();
         const_iterator operator++(int) {
             const_iterator was = *this;
             ++*this;
@@ -76,13 +84,14 @@ public:
 
     private:
         friend class HistoryPointList;
-        const_iterator(const HistoryPointList* list, std::size_t index, std::size_t block, std::size_t offset)
-            : list_(list), index_(index), block_(block), offset_(offset) {}
+        const_iterator(const HistoryPointList* list, std::size_t index, std::size_t block, std::size_t offset);
 
         const HistoryPointList* list_ = nullptr;
         std::size_t index_ = 0;
         std::size_t block_ = 0;
         std::size_t offset_ = 0;
+        // The current block's points, unpacked once for all its steps.
+        std::shared_ptr<const std::vector<HistoryPoint>> points_;
     };
     using iterator = const_iterator;
     using value_type = HistoryPoint;
@@ -93,11 +102,23 @@ public:
 
     std::size_t size() const { return ends_.empty() ? 0 : ends_.back(); }
     bool empty() const { return ends_.empty(); }
-    const HistoryPoint& operator[](std::size_t index) const;
-    const HistoryPoint& front() const { return blocks_.front()->front(); }
-    const HistoryPoint& back() const { return blocks_.back()->back(); }
+    HistoryPoint operator[](std::size_t index) const;
+    HistoryPoint front() const { return (*this)[0]; }
+    HistoryPoint back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return at(0); }
     const_iterator end() const { return at(size()); }
+
+    // Searches of a list in time order that unpack only the block they end in.
+    // The index of the first point later than `t`.
+    std::size_t firstAfter(Date t) const;
+    // The index of the first point not earlier than `t`.
+    std::size_t firstNotBefore(Date t) const;
+    // The first point without a span, and its time; none when there is none.
+    struct Found {
+        std::size_t index;
+        Date time;
+    };
+    std::optional<Found> firstWithoutSpan() const;
 
     // Changes the point at `index` in place.
     void update(std::size_t index, const std::function<void(HistoryPoint&)>& change);
@@ -109,11 +130,15 @@ public:
 
     // How many blocks hold the points (what a copy of the list costs).
     std::size_t blockCount() const { return blocks_.size(); }
+    // Whether the point at `index` is held in one block with `other`'s.
+    bool sharesPointWith(const HistoryPointList& other, std::size_t index) const;
+    // The bytes the points take in memory.
+    std::size_t storedBytes() const;
 
     friend bool operator==(const HistoryPointList& a, const HistoryPointList& b);
 
 private:
-    using Block = std::vector<HistoryPoint>;
+    using BlockPointer = std::shared_ptr<Block>;
 
     struct Place {
         std::size_t block;
@@ -125,17 +150,24 @@ private:
         return const_iterator(this, index, place.block, place.offset);
     }
     std::size_t blockStart(std::size_t block) const { return block == 0 ? 0 : ends_[block - 1]; }
-    // The block, copied first when another list shares it.
-    Block& writable(std::size_t block);
+    std::size_t blockLength(std::size_t block) const { return ends_[block] - blockStart(block); }
+    // The block's points unpacked, as they are or freshly read out.
+    std::shared_ptr<const std::vector<HistoryPoint>> unpacked(std::size_t block) const;
+    // The block's points to change, copied or unpacked first when needed.
+    std::vector<HistoryPoint>& writable(std::size_t block);
     void append(HistoryPoint point);
     // Joins the block with its successor when both fit in one.
     void joinWithNext(std::size_t block);
     void joinLastToPrevious();
+    // Packs the blocks written longest ago beyond the few kept unpacked.
+    void packColdBlocks();
     void recount();
 
-    std::vector<std::shared_ptr<Block>> blocks_;
+    std::vector<BlockPointer> blocks_;
     // ends_[i]: the number of points in blocks 0...i.
     std::vector<std::size_t> ends_;
+    // Orders the writes, so the blocks written longest ago are packed first.
+    std::uint64_t writes_ = 0;
 };
 
 }  // namespace vintrel

@@ -21,11 +21,6 @@ std::optional<double> finiteOrAbsent(double value) {
     return value;
 }
 
-// The index of the first point later than `t`.
-std::size_t pointsAfter(const HistoryPointList& points, Date t) {
-    return std::upper_bound(points.begin(), points.end(), t, [](Date x, const HistoryPoint& p) { return x < p.time; }).index();
-}
-
 }  // namespace
 
 void MacHistory::Mean::add(std::optional<double> v) {
@@ -170,9 +165,9 @@ void MacHistory::cover(double seconds, bool online, Date bucket) {
     if (latest && !(*latest < bucket)) {
         // A bucket in the past: book into the closed point that holds it, or
         // into a new point without figures, placed in time order.
-        const std::size_t after = pointsAfter(points_, bucket);
+        const std::size_t after = points_.firstAfter(bucket);
         if (after > 0) {
-            const HistoryPoint& holder = points_[after - 1];
+            const HistoryPoint holder = points_[after - 1];
             if (holder.time.adding(holder.duration()) > bucket) {
                 points_.update(after - 1, [&](HistoryPoint& p) { p.cover(seconds, online); });
                 return;
@@ -194,42 +189,48 @@ bool MacHistory::closeOpenPoint() {
     open_.reset();
     // Normally the newest point; a clock that stepped back can make it an
     // older one, which still belongs in time order.
-    points_.insert(pointsAfter(points_, point.time), std::move(point));
+    points_.insert(points_.firstAfter(point.time), std::move(point));
     return true;
 }
 
 void MacHistory::prune(Date now) {
-    const Date oldest = now.adding(-retention);
-    const auto firstKept = std::find_if(points_.begin(), points_.end(), [&](const HistoryPoint& p) { return !(p.time < oldest); });
-    points_.erase(0, firstKept.index());
+    points_.erase(0, points_.firstNotBefore(now.adding(-retention)));
     compact(now.adding(-detailedRetention));
 }
 
 void MacHistory::compact(Date before) {
     const Date cut = bucketStart(before, compactInterval);
-    const auto runStart = std::find_if(points_.begin(), points_.end(), [](const HistoryPoint& p) { return !p.span; });
-    if (runStart == points_.end() || !(runStart->time < cut)) return;
-    const auto runEnd = std::find_if(runStart, points_.end(), [&](const HistoryPoint& p) { return !(p.time < cut); });
-
+    // Found without walking (or unpacking) the month of points before the
+    // run, which runs up to the first point at or after the cut.
+    const auto first = points_.firstWithoutSpan();
+    if (!first || !(first->time < cut)) return;
+    const std::size_t runStart = first->index;
+    auto it = points_.begin() + static_cast<std::ptrdiff_t>(runStart);
     std::vector<HistoryPoint> merged;
     std::vector<HistoryPoint> group;
     Date groupBucket;
-    for (auto it = runStart; it != runEnd; ++it) {
-        const Date bucket = bucketStart(it->time, compactInterval);
+    for (; it != points_.end(); ++it) {
+        HistoryPoint point = *it;
+        if (!(point.time < cut)) break;
+        const Date bucket = bucketStart(point.time, compactInterval);
         if (!group.empty() && bucket != groupBucket) {
             merged.push_back(merge(group, groupBucket, compactInterval));
             group.clear();
         }
         groupBucket = bucket;
-        group.push_back(*it);
+        group.push_back(std::move(point));
     }
-    if (!group.empty()) merged.push_back(merge(group, groupBucket, compactInterval));
+    if (group.empty()) return;
+    merged.push_back(merge(group, groupBucket, compactInterval));
+    const std::size_t runEnd = it.index();
+    // Let go of the block it holds, so the changes below need not copy it.
+    it = {};
 
     // In place: the merged points take the run's first slots and only the
     // rest of the run is erased.
-    std::size_t slot = runStart.index();
+    std::size_t slot = runStart;
     for (auto& point : merged) points_.update(slot++, [&](HistoryPoint& p) { p = std::move(point); });
-    points_.erase(slot, runEnd.index());
+    points_.erase(slot, runEnd);
 }
 
 HistoryPoint MacHistory::merge(const std::vector<HistoryPoint>& points, std::optional<Date> time, std::optional<double> span) {
@@ -284,9 +285,7 @@ void MacHistory::adoptEarlier(const MacHistory& earlier, Date now) {
     HistoryPointList merged = earlier.points_;
     if (first) {
         const Date cut = bucketStart(*first, pointInterval);
-        const auto tail = std::lower_bound(merged.begin(), merged.end(), cut,
-                                           [](const HistoryPoint& p, Date t) { return p.time < t; });
-        merged.erase(tail.index(), merged.size());
+        merged.erase(merged.firstNotBefore(cut), merged.size());
     }
     if (merged.empty()) return;
     for (const HistoryPoint& point : points_) merged.push_back(point);

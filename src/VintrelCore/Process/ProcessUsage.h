@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -42,5 +43,13 @@ void to_json(nlohmann::json& json, const ProcessUsage& usage);
 void from_json(const nlohmann::json& json, ProcessUsage& usage);
 void to_json(nlohmann::json& json, const ProcessUsageSnapshot& snapshot);
 void from_json(const nlohmann::json& json, ProcessUsageSnapshot& snapshot);
+
+// A reply lists every process of a Mac: it is read straight from the text,
+// with the same outcome as the general reader (which the second reads with).
+template <class T>
+T decodeJson(std::string_view text);
+template <>
+ProcessUsageSnapshot decodeJson<ProcessUsageSnapshot>(std::string_view text);
+ProcessUsageSnapshot decodeProcessUsageGenerally(std::string_view text);
 
 }  // namespace vintrel

@@ -102,6 +102,8 @@ public:
 
     static constexpr double tickInterval = 5;
     static constexpr double historySaveInterval = 60;
+    // A history is written in one save round out of this many.
+    static constexpr std::uint64_t historyWriteRounds = 10;
     static constexpr double networkSettleDelay = 1;
     static constexpr double probeInterval = 120;
     static constexpr double nearbyMoveInterval = 60;
@@ -319,6 +321,7 @@ private:
     // Hands the history to the saver, unless its file has not been read yet:
     // an empty history would replace thirty days of points.
     void saveHistory(const Bytes& macID, const MacSession& session);
+    void saveHistoriesInTurn();
     // Sessions made in one go announce themselves once, at the end.
     void beginSessionBatch() { ++sessionBatch_; }
     void endSessionBatch();
@@ -404,6 +407,11 @@ private:
     std::deque<HistoryLoader::Result> arrivedHistories_;
     // Macs dropped during this run, and whether their file went with them.
     std::map<Bytes, bool> droppedSessions_;
+    // The save round in which each Mac's history is written, handed out in
+    // turn so every round writes as many.
+    std::map<Bytes, std::uint64_t> historyWriteSlots_;
+    std::uint64_t nextHistoryWriteSlot_ = 0;
+    std::uint64_t historySaveRound_ = 0;
     int sessionBatch_ = 0;
     bool sessionsPending_ = false;
 

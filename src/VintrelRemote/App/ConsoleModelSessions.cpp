@@ -237,6 +237,13 @@ void ConsoleModel::nearbyChangedFrom(const std::vector<NearbyMac>& previous) {
 void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
     if (const auto found = sessions_.find(macID); found != sessions_.end()) {
         found->second->disconnect(false);
+        // A history that stays (sign-out keeps the files) is written as it
+        // is now: its turn among the paced saves would never come.
+        if (!deletingHistory) {
+            const Date at = now();
+            found->second->updateHistory([&](MacHistory& history) { history.stopWatching(at); });
+            saveHistory(macID, *found->second);
+        }
         std::unique_ptr<MacSession> gone = std::move(found->second);
         sessions_.erase(found);
         sessionViews_.erase(macID);
@@ -246,6 +253,7 @@ void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
     }
     // A late history of this Mac is dropped when it arrives.
     historyTickets_.erase(macID);
+    historyWriteSlots_.erase(macID);
     droppedSessions_[macID] = deletingHistory;
     if (deletingHistory) saver_.forget(macID);
 }

@@ -26,10 +26,26 @@ void ConsoleModel::tick() {
     evaluateAlerts(at);
     if (savingHistories) {
         lastHistorySave_ = at;
+        saveHistoriesInTurn();
+    }
+}
+
+// Rewriting every Mac's whole month each minute for the few points it
+// gained wore a laptop's disk out within months at a thousand Macs. A history
+// whose only news is new points waits for its turn instead: one save round in
+// `historyWriteRounds` per Mac, the fleet spread evenly over the rounds. What
+// it waits with is at most that many minutes of points, all written at quit,
+// sign-out and removal like any other; the file meanwhile holds everything
+// older, and a load expires and compacts exactly as recording does.
+void ConsoleModel::saveHistoriesInTurn() {
+    const std::uint64_t round = historySaveRound_++ % historyWriteRounds;
+    for (const auto& [id, watched] : sessions_) {
+        auto [slot, added] = historyWriteSlots_.try_emplace(id, nextHistoryWriteSlot_);
+        if (added) nextHistoryWriteSlot_ = (nextHistoryWriteSlot_ + 1) % historyWriteRounds;
         // Written on the saver's thread: encoding and writing a large fleet's
         // histories would stall the window. A snapshot shares the history's
         // points, so handing it over copies none of them.
-        for (const auto& [id, watched] : sessions_) saveHistory(id, *watched);
+        if (slot->second == round) saveHistory(id, *watched);
     }
 }
 

@@ -16,15 +16,30 @@ HistorySaver::~HistorySaver() {
 void HistorySaver::save(const Bytes& macID, MacHistory snapshot) {
     {
         std::lock_guard lock(mutex_);
+        if (const auto waiting = waitingSaves_.find(macID); waiting != waitingSaves_.end()) {
+            // The older snapshot is freed here, on the caller's thread: it
+            // shares nearly all its blocks with the newer one.
+            waiting->second->snapshot = std::move(snapshot);
+            return;
+        }
         jobs_.push_back(Job{macID, generations_[macID], std::move(snapshot)});
+        waitingSaves_[macID] = &jobs_.back();
     }
     wake_.notify_one();
+}
+
+std::size_t HistorySaver::waiting() {
+    std::lock_guard lock(mutex_);
+    return jobs_.size();
 }
 
 void HistorySaver::forget(const Bytes& macID) {
     {
         std::lock_guard lock(mutex_);
         const std::uint64_t generation = ++generations_[macID];
+        // A save still waiting is stale now; one handed in later goes after
+        // the deletion.
+        waitingSaves_.erase(macID);
         jobs_.push_back(Job{macID, generation, std::nullopt});
     }
     wake_.notify_one();
@@ -42,6 +57,10 @@ void HistorySaver::run() {
         if (jobs_.empty()) {
             if (stopping_) return;
             continue;
+        }
+        if (const auto waiting = waitingSaves_.find(jobs_.front().macID);
+            waiting != waitingSaves_.end() && waiting->second == &jobs_.front()) {
+            waitingSaves_.erase(waiting);
         }
         Job job = std::move(jobs_.front());
         jobs_.pop_front();

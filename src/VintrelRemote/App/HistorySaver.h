@@ -15,9 +15,11 @@ namespace vintrel {
 
 // Writes the Macs' histories on one worker thread, so that saving a large
 // fleet never stalls the window. Jobs run one after another in the order
-// they were handed in, so saves of one Mac never overtake each other.
-// Forgetting a Mac drops its saves still waiting and deletes its file after
-// any save already running, so a removed Mac is never written back.
+// they were handed in, so saves of one Mac never overtake each other. A Mac
+// has at most one save waiting: a newer snapshot takes the place of the one
+// not yet written, so a disk slower than the minute's saves never lets the
+// queue grow. Forgetting a Mac drops its saves still waiting and deletes its
+// file after any save already running, so a removed Mac is never written back.
 class HistorySaver {
 public:
     explicit HistorySaver(HistoryStore store);
@@ -28,8 +30,11 @@ public:
 
     const HistoryStore& store() const { return store_; }
 
-    // Saves this snapshot; a write error is ignored (the next save tries again).
+    // Saves this snapshot, in place of the Mac's save still waiting; a write
+    // error is ignored (the next save tries again).
     void save(const Bytes& macID, MacHistory snapshot);
+    // How many jobs wait (not counting one being written).
+    std::size_t waiting();
     // Drops the Mac's waiting saves and deletes its file, in turn.
     void forget(const Bytes& macID);
     // Waits until every job handed in so far is done (at quit).
@@ -49,6 +54,9 @@ private:
     std::condition_variable idle_;
     std::deque<Job> jobs_;
     std::map<Bytes, std::uint64_t> generations_;  // bumped by forget()
+    // Each Mac's save not yet started; a deque keeps its elements in place
+    // while others join at the back or leave at the front.
+    std::map<Bytes, Job*> waitingSaves_;
     bool busy_ = false;
     bool stopping_ = false;
     std::thread worker_;

@@ -80,13 +80,13 @@ TEST(HistoryPointList, ACopyOfAFullHistoryIsAFewBlocks) {
     const HistoryPointList list(numberedPoints(0, 11'231));
     const HistoryPointList copy = list;  // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(copy.blockCount(), (11'231 + HistoryPointList::blockSize - 1) / HistoryPointList::blockSize);
-    EXPECT_EQ(&copy[5000], &list[5000]) << "the copy shares the points";
+    EXPECT_TRUE(copy.sharesPointWith(list, 5000)) << "the copy shares the points";
     EXPECT_EQ(copy, list);
 
     // Points that join a shared list leave its blocks alone.
     HistoryPointList grown = list;
     for (int i = 0; i < 3; ++i) grown.push_back(numbered(11'231 + i));
-    EXPECT_EQ(&grown[11'230], &list[11'230]);
+    EXPECT_TRUE(grown.sharesPointWith(list, 11'230));
     EXPECT_EQ(grown.size(), 11'234u);
     EXPECT_EQ(list.size(), 11'231u);
 }

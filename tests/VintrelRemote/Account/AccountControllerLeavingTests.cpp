@@ -47,7 +47,8 @@ protected:
         ASSERT_TRUE(h.startBoth());
         ASSERT_TRUE(h.signInReady(user.id));
         h.model->setRoute(Route::mac(claimed.id()));
-        h.runFor(70);
+        // Every history has had its turn to be saved.
+        h.runFor(ConsoleModel::historySaveInterval * ConsoleModel::historyWriteRounds + 10);
         ASSERT_TRUE(historyExists(h, claimed));
         ASSERT_TRUE(h.settled());
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -57,6 +58,39 @@ TEST(HistorySaver, WritesEachSnapshotAsItWasHandedIn) {
     saver.waitUntilIdle();
     for (const auto& [mac, text] : expected) EXPECT_EQ(fileText(store.path(mac)), text);
     EXPECT_NE(expected.front().second, expected.back().second);
+}
+
+// A disk slower than the saves handed in never lets the queue grow: each
+// Mac keeps one save waiting, its newest, and that is what ends up written.
+TEST(HistorySaver, KeepsOneWaitingSaveAMacTheNewest) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const HistoryStore store(folder.path().toStdString());
+    HistorySaver saver(store);
+    MacHistory history = monthOfHistory();
+    const std::vector<Bytes> macs = {Bytes(32, 1), Bytes(32, 2), Bytes(32, 3)};
+    std::size_t mostWaiting = 0;
+    Date t = noon;
+    for (int round = 0; round < 60; ++round) {
+        history.record(HistorySample{.time = t, .cpu = round / 60.0}, t.adding(30));
+        t = t.adding(30);
+        for (const Bytes& mac : macs) saver.save(mac, history.snapshot());
+        mostWaiting = std::max(mostWaiting, saver.waiting());
+    }
+    EXPECT_LE(mostWaiting, macs.size());
+    saver.waitUntilIdle();
+    for (const Bytes& mac : macs) EXPECT_EQ(fileText(store.path(mac)), historyFile::encode(history));
+
+    // Forgetting drops the waiting save; a save handed in after goes after
+    // the deletion.
+    saver.save(macs[0], history.snapshot());
+    saver.forget(macs[0]);
+    saver.save(macs[1], history.snapshot());
+    saver.waitUntilIdle();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(store.path(macs[0]))));
+    saver.save(macs[0], history.snapshot());
+    saver.waitUntilIdle();
+    EXPECT_EQ(fileText(store.path(macs[0])), historyFile::encode(history));
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST(ConsoleAccount, DroppingTheAccountsMacsRemovesThemAndOptionallyTheirHistori
         AccountHarness h;
         ASSERT_TRUE(h.start());
         h.model->setRoute(Route::mac(h.claimed.id()));
-        h.runFor(70);  // the histories are saved once
+        // Every history has had its turn to be saved.
+        h.runFor(ConsoleModel::historySaveInterval * ConsoleModel::historyWriteRounds + 10);
         ASSERT_TRUE(historyFileExists(h, h.claimed));
         h.model->dropAccountMacs(std::nullopt, keepingHistories);
         EXPECT_EQ(h.model->paired().macs(), std::vector<PairedMac>{*h.model->paired().mac(h.local.id())});

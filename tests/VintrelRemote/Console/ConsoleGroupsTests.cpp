@@ -122,7 +122,8 @@ TEST(ConsoleGroups, RemovingAMacRemovesEverythingStoredAboutIt) {
     ASSERT_TRUE(h.start());
     ASSERT_FALSE(h.model->createGroup("Home", {h.c.id(), h.a.id()}));
     h.model->setRoute(Route::mac(h.c.id()));
-    h.runFor(130);  // an offline alert for Attic, and the histories saved
+    // An offline alert for Attic, and every history has had its turn to be saved.
+    h.runFor(ConsoleModel::historySaveInterval * ConsoleModel::historyWriteRounds + 10);
     ASSERT_EQ(h.model->alerts().size(), 1u);
     h.model->waitForHistorySaves();
     const QString historyPath = QString::fromStdString(HistoryStore(h.dataFolder() + "/History").path(h.c.id()));

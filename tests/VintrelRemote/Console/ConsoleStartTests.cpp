@@ -99,9 +99,10 @@ TEST(ConsoleStart, TicksRecordOfflineTimeRaiseOneNotificationAndSaveHistories) {
     h.runFor(50);
     h.model->waitForHistorySaves();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(historyFile))) << "no save before a minute has passed";
-    h.runFor(15);
+    // Saved in its turn: at one of the minutes' saves, a tenth of the fleet each.
+    h.runFor(15 + ConsoleModel::historySaveInterval * (ConsoleModel::historyWriteRounds - 1));
     h.model->waitForHistorySaves();
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(historyFile))) << "saved at the tick past the minute";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(historyFile))) << "saved in its turn";
     EXPECT_FALSE(offline.history().allPoints().empty());
     EXPECT_GT(offline.history().allPoints().back().offlineSeconds.value_or(0), 0.0) << "offline time is recorded";
 
