@@ -35,6 +35,9 @@ const Screen screens[] = {
     {"console-rail", "ConsoleShot.qml", {1240, 800}, "rail"},
     {"console-error", "ConsoleShot.qml", {1240, 800}, "error"},
     {"console-sheet", "ConsoleShot.qml", {1240, 800}, "sheet"},
+    {"overview-0", "OverviewShot.qml", {1240, 800}, "none"},
+    {"overview-3", "OverviewShot.qml", {1240, 800}, "three"},
+    {"overview-60", "OverviewShot.qml", {1240, 1400}, "sixty"},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {
@@ -57,6 +60,9 @@ bool render(QQuickView& view, const Screen& screen, const QString& path) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The demo fleet's clock stands at 09:40 UTC: the same greeting and sky
+    // wherever the pictures are made.
+    qputenv("TZ", "UTC");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
