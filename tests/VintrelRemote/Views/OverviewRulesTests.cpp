@@ -225,6 +225,15 @@ TEST(OverviewBackdrop, WashAndRingPulses) {
     }
 }
 
+TEST(OverviewBackdrop, BandFadesBelowItsUpperPart) {
+    // Below 360 points nothing shows; at 252 (0.7 of the height) half.
+    EXPECT_DOUBLE_EQ(SkyFrames::bandAlpha(0), 1);
+    EXPECT_DOUBLE_EQ(SkyFrames::bandAlpha(144), 1);
+    EXPECT_DOUBLE_EQ(SkyFrames::bandAlpha(252), 0.5);
+    EXPECT_DOUBLE_EQ(SkyFrames::bandAlpha(360), 0);
+    EXPECT_DOUBLE_EQ(SkyFrames::bandAlpha(400), 0);
+}
+
 TEST(OverviewBackdrop, FadesEaseInAndOut) {
     EXPECT_DOUBLE_EQ(SkyFrames::fadeProgress(0, 2), 0);
     EXPECT_DOUBLE_EQ(SkyFrames::fadeProgress(1, 2), 0.5);

@@ -18,7 +18,7 @@ Item {
     implicitHeight: capsule.height
 
     HealthRings {
-        objectName: "rings"
+        objectName: "healthRings"
         visible: pill.look.hasRings ?? false
         x: -marginX
         y: -marginY

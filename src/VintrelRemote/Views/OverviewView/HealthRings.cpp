@@ -3,14 +3,10 @@
 #include <QPainter>
 
 #include "SkyFrames.h"
-#include "VintrelLive/Clock.h"
 
 namespace vintrel {
 
-HealthRings::HealthRings(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAcceptedMouseButtons(Qt::NoButton);
-    frames_.setInterval(50);
-    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
+HealthRings::HealthRings(QQuickItem* parent) : MotionItem(parent) {
     connect(this, &HealthRings::changed, this, [this] { update(); });
 }
 
@@ -20,32 +16,10 @@ void HealthRings::setColor(const QColor& color) {
     emit changed();
 }
 
-void HealthRings::setReduceMotion(bool reduce) {
-    if (reduce == reduceMotion_) return;
-    reduceMotion_ = reduce;
-    restartFrames();
-    emit changed();
-}
-
-void HealthRings::setWindowActive(bool active) {
-    if (active == windowActive_) return;
-    windowActive_ = active;
-    restartFrames();
-    emit changed();
-}
-
-void HealthRings::restartFrames() {
-    if (animating()) {
-        frames_.start();
-    } else {
-        frames_.stop();
-    }
-}
-
 void HealthRings::paint(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    const double t = Clock::system().now().secondsSince2001;
+    const double t = frameTime();
     constexpr double line = 1.5;
     for (int ring = 1; ring <= 3; ++ring) {
         // Stroked inside the capsule: the pen's middle runs half a line in.

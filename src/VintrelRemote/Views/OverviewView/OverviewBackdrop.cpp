@@ -1,13 +1,13 @@
 #include "OverviewBackdrop.h"
 
 #include <cmath>
+#include <functional>
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
 
 #include "SkyFrames.h"
-#include "VintrelLive/Clock.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 
 namespace vintrel {
@@ -41,8 +41,6 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
-double frameTime() { return Clock::system().now().secondsSince2001; }
-
 // A change made before the item is first shown is no change: nothing fades in.
 template <class Value>
 bool settle(Value& current, Value& previous, Value next, bool& set) {
@@ -61,13 +59,7 @@ double OverviewBackdrop::Fade::progress() const {
     return SkyFrames::fadeProgress(static_cast<double>(started.elapsed()) / 1000, seconds);
 }
 
-OverviewBackdrop::OverviewBackdrop(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAcceptedMouseButtons(Qt::NoButton);
-    frames_.setInterval(50);
-    connect(&frames_, &QTimer::timeout, this, [this] {
-        update();
-        restartFrames();
-    });
+OverviewBackdrop::OverviewBackdrop(QQuickItem* parent) : MotionItem(parent) {
     connect(this, &OverviewBackdrop::changed, this, [this] { update(); });
     connect(Theme::shared(), &Theme::paletteChanged, this, [this] { update(); });
 }
@@ -98,95 +90,96 @@ void OverviewBackdrop::setHealth(const QString& health) {
     emit changed();
 }
 
-void OverviewBackdrop::setReduceMotion(bool reduce) {
-    if (reduce == reduceMotion_) return;
-    reduceMotion_ = reduce;
-    restartFrames();
-    emit changed();
-}
-
-void OverviewBackdrop::setWindowActive(bool active) {
-    if (active == windowActive_) return;
-    windowActive_ = active;
-    restartFrames();
-    emit changed();
-}
-
-// Frames are asked for only while something moves: the motion itself, or a fade.
-void OverviewBackdrop::restartFrames() {
-    const bool moving = animating() || periodFade_.running() || healthFade_.running();
-    if (moving && !frames_.isActive()) frames_.start();
-    if (!moving) frames_.stop();
-}
-
-void OverviewBackdrop::paintSky(QPainter& painter, Greeting::Period period, bool dark, double w, double h) const {
-    const auto stops = SkyPalette::stops(period, dark);
-    QLinearGradient sky(QPointF(0, 0), QPointF(0, h));
-    for (std::size_t i = 0; i < stops.size(); ++i) {
-        sky.setColorAt(SkyFrames::stopLocations[i], withOpacity(skyColor(stops[i].role), stops[i].opacity));
+const QImage& OverviewBackdrop::stillLayer(const QString& key, QSize size, const std::function<void(QPainter&)>& draw) {
+    // Drawn and faded out once per size, appearance and palette; a frame only
+    // blends the layers.
+    const QString palette = Theme::shared()->colorTheme() + (Theme::shared()->dark() ? QStringLiteral(":dark") : QStringLiteral(":light"));
+    if (layersSize_ != size || layersPalette_ != palette) {
+        layers_.clear();
+        layersSize_ = size;
+        layersPalette_ = palette;
     }
-    painter.fillRect(QRectF(0, 0, w, h), sky);
+    if (const auto found = layers_.find(key); found != layers_.end()) return found->second;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    // The band fades out below its upper part (composition, not a shader:
+    // the software renderer runs none).
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QLinearGradient fade(QPointF(0, 0), QPointF(0, SkyFrames::bandHeight));
+    fade.setColorAt(0, Qt::black);
+    fade.setColorAt(SkyFrames::solidFraction, Qt::black);
+    fade.setColorAt(1, Qt::transparent);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), fade);
+    painter.end();
+    return layers_.emplace(key, std::move(image)).first->second;
+}
+
+void OverviewBackdrop::paintSky(QPainter& painter, Greeting::Period period, bool dark, QSize size) {
+    const double w = size.width();
+    const QImage& sky = stillLayer(QStringLiteral("sky:") + QLatin1String(periodNames[static_cast<int>(period)]), size,
+                                   [&](QPainter& layer) {
+        const auto stops = SkyPalette::stops(period, dark);
+        QLinearGradient gradient(QPointF(0, 0), QPointF(0, SkyFrames::bandHeight));
+        for (std::size_t i = 0; i < stops.size(); ++i) {
+            gradient.setColorAt(SkyFrames::stopLocations[i], withOpacity(skyColor(stops[i].role), stops[i].opacity));
+        }
+        layer.fillRect(QRectF(0, 0, w, SkyFrames::bandHeight), gradient);
+    });
+    painter.drawImage(QPointF(0, 0), sky);
     if (period != Greeting::Period::lateNight) return;
     const QColor starColor = dark ? QColor(Qt::white) : Theme::shared()->color(PaletteRole::accent);
     const double t = frameTime();
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < SkyFrames::starCount; ++i) {
         const SkyFrames::Star star = SkyFrames::star(i, w, t, animating());
-        painter.setBrush(withOpacity(starColor, star.alpha));
+        const double faded = star.alpha * SkyFrames::bandAlpha(star.y + star.diameter / 2);
+        painter.setBrush(withOpacity(starColor, faded));
         painter.drawEllipse(QRectF(star.x, star.y, star.diameter, star.diameter));
     }
 }
 
-void OverviewBackdrop::paintWash(QPainter& painter, FleetHealth health, bool dark, double t, double w, double h) const {
+void OverviewBackdrop::paintWash(QPainter& painter, FleetHealth health, bool dark, double t, QSize size) {
     if (health == FleetHealth::none) return;
-    const QColor color = Theme::shared()->color(health == FleetHealth::healthy ? PaletteRole::accent : PaletteRole::warning);
-    QRadialGradient wash(QPointF(SkyFrames::washCentreX * w, SkyFrames::washCentreY * h), SkyFrames::washRadius);
-    wash.setColorAt(0, color);
-    wash.setColorAt(1, withOpacity(color, 0));
+    const QImage& wash = stillLayer(QLatin1String(healthNames[static_cast<int>(health)]), size, [&](QPainter& layer) {
+        const QColor color =
+            Theme::shared()->color(health == FleetHealth::healthy ? PaletteRole::accent : PaletteRole::warning);
+        QRadialGradient glow(QPointF(SkyFrames::washCentreX * size.width(), SkyFrames::washCentreY * SkyFrames::bandHeight),
+                             SkyFrames::washRadius);
+        glow.setColorAt(0, color);
+        glow.setColorAt(1, withOpacity(color, 0));
+        layer.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), glow);
+    });
     const double opacity = painter.opacity();
     painter.setOpacity(opacity * SkyFrames::washOpacity(t, animating(), dark));
-    painter.fillRect(QRectF(0, 0, w, h), wash);
+    painter.drawImage(QPointF(0, 0), wash);
     painter.setOpacity(opacity);
 }
 
 void OverviewBackdrop::paint(QPainter* painter) {
-    const double w = width();
     const double h = std::min(height(), SkyFrames::bandHeight);
-    const QSize size(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+    const QSize size(static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(h)));
     if (size.isEmpty()) return;
     const bool dark = Theme::shared()->dark();
     const double t = frameTime();
-
-    QImage band(size, QImage::Format_ARGB32_Premultiplied);
-    band.fill(Qt::transparent);
-    QPainter layer(&band);
-    layer.setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::Antialiasing);
     const double periodShown = periodFade_.progress();
     if (periodShown < 1) {
-        layer.setOpacity(1 - periodShown);
-        paintSky(layer, previousPeriod_, dark, w, SkyFrames::bandHeight);
+        painter->setOpacity(1 - periodShown);
+        paintSky(*painter, previousPeriod_, dark, size);
     }
-    layer.setOpacity(periodShown);
-    paintSky(layer, period_, dark, w, SkyFrames::bandHeight);
+    painter->setOpacity(periodShown);
+    paintSky(*painter, period_, dark, size);
     const double healthShown = healthFade_.progress();
     if (healthShown < 1) {
-        layer.setOpacity(1 - healthShown);
-        paintWash(layer, previousHealth_, dark, t, w, SkyFrames::bandHeight);
+        painter->setOpacity(1 - healthShown);
+        paintWash(*painter, previousHealth_, dark, t, size);
     }
-    layer.setOpacity(healthShown);
-    paintWash(layer, health_, dark, t, w, SkyFrames::bandHeight);
-
-    // The band fades out below its upper part (composition, not a shader:
-    // the software renderer runs none).
-    layer.setOpacity(1);
-    layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    QLinearGradient fade(QPointF(0, 0), QPointF(0, SkyFrames::bandHeight));
-    fade.setColorAt(0, Qt::black);
-    fade.setColorAt(SkyFrames::solidFraction, Qt::black);
-    fade.setColorAt(1, Qt::transparent);
-    layer.fillRect(QRectF(0, 0, w, h), fade);
-    layer.end();
-    painter->drawImage(QPointF(0, 0), band);
+    painter->setOpacity(healthShown);
+    paintWash(*painter, health_, dark, t, size);
+    painter->setOpacity(1);
 }
 
 }  // namespace vintrel

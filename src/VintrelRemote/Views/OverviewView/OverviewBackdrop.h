@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QQuickPaintedItem>
+#include <QImage>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <map>
+
+#include "MotionItem.h"
 
 #include "RemoteConsoleKit/Fleet/Greeting.h"
 
@@ -15,16 +19,13 @@ namespace vintrel {
 // the upper right corner tinted by the fleet's health, faded out towards the
 // bottom. Continuous motion runs while motion is not reduced and the window
 // is active; the cross-fades after a change of period or health always run.
-class OverviewBackdrop : public QQuickPaintedItem {
+class OverviewBackdrop : public MotionItem {
     Q_OBJECT
     QML_ELEMENT
     // "morning", "afternoon", "evening" or "lateNight"
     Q_PROPERTY(QString period READ period WRITE setPeriod NOTIFY changed)
     // "none", "healthy" or "attention"
     Q_PROPERTY(QString health READ health WRITE setHealth NOTIFY changed)
-    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY changed)
-    Q_PROPERTY(bool windowActive READ windowActive WRITE setWindowActive NOTIFY changed)
-    Q_PROPERTY(bool animating READ animating NOTIFY changed)
 public:
     explicit OverviewBackdrop(QQuickItem* parent = nullptr);
 
@@ -32,14 +33,12 @@ public:
     void setPeriod(const QString& period);
     QString health() const;
     void setHealth(const QString& health);
-    bool reduceMotion() const { return reduceMotion_; }
-    void setReduceMotion(bool reduce);
-    bool windowActive() const { return windowActive_; }
-    void setWindowActive(bool active);
-    bool animating() const { return !reduceMotion_ && windowActive_; }
     Q_SIGNAL void changed();
 
     void paint(QPainter* painter) override;
+
+protected:
+    bool fading() const override { return periodFade_.running() || healthFade_.running(); }
 
 private:
     struct Fade {
@@ -48,11 +47,10 @@ private:
         double progress() const;
         bool running() const { return progress() < 1; }
     };
-    void restartFrames();
-    void paintSky(QPainter& painter, Greeting::Period period, bool dark, double w, double h) const;
-    void paintWash(QPainter& painter, FleetHealth health, bool dark, double t, double w, double h) const;
+    const QImage& stillLayer(const QString& key, QSize size, const std::function<void(QPainter&)>& draw);
+    void paintSky(QPainter& painter, Greeting::Period period, bool dark, QSize size);
+    void paintWash(QPainter& painter, FleetHealth health, bool dark, double t, QSize size);
 
-    QTimer frames_;
     Greeting::Period period_ = Greeting::Period::morning;
     Greeting::Period previousPeriod_ = Greeting::Period::morning;
     FleetHealth health_ = FleetHealth::none;
@@ -61,8 +59,9 @@ private:
     Fade healthFade_;
     bool periodSet_ = false;
     bool healthSet_ = false;
-    bool reduceMotion_ = false;
-    bool windowActive_ = false;
+    std::map<QString, QImage> layers_;
+    QSize layersSize_;
+    QString layersPalette_;
 };
 
 }  // namespace vintrel

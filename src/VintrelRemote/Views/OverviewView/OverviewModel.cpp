@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <utility>
+
 #include "MacCardModel.h"
 #include "OverviewRules.h"
 #include "RemoteConsoleKit/Fleet/FleetSummary.h"
@@ -140,6 +142,7 @@ void OverviewModel::setConsole(ConsoleModel* console) {
     if (console_) disconnect(console_, nullptr, this, nullptr);
     console_ = console;
     watch();
+    rowsStale_ = true;
     rebuildSoon_.runNow();
     schedulePageClock();
     emit consoleChanged();
@@ -156,40 +159,47 @@ void OverviewModel::setPendingJoins(int count) {
     if (count == pendingJoins_) return;
     pendingJoins_ = count;
     emit pendingJoinsChanged();
-    rebuildSoon_.request();
+    rowsChanged();
 }
 
 void OverviewModel::setContentWidth(double width) {
     if (width == contentWidth_) return;
     contentWidth_ = width;
     emit contentWidthChanged();
-    rebuildSoon_.request();
+    rowsChanged();
 }
 
 void OverviewModel::watch() {
     if (!console_) return;
     for (auto signal : {&ConsoleModel::pairedChanged, &ConsoleModel::groupsChanged, &ConsoleModel::alertsChanged,
                         &ConsoleModel::nearbyChanged}) {
-        connect(console_, signal, this, [this] { rebuildSoon_.request(); });
+        connect(console_, signal, this, &OverviewModel::rowsChanged);
     }
     connect(console_, &ConsoleModel::sessionsChanged, this, [this] {
         watchSessions();
-        rebuildSoon_.request();
+        rowsChanged();
     });
     watchSessions();
 }
 
 void OverviewModel::watchSessions() {
-    // The page reads statuses, vitals (the summary) and histories (the
-    // fleet trails); each card watches the rest of its own Mac.
+    // The page reads statuses (also the sections' counts), vitals (the
+    // summary) and histories (the fleet trails); each card watches the rest
+    // of its own Mac.
     for (const auto& [id, session] : console_->sessions()) {
-        for (auto signal : {&MacSession::statusChanged, &MacSession::vitalsChanged, &MacSession::historyChanged}) {
+        connect(session, &MacSession::statusChanged, this, &OverviewModel::rowsChanged, Qt::UniqueConnection);
+        for (auto signal : {&MacSession::vitalsChanged, &MacSession::historyChanged}) {
             connect(session, signal, this, &OverviewModel::sessionChanged, Qt::UniqueConnection);
         }
     }
 }
 
 void OverviewModel::sessionChanged() { rebuildSoon_.request(); }
+
+void OverviewModel::rowsChanged() {
+    rowsStale_ = true;
+    rebuildSoon_.request();
+}
 
 void OverviewModel::schedulePageClock() {
     if (pageClock_) pageClock_->cancel();
@@ -206,7 +216,9 @@ void OverviewModel::schedulePageClock() {
 void OverviewModel::rebuild() {
     if (!console_) return;
     QVariantMap page = buildPage();
-    rows_.replace(buildRows());
+    // Readings arrive by the thousand; only statuses, the lists and the width
+    // change the rows.
+    if (std::exchange(rowsStale_, false)) rows_.replace(buildRows());
     if (page == page_) return;
     page_ = std::move(page);
     emit pageChanged();

@@ -66,6 +66,7 @@ private:
     void watch();
     void watchSessions();
     void sessionChanged();
+    void rowsChanged();
     void schedulePageClock();
     void rebuild();
     QVariantMap buildPage();
@@ -77,6 +78,7 @@ private:
     double contentWidth_ = 0;
     QVariantMap page_;
     OverviewRows rows_;
+    bool rowsStale_ = true;
     OncePerTurn rebuildSoon_;
     std::shared_ptr<ScheduledCall> pageClock_;
 };

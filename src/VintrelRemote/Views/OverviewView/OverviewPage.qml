@@ -27,7 +27,7 @@ Item {
     }
 
     OverviewBackdrop {
-        objectName: "backdrop"
+        objectName: "overviewBackdrop"
         width: list.width
         height: 360
         y: list.originY - list.contentY - list.topMargin

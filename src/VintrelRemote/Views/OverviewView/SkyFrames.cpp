@@ -27,6 +27,12 @@ double ringOpacity(int ring, double t, bool animating) {
     return 0.6 / ring * pulse;
 }
 
+double bandAlpha(double y) {
+    const double solid = solidFraction * bandHeight;
+    if (!(y > solid)) return 1;
+    return std::clamp((bandHeight - y) / (bandHeight - solid), 0.0, 1.0);
+}
+
 double fadeProgress(double elapsed, double duration) {
     if (!(duration > 0) || !(elapsed < duration)) return 1;
     if (!(elapsed > 0)) return 0;

@@ -38,6 +38,9 @@ double washOpacity(double t, bool animating, bool dark);
 // Ring 1, 2 or 3: 0.6 / ring of a pulse between 0.55 and 1 every 5 s, each
 // ring 0.7 rad behind the one inside it; 0.82 of the level when still.
 double ringOpacity(int ring, double t, bool animating);
+// How much of the band shows at `y` points from its top: fully down to
+// `solidFraction` of its height, then fading to nothing at the bottom.
+double bandAlpha(double y);
 // An ease-in-out progress of a fade `elapsed` seconds into `duration`.
 double fadeProgress(double elapsed, double duration);
 
