@@ -36,6 +36,7 @@
 #include "Platform/Secrets/SecretServiceStore.h"
 #include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
 #include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/Views/OverviewView/OverviewModel.h"
 #include "VintrelRemote/Views/QmlModules.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
@@ -176,6 +177,13 @@ void Overview(benchmark::State& state) {
             if (frameStart >= 0) frames.push_back(static_cast<double>(clock.nsecsElapsed() - frameStart) / 1e6);
             frameStart = -1;
         });
+        // How often the page's figures were rebuilt and published.
+        int rebuilds = 0;
+        if (QQuickItem* page = itemNamed(window->contentItem(), QStringLiteral("overviewPage"))) {
+            if (auto* model = page->findChild<OverviewModel*>(QStringLiteral("overviewModel"))) {
+                QObject::connect(model, &OverviewModel::pageChanged, window, [&rebuilds] { ++rebuilds; });
+            }
+        }
         const double cpuBefore = mainThreadSeconds();
         const qint64 wallBefore = clock.nsecsElapsed();
         bench::turnFor(seconds);
@@ -192,6 +200,7 @@ void Overview(benchmark::State& state) {
         state.counters["max_frame_ms"] = frames.empty() ? 0.0 : frames.back();
         state.counters["frames_per_second"] = static_cast<double>(frames.size()) / wall;
         state.counters["macs_online"] = online();
+        state.counters["page_rebuilds_per_second"] = rebuilds / wall;
         state.counters["backdrop_animating"] = backdrop && backdrop->property("animating").toBool();
         state.SetIterationTime(wall);
 
