@@ -131,7 +131,8 @@ void OverviewBackdrop::paintSky(QPainter& painter, Greeting::Period period, bool
     painter.drawImage(QPointF(0, 0), sky);
     if (period != Greeting::Period::lateNight) return;
     const QColor starColor = dark ? QColor(Qt::white) : Theme::shared()->color(PaletteRole::accent);
-    const double t = frameTime();
+    // The stars move on at most 15 times a second, the wash at the frame rate.
+    const double t = std::floor(frameTime() * SkyFrames::starFrames) / SkyFrames::starFrames;
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < SkyFrames::starCount; ++i) {
         const SkyFrames::Star star = SkyFrames::star(i, w, t, animating());

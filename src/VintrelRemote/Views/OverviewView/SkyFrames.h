@@ -10,6 +10,7 @@ namespace vintrel::SkyFrames {
 
 inline constexpr double bandHeight = 360;
 inline constexpr int starCount = 40;
+inline constexpr double starFrames = 15;  // per second, at most
 // The band shows fully down to this fraction of its height, then fades to
 // nothing at its bottom.
 inline constexpr double solidFraction = 0.4;
