@@ -13,22 +13,18 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "RemoteConsoleKit/Connection/TcpTransport.h"
-#include "VintrelCore/Utilities/Base64.h"
 #include "VintrelRemote/App/MacSession.h"
-#include "agent/TestAgent.h"
+#include "../Support/ChildAgents.h"
 
 namespace {
 
@@ -48,84 +44,28 @@ double residentBytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// Runs the event loop, sleeping while idle: the processEvents overload with a
-// time limit never waits, so a loop around it would spin and count as load.
-void turnFor(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The child: N agents, one line per agent ("port key") on stdout, then serve
-// until stdin closes.
-int serveAgents(int count) {
-    std::vector<std::unique_ptr<testing::TestAgent>> agents;
-    for (int i = 0; i < count; ++i) {
-        auto agent = std::make_unique<testing::TestAgent>(DeviceIdentity("Mac " + std::to_string(i)));
-        if (!agent->listen()) return 1;
-        std::cout << agent->port() << ' ' << base64::encode(agent->identity().signingKey) << '\n';
-        agents.push_back(std::move(agent));
-    }
-    std::cout << "ready" << std::endl;
-    // Serve until the console closes our standard input.
-    for (;;) {
-        turnFor(1);
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&input, 1, 0) > 0) {
-            char byte = 0;
-            if (::read(STDIN_FILENO, &byte, 1) <= 0) break;
-        }
-    }
-    return 0;
-}
-
-QCoro::Task<std::shared_ptr<ConsoleTransport>> openLoopback(std::uint16_t port, double timeout) {
-    std::shared_ptr<ConsoleTransport> transport =
-        co_await TcpTransport::connect("127.0.0.1", port, Clock::system(), timeout);
-    co_return transport;
-}
-
 void WatchAgents(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const char* configured = std::getenv("VINTREL_BENCH_SECONDS");
     const double seconds = configured ? std::atof(configured) : 60;
 
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--serve-agents", QString::number(count)});
-    struct Peer {
-        std::uint16_t port;
-        PublicIdentity identity;
-    };
-    std::vector<Peer> peers;
-    while (true) {
-        if (!child.canReadLine() && !child.waitForReadyRead(30000)) {
-            state.SkipWithError("the agents did not start");
-            return;
-        }
-        while (child.canReadLine()) {
-            const std::string line = child.readLine().trimmed().toStdString();
-            if (line == "ready") goto started;
-            const auto space = line.find(' ');
-            Peer peer{static_cast<std::uint16_t>(std::stoi(line.substr(0, space))), {}};
-            peer.identity.signingKey = *base64::decode(line.substr(space + 1));
-            peer.identity.name = "Mac";
-            peers.push_back(peer);
-        }
+    const std::vector<bench::AgentPeer> peers = bench::startAgents(child, count);
+    if (peers.empty()) {
+        state.SkipWithError("the agents did not start");
+        return;
     }
-started:
     for (auto _ : state) {
         const DeviceIdentity console("Console");
         const double baseline = residentBytes();
         std::vector<std::unique_ptr<MacSession>> sessions;
-        for (const Peer& peer : peers) {
+        for (const bench::AgentPeer& peer : peers) {
             PairedMac mac;
             mac.identity = peer.identity;
             mac.serviceName = std::to_string(peer.port);
             mac.pairedAt = Clock::system().now();
             SessionEnvironment environment;
-            environment.connector.local = [](std::string service, double timeout) {
-                return openLoopback(static_cast<std::uint16_t>(std::stoi(service)), timeout);
-            };
+            environment.connector.local = bench::loopbackOpener();
             environment.log = nullptr;
             environment.refreshInterval = [] { return 1.0; };
             auto session = std::make_unique<MacSession>(mac, console, MacHistory(), nullptr, nullptr, nullptr, environment);
@@ -133,7 +73,7 @@ started:
             sessions.push_back(std::move(session));
         }
         // Let every session come online and settle, then measure.
-        turnFor(5);
+        bench::turnFor(5);
         int online = 0;
         for (const auto& session : sessions) online += session->status().isOnline();
         // Poll rounds completed while measuring: about one per Mac per second
@@ -145,7 +85,7 @@ started:
         const double cpuBefore = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        turnFor(seconds);
+        bench::turnFor(seconds);
         const double cpu = cpuSeconds() - cpuBefore;
         const double elapsed = static_cast<double>(wall.elapsed()) / 1000;
         const double resident = residentBytes();
@@ -157,7 +97,7 @@ started:
         state.counters["bytes_per_mac"] = (resident - baseline) / count;
         state.SetIterationTime(elapsed);
         sessions.clear();
-        turnFor(1);
+        bench::turnFor(1);
     }
     child.closeWriteChannel();
     child.waitForFinished(10000);
@@ -169,7 +109,7 @@ BENCHMARK(WatchAgents)->Arg(100)->Arg(500)->Arg(2000)->Iterations(1)->UseManualT
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && std::string(argv[1]) == "--serve-agents") return serveAgents(std::atoi(argv[2]));
+    if (const auto child = bench::serveAgentsIfAsked(argc, argv)) return *child;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

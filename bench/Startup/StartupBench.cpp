@@ -46,6 +46,7 @@
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/WelcomeView/WelcomeModel.h"
 #include "VintrelRemote/Views/QmlModules.h"
+#include "../Support/WindowBenchMain.h"
 
 namespace {
 
@@ -243,25 +244,4 @@ void ResidentMemory(benchmark::State& state) {
 BENCHMARK(ResidentMemory)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstFrame)->Arg(0)->Arg(1000)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (const char* inside = std::getenv("VINTREL_IN_PRIVATE_SESSION"); !inside || std::string(inside) != "1") {
-        std::vector<char*> arguments{const_cast<char*>(VINTREL_PRIVATE_SESSION)};
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        arguments.push_back(self.data());
-        for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        ::execv(VINTREL_PRIVATE_SESSION, arguments.data());
-        return 127;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    // A line per Mac that cannot be reached would drown the table.
-    QLoggingCategory::setFilterRules(QStringLiteral("com.vintrel.remote.connections=false"));
-    benchmark::Initialize(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Vintrel"));
-    QApplication::setApplicationName(QStringLiteral("Vintrel Remote"));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vintrel::bench::runWindowBenchmarks(VINTREL_PRIVATE_SESSION, argc, argv); }

@@ -17,7 +17,17 @@ struct EarlyIssue {
     friend bool operator==(const EarlyIssue&, const EarlyIssue&) = default;
 };
 
-// The fleet at a glance, from the same observations the alert evaluator uses.
+// One Mac as the fleet summary reads it: what it needs of a live session,
+// pointing at the session's own vitals instead of copying them.
+struct FleetMember {
+    const Bytes* macID = nullptr;
+    std::string macName;
+    bool isOnline = false;
+    const MacVitals* vitals = nullptr;  // none before the first reading
+};
+
+// The fleet at a glance, from the same observations the alert evaluator uses,
+// or from the live sessions themselves (FleetMember).
 struct FleetSummary {
     std::int64_t total = 0;
     std::int64_t online = 0;
@@ -27,11 +37,16 @@ struct FleetSummary {
 
     FleetSummary() = default;
     FleetSummary(const std::vector<AlertEvaluator::Observation>& observations, const std::vector<FleetAlert>& alerts);
+    FleetSummary(const std::vector<FleetMember>& members, const std::vector<FleetAlert>& alerts);
 
     std::int64_t offline() const { return total - online; }
 
     static std::vector<EarlyIssue> earlyIssues(const std::vector<AlertEvaluator::Observation>& observations,
                                                const std::vector<FleetAlert>& alerts);
+    static std::vector<EarlyIssue> earlyIssues(const std::vector<FleetMember>& members,
+                                               const std::vector<FleetAlert>& alerts);
+    // The members standing for the observations, which must outlive them.
+    static std::vector<FleetMember> membersOf(const std::vector<AlertEvaluator::Observation>& observations);
 
     friend bool operator==(const FleetSummary&, const FleetSummary&) = default;
 };

@@ -22,6 +22,7 @@
 #include "RemoteConsoleKit/Fleet/AlertRules.h"
 #include "RemoteConsoleKit/Fleet/ConsoleActivity.h"
 #include "RemoteConsoleKit/Fleet/FleetAlert.h"
+#include "RemoteConsoleKit/Fleet/FleetSummary.h"
 #include "RemoteConsoleKit/Fleet/MacGroups.h"
 #include "RemoteConsoleKit/Fleet/PairedMac.h"
 #include "RemoteConsoleKit/LocalNetwork/NearbyMacBrowser.h"
@@ -202,6 +203,9 @@ public:
     void logAction(const Bytes& macID, const std::string& event, const std::string& outcome);
     // What the alerts are evaluated on, rebuilt in place on every tick.
     const std::vector<AlertEvaluator::Observation>& observations();
+    // The same Macs as the observations, pointing at the sessions' vitals:
+    // valid until a session changes or goes.
+    std::vector<FleetMember> fleetMembers();
     std::vector<MacSession*> macSessions(const std::optional<MacGroup>& group);
     std::vector<NearbyMac> unpairedNearby() const;
 

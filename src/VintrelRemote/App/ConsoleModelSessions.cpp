@@ -197,6 +197,20 @@ const std::vector<AlertEvaluator::Observation>& ConsoleModel::observations() {
     return observations_;
 }
 
+std::vector<FleetMember> ConsoleModel::fleetMembers() {
+    std::vector<FleetMember> members;
+    members.reserve(paired_.macs().size());
+    for (MacSession* watched : orderedSessions()) {
+        if (watched->isPaused()) continue;
+        const auto& vitals = watched->vitals();
+        members.push_back(FleetMember{.macID = &watched->id(),
+                                      .macName = watched->mac().name(),
+                                      .isOnline = watched->status().isOnline(),
+                                      .vitals = vitals ? &*vitals : nullptr});
+    }
+    return members;
+}
+
 std::vector<MacSession*> ConsoleModel::macSessions(const std::optional<MacGroup>& group) {
     std::vector<MacSession*> list;
     const MacGroupOwners owners(groups_);

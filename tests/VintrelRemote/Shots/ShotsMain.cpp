@@ -40,6 +40,9 @@ const Screen screens[] = {
     {"window-smallest", "WindowShot.qml", {1040, 680}, "plain"},
     {"window-menu", "WindowShot.qml", {1040, 680}, "menu"},
     {"window-context", "WindowShot.qml", {1040, 680}, "context"},
+    {"overview-0", "OverviewShot.qml", {1240, 800}, "none"},
+    {"overview-3", "OverviewShot.qml", {1240, 800}, "three"},
+    {"overview-60", "OverviewShot.qml", {1240, 1400}, "sixty"},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {
@@ -62,6 +65,9 @@ bool render(QQuickView& view, const Screen& screen, const QString& path) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The demo fleet's clock stands at 09:40 UTC: the same greeting and sky
+    // wherever the pictures are made.
+    qputenv("TZ", "UTC");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");

@@ -1,20 +1,55 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import VintrelRemote.Theme
+import VintrelRemote.OverviewView
 
-// The overview: the first page of a signed-in console.
+// The overview: the first page of a signed-in console. One list of flat rows
+// (header, joins, tiles, sections, rows of cards, nearby cells) over the sky
+// band, which scrolls with the page.
 Item {
-    id: page
+    id: screen
     objectName: "overviewPage"
     // The console window's root model, untyped: this module does not import
     // the root view's. The page calls its navigation (go, showGroup,
-    // runMacMenu, showingAddMac) and reads its account texts.
+    // runMacMenu, showingAddMac) and reads its account properties.
     required property QtObject root
+    // A card asks for the Mac's context menu; the console window shows it.
+    signal macMenuRequested(string macID)
+    readonly property alias overview: overview
 
-    PageHeader {
-        objectName: "overviewHeader"
-        x: 28
-        y: 36
-        width: parent.width - 56
-        title: page.root.pageTitle
+    OverviewModel {
+        id: overview
+        objectName: "overviewModel"
+        console: screen.root.console
+        firstName: screen.root.accountFirstName
+        pendingJoins: screen.root.pendingJoins.length
+        contentWidth: Math.max(0, list.width - 2 * 28)
+    }
+
+    OverviewBackdrop {
+        objectName: "overviewBackdrop"
+        width: list.width
+        height: 360
+        y: list.originY - list.contentY - list.topMargin
+        period: overview.page.period ?? "morning"
+        health: overview.page.health ?? "none"
+        reduceMotion: Theme.reduceMotion
+        windowActive: screen.Window.active
+        Accessible.ignored: true
+    }
+
+    ListView {
+        id: list
+        objectName: "overviewList"
+        anchors.fill: parent
+        topMargin: 36
+        bottomMargin: 28
+        model: overview.rows
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        delegate: OverviewRowItem {
+            width: list.width
+            page: screen
+        }
     }
 }

@@ -42,7 +42,24 @@ Item {
 
     Component {
         id: overviewPage
-        OverviewPage { root: area.root }
+        OverviewPage {
+            root: area.root
+            onMacMenuRequested: macID => area.showMacMenu(macID)
+        }
+    }
+
+    // A page's card or row asks for a Mac's context menu; it is built here,
+    // where the menus live.
+    function showMacMenu(macID) {
+        macMenu.macID = macID
+        macMenu.entries = area.root.macMenu(macID)
+        macMenu.popup()
+    }
+    EntryMenu {
+        id: macMenu
+        objectName: "pageMacMenu"
+        property string macID
+        onChosen: (action, argument) => area.root.runMacMenu(macID, action, argument)
     }
     Component {
         id: placeholderPage

@@ -7,6 +7,7 @@
 #include "ContextMenus.h"
 #include "RootRules.h"
 #include "Platform/Preferences/Preferences.h"
+#include "RemoteConsoleKit/Fleet/Greeting.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/Uuid.h"
 #include "VintrelRemote/App/Account/AccountController.h"
@@ -112,9 +113,12 @@ void RootModel::setAccount(AccountController* account) {
     if (account_) {
         connect(account_, &AccountController::phaseChanged, this, &RootModel::noteSignedOut);
         connect(account_, &AccountController::joinPromptChanged, this, &RootModel::sheetsChanged);
+        connect(account_, &AccountController::nameChanged, this, &RootModel::accountChanged);
+        connect(account_, &AccountController::pendingJoinsChanged, this, &RootModel::accountChanged);
     }
     noteSignedOut();
     emit sheetsChanged();
+    emit accountChanged();
 }
 
 // Only the step in or out of the account redraws the window: the phases
@@ -123,6 +127,13 @@ void RootModel::noteSignedOut() {
     const bool now = signedOut();
     if (std::exchange(shownSignedOut_, now) != now) emit signedOutChanged();
 }
+
+QString RootModel::accountFirstName() const {
+    if (!account_) return {};
+    return QString::fromStdString(Greeting::firstName(account_->name()).value_or(""));
+}
+
+QVariantList RootModel::pendingJoins() const { return account_ ? account_->pendingJoinList() : QVariantList(); }
 
 bool RootModel::signedOut() const {
     if (signedOut_) return *signedOut_;

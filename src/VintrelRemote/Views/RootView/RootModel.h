@@ -32,6 +32,11 @@ class RootModel : public QObject {
     Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
     // What the pages read: a page's own model takes the console from here.
     Q_PROPERTY(vintrel::ConsoleModel* console READ console CONSTANT)
+    // The signed-in user's first name, and the Macs waiting to join the
+    // account ({id, name, fingerprint, createdAt, expiresAt}); without an
+    // account, none.
+    Q_PROPERTY(QString accountFirstName READ accountFirstName NOTIFY accountChanged)
+    Q_PROPERTY(QVariantList pendingJoins READ pendingJoins NOTIFY accountChanged)
     Q_PROPERTY(bool signedOut READ signedOut WRITE setSignedOut NOTIFY signedOutChanged)
     Q_PROPERTY(QString page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
@@ -74,6 +79,8 @@ public:
     void setAccount(AccountController* account);
 
     ConsoleModel* console() const { return &console_; }
+    QString accountFirstName() const;
+    QVariantList pendingJoins() const;
     bool signedOut() const;
     void setSignedOut(bool signedOut);
     QString page() const;
@@ -140,6 +147,7 @@ signals:
     void sheetsChanged();
     void statusChanged();
     void sidebarCollapsedChanged();
+    void accountChanged();
     void quitRequested();
 
 private:

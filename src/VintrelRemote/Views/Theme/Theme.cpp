@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QPalette>
+#include <QScreen>
 
 #include "ControlRules.h"
 #include "DesktopSettings.h"
@@ -121,6 +122,12 @@ QColor Theme::percentColor(const QVariant& fraction, bool colored) const {
 QColor Theme::role(const QString& name) const {
     const auto found = paletteRoleNamed(name.toStdString());
     return found ? color(*found) : QColor();
+}
+
+double Theme::points(double size) const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96;
+    return size * 72 / (dpi > 0 ? dpi : 96);
 }
 
 std::optional<double> Theme::fractionOf(const QVariant& value) {

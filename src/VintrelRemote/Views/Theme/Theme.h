@@ -120,6 +120,9 @@ public:
     Q_INVOKABLE QColor percentColor(const QVariant& fraction, bool colored) const;
     // The chart colour of a history metric by its raw name.
     Q_INVOKABLE QColor metricColor(const QString& metric) const;
+    // The font point size that draws `size` pixels: sizes such as 12.5 keep
+    // their half, which a font's whole pixel size would drop.
+    Q_INVOKABLE double points(double size) const;
 
     // A fraction from QML: a number, or nothing for undefined and null.
     static std::optional<double> fractionOf(const QVariant& value);

@@ -1,0 +1,87 @@
+#include "ChildAgents.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "RemoteConsoleKit/Connection/TcpTransport.h"
+#include "VintrelCore/Utilities/Base64.h"
+#include "agent/TestAgent.h"
+
+namespace vintrel::bench {
+
+void turnFor(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int serveAgents(int count) {
+    std::vector<std::unique_ptr<testing::TestAgent>> agents;
+    for (int i = 0; i < count; ++i) {
+        auto agent = std::make_unique<testing::TestAgent>(DeviceIdentity("Mac " + std::to_string(i)));
+        if (!agent->listen()) return 1;
+        std::cout << agent->port() << ' ' << base64::encode(agent->identity().signingKey) << '\n';
+        agents.push_back(std::move(agent));
+    }
+    std::cout << "ready" << std::endl;
+    // Serve until the console closes our standard input.
+    for (;;) {
+        turnFor(1);
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&input, 1, 0) > 0) {
+            char byte = 0;
+            if (::read(STDIN_FILENO, &byte, 1) <= 0) break;
+        }
+    }
+    return 0;
+}
+
+std::optional<int> serveAgentsIfAsked(int argc, char** argv) {
+    if (argc != 3 || std::string(argv[1]) != "--serve-agents") return std::nullopt;
+    // The agents' sockets need an application's event loop.
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app.emplace(argc, argv);
+    return serveAgents(std::atoi(argv[2]));
+}
+
+namespace {
+QCoro::Task<std::shared_ptr<ConsoleTransport>> openLoopback(std::uint16_t port, double timeout) {
+    std::shared_ptr<ConsoleTransport> transport =
+        co_await TcpTransport::connect("127.0.0.1", port, Clock::system(), timeout);
+    co_return transport;
+}
+}  // namespace
+
+MacConnector::LocalOpener loopbackOpener() {
+    return [](std::string service, double timeout) {
+        return openLoopback(static_cast<std::uint16_t>(std::stoi(service)), timeout);
+    };
+}
+
+std::vector<AgentPeer> startAgents(QProcess& child, int count) {
+    child.start(QCoreApplication::applicationFilePath(), {"--serve-agents", QString::number(count)});
+    std::vector<AgentPeer> peers;
+    for (;;) {
+        if (!child.canReadLine() && !child.waitForReadyRead(30000)) return {};
+        while (child.canReadLine()) {
+            const std::string line = child.readLine().trimmed().toStdString();
+            if (line == "ready") return peers;
+            const auto space = line.find(' ');
+            AgentPeer peer{static_cast<std::uint16_t>(std::stoi(line.substr(0, space))), {}};
+            peer.identity.signingKey = *base64::decode(line.substr(space + 1));
+            peer.identity.name = "Mac";
+            peers.push_back(peer);
+        }
+    }
+}
+
+}  // namespace vintrel::bench

@@ -1,0 +1,41 @@
+#include "WindowBenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QQuickWindow>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vintrel::bench {
+
+int runWindowBenchmarks(const char* wrapper, int argc, char** argv) {
+    if (const char* inside = std::getenv("VINTREL_IN_PRIVATE_SESSION"); !inside || std::string(inside) != "1") {
+        std::vector<char*> arguments{const_cast<char*>(wrapper)};
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        arguments.push_back(self.data());
+        for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+        arguments.push_back(nullptr);
+        ::execv(wrapper, arguments.data());
+        return 127;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // A line per Mac that cannot be reached would drown the table.
+    QLoggingCategory::setFilterRules(QStringLiteral("com.vintrel.remote.connections=false"));
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Vintrel"));
+    QApplication::setApplicationName(QStringLiteral("Vintrel Remote"));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace vintrel::bench

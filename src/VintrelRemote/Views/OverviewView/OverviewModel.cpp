@@ -1,0 +1,304 @@
+#include "OverviewModel.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <utility>
+
+#include "MacCardModel.h"
+#include "OverviewRules.h"
+#include "RemoteConsoleKit/Fleet/FleetSummary.h"
+#include "VintrelCore/Utilities/Base64.h"
+#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/Views/Theme/Theme.h"
+
+namespace vintrel {
+
+namespace {
+
+constexpr double pageGap = 24;
+constexpr double sectionGap = 12;
+constexpr double groupTitleGap = sectionGap + 6;
+constexpr double cardRowGap = 16;
+constexpr double nearbyRowGap = 12;
+
+QColor colorOf(const TextRole& role) {
+    const Theme& theme = *Theme::shared();
+    return role ? theme.color(*role) : theme.label();
+}
+
+// The local zone's offset at the instant: the calendar of the desktop.
+int localOffset(Date at) {
+    const auto unix = static_cast<qint64>(at.secondsSince2001 + Date::unixOffset);
+    return QTimeZone::systemTimeZone().offsetFromUtc(QDateTime::fromSecsSinceEpoch(unix, QTimeZone::utc()));
+}
+
+QString periodName(Greeting::Period period) {
+    switch (period) {
+        case Greeting::Period::morning: return QStringLiteral("morning");
+        case Greeting::Period::afternoon: return QStringLiteral("afternoon");
+        case Greeting::Period::evening: return QStringLiteral("evening");
+        case Greeting::Period::lateNight: return QStringLiteral("lateNight");
+    }
+    return QStringLiteral("morning");
+}
+
+QString healthName(FleetHealth health) {
+    switch (health) {
+        case FleetHealth::none: return QStringLiteral("none");
+        case FleetHealth::healthy: return QStringLiteral("healthy");
+        case FleetHealth::attention: return QStringLiteral("attention");
+    }
+    return QStringLiteral("none");
+}
+
+QVariantMap pillMap(const PillLook& look) {
+    static const char* const dots[] = {"none", "still", "live"};
+    return {{QStringLiteral("text"), QString::fromStdString(look.text)},
+            {QStringLiteral("dot"), QLatin1String(dots[static_cast<int>(look.dot)])},
+            {QStringLiteral("warningIcons"), look.warningIcons},
+            {QStringLiteral("color"), colorOf(look.color)},
+            {QStringLiteral("opensAlerts"), look.opensAlerts},
+            {QStringLiteral("help"), look.opensAlerts ? QString::fromLatin1(pillHelp) : QString()},
+            {QStringLiteral("accessibleName"), QString::fromStdString(look.text)},
+            {QStringLiteral("hasRings"), look.rings.has_value()},
+            {QStringLiteral("ringColor"), look.rings ? colorOf(*look.rings) : QColor()},
+            {QStringLiteral("border"), colorOf(pillBorder(look, false))},
+            {QStringLiteral("hoverBorder"), colorOf(pillBorder(look, true))}};
+}
+
+QVariantMap tileMap(const TileLook& tile, const std::vector<double>& trail) {
+    return {{QStringLiteral("icon"), QString::fromStdString(tile.icon)},
+            {QStringLiteral("label"), QString::fromStdString(tile.label)},
+            {QStringLiteral("value"), QString::fromStdString(tile.value)},
+            {QStringLiteral("valueColor"), colorOf(tile.valueColor)},
+            {QStringLiteral("footer"), QString::fromStdString(tile.footer)},
+            {QStringLiteral("footerColor"), colorOf(tile.footerColor)},
+            {QStringLiteral("footerExtra"), QString::fromStdString(tile.footerExtra)},
+            {QStringLiteral("hasTrail"), tile.trailColor.has_value()},
+            {QStringLiteral("trail"), numberList(trail)},
+            {QStringLiteral("trailColor"), tile.trailColor ? colorOf(*tile.trailColor) : QColor()},
+            {QStringLiteral("opensAlerts"), tile.opensAlerts},
+            {QStringLiteral("help"), tile.opensAlerts ? QString::fromLatin1(pillHelp) : QString()}};
+}
+
+std::vector<double> fleetTrailOf(const std::vector<MacSession*>& sessions, std::vector<double> (MacSession::*trail)() const) {
+    std::vector<std::vector<double>> trails;
+    for (const MacSession* session : sessions) {
+        if (!session->status().isOnline()) continue;
+        if (auto values = (session->*trail)(); !values.empty()) trails.push_back(std::move(values));
+    }
+    return fleetTrail(trails);
+}
+
+// A grid's rows of up to `columns` items each, the first `firstGap` below
+// what comes before, the others `gap` apart.
+void appendGrid(std::vector<OverviewRow>& rows, OverviewRow::Kind kind, const QStringList& items, int columns,
+                double firstGap, double gap) {
+    for (qsizetype at = 0; at < items.size(); at += columns) {
+        rows.push_back(OverviewRow{.kind = kind, .gap = at == 0 ? firstGap : gap, .items = items.mid(at, columns)});
+    }
+}
+
+QStringList idsOf(const std::vector<MacSession*>& sessions) {
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(sessions.size()));
+    for (const MacSession* session : sessions) ids.append(QString::fromStdString(base64::encode(session->id())));
+    return ids;
+}
+
+std::int64_t onlineCount(const std::vector<MacSession*>& sessions) {
+    return std::count_if(sessions.begin(), sessions.end(), [](const MacSession* s) { return s->status().isOnline(); });
+}
+
+QVariantMap fixedTexts() {
+    QVariantMap texts;
+    for (const FixedText& text : overviewTexts) texts.insert(QLatin1String(text.key), QString::fromUtf8(text.text));
+    return texts;
+}
+
+QVariantList stepList() {
+    QVariantList steps;
+    for (const GettingStartedStep& step : gettingStartedSteps) {
+        steps.append(QVariantMap{{QStringLiteral("number"), QString::number(step.number)},
+                                 {QStringLiteral("title"), QString::fromUtf8(step.title)},
+                                 {QStringLiteral("text"), QString::fromUtf8(step.text)}});
+    }
+    return steps;
+}
+
+}  // namespace
+
+OverviewModel::OverviewModel(QObject* parent) : QObject(parent), rebuildSoon_(this, [this] { rebuild(); }) {
+    connect(Theme::shared(), &Theme::paletteChanged, this, [this] { rebuildSoon_.request(); });
+}
+
+OverviewModel::~OverviewModel() {
+    if (pageClock_) pageClock_->cancel();
+}
+
+void OverviewModel::setConsole(ConsoleModel* console) {
+    if (console == console_) return;
+    if (console_) disconnect(console_, nullptr, this, nullptr);
+    console_ = console;
+    watch();
+    rowsStale_ = true;
+    rebuildSoon_.runNow();
+    schedulePageClock();
+    emit consoleChanged();
+}
+
+void OverviewModel::setFirstName(const QString& name) {
+    if (name == firstName_) return;
+    firstName_ = name;
+    emit firstNameChanged();
+    rebuildSoon_.request();
+}
+
+void OverviewModel::setPendingJoins(int count) {
+    if (count == pendingJoins_) return;
+    pendingJoins_ = count;
+    emit pendingJoinsChanged();
+    rowsChanged();
+}
+
+void OverviewModel::setContentWidth(double width) {
+    if (width == contentWidth_) return;
+    contentWidth_ = width;
+    emit contentWidthChanged();
+    rowsChanged();
+}
+
+void OverviewModel::watch() {
+    if (!console_) return;
+    for (auto signal : {&ConsoleModel::pairedChanged, &ConsoleModel::groupsChanged, &ConsoleModel::alertsChanged,
+                        &ConsoleModel::nearbyChanged}) {
+        connect(console_, signal, this, &OverviewModel::rowsChanged);
+    }
+    connect(console_, &ConsoleModel::sessionsChanged, this, [this] {
+        watchSessions();
+        rowsChanged();
+    });
+    watchSessions();
+}
+
+void OverviewModel::watchSessions() {
+    // The page reads statuses (also the sections' counts), vitals (the
+    // summary) and histories (the fleet trails); each card watches the rest
+    // of its own Mac.
+    for (const auto& [id, session] : console_->sessions()) {
+        connect(session, &MacSession::statusChanged, this, &OverviewModel::rowsChanged, Qt::UniqueConnection);
+        for (auto signal : {&MacSession::vitalsChanged, &MacSession::historyChanged}) {
+            connect(session, signal, this, &OverviewModel::sessionChanged, Qt::UniqueConnection);
+        }
+    }
+}
+
+void OverviewModel::sessionChanged() { rebuildSoon_.request(); }
+
+void OverviewModel::rowsChanged() {
+    rowsStale_ = true;
+    rebuildSoon_.request();
+}
+
+void OverviewModel::schedulePageClock() {
+    if (pageClock_) pageClock_->cancel();
+    pageClock_.reset();
+    if (!console_) return;
+    QPointer<OverviewModel> self(this);
+    pageClock_ = console_->clock().schedule(refreshSeconds, [self] {
+        if (!self) return;
+        self->rebuildSoon_.runNow();
+        self->schedulePageClock();
+    });
+}
+
+void OverviewModel::rebuild() {
+    if (!console_) return;
+    QVariantMap page = buildPage();
+    // Readings arrive by the thousand; only statuses, the lists and the width
+    // change the rows.
+    if (std::exchange(rowsStale_, false)) rows_.replace(buildRows());
+    if (page == page_) return;
+    page_ = std::move(page);
+    emit pageChanged();
+}
+
+QVariantMap OverviewModel::buildPage() {
+    ConsoleModel& console = *console_;
+    const Date now = console.clock().now();
+    const std::vector<MacSession*> sessions = console.orderedSessions();
+    const FleetSummary summary(console.fleetMembers(), console.alerts());
+    const PillLook pill = pillLook(summary);
+    const int offset = localOffset(now);
+    const std::optional<std::string> name =
+        firstName_.isEmpty() ? std::nullopt : std::optional(firstName_.toStdString());
+
+    const auto tiles = tileLooks(summary, console.alerts().size());
+    const std::vector<double> noTrail;
+    const std::vector<double> cpuTrail = fleetTrailOf(sessions, &MacSession::cpuTrail);
+    const std::vector<double> memoryTrail = fleetTrailOf(sessions, &MacSession::memoryTrail);
+    QVariantList tileList{tileMap(tiles[0], noTrail), tileMap(tiles[1], noTrail), tileMap(tiles[2], cpuTrail),
+                          tileMap(tiles[3], memoryTrail)};
+
+    const GridColumns tileColumns = adaptiveColumns(contentWidth_, 200, std::nullopt, 16);
+    const GridColumns cards = adaptiveColumns(contentWidth_, 300, 520, 16);
+    const GridColumns nearby = adaptiveColumns(contentWidth_, 240, std::nullopt, 12);
+    static const QVariantMap texts = fixedTexts();
+    static const QVariantList steps = stepList();
+    return {{QStringLiteral("texts"), texts},
+            {QStringLiteral("steps"), steps},
+            {QStringLiteral("greeting"), QString::fromStdString(Greeting::text(now, name, offset))},
+            {QStringLiteral("period"), periodName(Greeting::period(now, offset))},
+            {QStringLiteral("health"), healthName(pill.health)},
+            {QStringLiteral("pill"), pillMap(pill)},
+            {QStringLiteral("tiles"), tileList},
+            {QStringLiteral("tileColumns"), std::min(tileColumns.count, 4)},
+            {QStringLiteral("cardColumns"), cards.count},
+            {QStringLiteral("cardWidth"), cards.cellWidth},
+            {QStringLiteral("nearbyColumns"), nearby.count},
+            {QStringLiteral("nearbyWidth"), nearby.cellWidth}};
+}
+
+std::vector<OverviewRow> OverviewModel::buildRows() {
+    ConsoleModel& console = *console_;
+    std::vector<OverviewRow> rows{OverviewRow{.kind = OverviewRow::Kind::header}};
+    if (pendingJoins_ > 0) rows.push_back(OverviewRow{.kind = OverviewRow::Kind::joins, .gap = pageGap});
+    if (console.paired().macs().empty()) {
+        rows.push_back(OverviewRow{.kind = OverviewRow::Kind::gettingStarted, .gap = pageGap});
+    } else {
+        rows.push_back(OverviewRow{.kind = OverviewRow::Kind::tiles, .gap = pageGap});
+        rows.push_back(OverviewRow{.kind = OverviewRow::Kind::macsHeader, .gap = pageGap});
+        const int columns = adaptiveColumns(contentWidth_, 300, 520, 16).count;
+        const auto section = [&](const QString& title, const QString& groupID, const std::vector<MacSession*>& members) {
+            const auto total = static_cast<std::int64_t>(members.size());
+            rows.push_back(OverviewRow{.kind = OverviewRow::Kind::groupTitle,
+                                       .gap = groupTitleGap,
+                                       .title = title,
+                                       .detail = QString::fromStdString(groupCountText(onlineCount(members), total)),
+                                       .groupID = groupID});
+            appendGrid(rows, OverviewRow::Kind::cards, idsOf(members), columns, sectionGap, cardRowGap);
+        };
+        if (console.groups().isEmpty()) {
+            appendGrid(rows, OverviewRow::Kind::cards, idsOf(console.orderedSessions()), columns, sectionGap, cardRowGap);
+        } else {
+            for (const MacGroup& group : console.groups().groups()) {
+                const std::vector<MacSession*> members = console.macSessions(group);
+                if (!members.empty()) section(QString::fromStdString(group.name), QString::fromStdString(group.id), members);
+            }
+            const std::vector<MacSession*> ungrouped = console.macSessions(std::nullopt);
+            if (!ungrouped.empty()) section(QString::fromUtf8(ungroupedTitle), QString(), ungrouped);
+        }
+    }
+    const std::vector<NearbyMac> nearby = console.unpairedNearby();
+    if (!nearby.empty()) {
+        rows.push_back(OverviewRow{.kind = OverviewRow::Kind::nearbyTitle, .gap = pageGap});
+        QStringList names;
+        for (const NearbyMac& mac : nearby) names.append(QString::fromStdString(mac.serviceName));
+        appendGrid(rows, OverviewRow::Kind::nearby, names, adaptiveColumns(contentWidth_, 240, std::nullopt, 12).count,
+                   sectionGap, nearbyRowGap);
+    }
+    return rows;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include "OverviewRows.h"
+#include "VintrelRemote/Views/Theme/OncePerTurn.h"
+
+namespace vintrel {
+
+class ConsoleModel;
+class ScheduledCall;
+
+// What the overview page shows, read from the console model: `page` (the
+// greeting, the fleet health and its pill, the tiles with the fleet trails,
+// the grids' columns) and `rows`, the flattened list of the page. Rebuilt at
+// most once per turn of the event loop after anything it reads changes, and
+// every 300 seconds of the console's clock, so the greeting and the sky
+// follow the time of day.
+class OverviewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
+    // The signed-in user's first name; empty without one.
+    Q_PROPERTY(QString firstName READ firstName WRITE setFirstName NOTIFY firstNameChanged)
+    // How many Macs wait to join the account.
+    Q_PROPERTY(int pendingJoins READ pendingJoins WRITE setPendingJoins NOTIFY pendingJoinsChanged)
+    // The width the page's content has, between its margins.
+    Q_PROPERTY(double contentWidth READ contentWidth WRITE setContentWidth NOTIFY contentWidthChanged)
+    Q_PROPERTY(QVariantMap page READ page NOTIFY pageChanged)
+    Q_PROPERTY(vintrel::OverviewRows* rows READ rows CONSTANT)
+
+public:
+    static constexpr double refreshSeconds = 300;
+
+    explicit OverviewModel(QObject* parent = nullptr);
+    ~OverviewModel() override;
+
+    ConsoleModel* console() const { return console_; }
+    void setConsole(ConsoleModel* console);
+    QString firstName() const { return firstName_; }
+    void setFirstName(const QString& name);
+    int pendingJoins() const { return pendingJoins_; }
+    void setPendingJoins(int count);
+    double contentWidth() const { return contentWidth_; }
+    void setContentWidth(double width);
+    QVariantMap page() const { return page_; }
+    OverviewRows* rows() { return &rows_; }
+
+    // The greeting of the page now; tests read it after moving the clock.
+    QString greeting() const { return page_.value(QStringLiteral("greeting")).toString(); }
+
+signals:
+    void consoleChanged();
+    void firstNameChanged();
+    void pendingJoinsChanged();
+    void contentWidthChanged();
+    void pageChanged();
+
+private:
+    void watch();
+    void watchSessions();
+    void sessionChanged();
+    void rowsChanged();
+    void schedulePageClock();
+    void rebuild();
+    QVariantMap buildPage();
+    std::vector<OverviewRow> buildRows();
+
+    QPointer<ConsoleModel> console_;
+    QString firstName_;
+    int pendingJoins_ = 0;
+    double contentWidth_ = 0;
+    QVariantMap page_;
+    OverviewRows rows_;
+    bool rowsStale_ = true;
+    OncePerTurn rebuildSoon_;
+    std::shared_ptr<ScheduledCall> pageClock_;
+};
+
+}  // namespace vintrel

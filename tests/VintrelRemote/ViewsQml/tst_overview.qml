@@ -1,0 +1,126 @@
+import QtQuick
+import QtTest
+import VintrelRemote.Theme
+import VintrelRemote.WelcomeView
+import VintrelRemote.RootView
+
+// The overview page in the console window over demo consoles: the nearby
+// strip's states, getting started, and a card's click.
+Item {
+    id: stage
+    width: 1240
+    height: 800
+
+    Component {
+        id: rootComponent
+        RootView {
+            anchors.fill: parent
+            welcome: WelcomeModel {}
+        }
+    }
+
+    TestCase {
+        name: "Overview"
+        when: windowShown
+
+        function show(model) {
+            const view = createTemporaryObject(rootComponent, stage, { root: model })
+            verify(view)
+            const page = findChild(view, "overviewPage")
+            verify(page, "the overview is the first page")
+            return page
+        }
+        // Rows are made as they scroll into view: look for one by name.
+        function seek(page, name) {
+            const list = findChild(page, "overviewList")
+            for (let row = 0; row < list.count; ++row) {
+                list.positionViewAtIndex(row, ListView.Contain)
+                wait(0)
+                const found = findChild(list, name)
+                if (found) return found
+            }
+            return null
+        }
+        function visibleNamed(page, name) {
+            const found = []
+            const walk = item => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.objectName === name && child.visible) found.push(child)
+                    walk(child)
+                }
+            }
+            walk(findChild(page, "overviewList").contentItem)
+            return found
+        }
+
+        function test_nearbyStrip_data() {
+            return [
+                { tag: "none nearby", nearby: false, cells: 0 },
+                { tag: "two nearby", nearby: true, cells: 2 },
+            ]
+        }
+        function test_nearbyStrip(data) {
+            const model = demo.make(3, false, data.nearby)
+            const page = show(model)
+            const title = seek(page, "nearbyTitle")
+            compare(title !== null, data.cells > 0, "the heading only with Macs nearby")
+            compare(visibleNamed(page, "nearbyCell").length, data.cells)
+            if (data.cells === 0) return
+            compare(title.text, "NEARBY, NOT IN YOUR ACCOUNT")
+            const names = visibleNamed(page, "nearbyName").map(text => text.text)
+            compare(names, ["Garage Mac mini", "Guest MacBook"])
+            const add = visibleNamed(page, "nearbyAdd")[0]
+            compare(add.text, "Add")
+            mouseClick(add)
+            verify(model.showingAddMac, "Add opens the add-a-Mac sheet")
+        }
+
+        function test_nearbyLongNameKeepsTheButton() {
+            const model = demo.make(1, false, true)
+            const page = show(model)
+            verify(seek(page, "nearbyTitle"))
+            const cell = visibleNamed(page, "nearbyCell")[0]
+            const name = visibleNamed(page, "nearbyName")[0]
+            const add = visibleNamed(page, "nearbyAdd")[0]
+            verify(name.width < cell.width)
+            verify(add.mapToItem(cell, 0, 0).x + add.width <= cell.width, "the button keeps its place")
+            compare(name.lineCount, 1)
+        }
+
+        function test_gettingStarted() {
+            const model = demo.make(0, false, false, true)
+            const page = show(model)
+            const start = seek(page, "gettingStarted")
+            verify(start)
+            const titles = visibleNamed(page, "stepTitle").map(text => text.text)
+            compare(titles, ["Turn it on", "Add to my account", "Approve and vesk"])
+            const steps = visibleNamed(page, "gettingStartedStep")
+            compare(steps.length, 3)
+            verify(steps[2].x + steps[2].width - steps[0].x <= 820, "the steps stay in one row of at most 820 points")
+            compare(steps[0].y, steps[2].y)
+            verify(visibleNamed(page, "summaryTiles").length === 0, "no tiles before the first Mac")
+            mouseClick(findChild(start, "addMacButton"))
+            verify(model.showingAddMac, "Add a Mac… opens the add-a-Mac sheet")
+        }
+
+        function test_cardOpensTheDashboard() {
+            const model = demo.make(3, false)
+            demo.showReadings(model)
+            // The last Mac page showed another tab.
+            model.runMacMenu(demo.macID(model, 1), "vesks", "")
+            compare(demo.detailTab(model), "Vesks")
+            model.go("overview")
+            const page = show(model)
+            verify(seek(page, "macCard"))
+            const cards = visibleNamed(page, "macCard")
+            compare(cards.length, 3)
+            // A click in the gap between two rows of the card still opens it.
+            const sparkTop = findChild(cards[0], "metrics").mapToItem(cards[0], 0, 0).y + findChild(cards[0], "metrics").height
+            mouseClick(cards[0], cards[0].width / 2, sparkTop + 7)
+            compare(model.page, "mac")
+            compare(model.pageMacID, demo.macID(model, 0))
+            compare(demo.detailTab(model), "Dashboard")
+        }
+    }
+}
