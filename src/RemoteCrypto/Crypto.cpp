@@ -264,12 +264,18 @@ namespace chachaPoly {
 
 namespace {
 
+// Fetched once, rather than looked up in the provider for every message.
+const EVP_CIPHER* chachaCipher() {
+    static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "ChaCha20-Poly1305", nullptr);
+    return fetched != nullptr ? fetched : EVP_chacha20_poly1305();
+}
+
 CipherCtx startCipher(const SecretBytes& key, std::span<const std::uint8_t> nonce, bool encrypting) {
     requireSize(key.bytes(), keySize, "A ChaCha20-Poly1305 key must be 32 bytes.");
     requireSize(nonce, nonceSize, "A ChaCha20-Poly1305 nonce must be 12 bytes.");
     CipherCtx context(EVP_CIPHER_CTX_new());
     if (!context ||
-        EVP_CipherInit_ex(context.get(), EVP_chacha20_poly1305(), nullptr, nullptr, nullptr, encrypting ? 1 : 0) != 1 ||
+        EVP_CipherInit_ex(context.get(), chachaCipher(), nullptr, nullptr, nullptr, encrypting ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_IVLEN, static_cast<int>(nonceSize), nullptr) != 1 ||
         EVP_CipherInit_ex(context.get(), nullptr, nullptr, key.data(), nonce.data(), -1) != 1) {
         fail("The key library could not start ChaCha20-Poly1305.");

@@ -1,5 +1,6 @@
 #include "RemoteConsoleKit/Tunnel/TunnelPump.h"
 
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -124,6 +125,7 @@ struct TunnelPump::Work {
           wire(taken.socket.descriptor),
           channel(std::move(taken.channel)),
           plainFirst(std::move(plainSocket.unread)) {
+        for (const int descriptor : {plain, wire}) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
         const Bytes& unread = taken.socket.unread;
         if (unread.size() > down.size()) down.resize(unread.size());
         std::copy(unread.begin(), unread.end(), down.begin());

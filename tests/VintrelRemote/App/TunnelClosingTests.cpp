@@ -24,7 +24,9 @@
 #include "SessionHarness.h"
 #include "VintrelRemote/App/TunnelManager.h"
 
-namespace vintrel {
+// Named apart: a unity build compiles this file together with the other
+// tunnel tests.
+namespace vintrel::tunnelclosing {
 namespace {
 
 using testing::start;
@@ -60,15 +62,19 @@ struct Received {
 
 // Sends `total` bytes of the stream (`endless`: until the socket fails), then
 // ends its side in order once the total was reached and `before` is true.
+// A reset seen by a send goes to `reset`.
 void sendStream(int fd, std::uint64_t seed, std::size_t total, std::atomic<std::size_t>& sent,
-                const std::atomic<bool>* before = nullptr) {
+                const std::atomic<bool>* before = nullptr, std::atomic<bool>* reset = nullptr) {
     constexpr std::size_t block = 64 * 1024;
     while (sent < total) {
         const Bytes bytes = streamBytes(seed, sent, std::min(block, total - sent));
         std::size_t offset = 0;
         while (offset < bytes.size()) {
             const ssize_t n = ::send(fd, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
-            if (n <= 0) return;
+            if (n <= 0) {
+                if (n < 0 && errno == ECONNRESET && reset != nullptr) *reset = true;
+                return;
+            }
             offset += static_cast<std::size_t>(n);
         }
         sent += bytes.size();
@@ -112,13 +118,18 @@ void resetConnection(int fd) {
 }
 
 // One end of a connection: a thread sending the stream and one receiving.
+// A reset reaches only one of the two calls that wait on the socket; the
+// other sees the end or a broken pipe, so the two threads' findings make
+// the end together.
 struct Party {
     int fd = -1;
     std::uint64_t sendSeed = 0;
     std::uint64_t receiveSeed = 0;
     std::atomic<std::size_t> sent{0};
     std::atomic<std::size_t> receivedSoFar{0};
-    std::atomic<bool> done{false};
+    std::atomic<bool> receivedAll{false};
+    std::atomic<bool> resetSeen{false};
+    std::atomic<int> threadsDone{0};
     Received received;
     std::thread sender;
     std::thread receiver;
@@ -128,13 +139,19 @@ struct Party {
     void run(int descriptor, std::size_t total, bool endAfterReceiving) {
         fd = descriptor;
         sender = std::thread([this, total, endAfterReceiving] {
-            sendStream(fd, sendSeed, total, sent, endAfterReceiving ? &done : nullptr);
+            sendStream(fd, sendSeed, total, sent, endAfterReceiving ? &receivedAll : nullptr, &resetSeen);
+            ++threadsDone;
         });
         receiver = std::thread([this, total] {
             received = receiveStream(fd, receiveSeed, receivedSoFar, total != endless);
-            done = true;
+            if (received.end == End::reset) resetSeen = true;
+            receivedAll = true;
+            ++threadsDone;
         });
     }
+    bool done() const { return threadsDone == 2; }
+    // How the incoming stream ended, once done().
+    End end() const { return resetSeen ? End::reset : received.end; }
     ~Party() {
         if (sender.joinable()) sender.join();
         if (receiver.joinable()) receiver.join();
@@ -263,12 +280,14 @@ TEST(TunnelClosing, NoByteIsLostOrRepeatedHoweverTheConnectionEnds) {
                 harness.agent.dropAll();
                 break;
         }
-        ASSERT_TRUE(testing::processUntil([&] { return client.done && service.party.done; }, 120000));
+        ASSERT_TRUE(testing::processUntil([&] { return client.done() && service.party.done(); }, 120000));
 
         const Received& atClient = client.received;
         const Received& atService = service.party.received;
-        if (c.clientSees) EXPECT_EQ(atClient.end, *c.clientSees);
-        EXPECT_EQ(atService.end, c.serviceSees);
+        if (c.clientSees) {
+            EXPECT_EQ(client.end(), *c.clientSees);
+        }
+        EXPECT_EQ(service.party.end(), c.serviceSees);
         EXPECT_TRUE(atClient.inOrder) << "the client got other bytes than the service sent";
         EXPECT_TRUE(atService.inOrder) << "the service got other bytes than the client sent";
         EXPECT_LE(atClient.count, service.party.sent.load());
@@ -299,10 +318,11 @@ TEST(TunnelClosing, AClientThatNeverReadsHoldsTheMacBackWithoutEndlessBuffering)
     ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
     const int fd = connectTo(opened->get().localPort);
     ASSERT_GE(fd, 0);
+    // The client keeps its side open: it only stops sending.
     std::atomic<std::size_t> sent{0};
-    std::thread sender([&] { sendStream(fd, fromClient, 4 * 1024 * 1024, sent); });
+    std::atomic<bool> cut{false};
+    std::thread sender([&] { sendStream(fd, fromClient, 4 * 1024 * 1024, sent, &cut); });
     ASSERT_TRUE(testing::processUntil([&] { return service.serving && service.party.receivedSoFar == 4 * 1024 * 1024; }, 60000));
-    sender.join();
 
     // The service keeps sending until every buffer on the way is full.
     std::size_t stalledAt = 0;
@@ -321,11 +341,13 @@ TEST(TunnelClosing, AClientThatNeverReadsHoldsTheMacBackWithoutEndlessBuffering)
     EXPECT_GT(manager.tunnels().front().open, 0);
 
     resetConnection(fd);
-    ASSERT_TRUE(testing::processUntil([&] { return service.party.done; }, 60000));
-    EXPECT_EQ(service.party.received.end, End::reset);
+    cut = true;
+    sender.join();
+    ASSERT_TRUE(testing::processUntil([&] { return service.party.done(); }, 60000));
+    EXPECT_EQ(service.party.end(), End::reset);
     EXPECT_TRUE(service.party.received.inOrder);
     ::close(fd);
 }
 
 }  // namespace
-}  // namespace vintrel
+}  // namespace vintrel::tunnelclosing
