@@ -198,7 +198,7 @@ private:
             const int count = ::epoll_wait(poll_, ready.data(), static_cast<int>(ready.size()), again_.empty() ? -1 : 0);
             if (count < 0 && errno != EINTR) break;
             // Pumps that used up their turn with work left go on first.
-            for (TunnelPump* pump : std::exchange(again_, {})) {
+            for (const auto& pump : std::exchange(again_, {})) {
                 if (!pump->ended()) drive(*pump, true, 0);
             }
             bool woken = false;
@@ -266,7 +266,7 @@ private:
                 moved = moveUp(pump);
                 moved = moveDown(pump) || moved;
             }
-            if (moved && !work.ending) again_.push_back(&pump);
+            if (moved && !work.ending) again_.push_back(pumpOf(pump));
         } catch (...) {
             // A chunk that does not open, or a channel that is used up.
             if (!work.ending) work.ending = Ending::cut;
@@ -556,7 +556,7 @@ private:
     bool stopping_ = false;
     // Worker thread only.
     std::unordered_map<TunnelPump*, std::shared_ptr<TunnelPump>> pumps_;
-    std::vector<TunnelPump*> again_;
+    std::vector<std::shared_ptr<TunnelPump>> again_;
 };
 
 // ---- The pool

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,102 +62,113 @@ struct Received {
     End end = End::none;
 };
 
-// Sends `total` bytes of the stream (`endless`: until the socket fails), then
-// ends its side in order once the total was reached and `before` is true.
-// A reset seen by a send goes to `reset`.
-void sendStream(int fd, std::uint64_t seed, std::size_t total, std::atomic<std::size_t>& sent,
-                const std::atomic<bool>* before = nullptr, std::atomic<bool>* reset = nullptr) {
-    constexpr std::size_t block = 64 * 1024;
-    while (sent < total) {
-        const Bytes bytes = streamBytes(seed, sent, std::min(block, total - sent));
-        std::size_t offset = 0;
-        while (offset < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
-            if (n <= 0) {
-                if (n < 0 && errno == ECONNRESET && reset != nullptr) *reset = true;
-                return;
-            }
-            offset += static_cast<std::size_t>(n);
-        }
-        sent += bytes.size();
-    }
-    while (before != nullptr && !*before) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::shutdown(fd, SHUT_WR);
-}
-
-Received receiveStream(int fd, std::uint64_t seed, std::atomic<std::size_t>& progress, bool keep) {
-    Received received;
-    Bytes kept;
-    std::vector<std::uint8_t> buffer(256 * 1024);
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (n == 0) {
-            received.end = End::orderly;
-            break;
-        }
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            received.end = End::reset;
-            break;
-        }
-        for (ssize_t i = 0; i < n && received.inOrder; ++i) {
-            received.inOrder = buffer[static_cast<std::size_t>(i)] == streamByte(seed, received.count + static_cast<std::size_t>(i));
-        }
-        if (keep) kept.insert(kept.end(), buffer.begin(), buffer.begin() + n);
-        received.count += static_cast<std::size_t>(n);
-        progress = received.count;
-    }
-    if (keep) received.digest = crypto::sha256(kept);
-    return received;
-}
-
-// Cuts the connection with a reset without closing the descriptor, which
-// other threads may still be using.
+// Cuts the connection with a reset.
 void resetConnection(int fd) {
     sockaddr unspecified{};
     unspecified.sa_family = AF_UNSPEC;
     ::connect(fd, &unspecified, sizeof unspecified);
 }
 
-// One end of a connection: a thread sending the stream and one receiving.
-// A reset reaches only one of the two calls that wait on the socket; the
-// other sees the end or a broken pipe, so the two threads' findings make
-// the end together.
+// When a party ends its sending side.
+enum class Finish {
+    atOnce,           // as soon as its stream is sent
+    afterReceiving,   // once the other side's stream has ended too
+    never,            // it keeps its side open
+};
+
+// One end of a connection, served by a thread of its own (no other thread
+// touches its socket): it sends `total` bytes of its stream (`endless`: until
+// the socket fails) and checks what arrives against the other end's stream.
+// A reset reaches only one of the calls that wait on the socket, so whichever
+// sees it decides how the incoming stream ended.
 struct Party {
     int fd = -1;
     std::uint64_t sendSeed = 0;
     std::uint64_t receiveSeed = 0;
+    bool reads = true;
     std::atomic<std::size_t> sent{0};
     std::atomic<std::size_t> receivedSoFar{0};
-    std::atomic<bool> receivedAll{false};
-    std::atomic<bool> resetSeen{false};
-    std::atomic<int> threadsDone{0};
+    std::atomic<bool> resetAsked{false};
+    std::atomic<bool> finished{false};
+    // Written by the party's thread, read once finished.
+    bool resetSeen = false;
     Received received;
-    std::thread sender;
-    std::thread receiver;
+    std::thread thread;
 
-    // A party that ends after receiving sends its whole stream but ends its
-    // side only once the other side's stream has ended.
-    void run(int descriptor, std::size_t total, bool endAfterReceiving) {
+    void run(int descriptor, std::size_t total, Finish finish) {
         fd = descriptor;
-        sender = std::thread([this, total, endAfterReceiving] {
-            sendStream(fd, sendSeed, total, sent, endAfterReceiving ? &receivedAll : nullptr, &resetSeen);
-            ++threadsDone;
-        });
-        receiver = std::thread([this, total] {
-            received = receiveStream(fd, receiveSeed, receivedSoFar, total != endless);
-            if (received.end == End::reset) resetSeen = true;
-            receivedAll = true;
-            ++threadsDone;
+        thread = std::thread([this, total, finish] {
+            serve(total, finish);
+            finished = true;
         });
     }
-    bool done() const { return threadsDone == 2; }
+    bool done() const { return finished; }
     // How the incoming stream ended, once done().
     End end() const { return resetSeen ? End::reset : received.end; }
     ~Party() {
-        if (sender.joinable()) sender.join();
-        if (receiver.joinable()) receiver.join();
+        if (thread.joinable()) thread.join();
         if (fd >= 0) ::close(fd);
+    }
+
+private:
+    void serve(std::size_t total, Finish finish) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        const bool keep = total != endless;
+        Bytes kept;
+        Bytes pending;
+        std::size_t pendingOffset = 0;
+        std::vector<std::uint8_t> buffer(256 * 1024);
+        bool sending = true;
+        bool receiving = reads;
+        while (sending || receiving) {
+            if (resetAsked) {
+                resetConnection(fd);
+                return;
+            }
+            if (sending) {
+                if (pendingOffset == pending.size() && sent < total) {
+                    pending = streamBytes(sendSeed, sent, std::min<std::size_t>(64 * 1024, total - sent));
+                    pendingOffset = 0;
+                }
+                if (pendingOffset < pending.size()) {
+                    const ssize_t n = ::send(fd, pending.data() + pendingOffset, pending.size() - pendingOffset,
+                                             MSG_NOSIGNAL | MSG_DONTWAIT);
+                    if (n > 0) {
+                        pendingOffset += static_cast<std::size_t>(n);
+                        sent += static_cast<std::size_t>(n);
+                    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                        resetSeen = resetSeen || errno == ECONNRESET;
+                        sending = false;
+                    }
+                } else if (finish == Finish::atOnce || (finish == Finish::afterReceiving && !receiving)) {
+                    ::shutdown(fd, SHUT_WR);
+                    sending = false;
+                }
+            }
+            if (receiving) {
+                const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                if (n > 0) {
+                    for (ssize_t i = 0; i < n && received.inOrder; ++i) {
+                        received.inOrder = buffer[static_cast<std::size_t>(i)] ==
+                                           streamByte(receiveSeed, received.count + static_cast<std::size_t>(i));
+                    }
+                    if (keep) kept.insert(kept.end(), buffer.begin(), buffer.begin() + n);
+                    received.count += static_cast<std::size_t>(n);
+                    receivedSoFar = received.count;
+                } else if (n == 0) {
+                    received.end = End::orderly;
+                    receiving = false;
+                } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    received.end = End::reset;
+                    resetSeen = true;
+                    receiving = false;
+                }
+            }
+            const bool wantsOut = sending && pendingOffset < pending.size();
+            pollfd ready{fd, static_cast<short>((receiving ? POLLIN : 0) | (wantsOut ? POLLOUT : 0)), 0};
+            ::poll(&ready, 1, 20);
+        }
+        if (keep && reads) received.digest = crypto::sha256(kept);
     }
 };
 
@@ -195,7 +208,7 @@ struct StreamService {
             if (fd < 0) return;
             // A finished service answers everything, then ends its side only
             // once it has read the client's whole stream.
-            party.run(fd, total, total != endless);
+            party.run(fd, total, Finish::afterReceiving);
             serving = true;
         });
     }
@@ -259,7 +272,7 @@ TEST(TunnelClosing, NoByteIsLostOrRepeatedHoweverTheConnectionEnds) {
         client.receiveSeed = fromService;
         const int fd = connectTo(tunnel.localPort);
         ASSERT_GE(fd, 0);
-        client.run(fd, total, false);
+        client.run(fd, total, Finish::atOnce);
         ASSERT_TRUE(testing::processUntil(
             [&] { return service.serving && service.party.receivedSoFar >= underWay && client.receivedSoFar >= underWay; },
             60000));
@@ -268,7 +281,7 @@ TEST(TunnelClosing, NoByteIsLostOrRepeatedHoweverTheConnectionEnds) {
             case Ender::nobody:
                 break;
             case Ender::client:
-                resetConnection(fd);
+                client.resetAsked = true;
                 break;
             case Ender::tunnelClosed:
                 manager->close(tunnel.id);
@@ -318,35 +331,34 @@ TEST(TunnelClosing, AClientThatNeverReadsHoldsTheMacBackWithoutEndlessBuffering)
     ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
     const int fd = connectTo(opened->get().localPort);
     ASSERT_GE(fd, 0);
-    // The client keeps its side open: it only stops sending.
-    std::atomic<std::size_t> sent{0};
-    std::atomic<bool> cut{false};
-    std::thread sender([&] { sendStream(fd, fromClient, 4 * 1024 * 1024, sent, &cut); });
+    // The client sends, keeps its side open, and reads nothing.
+    Party client;
+    client.sendSeed = fromClient;
+    client.reads = false;
+    client.run(fd, 4 * 1024 * 1024, Finish::never);
     ASSERT_TRUE(testing::processUntil([&] { return service.serving && service.party.receivedSoFar == 4 * 1024 * 1024; }, 60000));
 
-    // The service keeps sending until every buffer on the way is full.
+    // The service keeps sending until every buffer on the way is full and
+    // nothing more moves for two seconds; the kernel grows its socket
+    // buffers meanwhile, so this takes a while.
     std::size_t stalledAt = 0;
+    int quietSamples = 0;
     ASSERT_TRUE(testing::processUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         const std::size_t now = service.party.sent;
-        const bool stalled = now > 0 && now == stalledAt;
+        quietSamples = now == stalledAt ? quietSamples + 1 : 0;
         stalledAt = now;
-        if (!stalled) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return stalled;
-    }, 60000));
+        return quietSamples == 8;
+    }, 90000));
     // Kernel buffers of four sockets and one buffer per direction of each
     // pump; far less than an unbounded queue would have taken by now.
     EXPECT_LT(stalledAt, std::size_t{64} * 1024 * 1024);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(service.party.sent.load(), stalledAt) << "still held back";
     EXPECT_GT(manager.tunnels().front().open, 0);
 
-    resetConnection(fd);
-    cut = true;
-    sender.join();
-    ASSERT_TRUE(testing::processUntil([&] { return service.party.done(); }, 60000));
+    client.resetAsked = true;
+    ASSERT_TRUE(testing::processUntil([&] { return client.done() && service.party.done(); }, 60000));
     EXPECT_EQ(service.party.end(), End::reset);
     EXPECT_TRUE(service.party.received.inOrder);
-    ::close(fd);
 }
 
 }  // namespace
