@@ -110,6 +110,20 @@ bool acceptsConnections(std::uint16_t port) {
     return socket.waitForConnected(200);
 }
 
+// Whether something listens on the loopback port, found without connecting:
+// a connection that sends nothing would count as a failed test with the
+// iperf3 server, and one through `ssh -L` reaches that server.
+bool listensOn(std::uint16_t port) {
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    const QByteArray local = QString("0100007F:%1").arg(port, 4, 16, QChar('0')).toUpper().toLatin1();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A") return true;
+    }
+    return false;
+}
+
 bool startSsh(Setup& s) {
     s.sshDir = std::make_unique<QTemporaryDir>();
     const QString dir = s.sshDir->path();
@@ -147,7 +161,7 @@ bool startSsh(Setup& s) {
                          user + "@127.0.0.1"});
     if (!s.ssh->waitForStarted(5000)) return false;
     waited.restart();
-    while (!acceptsConnections(s.sshForwardPort)) {
+    while (!listensOn(s.sshForwardPort)) {
         if (waited.elapsed() > 10000 || s.ssh->state() == QProcess::NotRunning) return false;
         QThread::msleep(50);
     }
@@ -161,7 +175,7 @@ bool startIperfServer(Setup& s) {
     if (!s.iperfServer->waitForStarted(5000)) return false;
     QElapsedTimer waited;
     waited.start();
-    while (!acceptsConnections(s.iperfPort)) {
+    while (!listensOn(s.iperfPort)) {
         if (waited.elapsed() > 10000) return false;
         QThread::msleep(50);
     }
@@ -215,7 +229,7 @@ struct Transfer {
     double mainThreadShare = 0;  // of one core, while the transfer ran
 };
 
-std::optional<Transfer> iperf(std::uint16_t port, int streams, bool download) {
+std::optional<Transfer> iperfOnce(std::uint16_t port, int streams, bool download, bool& busy) {
     QStringList arguments{"-c", "127.0.0.1", "-p", QString::number(port), "-t", QString::number(transferSeconds),
                           "-P", QString::number(streams), "-J"};
     if (download) arguments << "-R";
@@ -233,10 +247,23 @@ std::optional<Transfer> iperf(std::uint16_t port, int streams, bool download) {
     const QJsonObject report = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
     const QJsonObject received = report.value("end").toObject().value("sum_received").toObject();
     if (client.exitCode() != 0 || !received.contains("bits_per_second")) {
-        std::fprintf(stderr, "iperf3 failed: %s\n", report.value("error").toString().toUtf8().constData());
+        const QString error = report.value("error").toString();
+        busy = error.contains("busy");
+        if (!busy) std::fprintf(stderr, "iperf3 failed: %s\n", error.toUtf8().constData());
         return std::nullopt;
     }
     return Transfer{received.value("bits_per_second").toDouble(), seconds > 0 ? cpu / seconds : 0};
+}
+
+// The server takes a moment between tests, and says it is busy meanwhile.
+std::optional<Transfer> iperf(std::uint16_t port, int streams, bool download) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        bool busy = false;
+        if (auto transfer = iperfOnce(port, streams, download, busy)) return transfer;
+        if (!busy) return std::nullopt;
+        QThread::msleep(500);
+    }
+    return std::nullopt;
 }
 
 enum Route { tunnel, openSSH, plainLoopback };
