@@ -15,22 +15,16 @@
 
 #include "RemoteConsoleKit/Tunnel/TunnelPump.h"
 #include "RemoteProtocol/Messages/Framing.h"
+#include "agent/LoopbackSockets.h"
 
 namespace vintrel {
 namespace {
 
 // Two ends of one TCP connection on loopback.
 std::pair<int, int> tcpPair() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int one = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(one, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    std::uint16_t port = 0;
+    const int listener = testing::listenOnLoopback(port);
+    const int one = testing::connectToLoopback(port);
     const int other = ::accept(listener, nullptr, nullptr);
     ::close(listener);
     return {one, other};

@@ -24,6 +24,7 @@
 
 #include "RemoteCrypto/Crypto.h"
 #include "SessionHarness.h"
+#include "agent/LoopbackSockets.h"
 #include "VintrelRemote/App/TunnelManager.h"
 
 // Named apart: a unity build compiles this file together with the other
@@ -178,8 +179,8 @@ constexpr std::uint64_t fromService = 0x2222;
 // The service the tunnel reaches on the Mac: it takes the tunnel's opening
 // probe, then serves one connection as a Party.
 struct StreamService {
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     std::uint16_t port = 0;
+    int listener = testing::listenOnLoopback(port);
     std::size_t total = endless;
     Party party;
     std::atomic<bool> serving{false};
@@ -188,14 +189,6 @@ struct StreamService {
     explicit StreamService(std::size_t bytes) : total(bytes) {
         party.sendSeed = fromService;
         party.receiveSeed = fromClient;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
         acceptor = std::thread([this] {
             // The probe ends its stream at once; it carries nothing.
             const int probe = ::accept(listener, nullptr, nullptr);
@@ -218,19 +211,6 @@ struct StreamService {
         ::close(listener);
     }
 };
-
-int connectTo(std::int64_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Who ends the connection halfway, or nobody (both finish their streams).
 enum class Ender { nobody, client, tunnelClosed, consoleQuits, macConnectionCut };
@@ -270,7 +250,7 @@ TEST(TunnelClosing, NoByteIsLostOrRepeatedHoweverTheConnectionEnds) {
         Party client;
         client.sendSeed = fromClient;
         client.receiveSeed = fromService;
-        const int fd = connectTo(tunnel.localPort);
+        const int fd = testing::connectToLoopback(tunnel.localPort);
         ASSERT_GE(fd, 0);
         client.run(fd, total, Finish::atOnce);
         ASSERT_TRUE(testing::processUntil(
@@ -329,7 +309,7 @@ TEST(TunnelClosing, AClientThatNeverReadsHoldsTheMacBackWithoutEndlessBuffering)
     MacSession& session = harness.make();
     auto opened = start(manager.open(&session, 7070));
     ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
-    const int fd = connectTo(opened->get().localPort);
+    const int fd = testing::connectToLoopback(opened->get().localPort);
     ASSERT_GE(fd, 0);
     // The client sends, keeps its side open, and reads nothing.
     Party client;
