@@ -28,8 +28,6 @@ namespace vintrel {
 class LoopbackListener;
 class LoopbackSocket;
 class MacSession;
-class TunnelPump;
-class TunnelPumpPool;
 class TunnelSession;
 
 // One port of a watched Mac served on the console's loopback address.
