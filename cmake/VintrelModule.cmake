@@ -28,6 +28,17 @@ if(VINTREL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer instruments every target, tests and peers included: the test
+# agent carries its tunnels on threads of its own, and a race between a test
+# and a worker thread is as real as one inside the code under test.
+# GCC warns where code relies on a bare fence, which ThreadSanitizer cannot
+# follow; such code is not on the tunnel's threads, so the warning may not
+# stop the build.
+if(VINTREL_SANITIZE_THREADS)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Two precompiled headers, built once and shared by every value module and
 # every value test program: building one per target cost more than it saved.
 function(vintrel_shared_precompiled_headers)

@@ -1,39 +1,46 @@
-// Throughput of one tunnel and sealed request round trips over loopback, with
-// OpenSSH's port forwarding measured in the same run for comparison.
+// Tunnel throughput beside OpenSSH's port forwarding and plain loopback, all
+// measured with iperf3 in one run, and sealed request round trips.
 //
-// The test agent runs as its own process with its echo service; the tunnel
-// runs through a loopback forwarder in this process (as the console's tunnel
-// listener would), and `ssh -L` through a throwaway sshd forwards to the same
-// echo service. A client thread pushes the bytes and reads the echo back, so
-// each figure counts the bytes of one direction while both directions run.
+// The test agent runs as its own process and tunnels to an iperf3 server; the
+// console's side is a loopback forwarder in this process whose every accepted
+// connection gets a tunnel session of its own, then a worker-thread pump as in
+// the console's tunnel manager, while the main thread only accepts and opens.
+// `ssh -L` through a throwaway sshd forwards to the same server. Each figure
+// is iperf3's received rate for one or four streams, upload (to the Mac) or
+// download (-R); beside the tunnel's figures goes the main thread's CPU share
+// during the transfer.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <stdexcept>
+#include <string>
 #include <variant>
 
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Connection/FramedConnection.h"
 #include "RemoteConsoleKit/Connection/TcpTransport.h"
 #include "RemoteConsoleKit/RemoteClient/RemoteClient.h"
+#include "RemoteConsoleKit/Tunnel/TunnelPump.h"
 #include "RemoteConsoleKit/Tunnel/TunnelSession.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/Uuid.h"
@@ -41,7 +48,8 @@
 namespace vintrel {
 namespace {
 
-constexpr std::size_t streamBytes = 64 * 1024 * 1024;
+// Seconds each iperf3 run sends for.
+constexpr int transferSeconds = 4;
 
 struct Setup {
     std::unique_ptr<QProcess> agent;
@@ -49,7 +57,13 @@ struct Setup {
     std::uint16_t echoPort = 0;
     PublicIdentity mac;
     DeviceIdentity console{"Bench console"};
+    std::unique_ptr<QProcess> iperfServer;
+    std::uint16_t iperfPort = 0;
     std::unique_ptr<QTcpServer> forwarder;
+    std::unique_ptr<TunnelPumpPool> pumps;
+    std::unique_ptr<QSocketNotifier> pumpEvents;
+    // Pumps running, kept until they end.
+    std::map<TunnelPump*, std::shared_ptr<TunnelPump>> running;
     std::unique_ptr<QTemporaryDir> sshDir;
     std::unique_ptr<QProcess> sshd;
     std::unique_ptr<QProcess> ssh;
@@ -82,49 +96,6 @@ bool startAgent(Setup& s) {
     return true;
 }
 
-// ---- The console's side of a tunnel: a loopback listener whose every
-// accepted connection is forwarded through its own tunnel session.
-
-QCoro::Task<> pumpToMac(std::shared_ptr<TcpTransport> local, std::shared_ptr<TunnelSession> tunnel) {
-    try {
-        while (auto bytes = co_await local->receive()) co_await tunnel->send(std::move(*bytes));
-        co_await tunnel->finish();
-    } catch (...) {
-        tunnel->close();
-    }
-}
-
-QCoro::Task<> pumpToLocal(std::shared_ptr<TcpTransport> local, std::shared_ptr<TunnelSession> tunnel) {
-    try {
-        while (auto bytes = co_await tunnel->receive()) co_await local->send(std::move(*bytes));
-        co_await local->finishSending();
-        local->close();
-    } catch (...) {
-        local->abort();
-    }
-}
-
-QCoro::Task<> forward(Setup& s, std::shared_ptr<TcpTransport> local) {
-    try {
-        std::shared_ptr<TcpTransport> toMac = co_await TcpTransport::connect("127.0.0.1", s.agentPort, Clock::system(), 5);
-        auto tunnel = co_await TunnelSession::open(std::make_shared<FramedConnection>(toMac), s.console, s.mac,
-                                                   std::nullopt, s.echoPort);
-        pumpToMac(local, tunnel);
-        pumpToLocal(local, tunnel);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tunnel did not open: %s\n", error.what());
-        local->abort();
-    }
-}
-
-void startForwarder(Setup& s) {
-    s.forwarder = std::make_unique<QTcpServer>();
-    s.forwarder->listen(QHostAddress::LocalHost, 0);
-    QObject::connect(s.forwarder.get(), &QTcpServer::newConnection, s.forwarder.get(), [&s] {
-        while (QTcpSocket* socket = s.forwarder->nextPendingConnection()) forward(s, std::make_shared<TcpTransport>(socket));
-    });
-}
-
 // ---- OpenSSH: a throwaway sshd on a loopback port and `ssh -N -L`.
 
 bool run(const QString& program, const QStringList& arguments) {
@@ -137,6 +108,20 @@ bool acceptsConnections(std::uint16_t port) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(200);
+}
+
+// Whether something listens on the loopback port, found without connecting:
+// a connection that sends nothing would count as a failed test with the
+// iperf3 server, and one through `ssh -L` reaches that server.
+bool listensOn(std::uint16_t port) {
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    const QByteArray local = QString("0100007F:%1").arg(port, 4, 16, QChar('0')).toUpper().toLatin1();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A") return true;
+    }
+    return false;
 }
 
 bool startSsh(Setup& s) {
@@ -172,76 +157,167 @@ bool startSsh(Setup& s) {
     s.ssh = std::make_unique<QProcess>();
     s.ssh->start("ssh", {"-N", "-p", QString::number(sshdPort), "-i", dir + "/client_key", "-o", "BatchMode=yes", "-o",
                          "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "ExitOnForwardFailure=yes",
-                         "-L", QString("127.0.0.1:%1:127.0.0.1:%2").arg(s.sshForwardPort).arg(s.echoPort),
+                         "-L", QString("127.0.0.1:%1:127.0.0.1:%2").arg(s.sshForwardPort).arg(s.iperfPort),
                          user + "@127.0.0.1"});
     if (!s.ssh->waitForStarted(5000)) return false;
     waited.restart();
-    while (!acceptsConnections(s.sshForwardPort)) {
+    while (!listensOn(s.sshForwardPort)) {
         if (waited.elapsed() > 10000 || s.ssh->state() == QProcess::NotRunning) return false;
         QThread::msleep(50);
     }
     return true;
 }
 
-// ---- The client: pushes `streamBytes` through the port and reads the echo
-// back on a thread of its own, while this thread's event loop turns. The loop
-// sleeps when it has nothing to do, as the console's would, instead of
-// polling and taking a core from the processes it is compared with.
-
-bool pushThrough(std::uint16_t port) {
-    QEventLoop loop;
-    bool complete = false;
-    std::thread client([&] {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-            std::thread writer([socket] {
-                std::vector<char> block(256 * 1024, 'x');
-                for (std::size_t sent = 0; sent < streamBytes;) {
-                    const ssize_t n = ::write(socket, block.data(), std::min(block.size(), streamBytes - sent));
-                    if (n <= 0) break;
-                    sent += static_cast<std::size_t>(n);
-                }
-            });
-            // The stream is not half-closed: the console's loopback side is a
-            // Qt socket, which ends both directions when its peer ends one.
-            std::vector<char> buffer(256 * 1024);
-            std::size_t received = 0;
-            while (received < streamBytes) {
-                const ssize_t n = ::read(socket, buffer.data(), buffer.size());
-                if (n <= 0) break;
-                received += static_cast<std::size_t>(n);
-            }
-            writer.join();
-            complete = received == streamBytes;
-        }
-        ::close(socket);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    client.join();
-    return complete;
-}
-
-void TunnelThroughput(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!pushThrough(setup->forwarder->serverPort())) state.SkipWithError("the tunnel lost bytes");
+bool startIperfServer(Setup& s) {
+    s.iperfPort = freePort();
+    s.iperfServer = std::make_unique<QProcess>();
+    s.iperfServer->start("iperf3", {"-s", "-B", "127.0.0.1", "-p", QString::number(s.iperfPort)});
+    if (!s.iperfServer->waitForStarted(5000)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!listensOn(s.iperfPort)) {
+        if (waited.elapsed() > 10000) return false;
+        QThread::msleep(50);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * streamBytes));
+    return true;
 }
 
-void OpenSSHForwardingThroughput(benchmark::State& state) {
-    if (setup->sshForwardPort == 0) {
+// ---- The console's side of a tunnel.
+
+QCoro::Task<> forward(Setup& s, std::shared_ptr<TcpTransport> local) {
+    try {
+        std::shared_ptr<TcpTransport> toMac = co_await TcpTransport::connect("127.0.0.1", s.agentPort, Clock::system(), 5);
+        auto tunnel = co_await TunnelSession::open(std::make_shared<FramedConnection>(toMac), s.console, s.mac,
+                                                   std::nullopt, s.iperfPort);
+        std::optional<TunnelWire> wire = tunnel->releaseWire();
+        std::optional<ReleasedSocket> plain = local->releaseSocket();
+        if (!wire || !plain) throw std::runtime_error("the connections could not be handed to a pump");
+        auto pump = s.pumps->start(std::move(*plain), std::move(*wire), TunnelPump::Role::console);
+        s.running.emplace(pump.get(), pump);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tunnel did not open: %s\n", error.what());
+        local->abort();
+    }
+}
+
+void startForwarder(Setup& s) {
+    s.pumps = std::make_unique<TunnelPumpPool>();
+    s.pumpEvents = std::make_unique<QSocketNotifier>(s.pumps->eventDescriptor(), QSocketNotifier::Read);
+    QObject::connect(s.pumpEvents.get(), &QSocketNotifier::activated, s.pumpEvents.get(), [&s] {
+        for (const auto& [pump, event] : s.pumps->takeEvents()) {
+            if (event == TunnelPump::Event::ended) s.running.erase(pump.get());
+        }
+    });
+    s.forwarder = std::make_unique<QTcpServer>();
+    s.forwarder->listen(QHostAddress::LocalHost, 0);
+    QObject::connect(s.forwarder.get(), &QTcpServer::newConnection, s.forwarder.get(), [&s] {
+        while (QTcpSocket* socket = s.forwarder->nextPendingConnection()) forward(s, std::make_shared<TcpTransport>(socket));
+    });
+}
+
+// ---- iperf3 as the client, while this thread's event loop turns (it sleeps
+// when it has nothing to do, as the console's would).
+
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct Transfer {
+    double bitsPerSecond = 0;
+    double mainThreadShare = 0;  // of one core, while the transfer ran
+};
+
+std::optional<Transfer> iperfOnce(std::uint16_t port, int streams, bool download, bool& busy) {
+    QStringList arguments{"-c", "127.0.0.1", "-p", QString::number(port), "-t", QString::number(transferSeconds),
+                          "-P", QString::number(streams), "-J"};
+    if (download) arguments << "-R";
+    QProcess client;
+    QEventLoop loop;
+    QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = threadSeconds();
+    client.start("iperf3", arguments);
+    if (!client.waitForStarted(5000)) return std::nullopt;
+    loop.exec();
+    const double cpu = threadSeconds() - cpuBefore;
+    const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    const QJsonObject report = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
+    const QJsonObject received = report.value("end").toObject().value("sum_received").toObject();
+    if (client.exitCode() != 0 || !received.contains("bits_per_second")) {
+        const QString error = report.value("error").toString();
+        busy = error.contains("busy");
+        if (!busy) std::fprintf(stderr, "iperf3 failed: %s\n", error.toUtf8().constData());
+        return std::nullopt;
+    }
+    return Transfer{received.value("bits_per_second").toDouble(), seconds > 0 ? cpu / seconds : 0};
+}
+
+// The server takes a moment between tests, and says it is busy meanwhile.
+std::optional<Transfer> iperf(std::uint16_t port, int streams, bool download) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        bool busy = false;
+        if (auto transfer = iperfOnce(port, streams, download, busy)) return transfer;
+        if (!busy) return std::nullopt;
+        QThread::msleep(500);
+    }
+    return std::nullopt;
+}
+
+enum Route { tunnel, openSSH, plainLoopback };
+const char* const routeNames[] = {"tunnel", "ssh -L", "loopback"};
+
+// Every rate of the run in bytes per second, for the comparison printed at its end.
+std::map<std::string, double> rates;
+
+std::string rateKey(int route, bool download, int streams) {
+    return std::to_string(route) + (download ? "d" : "u") + std::to_string(streams);
+}
+
+void Iperf(benchmark::State& state) {
+    const auto route = static_cast<Route>(state.range(0));
+    const int streams = static_cast<int>(state.range(1));
+    const bool download = state.range(2) != 0;
+    const std::uint16_t port = route == tunnel    ? static_cast<std::uint16_t>(setup->forwarder->serverPort())
+                               : route == openSSH ? setup->sshForwardPort
+                                                  : setup->iperfPort;
+    if (port == 0) {
         state.SkipWithError("sshd or ssh could not be started");
         return;
     }
+    double bits = 0;
+    double share = 0;
     for (auto _ : state) {
-        if (!pushThrough(setup->sshForwardPort)) state.SkipWithError("the forwarding lost bytes");
+        const std::optional<Transfer> transfer = iperf(port, streams, download);
+        if (!transfer) {
+            state.SkipWithError("iperf3 did not finish");
+            return;
+        }
+        bits += transfer->bitsPerSecond;
+        share = std::max(share, transfer->mainThreadShare);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * streamBytes));
+    const double rate = bits / static_cast<double>(state.iterations()) / 8;
+    state.counters["GB/s"] = rate / 1e9;
+    if (route == tunnel) state.counters["main_thread_cpu"] = share;
+    state.SetLabel(std::string(routeNames[route]) + (download ? " download, " : " upload, ") + std::to_string(streams) +
+                   (streams == 1 ? " stream" : " streams"));
+    rates[rateKey(route, download, streams)] = rate;
+}
+
+void printComparison() {
+    std::printf("\nThe tunnel beside ssh -L and plain loopback (iperf3's received rates):\n");
+    for (const bool download : {false, true}) {
+        for (const int streams : {1, 4}) {
+            const double ours = rates[rateKey(tunnel, download, streams)];
+            const double ssh = rates[rateKey(openSSH, download, streams)];
+            const double plain = rates[rateKey(plainLoopback, download, streams)];
+            std::printf("  %-8s %d stream%s: tunnel %.2f GB/s, %.2fx ssh -L, %.0f%% of loopback\n",
+                        download ? "download" : "upload", streams, streams == 1 ? " " : "s", ours / 1e9,
+                        ssh > 0 ? ours / ssh : 0.0, plain > 0 ? 100 * ours / plain : 0.0);
+        }
+    }
 }
 
 // Runs the task in an event loop that sleeps while it waits, as the
@@ -276,8 +352,20 @@ void SealedRoundTrips(benchmark::State& state) {
     client->close();
 }
 
-BENCHMARK(TunnelThroughput)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(OpenSSHForwardingThroughput)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+// Each case's three routes run one after the other, so they share the
+// machine's load.
+BENCHMARK(Iperf)
+    ->ArgNames({"route", "streams", "download"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int streams : {1, 4}) {
+            for (const int download : {0, 1}) {
+                for (const int route : {tunnel, openSSH, plainLoopback}) b->Args({route, streams, download});
+            }
+        }
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(SealedRoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
@@ -292,10 +380,16 @@ int main(int argc, char** argv) {
         std::fputs("the test agent did not start\n", stderr);
         return 1;
     }
+    if (!vintrel::startIperfServer(s)) {
+        std::fputs("iperf3 did not start (scripts/setup installs it)\n", stderr);
+        return 1;
+    }
     vintrel::startForwarder(s);
-    if (!vintrel::startSsh(s)) std::fputs("OpenSSH forwarding is not available; its figure is skipped\n", stderr);
+    if (!vintrel::startSsh(s)) std::fputs("OpenSSH forwarding is not available; its figures are skipped\n", stderr);
     benchmark::RunSpecifiedBenchmarks();
-    for (QProcess* process : {s.ssh.get(), s.sshd.get(), s.agent.get()}) {
+    vintrel::printComparison();
+    s.pumps->stop();
+    for (QProcess* process : {s.ssh.get(), s.sshd.get(), s.iperfServer.get(), s.agent.get()}) {
         if (process == nullptr) continue;
         process->terminate();
         process->waitForFinished(5000);

@@ -1,6 +1,7 @@
 #include "RemoteCrypto/Crypto.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 
@@ -263,12 +264,18 @@ namespace chachaPoly {
 
 namespace {
 
+// Fetched once, rather than looked up in the provider for every message.
+const EVP_CIPHER* chachaCipher() {
+    static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "ChaCha20-Poly1305", nullptr);
+    return fetched != nullptr ? fetched : EVP_chacha20_poly1305();
+}
+
 CipherCtx startCipher(const SecretBytes& key, std::span<const std::uint8_t> nonce, bool encrypting) {
     requireSize(key.bytes(), keySize, "A ChaCha20-Poly1305 key must be 32 bytes.");
     requireSize(nonce, nonceSize, "A ChaCha20-Poly1305 nonce must be 12 bytes.");
     CipherCtx context(EVP_CIPHER_CTX_new());
     if (!context ||
-        EVP_CipherInit_ex(context.get(), EVP_chacha20_poly1305(), nullptr, nullptr, nullptr, encrypting ? 1 : 0) != 1 ||
+        EVP_CipherInit_ex(context.get(), chachaCipher(), nullptr, nullptr, nullptr, encrypting ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_IVLEN, static_cast<int>(nonceSize), nullptr) != 1 ||
         EVP_CipherInit_ex(context.get(), nullptr, nullptr, key.data(), nonce.data(), -1) != 1) {
         fail("The key library could not start ChaCha20-Poly1305.");
@@ -284,47 +291,60 @@ bool addAssociatedData(EVP_CIPHER_CTX* context, std::span<const std::uint8_t> as
 
 }  // namespace
 
-Bytes seal(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> plaintext,
-           std::span<const std::uint8_t> associatedData) {
+void sealInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> plaintextThenTag,
+                 std::span<const std::uint8_t> associatedData) {
+    if (plaintextThenTag.size() < tagSize) fail("A message to seal needs room for its tag.");
+    const std::size_t plaintextSize = plaintextThenTag.size() - tagSize;
+    std::uint8_t* data = plaintextThenTag.data();
     const CipherCtx context = startCipher(key, nonce, true);
-    Bytes out(plaintext.size() + tagSize);
     int length = 0;
     int finalLength = 0;
     if (!addAssociatedData(context.get(), associatedData) ||
-        (!plaintext.empty() &&
-         EVP_CipherUpdate(context.get(), out.data(), &length, plaintext.data(), intLength(plaintext.size())) != 1) ||
-        EVP_CipherFinal_ex(context.get(), out.data() + length, &finalLength) != 1 ||
-        static_cast<std::size_t>(length) + static_cast<std::size_t>(finalLength) != plaintext.size() ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(tagSize),
-                            out.data() + plaintext.size()) != 1) {
+        (plaintextSize > 0 && EVP_CipherUpdate(context.get(), data, &length, data, intLength(plaintextSize)) != 1) ||
+        EVP_CipherFinal_ex(context.get(), data + length, &finalLength) != 1 ||
+        static_cast<std::size_t>(length) + static_cast<std::size_t>(finalLength) != plaintextSize ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(tagSize), data + plaintextSize) != 1) {
         fail("ChaCha20-Poly1305 could not seal.");
     }
+}
+
+bool openInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> ciphertextAndTag,
+                 std::span<const std::uint8_t> associatedData) {
+    if (ciphertextAndTag.size() < tagSize) return false;
+    const std::size_t ciphertextSize = ciphertextAndTag.size() - tagSize;
+    std::uint8_t* data = ciphertextAndTag.data();
+    const CipherCtx context = startCipher(key, nonce, false);
+    std::array<std::uint8_t, tagSize> tag{};
+    std::copy_n(data + ciphertextSize, tagSize, tag.begin());
+    int length = 0;
+    int finalLength = 0;
+    const bool opened =
+        addAssociatedData(context.get(), associatedData) &&
+        (ciphertextSize == 0 || EVP_CipherUpdate(context.get(), data, &length, data, intLength(ciphertextSize)) == 1) &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, static_cast<int>(tagSize), tag.data()) == 1 &&
+        EVP_CipherFinal_ex(context.get(), data + length, &finalLength) == 1 &&
+        static_cast<std::size_t>(length) + static_cast<std::size_t>(finalLength) == ciphertextSize;
+    ERR_clear_error();
+    // Unauthenticated plaintext never stays behind.
+    if (!opened) OPENSSL_cleanse(data, ciphertextAndTag.size());
+    return opened;
+}
+
+Bytes seal(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> plaintext,
+           std::span<const std::uint8_t> associatedData) {
+    Bytes out(plaintext.size() + tagSize);
+    std::copy(plaintext.begin(), plaintext.end(), out.begin());
+    sealInPlace(key, nonce, out, associatedData);
     return out;
 }
 
 std::optional<Bytes> open(const SecretBytes& key, std::span<const std::uint8_t> nonce,
                           std::span<const std::uint8_t> ciphertextAndTag, std::span<const std::uint8_t> associatedData) {
     if (ciphertextAndTag.size() < tagSize) return std::nullopt;
-    const std::size_t ciphertextSize = ciphertextAndTag.size() - tagSize;
-    const CipherCtx context = startCipher(key, nonce, false);
-    Bytes plaintext(ciphertextSize);
-    Bytes tag(ciphertextAndTag.begin() + static_cast<std::ptrdiff_t>(ciphertextSize), ciphertextAndTag.end());
-    int length = 0;
-    int finalLength = 0;
-    const bool opened =
-        addAssociatedData(context.get(), associatedData) &&
-        (ciphertextSize == 0 || EVP_CipherUpdate(context.get(), plaintext.data(), &length, ciphertextAndTag.data(),
-                                                 intLength(ciphertextSize)) == 1) &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, static_cast<int>(tagSize), tag.data()) == 1 &&
-        EVP_CipherFinal_ex(context.get(), plaintext.data() + length, &finalLength) == 1 &&
-        static_cast<std::size_t>(length) + static_cast<std::size_t>(finalLength) == ciphertextSize;
-    ERR_clear_error();
-    if (!opened) {
-        // Unauthenticated plaintext never leaves this function.
-        OPENSSL_cleanse(plaintext.data(), plaintext.size());
-        return std::nullopt;
-    }
-    return plaintext;
+    Bytes message(ciphertextAndTag.begin(), ciphertextAndTag.end());
+    if (!openInPlace(key, nonce, message, associatedData)) return std::nullopt;
+    message.resize(message.size() - tagSize);
+    return message;
 }
 
 }  // namespace chachaPoly

@@ -106,6 +106,17 @@ std::optional<Bytes> open(const SecretBytes& key, std::span<const std::uint8_t> 
                           std::span<const std::uint8_t> ciphertextAndTag,
                           std::span<const std::uint8_t> associatedData = {});
 
+// The same in place, for a caller that keeps its messages in buffers of its
+// own: the plaintext, followed by 16 bytes of room, becomes the ciphertext
+// followed by the tag. Fails like seal(), and with CryptoError when there is
+// no room for the tag.
+void sealInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> plaintextThenTag,
+                 std::span<const std::uint8_t> associatedData = {});
+// Decrypts the ciphertext where it lies (the tag stays behind it). False when
+// it does not authenticate; the bytes are then wiped, never left half opened.
+bool openInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> ciphertextAndTag,
+                 std::span<const std::uint8_t> associatedData = {});
+
 }  // namespace chachaPoly
 
 // The UTF-8 bytes of a text, as the signing and hashing calls take them.

@@ -1,5 +1,6 @@
 #include "RemoteCrypto/SecureChannel.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -41,24 +42,36 @@ std::array<std::uint8_t, crypto::nonceSize> SecureChannel::nonce(std::uint64_t c
 }
 
 Bytes SecureChannel::seal(std::span<const std::uint8_t> plaintext) {
-    if (sendCounter_ == exhaustedCounter) throw SessionError(SessionError::Code::counterExhausted);
-    Bytes sealed = crypto::chachaPoly::seal(sendKey_, nonce(sendCounter_), plaintext);
-    ++sendCounter_;
+    Bytes sealed(plaintext.size() + crypto::tagSize);
+    std::copy(plaintext.begin(), plaintext.end(), sealed.begin());
+    sealInPlace(sealed);
     return sealed;
 }
 
 Bytes SecureChannel::open(std::span<const std::uint8_t> sealed) {
+    Bytes message(sealed.begin(), sealed.end());
+    message.resize(openInPlace(message));
+    return message;
+}
+
+void SecureChannel::sealInPlace(std::span<std::uint8_t> plaintextThenTag) {
+    if (sendCounter_ == exhaustedCounter) throw SessionError(SessionError::Code::counterExhausted);
+    crypto::chachaPoly::sealInPlace(sendKey_, nonce(sendCounter_), plaintextThenTag);
+    ++sendCounter_;
+}
+
+std::size_t SecureChannel::openInPlace(std::span<std::uint8_t> sealed) {
     if (receiveCounter_ == exhaustedCounter) throw SessionError(SessionError::Code::counterExhausted);
     if (sealed.size() < crypto::tagSize) throw SessionError(SessionError::Code::decryptionFailed);
-    std::optional<Bytes> plaintext;
+    bool opened = false;
     try {
-        plaintext = crypto::chachaPoly::open(receiveKey_, nonce(receiveCounter_), sealed);
+        opened = crypto::chachaPoly::openInPlace(receiveKey_, nonce(receiveCounter_), sealed);
     } catch (const std::exception&) {
         // Whatever the cipher said, the peer sees one failure.
     }
-    if (!plaintext) throw SessionError(SessionError::Code::decryptionFailed);
+    if (!opened) throw SessionError(SessionError::Code::decryptionFailed);
     ++receiveCounter_;
-    return std::move(*plaintext);
+    return sealed.size() - crypto::tagSize;
 }
 
 }  // namespace vintrel

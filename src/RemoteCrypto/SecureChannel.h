@@ -35,6 +35,14 @@ public:
     // not open under the expected counter.
     Bytes open(std::span<const std::uint8_t> sealed);
 
+    // The same in the caller's memory: `plaintextThenTag` holds the plaintext
+    // and 16 bytes of room after it, and becomes the sealed message.
+    void sealInPlace(std::span<std::uint8_t> plaintextThenTag);
+    // Opens a sealed message where it lies and returns the plaintext's
+    // length (the plaintext is its start). On a failure the counter stays,
+    // as for open(), but the message is spoilt.
+    std::size_t openInPlace(std::span<std::uint8_t> sealed);
+
     std::uint64_t sendCounter() const { return sendCounter_; }
     std::uint64_t receiveCounter() const { return receiveCounter_; }
 

@@ -15,6 +15,14 @@ namespace vintrel {
 // Failures are thrown from the awaited task (ConnectionError, RelayError or a
 // NetworkError carrying the platform's description). Main thread only; at most
 // one send and one receive outstanding at a time.
+// A connection's plain socket, given up by its transport so that another
+// thread can drive it: the descriptor (now the taker's to close) and the bytes
+// already read from it but not yet handed out, oldest first.
+struct ReleasedSocket {
+    int descriptor = -1;
+    Bytes unread;
+};
+
 class ConsoleTransport {
 public:
     virtual ~ConsoleTransport() = default;
@@ -35,6 +43,11 @@ public:
     // Like receive(), but the bytes are written at the start of `space` (not
     // empty) and their count returned. Only where receivesInPlace() is true.
     virtual QCoro::Task<std::optional<std::size_t>> receiveInto(std::span<std::uint8_t> space);
+
+    // Gives up the socket underneath, when there is one and nothing is on its
+    // way (no call outstanding, nothing waiting to be sent); the transport is
+    // closed from then on. Nothing for a transport that is no plain socket.
+    virtual std::optional<ReleasedSocket> releaseSocket() { return std::nullopt; }
 };
 
 }  // namespace vintrel

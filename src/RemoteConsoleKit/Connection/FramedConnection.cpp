@@ -60,6 +60,14 @@ QCoro::Task<> FramedConnection::receiveMore() {
 
 QCoro::Task<> FramedConnection::sendFrame(Bytes body) { co_await transport_->send(Framing::frame(body)); }
 
+std::optional<ReleasedSocket> FramedConnection::releaseSocket() {
+    std::optional<ReleasedSocket> released = transport_->releaseSocket();
+    if (!released) return std::nullopt;
+    const std::span<const std::uint8_t> held = reader_.buffer();
+    released->unread.insert(released->unread.begin(), held.begin(), held.end());
+    return released;
+}
+
 void FramedConnection::close() { transport_->close(); }
 
 }  // namespace vintrel

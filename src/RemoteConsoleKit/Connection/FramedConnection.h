@@ -42,6 +42,10 @@ public:
     QCoro::Task<> sendFrame(Bytes body);
     // The largest frame body accepted from now on (Framing::Reader::setLimit).
     void setFrameLimit(std::uint32_t limit) { reader_.setLimit(limit); }
+    // Gives up the transport's socket (ConsoleTransport::releaseSocket), with
+    // the bytes this connection has received but not yet handed out first
+    // among the unread ones. Only between calls.
+    std::optional<ReleasedSocket> releaseSocket();
     // Closes the transport at once; safe at any time, also while a call waits.
     void close();
 

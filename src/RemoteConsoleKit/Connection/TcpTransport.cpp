@@ -441,6 +441,19 @@ QCoro::Task<> TcpTransport::finishSending() {
     ::shutdown(state->fd, SHUT_WR);
 }
 
+std::optional<ReleasedSocket> TcpTransport::releaseSocket() {
+    State& state = *state_;
+    if (state.closed || state.failure || state.ended || state.sendingFinished || state.fd < 0 || !state.queue.empty() ||
+        state.readWaiter || state.writeWaiter) {
+        return std::nullopt;
+    }
+    ReleasedSocket released{std::exchange(state.fd, -1), std::exchange(state.early, {})};
+    state.closed = true;
+    state.readable.reset();
+    state.writable.reset();
+    return released;
+}
+
 void TcpTransport::close() { state_->shutDown(false); }
 
 void TcpTransport::abort() { state_->shutDown(true); }

@@ -42,6 +42,7 @@ public:
     QCoro::Task<std::optional<Bytes>> receive() override;
     bool receivesInPlace() const override { return true; }
     QCoro::Task<std::optional<std::size_t>> receiveInto(std::span<std::uint8_t> space) override;
+    std::optional<ReleasedSocket> releaseSocket() override;
     // Orderly close: bytes already handed to send() still go out.
     void close() override;
     // Ends the stream with a reset, so the peer sees a broken stream rather

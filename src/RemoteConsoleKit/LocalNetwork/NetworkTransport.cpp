@@ -120,6 +120,19 @@ QCoro::Task<std::optional<std::size_t>> NetworkTransport::receiveInto(std::span<
     co_return count;
 }
 
+std::optional<ReleasedSocket> NetworkTransport::releaseSocket() {
+    State& state = *state_;
+    if (state.closed) return std::nullopt;
+    std::optional<ReleasedSocket> released = state.connection->releaseSocket();
+    if (!released) return std::nullopt;
+    // What an earlier receive() left over came before anything still unread below.
+    Bytes unread(state.pending.begin() + static_cast<std::ptrdiff_t>(state.pendingOffset), state.pending.end());
+    unread.insert(unread.end(), released->unread.begin(), released->unread.end());
+    released->unread = std::move(unread);
+    state.closed = true;
+    return released;
+}
+
 void NetworkTransport::close() {
     if (state_->closed) return;
     state_->closed = true;

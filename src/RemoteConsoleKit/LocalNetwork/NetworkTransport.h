@@ -45,6 +45,7 @@ public:
     // receive() left over.
     bool receivesInPlace() const override { return true; }
     QCoro::Task<std::optional<std::size_t>> receiveInto(std::span<std::uint8_t> space) override;
+    std::optional<ReleasedSocket> releaseSocket() override;
 
 private:
     struct State;

@@ -94,4 +94,10 @@ QCoro::Task<> TunnelSession::finish() {
 
 void TunnelSession::close() { connection_->close(); }
 
+std::optional<TunnelWire> TunnelSession::releaseWire() {
+    std::optional<ReleasedSocket> socket = connection_->releaseSocket();
+    if (!socket) return std::nullopt;
+    return TunnelWire{std::move(*socket), std::move(channel_)};
+}
+
 }  // namespace vintrel

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "RemoteConsoleKit/Connection/FramedConnection.h"
+#include "RemoteConsoleKit/Tunnel/TunnelPump.h"
 #include "RemoteCrypto/Identity.h"
 #include "RemoteCrypto/SecureChannel.h"
 #include "RemoteCrypto/WorkspaceChain.h"
@@ -54,6 +55,11 @@ public:
     QCoro::Task<> finish();
     // Closes the connection at once, also under a running call.
     void close();
+    // Hands the connection's socket, with what was received but not yet
+    // opened, and the channel over to a pump on another thread; nothing when
+    // the connection runs on no plain socket (the relay). The session is
+    // spent afterwards. Only while no call is running.
+    std::optional<TunnelWire> releaseWire();
 
 private:
     TunnelSession(std::int64_t port, std::shared_ptr<FramedConnection> connection, SecureChannel channel);

@@ -36,7 +36,9 @@ using SocketNotifier = std::unique_ptr<QSocketNotifier, DeleteLater>;
 
 LoopbackSocket::LoopbackSocket(int descriptor) : descriptor_(descriptor) {}
 
-LoopbackSocket::~LoopbackSocket() { ::close(descriptor_); }
+LoopbackSocket::~LoopbackSocket() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
 
 void LoopbackSocket::shutdown() { ::shutdown(descriptor_, SHUT_RDWR); }
 

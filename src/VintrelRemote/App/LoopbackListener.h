@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -47,6 +48,9 @@ public:
     bool failed() const { return failed_; }
 
     int descriptor() const { return descriptor_; }
+    // Hands the descriptor over to whoever drives the connection from now on
+    // (a tunnel pump), who then closes it; only while no read or write waits.
+    int release() { return std::exchange(descriptor_, -1); }
 
 private:
     QCoro::Task<> wait(bool readable);

@@ -1,6 +1,7 @@
 #include "VintrelRemote/App/TunnelManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
@@ -27,6 +28,9 @@ void removeByIdentity(std::vector<std::shared_ptr<T>>& list, const std::shared_p
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
+// How often the counts of bytes carried by worker threads reach the screens.
+constexpr std::chrono::milliseconds countsInterval{250};
+
 // How one direction of a bridge ended.
 enum class PumpEnd {
     finished,  // the local client ended its sending side; the Mac may still answer
@@ -35,13 +39,106 @@ enum class PumpEnd {
 
 }  // namespace
 
+// What the manager knows of one bridge whose bytes a worker thread carries.
+struct TunnelManager::PumpWatch {
+    Uuid id;
+    std::shared_ptr<TunnelPump> pump;
+    // What has been added to the tunnel's counts so far.
+    std::int64_t countedIn = 0;
+    std::int64_t countedOut = 0;
+    // Opened with true when the local client ended its side in order, with
+    // false when the pump ended first.
+    OneShotGate<bool> halfClosed;
+    OneShotGate<bool> ended;
+};
+
 TunnelManager::TunnelManager(ConnectionLogSink log, Clock& clock, QObject* parent)
-    : QObject(parent), log_(std::move(log)), clock_(clock) {}
+    : QObject(parent), publishTimer_(new QTimer(this)), log_(std::move(log)), clock_(clock) {
+    publishTimer_->setInterval(countsInterval);
+    connect(publishTimer_, &QTimer::timeout, this, [this] {
+        publishCounts();
+        if (pumps_.empty()) publishTimer_->stop();
+    });
+}
 
 TunnelManager::~TunnelManager() {
     std::vector<Uuid> ids;
     for (const Tunnel& tunnel : tunnels_) ids.push_back(tunnel.id);
     for (const Uuid& id : ids) close(id);
+    pumpEvents_.reset();
+    if (pumpPool_) {
+        pumpPool_->stop();
+        pumpPool_->takeEvents();
+    }
+    // Bridges still waiting on a pump find out on the next turn, with the
+    // manager gone.
+    for (const auto& [raw, watch] : pumps_) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [halfClosed = watch->halfClosed, ended = watch->ended] {
+                halfClosed.open(false);
+                ended.open(true);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+TunnelPumpPool& TunnelManager::pumpPool() {
+    if (!pumpPool_) {
+        pumpPool_ = std::make_unique<TunnelPumpPool>();
+        pumpEvents_ = std::make_unique<QSocketNotifier>(pumpPool_->eventDescriptor(), QSocketNotifier::Read);
+        connect(pumpEvents_.get(), &QSocketNotifier::activated, this, [this] { takePumpEvents(); });
+    }
+    return *pumpPool_;
+}
+
+void TunnelManager::takePumpEvents() {
+    for (auto& [pump, event] : pumpPool_->takeEvents()) {
+        const auto found = pumps_.find(pump.get());
+        if (found == pumps_.end()) continue;
+        if (event == TunnelPump::Event::plainFinished) {
+            found->second->halfClosed.open(true);
+            continue;
+        }
+        std::map<Uuid, std::pair<std::int64_t, std::int64_t>> added;
+        countFrom(*found->second, added);
+        for (const auto& [id, counts] : added) {
+            update(id, [&](Tunnel& tunnel) {
+                tunnel.bytesIn = saturatingAdd(tunnel.bytesIn, counts.first);
+                tunnel.bytesOut = saturatingAdd(tunnel.bytesOut, counts.second);
+            });
+        }
+        const std::unique_ptr<PumpWatch> watch = std::move(found->second);
+        pumps_.erase(found);
+        watch->halfClosed.open(false);
+        watch->ended.open(true);
+    }
+}
+
+void TunnelManager::countFrom(PumpWatch& watch, std::map<Uuid, std::pair<std::int64_t, std::int64_t>>& added) {
+    const std::int64_t in = watch.pump->bytesToPlain();
+    const std::int64_t out = watch.pump->bytesFromPlain();
+    if (in == watch.countedIn && out == watch.countedOut) return;
+    auto& sums = added[watch.id];
+    sums.first = saturatingAdd(sums.first, in - watch.countedIn);
+    sums.second = saturatingAdd(sums.second, out - watch.countedOut);
+    watch.countedIn = in;
+    watch.countedOut = out;
+}
+
+void TunnelManager::publishCounts() {
+    std::map<Uuid, std::pair<std::int64_t, std::int64_t>> added;
+    for (auto& [raw, watch] : pumps_) countFrom(*watch, added);
+    bool changed = false;
+    for (Tunnel& tunnel : tunnels_) {
+        const auto found = added.find(tunnel.id);
+        if (found == added.end()) continue;
+        tunnel.bytesIn = saturatingAdd(tunnel.bytesIn, found->second.first);
+        tunnel.bytesOut = saturatingAdd(tunnel.bytesOut, found->second.second);
+        changed = true;
+    }
+    // One notice for all the tunnels, however many chunks went through.
+    if (changed) emit tunnelsChanged();
 }
 
 void TunnelManager::log(LogLevel level, const std::string& source, const std::string& message) const {
@@ -118,6 +215,9 @@ QCoro::Task<Tunnel> TunnelManager::open(MacSession* session, std::int64_t remote
 
 void TunnelManager::close(const Uuid& id) {
     if (auto listener = listeners_.extract(id)) listener.mapped()->cancel();
+    for (const auto& [raw, watch] : pumps_) {
+        if (watch->id == id) watch->pump->cut();
+    }
     if (auto sockets = locals_.extract(id)) {
         // Cut off, not ended: a transfer stopped halfway must not look whole.
         for (const auto& socket : sockets.mapped()) socket->reset();
@@ -240,7 +340,83 @@ QCoro::Task<> closeWhenIdle(Clock& clock, CancelToken done, std::shared_ptr<Date
     }
 }
 
+// The same for a bridge on a worker thread, once its client has ended its
+// side; the Mac's activity is what the pump wrote to the client.
+QCoro::Task<> letGoWhenQuiet(Clock& clock, CancelToken done, std::shared_ptr<TunnelPump> pump,
+                             OneShotGate<bool> halfClosed) {
+    if (!co_await halfClosed) co_return;
+    Date lastFromMac = clock.now();
+    std::int64_t seen = pump->bytesToPlain();
+    for (;;) {
+        if (const std::int64_t now = pump->bytesToPlain(); now != seen) {
+            seen = now;
+            lastFromMac = clock.now();
+        }
+        const double idle = clock.now().since(lastFromMac);
+        if (idle >= halfClosedIdleLimit) {
+            pump->cut();
+            co_return;
+        }
+        // The pump's progress is looked at about once a second.
+        auto sleeping = cancellableSleep(clock, done, std::min(halfClosedIdleLimit - idle, 1.0));
+        if (!co_await std::move(sleeping)) co_return;
+    }
+}
+
 }  // namespace
+
+QCoro::Task<> TunnelManager::pumpOnWorker(QPointer<TunnelManager> manager, Uuid id, std::shared_ptr<LoopbackSocket> socket,
+                                          std::shared_ptr<TunnelSession> stream, TunnelWire wire) {
+    std::shared_ptr<TunnelPump> pump = manager->pumpPool().start(ReleasedSocket{socket->release(), {}}, std::move(wire), TunnelPump::Role::console);
+    releaseLater(std::move(stream));
+    auto watch = std::make_unique<PumpWatch>();
+    watch->id = id;
+    watch->pump = pump;
+    const OneShotGate<bool> ended = watch->ended;
+    CancelToken done;
+    letGoWhenQuiet(manager->clock_, done, pump, watch->halfClosed);
+    manager->pumps_.emplace(pump.get(), std::move(watch));
+    if (!manager->publishTimer_->isActive()) manager->publishTimer_->start();
+    co_await ended;
+    done.cancel();
+}
+
+QCoro::Task<> TunnelManager::pumpHere(QPointer<TunnelManager> manager, Uuid id, std::shared_ptr<LoopbackSocket> socket,
+                                      std::shared_ptr<TunnelSession> stream) {
+    manager->remotes_[id].push_back(stream);
+    const auto countOut = [manager, id](std::int64_t count) {
+        manager->update(id, [count](Tunnel& tunnel) { tunnel.bytesOut = saturatingAdd(tunnel.bytesOut, count); });
+    };
+    Clock& clock = manager->clock_;
+    const auto lastFromMac = std::make_shared<Date>(clock.now());
+    const auto countIn = [manager, id, lastFromMac, &clock](std::int64_t count) {
+        *lastFromMac = clock.now();
+        manager->update(id, [count](Tunnel& tunnel) { tunnel.bytesIn = saturatingAdd(tunnel.bytesIn, count); });
+    };
+    OneShotGate<PumpEnd> upstreamEnded;
+    OneShotGate<PumpEnd> downstreamEnded;
+    pumpToMac(manager, countOut, socket, stream, upstreamEnded);
+    pumpToClient(manager, countIn, socket, stream, downstreamEnded);
+    // A client that only ended its sending side still gets the Mac's
+    // answer, until the Mac ends, the tunnel closes or the Mac goes quiet.
+    CancelToken bridgeEnded;
+    if (co_await upstreamEnded == PumpEnd::broken) {
+        stream->close();
+        socket->reset();
+    } else {
+        *lastFromMac = clock.now();
+        closeWhenIdle(clock, bridgeEnded, lastFromMac, stream);
+    }
+    co_await downstreamEnded;
+    bridgeEnded.cancel();
+    stream->close();
+    releaseLater(stream);
+    if (manager) {
+        if (auto found = manager->remotes_.find(id); found != manager->remotes_.end()) {
+            removeByIdentity(found->second, stream);
+        }
+    }
+}
 
 QCoro::Task<> TunnelManager::bridge(QPointer<TunnelManager> manager, QPointer<MacSession> session, Uuid id,
                                     std::shared_ptr<LoopbackSocket> socket, std::int64_t remotePort) {
@@ -273,42 +449,14 @@ QCoro::Task<> TunnelManager::bridge(QPointer<TunnelManager> manager, QPointer<Ma
         socket->reset();
         releaseLater(stream);
     } else {
-        manager->remotes_[id].push_back(stream);
         manager->update(id, [&](Tunnel& tunnel) {
             tunnel.route = route;
             tunnel.problem.reset();
         });
-        const auto countOut = [manager, id](std::int64_t count) {
-            manager->update(id, [count](Tunnel& tunnel) { tunnel.bytesOut = saturatingAdd(tunnel.bytesOut, count); });
-        };
-        Clock& clock = manager->clock_;
-        const auto lastFromMac = std::make_shared<Date>(clock.now());
-        const auto countIn = [manager, id, lastFromMac, &clock](std::int64_t count) {
-            *lastFromMac = clock.now();
-            manager->update(id, [count](Tunnel& tunnel) { tunnel.bytesIn = saturatingAdd(tunnel.bytesIn, count); });
-        };
-        OneShotGate<PumpEnd> upstreamEnded;
-        OneShotGate<PumpEnd> downstreamEnded;
-        pumpToMac(manager, countOut, socket, stream, upstreamEnded);
-        pumpToClient(manager, countIn, socket, stream, downstreamEnded);
-        // A client that only ended its sending side still gets the Mac's
-        // answer, until the Mac ends, the tunnel closes or the Mac goes quiet.
-        CancelToken bridgeEnded;
-        if (co_await upstreamEnded == PumpEnd::broken) {
-            stream->close();
-            socket->reset();
+        if (std::optional<TunnelWire> wire = stream->releaseWire()) {
+            co_await pumpOnWorker(manager, id, socket, stream, std::move(*wire));
         } else {
-            *lastFromMac = clock.now();
-            closeWhenIdle(clock, bridgeEnded, lastFromMac, stream);
-        }
-        co_await downstreamEnded;
-        bridgeEnded.cancel();
-        stream->close();
-        releaseLater(stream);
-        if (manager) {
-            if (auto found = manager->remotes_.find(id); found != manager->remotes_.end()) {
-                removeByIdentity(found->second, stream);
-            }
+            co_await pumpHere(manager, id, socket, stream);
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "RemoteConsoleKit/Relay/ConnectionRoute.h"
+#include "RemoteConsoleKit/Tunnel/TunnelPump.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/Date.h"
 #include "VintrelCore/Utilities/Uuid.h"
@@ -48,8 +51,11 @@ struct Tunnel {
 
 // The open port tunnels of the console. Each local client gets an encrypted
 // connection and a tunnel stream of its own; nothing is multiplexed. Main
-// thread only: the listeners accept from the event loop and the byte pumps
-// are tasks on it.
+// thread only, for control: the listeners accept from the event loop, and
+// connections set up and torn down here. The bytes of a connection on a
+// plain socket are carried by worker threads (TunnelPump), whose counts are
+// published here a few times a second; a relay connection's bytes are
+// pumped by tasks on this thread.
 class TunnelManager final : public QObject {
     Q_OBJECT
     Q_PROPERTY(Tunnels tunnels READ tunnels NOTIFY tunnelsChanged)
@@ -81,11 +87,28 @@ private:
 
     static QCoro::Task<> bridge(QPointer<TunnelManager> manager, QPointer<MacSession> session, Uuid id,
                                 std::shared_ptr<LoopbackSocket> socket, std::int64_t remotePort);
+    // Pumps a bridge's bytes on this thread, for a stream that cannot leave it.
+    static QCoro::Task<> pumpHere(QPointer<TunnelManager> manager, Uuid id, std::shared_ptr<LoopbackSocket> socket,
+                                  std::shared_ptr<TunnelSession> stream);
+    // Hands a bridge's bytes to a worker thread and waits for its end.
+    static QCoro::Task<> pumpOnWorker(QPointer<TunnelManager> manager, Uuid id, std::shared_ptr<LoopbackSocket> socket,
+                                      std::shared_ptr<TunnelSession> stream, TunnelWire wire);
+
+    struct PumpWatch;
+    TunnelPumpPool& pumpPool();
+    void takePumpEvents();
+    // Adds what the pumps carried since the last time to their tunnels.
+    void publishCounts();
+    void countFrom(PumpWatch& watch, std::map<Uuid, std::pair<std::int64_t, std::int64_t>>& added);
 
     Tunnels tunnels_;
     std::map<Uuid, std::unique_ptr<LoopbackListener>> listeners_;
     std::map<Uuid, std::vector<std::shared_ptr<LoopbackSocket>>> locals_;
     std::map<Uuid, std::vector<std::shared_ptr<TunnelSession>>> remotes_;
+    std::map<TunnelPump*, std::unique_ptr<PumpWatch>> pumps_;
+    std::unique_ptr<TunnelPumpPool> pumpPool_;
+    std::unique_ptr<QSocketNotifier> pumpEvents_;
+    QTimer* publishTimer_;
     ConnectionLogSink log_;
     Clock& clock_;
 };

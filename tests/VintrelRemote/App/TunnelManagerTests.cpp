@@ -13,24 +13,12 @@
 #include "SessionHarness.h"
 #include "VintrelRemote/App/TunnelManager.h"
 #include "agent/EchoServer.h"
+#include "agent/LoopbackSockets.h"
 
 namespace vintrel {
 namespace {
 
 using testing::start;
-
-int connectTo(std::int64_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 enum class StreamEnd { open, orderly, reset };
 
@@ -61,20 +49,10 @@ void resetAndClose(int fd) {
 // A service on the Mac's side that the test drives by hand: it accepts,
 // reads and answers only when told, and never ends a connection by itself.
 struct HandDrivenService {
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     std::uint16_t port = 0;
+    int listener = testing::listenOnLoopback(port, SOCK_NONBLOCK);
     std::vector<int> accepted;
 
-    HandDrivenService() {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
     ~HandDrivenService() {
         for (int fd : accepted) ::close(fd);
         ::close(listener);
@@ -126,7 +104,7 @@ TEST(TunnelManager, ForwardsBytesThroughTheAgentAndKeepsAnsweringAHalfClosedClie
 
     std::string sent;
     for (int i = 0; i < 1 << 20; ++i) sent.push_back(static_cast<char>('a' + i % 26));
-    const int client = connectTo(tunnel.localPort);
+    const int client = testing::connectToLoopback(tunnel.localPort);
     ASSERT_GE(client, 0);
     // The client sends everything, ends its side and waits for the whole
     // answer. Real time only: the Mac is not quiet, it is still answering.
@@ -167,7 +145,7 @@ struct HandDrivenTunnel {
     TunnelHarness harness;
     HandDrivenService service;
     Tunnel tunnel = openHandDriven(harness, service);
-    int client = connectTo(tunnel.localPort);
+    int client = testing::connectToLoopback(tunnel.localPort);
 
     ~HandDrivenTunnel() {
         if (client >= 0) ::close(client);
@@ -189,7 +167,7 @@ TEST(TunnelManager, AMacConnectionCutResetsTheLocalClient) {
     TunnelHarness harness;
     MacSession& session = harness.make();
     const Tunnel tunnel = harness.open(session, 8080);
-    const int client = connectTo(tunnel.localPort);
+    const int client = testing::connectToLoopback(tunnel.localPort);
     ASSERT_GE(client, 0);
     ASSERT_EQ(::send(client, "hello", 5, MSG_NOSIGNAL), 5);
     std::string received;
@@ -305,7 +283,7 @@ TEST(TunnelManager, AClientThatCannotReachTheMacIsCutOffAndTheProblemShown) {
     harness.localPort = closed.serverPort();
     closed.close();
 
-    const int client = connectTo(tunnel.localPort);
+    const int client = testing::connectToLoopback(tunnel.localPort);
     std::string ignored;
     ASSERT_TRUE(harness.runUntil([&] { return !drain(client, ignored); }));
     ::close(client);
@@ -315,7 +293,7 @@ TEST(TunnelManager, AClientThatCannotReachTheMacIsCutOffAndTheProblemShown) {
 
     // The next client that gets through clears the problem.
     harness.localPort = harness.agent.port();
-    const int second = connectTo(tunnel.localPort);
+    const int second = testing::connectToLoopback(tunnel.localPort);
     ASSERT_TRUE(harness.runUntil([&] { return !harness.find(tunnel.id)->problem.has_value(); }));
     ::close(second);
 }
@@ -325,7 +303,7 @@ TEST(TunnelManager, ClosingCutsClientsAndStopsListening) {
     MacSession& session = harness.make();
     const Tunnel tunnel = harness.open(session, 8080);
     std::vector<int> clients;
-    for (int i = 0; i < 3; ++i) clients.push_back(connectTo(tunnel.localPort));
+    for (int i = 0; i < 3; ++i) clients.push_back(testing::connectToLoopback(tunnel.localPort));
     // The opening probe's connection, then one per client. The echo server
     // counts on its own thread, so the probe may land after open() returns.
     ASSERT_TRUE(harness.runUntil(
@@ -339,7 +317,7 @@ TEST(TunnelManager, ClosingCutsClientsAndStopsListening) {
         EXPECT_TRUE(harness.runUntil([&] { return !drain(client, ignored); }));
         ::close(client);
     }
-    EXPECT_LT(connectTo(tunnel.localPort), 0);
+    EXPECT_LT(testing::connectToLoopback(tunnel.localPort), 0);
     const std::size_t lines = harness.log.size();
     harness.manager.close(tunnel.id);
     EXPECT_EQ(harness.log.size(), lines);

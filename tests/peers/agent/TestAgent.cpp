@@ -1,6 +1,9 @@
 #include "agent/TestAgent.h"
 
+#include <QSocketNotifier>
 #include <QTcpSocket>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -14,6 +17,7 @@
 #include "RemoteConsoleKit/Connection/Deadline.h"
 #include "RemoteConsoleKit/Connection/FramedConnection.h"
 #include "RemoteConsoleKit/Connection/TcpTransport.h"
+#include "RemoteConsoleKit/Tunnel/TunnelPump.h"
 #include "RemoteCrypto/SealedEnvelope.h"
 #include "RemoteCrypto/SecureSession.h"
 #include "RemoteCrypto/SessionError.h"
@@ -42,6 +46,13 @@ struct TestAgent::Core {
     std::vector<TunnelEnd> tunnelEnds;
     int connectionCount = 0;
     std::vector<std::weak_ptr<AgentConnection>> connections;
+    // The tunnels' bytes go through worker threads, as the console's do.
+    std::unique_ptr<TunnelPumpPool> pumps;
+    std::unique_ptr<QSocketNotifier> pumpEvents;
+    std::map<TunnelPump*, std::shared_ptr<AgentConnection>> pumping;
+
+    TunnelPumpPool& pumpPool();
+    void takePumpEvents();
 };
 
 // One accepted connection, shared by its coroutines so that it stays valid
@@ -58,20 +69,45 @@ struct AgentConnection {
     bool closed = false;
     // Live readings still waiting or running for this connection end with it.
     std::stop_source liveWork;
+    // Carries the connection once it has become a tunnel; it is closed when
+    // the pump says it ended.
+    std::shared_ptr<TunnelPump> pump;
 
     void close() {
+        if (pump) return pump->cut();
         if (closed) return;
         closed = true;
         liveWork.request_stop();
         framed->close();
     }
     void reset() {
+        if (pump) return pump->cut();
         if (closed) return;
         closed = true;
         liveWork.request_stop();
         transport->abort();
     }
 };
+
+TunnelPumpPool& TestAgent::Core::pumpPool() {
+    if (!pumps) {
+        pumps = std::make_unique<TunnelPumpPool>();
+        pumpEvents = std::make_unique<QSocketNotifier>(pumps->eventDescriptor(), QSocketNotifier::Read);
+        QObject::connect(pumpEvents.get(), &QSocketNotifier::activated, pumpEvents.get(), [this] { takePumpEvents(); });
+    }
+    return *pumps;
+}
+
+void TestAgent::Core::takePumpEvents() {
+    for (const auto& [pump, event] : pumps->takeEvents()) {
+        if (event != TunnelPump::Event::ended) continue;
+        const auto found = pumping.find(pump.get());
+        if (found == pumping.end()) continue;
+        found->second->closed = true;
+        tunnelEnds.push_back(pump->sealedEnd() ? TunnelEnd::finished : TunnelEnd::cut);
+        pumping.erase(found);
+    }
+}
 
 namespace {
 
@@ -226,65 +262,6 @@ QCoro::Task<> respond(std::shared_ptr<Core> core, ConnectionPtr connection, Enve
     }
 }
 
-// Mac to console: the target's bytes as sealed chunks; its end as the sealed
-// empty chunk.
-QCoro::Task<> pumpToConsole(ConnectionPtr connection, std::shared_ptr<TcpTransport> target, std::shared_ptr<int> running) {
-    try {
-        while (!connection->closed) {
-            const std::optional<Bytes> chunk = co_await target->receive();
-            if (connection->closed) break;
-            if (!chunk) {
-                co_await connection->framed->sendFrame(connection->channel->seal({}));
-                break;
-            }
-            const std::span<const std::uint8_t> all(*chunk);
-            for (std::size_t offset = 0; offset < all.size(); offset += TunnelFraming::chunkSize) {
-                const auto piece = all.subspan(offset, std::min(TunnelFraming::chunkSize, all.size() - offset));
-                co_await connection->framed->sendFrame(connection->channel->seal(piece));
-            }
-        }
-    } catch (...) {
-        // The target failed: the console's stream is cut, not finished.
-        connection->reset();
-        target->abort();
-    }
-    if (--*running == 0) {
-        connection->close();
-        target->close();
-    }
-}
-
-// Console to Mac. Only the sealed empty chunk finishes the direction; a
-// console connection that just ends resets the target.
-QCoro::Task<> pumpToTarget(std::shared_ptr<Core> core, ConnectionPtr connection, std::shared_ptr<TcpTransport> target,
-                           std::shared_ptr<int> running) {
-    bool finished = false;
-    try {
-        while (!connection->closed) {
-            const std::span<const std::uint8_t> frame = co_await connection->framed->nextFrameInPlace();
-            Bytes plain = connection->channel->open(frame);
-            if (plain.empty()) {
-                finished = true;
-                core->tunnelEnds.push_back(TunnelEnd::finished);
-                co_await target->finishSending();
-                // Nothing may follow the console's end, and its connection
-                // ending cuts the target off like any other broken stream.
-                co_await connection->framed->nextFrameInPlace();
-                throw ConnectionError::unexpectedMessage();
-            }
-            co_await target->send(std::move(plain));
-        }
-    } catch (...) {
-        if (!finished) core->tunnelEnds.push_back(TunnelEnd::cut);
-        target->abort();
-        connection->reset();
-    }
-    if (--*running == 0) {
-        connection->close();
-        target->close();
-    }
-}
-
 QCoro::Task<> openTunnel(std::shared_ptr<Core> core, ConnectionPtr connection, Envelope request) {
     const auto& tunnels = core->config.tunnels;
     std::int64_t port = 0;
@@ -316,9 +293,22 @@ QCoro::Task<> openTunnel(std::shared_ptr<Core> core, ConnectionPtr connection, E
         target->abort();
         co_return;
     }
-    auto running = std::make_shared<int>(2);
-    pumpToConsole(connection, target, running);
-    pumpToTarget(core, connection, target, running);
+    // From here on a worker thread carries both directions: the target's end
+    // becomes the sealed end of the stream; the console's sealed end ends the
+    // target's input, and anything after it, or a connection cut without it,
+    // cuts the target off.
+    std::optional<ReleasedSocket> plain = target->releaseSocket();
+    std::optional<ReleasedSocket> wire = plain ? connection->framed->releaseSocket() : std::nullopt;
+    if (!wire) {
+        if (plain) ::close(plain->descriptor);
+        target->abort();
+        core->tunnelEnds.push_back(TunnelEnd::cut);
+        connection->reset();
+        co_return;
+    }
+    connection->pump = core->pumpPool().start(std::move(*plain), TunnelWire{std::move(*wire), std::move(*connection->channel)},
+                                              TunnelPump::Role::mac);
+    core->pumping.emplace(connection->pump.get(), connection);
 }
 
 QCoro::Task<> serve(std::shared_ptr<Core> core, ConnectionPtr connection) {
@@ -390,6 +380,8 @@ TestAgent::TestAgent(DeviceIdentity identity, Clock& clock)
 TestAgent::~TestAgent() {
     server_.close();
     dropAll();
+    core_->pumpEvents.reset();
+    if (core_->pumps) core_->pumps->stop();
 }
 
 bool TestAgent::listen(std::uint16_t port) { return server_.listen(QHostAddress::LocalHost, port); }
