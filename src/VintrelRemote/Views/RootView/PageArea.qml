@@ -51,15 +51,12 @@ Item {
     // A page's card or row asks for a Mac's context menu; it is built here,
     // where the menus live.
     function showMacMenu(macID) {
-        macMenu.macID = macID
-        macMenu.entries = area.root.macMenu(macID)
-        macMenu.popup()
+        macMenu.openFor("mac", macID)
     }
     EntryMenu {
         id: macMenu
         objectName: "pageMacMenu"
-        property string macID
-        onChosen: (action, argument) => area.root.runMacMenu(macID, action, argument)
+        root: area.root
     }
     Component {
         id: placeholderPage
