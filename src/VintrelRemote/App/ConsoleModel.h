@@ -172,6 +172,8 @@ public:
 
     // ---- Files and start-up
 
+    // The data folder every file of the console is read from and written to.
+    const std::string& folder() const { return environment_.folder; }
     void save();
     // At quit: every history and the alert history written, open alerts closed.
     void saveAll();
@@ -202,6 +204,9 @@ public:
     // tick loop (and by the benchmark).
     void tick();
     void clearAlertHistory();
+    // Every paired Mac's history emptied in place and its file deleted; the
+    // Macs, the activity log, the alert history and the rules stay.
+    void clearAllHistory();
 
     // ---- Network path (the watcher installed by start() reports here)
 

@@ -22,8 +22,10 @@ struct Screen {
     const char* name;
     const char* file;
     QSize size;
-    // The welcome screen's look: "idle", "busy" or "waiting".
+    // The state the shot's QML sets up (its `look`).
     const char* look;
+    // False: the website theme alone, light and dark.
+    bool everyTheme = true;
 };
 
 const Screen screens[] = {
@@ -35,6 +37,15 @@ const Screen screens[] = {
     {"console-rail", "ConsoleShot.qml", {1240, 800}, "rail"},
     {"console-error", "ConsoleShot.qml", {1240, 800}, "error"},
     {"console-sheet", "ConsoleShot.qml", {1240, 800}, "sheet"},
+    {"settings", "SettingsShot.qml", {1240, 2500}, "settings"},
+    {"account-signed-out", "AccountShot.qml", {1240, 640}, "signedOut", false},
+    {"account-waiting", "AccountShot.qml", {1240, 640}, "waiting", false},
+    {"account-create-vault", "AccountShot.qml", {1240, 640}, "createVault", false},
+    {"account-approve", "AccountShot.qml", {1240, 640}, "approveOrRecover", false},
+    {"account-recovery-key", "AccountShot.qml", {1240, 640}, "recoveryKey", false},
+    {"account-ready", "AccountShot.qml", {1240, 800}, "ready", false},
+    {"joins", "AccountShot.qml", {1240, 800}, "joins", false},
+    {"report", "AccountShot.qml", {1240, 900}, "report", false},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
             theme.use(colorTheme);
             theme.setAppearance(QString::fromLatin1(appearance));
             for (const Screen& screen : screens) {
+                if (!screen.everyTheme && colorTheme != QLatin1String("website")) continue;
                 const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromLatin1(screen.name), colorTheme,
                                                                           QString::fromLatin1(appearance));
                 if (render(view, screen, path)) {

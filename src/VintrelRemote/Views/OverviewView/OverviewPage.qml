@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Layouts
 import VintrelRemote.Theme
+import VintrelRemote.AccountView
 
 // The overview: the first page of a signed-in console.
 Item {
@@ -10,11 +12,22 @@ Item {
     // runMacMenu, showingAddMac) and reads its account texts.
     required property QtObject root
 
-    PageHeader {
-        objectName: "overviewHeader"
+    ColumnLayout {
         x: 28
         y: 36
         width: parent.width - 56
-        title: page.root.pageTitle
+        spacing: 20
+        PageHeader {
+            objectName: "overviewHeader"
+            Layout.fillWidth: true
+            title: page.root.pageTitle
+        }
+        PendingJoinsStrip {
+            Layout.fillWidth: true
+            model: JoinsModel {
+                account: page.root.accountController
+                console: page.root.console
+            }
+        }
     }
 }

@@ -2,6 +2,8 @@ import QtQuick
 import VintrelRemote.Theme
 import VintrelRemote.RootView
 import VintrelRemote.OverviewView
+import VintrelRemote.SettingsView
+import VintrelRemote.AccountView
 
 // The page of the current route. The start-up error wins over every route;
 // pages still to come are titled placeholders bound to the same state. A page
@@ -22,7 +24,9 @@ Item {
 
     // The page switch: one component per page key of the root model.
     readonly property var pages: ({
-        "overview": overviewPage
+        "overview": overviewPage,
+        "settings": settingsPage,
+        "account": accountPage
     })
 
     Loader {
@@ -43,6 +47,14 @@ Item {
     Component {
         id: overviewPage
         OverviewPage { root: area.root }
+    }
+    Component {
+        id: settingsPage
+        SettingsPage { root: area.root }
+    }
+    Component {
+        id: accountPage
+        AccountPage { root: area.root }
     }
     Component {
         id: placeholderPage

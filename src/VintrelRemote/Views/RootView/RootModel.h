@@ -29,8 +29,18 @@ class RootModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The app makes the root model.")
     Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Account/AccountController.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/UpdaterService.h")
+    Q_MOC_INCLUDE("Platform/Preferences/Preferences.h")
     // What the pages read: a page's own model takes the console from here.
     Q_PROPERTY(vintrel::ConsoleModel* console READ console CONSTANT)
+    // What the account and settings pages work on beside the console.
+    Q_PROPERTY(vintrel::AccountController* accountController READ accountController NOTIFY accountControllerChanged)
+    Q_PROPERTY(vintrel::Preferences* preferences READ preferences CONSTANT)
+    Q_PROPERTY(vintrel::UpdaterService* updater READ updater CONSTANT)
+    // The keyboard shortcuts of the menus, as the settings page lists them:
+    // {keys, meaning}.
+    Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(bool signedOut READ signedOut WRITE setSignedOut NOTIFY signedOutChanged)
     Q_PROPERTY(QString page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
@@ -70,6 +80,10 @@ public:
     void setAccount(AccountController* account);
 
     ConsoleModel* console() const { return &console_; }
+    AccountController* accountController() const;
+    Preferences* preferences() const;
+    UpdaterService* updater() const;
+    QVariantList shortcuts() const;
     bool signedOut() const;
     void setSignedOut(bool signedOut);
     QString page() const;
@@ -132,6 +146,7 @@ signals:
     void sidebarCollapsedChanged();
     void menusChanged();
     void quitRequested();
+    void accountControllerChanged();
 
 private:
     void refreshSidebar();
