@@ -37,7 +37,7 @@ const Screen screens[] = {
     {"console-rail", "ConsoleShot.qml", {1240, 800}, "rail"},
     {"console-error", "ConsoleShot.qml", {1240, 800}, "error"},
     {"console-sheet", "ConsoleShot.qml", {1240, 800}, "sheet"},
-    {"settings", "SettingsShot.qml", {1240, 2500}, "settings"},
+    {"settings", "SettingsShot.qml", {1240, 2580}, "settings"},
     {"account-signed-out", "AccountShot.qml", {1240, 640}, "signedOut", false},
     {"account-waiting", "AccountShot.qml", {1240, 640}, "waiting", false},
     {"account-create-vault", "AccountShot.qml", {1240, 640}, "createVault", false},

@@ -2,7 +2,12 @@
 
 #include <QTimeZone>
 
+#include <unicode/locid.h>
+
+#include "RemoteConsoleKit/Account/CloudError.h"
 #include "VintrelRemote/Views/AccountView/AccountTexts.h"
+#include "VintrelRemote/Views/AccountView/JoinsModel.h"
+#include "VintrelRemote/Views/AccountView/ReportModel.h"
 
 namespace vintrel {
 namespace {
@@ -78,6 +83,84 @@ TEST(AccountTexts, DeviceRows) {
                                            item.words, locale),
                   item.look);
     }
+}
+
+TEST(ReportForm, AddressAndDescriptionRules) {
+    struct Case {
+        const char* accountEmail;
+        const char* typed;
+        bool looksRight;
+    };
+    const Case cases[] = {
+        {"", "dana@example.com", true},      {"", "dana@example", false},  {"", "da na@example.com", false},
+        {"", "dana@exa@mple.com", false},    {"", "@example.com", false},  {"", "", false},
+        {"", " dana@example.com", false},    {"dana@example.com", "", true},
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(ReportModel::emailLooksRight(QString::fromUtf8(item.accountEmail), QString::fromUtf8(item.typed)),
+                  item.looksRight)
+            << item.typed;
+    }
+    EXPECT_FALSE(ReportModel::longEnough(QStringLiteral("\n\n  abcdefghi \t\n")));
+    EXPECT_TRUE(ReportModel::longEnough(QStringLiteral("\n\n  abcdefghij \t\n")));
+    // User-perceived characters: ten flags are ten, not twenty code points.
+    EXPECT_TRUE(ReportModel::longEnough(QString::fromUtf8("🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷")));
+    EXPECT_FALSE(ReportModel::longEnough(QString::fromUtf8("🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷🇫🇷")));
+}
+
+TEST(ReportForm, OnlyTheFirstFiveThousandCharactersGo) {
+    const QString exact(5000, QLatin1Char('x'));
+    EXPECT_EQ(ReportModel::sentMessage(exact).size(), 5000u);
+    EXPECT_EQ(ReportModel::sentMessage(exact + QStringLiteral("y")), exact.toStdString());
+    // Cut, not trimmed: blanks around the text travel as typed.
+    EXPECT_EQ(ReportModel::sentMessage(QStringLiteral("  hi  ")), "  hi  ");
+
+    ReportModel form;
+    form.setMessage(QString(5001, QLatin1Char('x')));
+    EXPECT_EQ(form.counter(), QStringLiteral("5001/5000"));
+    EXPECT_TRUE(form.overLimit());
+    form.setMessage(exact);
+    EXPECT_EQ(form.counter(), QStringLiteral("5000/5000"));
+    EXPECT_FALSE(form.overLimit());
+    EXPECT_EQ(form.categoryTitle(), QStringLiteral("Something is broken"));
+    form.setCategory(QStringLiteral("nothing"));
+    EXPECT_EQ(form.categoryTitle(), QString());
+}
+
+TEST(ReportForm, FailureSentences) {
+    const QString tooMany = QStringLiteral("Too many reports just now. Try again in an hour, or email support@vintrel.app.");
+    const QString other = QStringLiteral("It could not be sent. Check your connection, or email support@vintrel.app.");
+    EXPECT_EQ(ReportModel::failureText(std::make_exception_ptr(CloudError::refused(429, "rate_limited"))), tooMany);
+    EXPECT_EQ(ReportModel::failureText(std::make_exception_ptr(CloudError::refused(500, "HTTP 500"))), other);
+    EXPECT_EQ(ReportModel::failureText(std::make_exception_ptr(CloudError::unauthenticated())), other);
+    EXPECT_EQ(ReportModel::failureText(std::make_exception_ptr(std::runtime_error("connection refused"))), other);
+}
+
+// The relative phrases in English, whatever the machine's language.
+class JoinTextsInEnglish : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = icu::Locale::getDefault();
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale("en_US"), status);
+    }
+    void TearDown() override {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(saved_, status);
+    }
+    icu::Locale saved_;
+};
+
+TEST_F(JoinTextsInEnglish, RelativeTimesBothWays) {
+    const Date now = Date::fromUnix(1'800'000'000);
+    const std::int64_t nowMs = 1'800'000'000'000;
+    const std::string detail = JoinsModel::detail(nowMs - 2 * 60'000, nowMs + 86'400'000, now);
+    EXPECT_EQ(detail, "Asked 2 minutes ago \u00B7 expires tomorrow");
+    EXPECT_EQ(JoinsModel::detail(nowMs - 3 * 86'400'000, nowMs + 3 * 86'400'000, now),
+              "Asked 3 days ago \u00B7 expires in 3 days");
+    EXPECT_EQ(JoinsModel::sentence("Edit Bay", nowMs - 2 * 60'000, now),
+              "Someone signed in to your Vintrel Remote account and asked to add \u201CEdit Bay\u201D from that Mac "
+              "2 minutes ago. Approve only if that was you.");
 }
 
 }  // namespace

@@ -109,6 +109,21 @@ Item {
             compare(grid.columns, 2)
         }
 
+        function test_tilesStoreTheAppearanceAndTheme() {
+            const shown = settingsPage(1)
+            const appearance = Theme.appearance
+            const colorTheme = Theme.colorTheme
+            mouseClick(findChild(shown.page, "appearanceTile_dark"))
+            compare(Theme.appearance, "dark")
+            verify(findChild(shown.page, "appearanceTile_dark").tile.selected)
+            mouseClick(findChild(shown.page, "themeTile_ocean"))
+            compare(Theme.colorTheme, "ocean")
+            verify(findChild(shown.page, "themeTile_ocean").tile.selected)
+            verify(!findChild(shown.page, "themeTile_website").tile.selected)
+            Theme.appearance = appearance
+            Theme.colorTheme = colorTheme
+        }
+
         function test_accountPointerOpensTheAccountPage() {
             const shown = settingsPage(1)
             clickItem(findChild(shown.page, "openAccount"))

@@ -8,7 +8,7 @@ Rectangle {
     id: tile
     required property var tile
     signal clicked()
-    objectName: "appearanceTile_" + tile.value
+    objectName: "appearanceTile_" + tile.tile.value
 
     implicitHeight: stack.implicitHeight + 20
     radius: 12

@@ -8,7 +8,7 @@ Rectangle {
     id: tile
     required property var tile
     signal clicked()
-    objectName: "themeTile_" + tile.value
+    objectName: "themeTile_" + tile.tile.value
 
     implicitHeight: stack.implicitHeight + 16
     radius: 12

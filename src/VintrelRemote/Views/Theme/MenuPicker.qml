@@ -30,6 +30,7 @@ Button {
             font: picker.font
             color: Theme.label
         }
+        Item { Layout.fillWidth: true }
         Icon {
             name: "chevron.up.chevron.down"
             size: 10
