@@ -86,25 +86,12 @@ SheetChrome {
         Layout.fillWidth: true
         spacing: 6
         Eyebrow { text: "YOUR EMAIL" }
-        TextField {
-            id: email
+        FieldChrome {
             objectName: "emailField"
             Layout.fillWidth: true
             placeholderText: "So we can reply"
             text: form.model.email
             onTextEdited: form.model.email = text
-            font.pixelSize: 13
-            color: Theme.label
-            leftPadding: 10
-            rightPadding: 10
-            topPadding: 7
-            bottomPadding: 7
-            background: Rectangle {
-                radius: 8
-                color: Theme.surface
-                border.color: email.activeFocus ? Theme.accent : Theme.border
-                border.width: 1
-            }
         }
     }
     Rectangle {

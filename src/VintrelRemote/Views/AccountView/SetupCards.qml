@@ -62,10 +62,10 @@ ColumnLayout {
             objectName: "recoveryField"
             implicitWidth: 260
             placeholderText: "XXXX-XXXX-…"
+            placeholderTextColor: Theme.textTertiary
             font.pixelSize: 12
             font.family: "monospace"
             color: Theme.label
-            placeholderTextColor: Theme.textTertiary
             text: cards.section.recoveryText
             onTextEdited: cards.section.recoveryText = text
             background: Rectangle {
