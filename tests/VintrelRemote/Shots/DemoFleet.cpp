@@ -1,5 +1,8 @@
 #include "DemoFleet.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -218,6 +221,13 @@ void DemoFleet::showAccount(RootModel* root, const QString& look) {
         const CloudMacJoin first = join("j1", "Edit Bay 4", 2, "q83vEjRZv6XFLnRp0G3U1HqMzWgK8mBfJ9rA2tNc7xY=");
         DemoSeam::publishJoins(account, {first, join("j2", "Reception iMac with a rather long name", 40, "not a key")}, first);
     }
+}
+
+QString DemoFleet::clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+bool DemoFleet::clipboardMarkedSecret() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
 }
 
 void DemoFleet::setAccountBusy(RootModel* root, bool busy) {

@@ -40,6 +40,10 @@ public:
     // "approveOrRecover", "recoveryKey", "ready" (devices, a sync, a notice
     // and a problem), "joins" (two Macs waiting, one raised as the prompt).
     Q_INVOKABLE void showAccount(vintrel::RootModel* root, const QString& look);
+    // What the clipboard holds, and whether it is marked as a secret that
+    // clipboard histories leave out.
+    Q_INVOKABLE QString clipboardText() const;
+    Q_INVOKABLE bool clipboardMarkedSecret() const;
     Q_INVOKABLE void setAccountBusy(vintrel::RootModel* root, bool busy);
     // Moves the console's clock on, firing what falls due.
     Q_INVOKABLE void advance(vintrel::RootModel* root, double seconds);

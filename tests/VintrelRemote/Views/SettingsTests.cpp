@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -202,6 +203,23 @@ TEST(SettingsData, ClearAllHistoryEmptiesEveryMacAndDeletesItsFile) {
     }
     EXPECT_EQ(fixture.settings.pairedCount(), 2);
     EXPECT_EQ(fixture.console->activity().entries().size(), activityBefore);
+}
+
+TEST(SettingsData, ShowingTheFolderMakesItFirst) {
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("first run/Vintrel Remote"));
+    ConsoleEnvironment environment;
+    environment.folder = folder.toStdString();
+    VirtualClock clock{Date{800'000'000}};
+    ConsoleLog log{clock, nullptr};
+    environment.clock = &clock;
+    environment.log = &log;
+    ConsoleModel console(std::move(environment));
+    SettingsModel settings;
+    settings.setConsole(&console);
+    EXPECT_EQ(settings.folderText(), folder);
+    settings.showDataFolder();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(SettingsConsole, FingerprintWithoutIdentityAndTheSSHChoice) {

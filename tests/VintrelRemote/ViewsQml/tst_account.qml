@@ -89,6 +89,13 @@ Item {
             verify(!done.enabled, "unticking disables Done again")
         }
 
+        function test_copyingTheKeyMarksItSecret() {
+            const shown = accountPage("recoveryKey")
+            mouseClick(findChild(shown.page, "copyKey"))
+            compare(demo.clipboardText(), "7K2M-Q9XD-4HTR-BW3N-ZP6C-1VJE-8FGS-MA5Y")
+            verify(demo.clipboardMarkedSecret(), "clipboard histories are asked to leave it out")
+        }
+
         function test_openNeedsRecoveryText() {
             const shown = accountPage("approveOrRecover")
             const open = findChild(shown.page, "openVault")

@@ -96,6 +96,8 @@ Item {
             compare(icon.name, "doc.on.doc")
             mouseClick(copy)
             compare(icon.name, "checkmark")
+            compare(demo.clipboardText(), "—", "the text as shown, dash and all")
+            verify(!demo.clipboardMarkedSecret(), "a fingerprint is no secret")
             mouseClick(copy)
             compare(icon.name, "checkmark", "the check mark stays while the page is open")
         }
