@@ -150,6 +150,18 @@ Item {
 
         Component { id: signalSpy; SignalSpy {} }
 
+        function test_returnClosesTheAddAMacSheet() {
+            const model = demo.make(2, false)
+            const view = createTemporaryObject(rootComponent, stage, { root: model })
+            model.showingAddMac = true
+            const sheet = findChild(view, "addMacSheet")
+            tryVerify(() => sheet.opened, 5000)
+            compare(findChild(sheet.contentItem, "sheetTitle").text, "Add a Mac")
+            keyClick(Qt.Key_Return)
+            tryCompare(model, "showingAddMac", false)
+            tryVerify(() => !sheet.visible)
+        }
+
         function test_reportForm() {
             const model = demo.make(2, false)
             const view = createTemporaryObject(rootComponent, stage, { root: model })
