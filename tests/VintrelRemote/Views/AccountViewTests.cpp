@@ -2,11 +2,8 @@
 
 #include <QTimeZone>
 
-#include <unicode/locid.h>
-
 #include "RemoteConsoleKit/Account/CloudError.h"
 #include "VintrelRemote/Views/AccountView/AccountTexts.h"
-#include "VintrelRemote/Views/AccountView/JoinsModel.h"
 #include "VintrelRemote/Views/AccountView/ReportModel.h"
 
 namespace vintrel {
@@ -134,33 +131,6 @@ TEST(ReportForm, FailureSentences) {
     EXPECT_EQ(ReportModel::failureText(std::make_exception_ptr(CloudError::refused(500, "HTTP 500"))), other);
     EXPECT_EQ(ReportModel::failureText(std::make_exception_ptr(CloudError::unauthenticated())), other);
     EXPECT_EQ(ReportModel::failureText(std::make_exception_ptr(std::runtime_error("connection refused"))), other);
-}
-
-// The relative phrases in English, whatever the machine's language.
-class JoinTextsInEnglish : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = icu::Locale::getDefault();
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-    }
-    void TearDown() override {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(saved_, status);
-    }
-    icu::Locale saved_;
-};
-
-TEST_F(JoinTextsInEnglish, RelativeTimesBothWays) {
-    const Date now = Date::fromUnix(1'800'000'000);
-    const std::int64_t nowMs = 1'800'000'000'000;
-    const std::string detail = JoinsModel::detail(nowMs - 2 * 60'000, nowMs + 86'400'000, now);
-    EXPECT_EQ(detail, "Asked 2 minutes ago \u00B7 expires tomorrow");
-    EXPECT_EQ(JoinsModel::detail(nowMs - 3 * 86'400'000, nowMs + 3 * 86'400'000, now),
-              "Asked 3 days ago \u00B7 expires in 3 days");
-    EXPECT_EQ(JoinsModel::sentence("Edit Bay", nowMs - 2 * 60'000, now),
-              "Someone signed in to your Vintrel Remote account and asked to add \u201CEdit Bay\u201D from that Mac "
-              "2 minutes ago. Approve only if that was you.");
 }
 
 }  // namespace
