@@ -216,6 +216,9 @@ public:
     // tick loop (and by the benchmark).
     void tick();
     void clearAlertHistory();
+    // Every paired Mac's history emptied in place and its file deleted; the
+    // Macs, the activity log, the alert history and the rules stay.
+    void clearAllHistory();
 
     // ---- Network path (the watcher installed by start() reports here)
 

@@ -9,4 +9,6 @@
 Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
 Q_IMPORT_QML_PLUGIN(VintrelRemote_OverviewViewPlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_SettingsViewPlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_AccountViewPlugin)
 Q_IMPORT_QML_PLUGIN(VintrelRemote_RootViewPlugin)

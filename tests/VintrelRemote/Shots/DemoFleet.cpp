@@ -1,10 +1,14 @@
 #include "DemoFleet.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlEngine>
 
 #include <cmath>
 
 #include "DemoSeam.h"
+#include "RemoteConsoleKit/Account/CloudMacJoin.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/RawValues.h"
 #include "VintrelLive/VirtualClock.h"
@@ -165,6 +169,70 @@ void DemoFleet::showReadings(RootModel* root) {
         DemoSeam::publishVitals(*session, vitalsOf(mac, mac == 1 ? 0.94 : *last.cpu, *last.memory, now));
         DemoSeam::publishStatus(*session, SessionStatus::online());
     }
+}
+
+void DemoFleet::showAccount(RootModel* root, const QString& look) {
+    Console* console = consoleOf(root);
+    if (!console || !console->account) return;
+    AccountController& account = *console->account;
+    const std::int64_t now = static_cast<std::int64_t>(console->clock.now().unixTime() * 1000);
+    const std::vector<std::string> words{"maple", "orbit", "candle", "harbor"};
+    if (look == QLatin1String("signedOut") || look == QLatin1String("waiting")) {
+        DemoSeam::publishAccount(account, AccountPhase::signedOut(), std::nullopt);
+        if (look == QLatin1String("waiting")) DemoSeam::publishWaiting(account);
+        return;
+    }
+    DemoSeam::publishEmail(account, "dana@whitfield.example");
+    if (look == QLatin1String("createVault")) {
+        DemoSeam::publishAccount(account, AccountPhase::setupWith({CloudAccount::Setup::Kind::createVault, {}}), "Dana Whitfield");
+    } else if (look == QLatin1String("approveOrRecover")) {
+        DemoSeam::publishAccount(account, AccountPhase::setupWith({CloudAccount::Setup::Kind::approveOrRecover, words}),
+                                 "Dana Whitfield");
+        DemoSeam::publishOutcome(account, std::nullopt,
+                                 "Not approved yet. On a Mac that already syncs, open Settings ▸ Account and approve this one.");
+    } else if (look == QLatin1String("recoveryKey")) {
+        DemoSeam::publishAccount(account, AccountPhase::showing("7K2M-Q9XD-4HTR-BW3N-ZP6C-1VJE-8FGS-MA5Y"), "Dana Whitfield");
+    } else if (look == QLatin1String("ready")) {
+        auto device = [now](std::string id, std::string name, std::string status, bool current, double hoursAgo) {
+            CloudDevice device;
+            device.id = std::move(id);
+            device.name = std::move(name);
+            device.status = std::move(status);
+            device.current = current;
+            device.lastSeenAt = now - static_cast<std::int64_t>(hoursAgo * 3'600'000);
+            return device;
+        };
+        DemoSeam::publishDevices(account, {{device("d1", "Dana's workstation", "active", true, 0), {}},
+                                           {device("d2", "Studio laptop", "active", false, 26), {}},
+                                           {device("d3", "New office console", "pending", false, 0.1), words},
+                                           {device("d4", "Old desktop", "revoked", false, 900), {}}});
+        DemoSeam::publishSync(account, console->clock.now().adding(-300));
+        DemoSeam::publishOutcome(account, "Synced just now.", std::nullopt);
+    } else if (look == QLatin1String("joins")) {
+        auto join = [now](std::string id, std::string name, double minutesAgo, std::string key) {
+            CloudMacJoin join;
+            join.id = std::move(id);
+            join.name = std::move(name);
+            join.createdAt = now - static_cast<std::int64_t>(minutesAgo * 60'000);
+            join.expiresAt = now + 86'400'000;
+            join.macKey = std::move(key);
+            return join;
+        };
+        const CloudMacJoin first = join("j1", "Edit Bay 4", 2, "q83vEjRZv6XFLnRp0G3U1HqMzWgK8mBfJ9rA2tNc7xY=");
+        DemoSeam::publishJoins(account, {first, join("j2", "Reception iMac with a rather long name", 40, "not a key")}, first);
+    }
+}
+
+QString DemoFleet::clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+bool DemoFleet::clipboardMarkedSecret() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
+}
+
+void DemoFleet::setAccountBusy(RootModel* root, bool busy) {
+    Console* console = consoleOf(root);
+    if (console && console->account) DemoSeam::publishBusy(*console->account, busy);
 }
 
 void DemoFleet::advance(RootModel* root, double seconds) {

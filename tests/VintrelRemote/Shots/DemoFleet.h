@@ -36,6 +36,15 @@ public:
     // and busy to a different degree, some connecting, offline or in trouble;
     // the same picture on every run.
     Q_INVOKABLE void showReadings(vintrel::RootModel* root);
+    // The account in one of its looks: "signedOut", "waiting", "createVault",
+    // "approveOrRecover", "recoveryKey", "ready" (devices, a sync, a notice
+    // and a problem), "joins" (two Macs waiting, one raised as the prompt).
+    Q_INVOKABLE void showAccount(vintrel::RootModel* root, const QString& look);
+    // What the clipboard holds, and whether it is marked as a secret that
+    // clipboard histories leave out.
+    Q_INVOKABLE QString clipboardText() const;
+    Q_INVOKABLE bool clipboardMarkedSecret() const;
+    Q_INVOKABLE void setAccountBusy(vintrel::RootModel* root, bool busy);
     // Moves the console's clock on, firing what falls due.
     Q_INVOKABLE void advance(vintrel::RootModel* root, double seconds);
     // Starts the console without a secret store: its key cannot be loaded.

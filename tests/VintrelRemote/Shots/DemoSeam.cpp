@@ -1,5 +1,7 @@
 #include "DemoSeam.h"
 
+#include "VintrelRemote/App/Account/AccountJoins.h"
+
 namespace vintrel {
 
 void DemoSeam::publishStatus(MacSession& session, SessionStatus status) { session.setStatus(std::move(status)); }
@@ -24,6 +26,39 @@ void DemoSeam::publishProcesses(MacSession& session, MacSession::ProcessesLoad p
 void DemoSeam::publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name) {
     account.setIdentity(account.email_, std::move(name));
     account.setPhase(std::move(phase));
+}
+
+void DemoSeam::publishBusy(AccountController& account, bool busy) {
+    if ((account.running_ > 0) == busy) return;
+    account.running_ = busy ? 1 : 0;
+    emit account.busyChanged();
+}
+
+void DemoSeam::publishWaiting(AccountController& account) {
+    account.waitingForBrowser_ = true;
+    emit account.waitingForBrowserChanged();
+}
+
+void DemoSeam::publishEmail(AccountController& account, std::optional<std::string> email) {
+    account.setIdentity(std::move(email), account.name_);
+}
+
+void DemoSeam::publishDevices(AccountController& account, std::vector<CloudDeviceEntry> devices) {
+    account.setDevices(std::move(devices));
+}
+
+void DemoSeam::publishSync(AccountController& account, std::optional<Date> lastSync) { account.setLastSync(lastSync); }
+
+void DemoSeam::publishOutcome(AccountController& account, std::optional<std::string> notice,
+                              std::optional<std::string> problem) {
+    account.setNotice(std::move(notice));
+    account.setProblem(std::move(problem));
+}
+
+void DemoSeam::publishJoins(AccountController& account, std::vector<CloudMacJoin> pending,
+                            std::optional<CloudMacJoin> prompt) {
+    account.joins_->setPending(std::move(pending));
+    account.joins_->setPrompt(std::move(prompt));
 }
 
 }  // namespace vintrel

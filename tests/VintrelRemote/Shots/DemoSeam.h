@@ -23,6 +23,18 @@ public:
     static void publishHistory(MacSession& session, MacHistory history);
     static void publishProcesses(MacSession& session, MacSession::ProcessesLoad processes);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
+    // An account action running, or none.
+    static void publishBusy(AccountController& account, bool busy);
+    // A browser sign-in under way.
+    static void publishWaiting(AccountController& account);
+    static void publishEmail(AccountController& account, std::optional<std::string> email);
+    static void publishDevices(AccountController& account, std::vector<CloudDeviceEntry> devices);
+    static void publishSync(AccountController& account, std::optional<Date> lastSync);
+    static void publishOutcome(AccountController& account, std::optional<std::string> notice,
+                               std::optional<std::string> problem);
+    // The joins waiting and the one raised as the prompt.
+    static void publishJoins(AccountController& account, std::vector<CloudMacJoin> pending,
+                             std::optional<CloudMacJoin> prompt);
 };
 
 }  // namespace vintrel

@@ -23,8 +23,10 @@ struct Screen {
     const char* file;
     QSize size;
     // The look the file is asked for (the welcome screen's "idle", "busy" or
-    // "waiting"; the console's and the window's own).
+    // "waiting"; the console's, the window's and each page's own).
     const char* look;
+    // False: the website theme alone, light and dark.
+    bool everyTheme = true;
 };
 
 const Screen screens[] = {
@@ -43,6 +45,15 @@ const Screen screens[] = {
     {"overview-0", "OverviewShot.qml", {1240, 800}, "none"},
     {"overview-3", "OverviewShot.qml", {1240, 800}, "three"},
     {"overview-60", "OverviewShot.qml", {1240, 1400}, "sixty"},
+    {"settings", "SettingsShot.qml", {1240, 2580}, "settings"},
+    {"account-signed-out", "AccountShot.qml", {1240, 640}, "signedOut", false},
+    {"account-waiting", "AccountShot.qml", {1240, 640}, "waiting", false},
+    {"account-create-vault", "AccountShot.qml", {1240, 640}, "createVault", false},
+    {"account-approve", "AccountShot.qml", {1240, 640}, "approveOrRecover", false},
+    {"account-recovery-key", "AccountShot.qml", {1240, 640}, "recoveryKey", false},
+    {"account-ready", "AccountShot.qml", {1240, 800}, "ready", false},
+    {"joins", "AccountShot.qml", {1240, 800}, "joins", false},
+    {"report", "AccountShot.qml", {1240, 900}, "report", false},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {
@@ -88,6 +99,7 @@ int main(int argc, char** argv) {
             theme.use(colorTheme);
             theme.setAppearance(QString::fromLatin1(appearance));
             for (const Screen& screen : screens) {
+                if (!screen.everyTheme && colorTheme != QLatin1String("website")) continue;
                 const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromLatin1(screen.name), colorTheme,
                                                                           QString::fromLatin1(appearance));
                 if (render(view, screen, path)) {

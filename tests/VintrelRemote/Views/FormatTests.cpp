@@ -5,6 +5,7 @@
 
 #include <unicode/locid.h>
 
+#include "VintrelRemote/Views/AccountView/JoinsModel.h"
 #include "VintrelRemote/Views/Theme/Format.h"
 
 namespace vintrel {
@@ -69,6 +70,19 @@ TEST_F(FormatRelative, FollowsTheLocale) {
     icu::Locale::setDefault(icu::Locale("de_DE"), status);
     const Date now{800000000};
     EXPECT_EQ(Format::relative(now.adding(-300), now), "vor 5 Min.");
+}
+
+// The join cards' times, on either side of now.
+TEST_F(FormatRelative, JoinCardsSayWhenAskedAndWhenItExpires) {
+    const Date now = Date::fromUnix(1'800'000'000);
+    const std::int64_t nowMs = 1'800'000'000'000;
+    const std::string detail = JoinsModel::detail(nowMs - 2 * 60'000, nowMs + 86'400'000, now);
+    EXPECT_EQ(detail, "Asked 2 minutes ago \u00B7 expires tomorrow");
+    EXPECT_EQ(JoinsModel::detail(nowMs - 3 * 86'400'000, nowMs + 3 * 86'400'000, now),
+              "Asked 3 days ago \u00B7 expires in 3 days");
+    EXPECT_EQ(JoinsModel::sentence("Edit Bay", nowMs - 2 * 60'000, now),
+              "Someone signed in to your Vintrel Remote account and asked to add \u201CEdit Bay\u201D from that Mac "
+              "2 minutes ago. Approve only if that was you.");
 }
 
 }  // namespace

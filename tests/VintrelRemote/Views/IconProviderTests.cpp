@@ -15,6 +15,22 @@ TEST(Icons, EachSymbolTheScreensNameExists) {
     }
 }
 
+// The settings, account, join and report screens' symbols.
+TEST(Icons, EachSettingsAndAccountSymbolExists) {
+    for (const char* name :
+         {"person.crop.circle.fill", "paintbrush.fill", "circle.lefthalf.filled", "sun.max.fill", "moon.fill",
+          "checkmark.circle.fill", "speedometer", "timer", "chevron.up.chevron.down", "bell.badge.fill", "cpu",
+          "memorychip", "internaldrive", "wifi.slash", "app.badge", "externaldrive.fill", "chart.xyaxis.line",
+          "macmini", "clock.arrow.circlepath", "folder", "key.fill", "key", "laptopcomputer", "touchid", "doc.on.doc",
+          "checkmark", "info.circle", "arrow.triangle.2.circlepath", "flask.fill", "terminal.fill", "macwindow",
+          "keyboard.fill", "person.crop.circle", "person.crop.circle.badge.plus", "checkmark.shield",
+          "person.text.rectangle", "questionmark.circle", "desktopcomputer.and.arrow.down", "exclamationmark.bubble",
+          "plus.circle"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IconProvider::paintedSvg(QString::fromLatin1(name) + "/527c18").contains("#527c18"));
+    }
+}
+
 TEST(Icons, GradientAndRefusedRequests) {
     const QByteArray painted = IconProvider::paintedSvg("lock.shield/527c18/168b70");
     EXPECT_TRUE(painted.contains("url(#paint)"));

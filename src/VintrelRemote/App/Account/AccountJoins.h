@@ -92,6 +92,9 @@ signals:
     void pendingJoinsChanged();
 
 private:
+    // The screen tests and pictures publish fixed joins through it.
+    friend class DemoSeam;
+
     // What a request was made for; its answer counts only while it still holds.
     struct Asked {
         std::string workspaceID;

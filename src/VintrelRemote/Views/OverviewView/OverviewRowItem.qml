@@ -1,6 +1,7 @@
 import QtQuick
 import VintrelRemote.Theme
 import VintrelRemote.OverviewView
+import VintrelRemote.AccountView
 
 // One row of the overview's list, by its kind, `gap` points below the row
 // before it and inset by the page's 28-point margins.
@@ -45,9 +46,11 @@ Item {
     }
     Component {
         id: joins
-        PendingJoinsPlace {
-            heading: row.texts.joins ?? ""
-            joins: row.page.root.pendingJoins
+        PendingJoinsStrip {
+            model: JoinsModel {
+                account: row.page.root.accountController
+                console: row.page.root.console
+            }
         }
     }
     Component {

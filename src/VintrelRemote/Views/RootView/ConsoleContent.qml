@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import VintrelRemote.Theme
 import VintrelRemote.RootView
+import VintrelRemote.AccountView
 
 // The console window: the sidebar, the page of the route over the status
 // bar, the command palette floating over everything, and the sheets the
@@ -49,12 +50,13 @@ Item {
         root: content.root
         shown: content.root.showingPalette
     }
-    PlaceholderSheet {
+    PresentedSheet {
+        id: addMacSheet
         objectName: "addMacSheet"
         sheet: "addMac"
-        icon: "plus.circle"
         root: content.root
         shown: content.root.showingAddMac
+        AddMacSheet { onDone: addMacSheet.close() }
     }
     PlaceholderSheet {
         objectName: "groupSheet"
@@ -88,12 +90,32 @@ Item {
         root: content.root
         shown: content.root.tunnelsMac !== ""
     }
-    PlaceholderSheet {
+    JoinsModel {
+        id: joins
+        account: content.root.accountController
+        console: content.root.console
+    }
+    // Closing it otherwise than by its buttons dismisses the join undecided.
+    PresentedSheet {
+        id: joinSheet
         objectName: "joinSheet"
         sheet: "join"
-        icon: "laptopcomputer"
-        subtitle: content.root.joinMac
         root: content.root
         shown: content.root.joinMac !== ""
+        onOpened: arming.restart()
+        onAboutToHide: {
+            arming.stop()
+            joinContent.returnArmed = false
+        }
+        JoinRequestSheet {
+            id: joinContent
+            model: joins
+            onLater: joinSheet.close()
+        }
+        Timer {
+            id: arming
+            interval: 1000
+            onTriggered: joinContent.returnArmed = true
+        }
     }
 }

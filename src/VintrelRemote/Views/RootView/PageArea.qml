@@ -2,6 +2,8 @@ import QtQuick
 import VintrelRemote.Theme
 import VintrelRemote.RootView
 import VintrelRemote.OverviewView
+import VintrelRemote.SettingsView
+import VintrelRemote.AccountView
 
 // The page of the current route. The start-up error wins over every route;
 // pages still to come are titled placeholders bound to the same state. A page
@@ -22,7 +24,9 @@ Item {
 
     // The page switch: one component per page key of the root model.
     readonly property var pages: ({
-        "overview": overviewPage
+        "overview": overviewPage,
+        "settings": settingsPage,
+        "account": accountPage
     })
 
     Loader {
@@ -57,6 +61,14 @@ Item {
         id: macMenu
         objectName: "pageMacMenu"
         root: area.root
+    }
+    Component {
+        id: settingsPage
+        SettingsPage { root: area.root }
+    }
+    Component {
+        id: accountPage
+        AccountPage { root: area.root }
     }
     Component {
         id: placeholderPage

@@ -6,6 +6,7 @@
 #include "AppMenus.h"
 #include "ContextMenus.h"
 #include "RootRules.h"
+#include "ShortcutTable.h"
 #include "Platform/Preferences/Preferences.h"
 #include "RemoteConsoleKit/Fleet/Greeting.h"
 #include "VintrelCore/Utilities/Base64.h"
@@ -119,6 +120,20 @@ void RootModel::setAccount(AccountController* account) {
     noteSignedOut();
     emit sheetsChanged();
     emit accountChanged();
+    emit accountControllerChanged();
+}
+
+AccountController* RootModel::accountController() const { return account_; }
+Preferences* RootModel::preferences() const { return preferences_; }
+UpdaterService* RootModel::updater() const { return updater_; }
+
+QVariantList RootModel::shortcuts() const {
+    QVariantList list;
+    for (const ShortcutRow& row : shortcutRows(menuCommands(MenuState{}))) {
+        list.push_back(QVariantMap{{QStringLiteral("keys"), QString::fromStdString(row.keys)},
+                                   {QStringLiteral("meaning"), QString::fromStdString(row.meaning)}});
+    }
+    return list;
 }
 
 // Only the step in or out of the account redraws the window: the phases

@@ -30,6 +30,9 @@ class RootModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The app makes the root model.")
     Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Account/AccountController.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/UpdaterService.h")
+    Q_MOC_INCLUDE("Platform/Preferences/Preferences.h")
     // What the pages read: a page's own model takes the console from here.
     Q_PROPERTY(vintrel::ConsoleModel* console READ console CONSTANT)
     // The signed-in user's first name, and the Macs waiting to join the
@@ -37,6 +40,13 @@ class RootModel : public QObject {
     // account, none.
     Q_PROPERTY(QString accountFirstName READ accountFirstName NOTIFY accountChanged)
     Q_PROPERTY(QVariantList pendingJoins READ pendingJoins NOTIFY accountChanged)
+    // What the account and settings pages work on beside the console.
+    Q_PROPERTY(vintrel::AccountController* accountController READ accountController NOTIFY accountControllerChanged)
+    Q_PROPERTY(vintrel::Preferences* preferences READ preferences CONSTANT)
+    Q_PROPERTY(vintrel::UpdaterService* updater READ updater CONSTANT)
+    // The keyboard shortcuts of the menus, as the settings page lists them:
+    // {keys, meaning}.
+    Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(bool signedOut READ signedOut WRITE setSignedOut NOTIFY signedOutChanged)
     Q_PROPERTY(QString page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
@@ -81,6 +91,10 @@ public:
     ConsoleModel* console() const { return &console_; }
     QString accountFirstName() const;
     QVariantList pendingJoins() const;
+    AccountController* accountController() const;
+    Preferences* preferences() const;
+    UpdaterService* updater() const;
+    QVariantList shortcuts() const;
     bool signedOut() const;
     void setSignedOut(bool signedOut);
     QString page() const;
@@ -149,6 +163,7 @@ signals:
     void sidebarCollapsedChanged();
     void accountChanged();
     void quitRequested();
+    void accountControllerChanged();
 
 private:
     void refreshSidebar();

@@ -2,6 +2,7 @@ import QtQuick
 import VintrelRemote.Theme
 import VintrelRemote.WelcomeView
 import VintrelRemote.RootView
+import VintrelRemote.AccountView
 
 // The window's content: the welcome screen while signed out, else the console
 // window; the report sheet opens over either.
@@ -33,11 +34,20 @@ Item {
 
     CommandShortcuts { root: rootView.root }
 
-    PlaceholderSheet {
+    // A fresh form for every opening.
+    PresentedSheet {
+        id: reportSheet
         objectName: "reportIssueSheet"
         sheet: "reportIssue"
-        icon: "exclamationmark.bubble"
         root: rootView.root
         shown: rootView.root.showingReportIssue
+        Loader {
+            objectName: "reportLoader"
+            active: reportSheet.visible
+            sourceComponent: ReportIssueSheet {
+                account: rootView.root.accountController
+                onDone: reportSheet.close()
+            }
+        }
     }
 }

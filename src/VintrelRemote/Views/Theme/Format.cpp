@@ -62,4 +62,20 @@ std::string Format::relative(std::optional<Date> date, Date now) {
     return out;
 }
 
+std::string Format::relativeWords(Date date, Date now) {
+    const double seconds = date.since(now);
+    if (!std::isfinite(seconds)) return "now";
+    const RelativeAmount amount = relativeAmount(std::fabs(seconds));
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icu::Locale::getDefault(), nullptr, UDAT_STYLE_LONG,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    // Named: "yesterday", "tomorrow", "now" where the language has a word.
+    if (U_SUCCESS(status)) formatter.format(seconds < 0 ? -amount.count : amount.count, amount.unit, text, status);
+    if (U_FAILURE(status)) return "now";
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
 }  // namespace vintrel

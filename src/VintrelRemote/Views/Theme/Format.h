@@ -20,6 +20,9 @@ public:
     // "Never", "Just now" under 10 s (and for any moment after `now`), else a
     // short relative phrase in the process's locale, such as "5 min. ago".
     static std::string relative(std::optional<Date> date, Date now);
+    // Either side of now, in full words and named where the language has a
+    // word: "2 minutes ago", "tomorrow", "in 3 days".
+    static std::string relativeWords(Date date, Date now);
 };
 
 }  // namespace vintrel

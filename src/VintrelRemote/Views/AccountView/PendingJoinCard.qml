@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Layouts
+import VintrelRemote.Theme
+
+// One Mac waiting to join: its name, when it asked and when the request
+// expires, its key fingerprint, Decline and Approve.
+Card {
+    id: card
+    required property var join
+    required property bool busy
+    required property QtObject account
+    objectName: "joinCard_" + join.id
+    padding: 14
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        Icon {
+            name: "desktopcomputer.and.arrow.down"
+            size: 18
+            color: Theme.accent
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+            Text {
+                Layout.fillWidth: true
+                text: card.join.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.label
+            }
+            Text {
+                objectName: "joinDetail"
+                Layout.fillWidth: true
+                text: card.join.detail
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: Theme.textSecondary
+            }
+            Text {
+                visible: card.join.fingerprint !== ""
+                Layout.fillWidth: true
+                text: card.join.fingerprint
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.pixelSize: 11
+                font.family: "monospace"
+                color: Theme.textTertiary
+            }
+        }
+        Item { Layout.minimumWidth: 8 }
+        SecondaryButton {
+            objectName: "declineJoin"
+            text: "Decline"
+            onClicked: card.account.declineJoinWithID(card.join.id)
+        }
+        PrimaryButton {
+            objectName: "approveJoin"
+            text: "Approve"
+            enabled: !card.busy
+            onClicked: card.account.approveJoinWithID(card.join.id)
+        }
+    }
+}
