@@ -112,8 +112,9 @@ Item {
             const model = demo.make(2, false)
             const view = createTemporaryObject(rootComponent, stage, { root: model })
             demo.showAccount(model, "joins")
+            // The overview gives the strip its row once joins wait.
+            tryVerify(() => findChild(view, "pendingJoinsStrip")?.visible ?? false)
             const strip = findChild(view, "pendingJoinsStrip")
-            tryVerify(() => strip.visible)
             const sheet = findChild(view, "joinSheet")
             tryVerify(() => sheet.opened, 5000, "the prompt is raised")
             const card = findChild(strip, "joinCard_j1")

@@ -104,7 +104,7 @@ Item {
 
         function test_shortcutTableComesFromTheMenus() {
             const shown = settingsPage(1)
-            const keys = shown.model.shortcuts.map(row => row.keys)
+            const keys = shown.model.shortcutTable.map(row => row.keys)
             compare(keys, ["Ctrl+K", "Ctrl+Shift+N", "Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5", "Ctrl+Q",
                            "Ctrl+Alt+S", "Ctrl+,"])
             const grid = findChild(shown.page, "shortcutGrid")

@@ -127,7 +127,7 @@ AccountController* RootModel::accountController() const { return account_; }
 Preferences* RootModel::preferences() const { return preferences_; }
 UpdaterService* RootModel::updater() const { return updater_; }
 
-QVariantList RootModel::shortcuts() const {
+QVariantList RootModel::shortcutTable() const {
     QVariantList list;
     for (const ShortcutRow& row : shortcutRows(menuCommands(MenuState{}))) {
         list.push_back(QVariantMap{{QStringLiteral("keys"), QString::fromStdString(row.keys)},

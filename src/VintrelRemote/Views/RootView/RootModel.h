@@ -46,7 +46,7 @@ class RootModel : public QObject {
     Q_PROPERTY(vintrel::UpdaterService* updater READ updater CONSTANT)
     // The keyboard shortcuts of the menus, as the settings page lists them:
     // {keys, meaning}.
-    Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
+    Q_PROPERTY(QVariantList shortcutTable READ shortcutTable CONSTANT)
     Q_PROPERTY(bool signedOut READ signedOut WRITE setSignedOut NOTIFY signedOutChanged)
     Q_PROPERTY(QString page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
@@ -94,7 +94,7 @@ public:
     AccountController* accountController() const;
     Preferences* preferences() const;
     UpdaterService* updater() const;
-    QVariantList shortcuts() const;
+    QVariantList shortcutTable() const;
     bool signedOut() const;
     void setSignedOut(bool signedOut);
     QString page() const;

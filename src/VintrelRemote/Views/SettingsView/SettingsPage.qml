@@ -44,7 +44,7 @@ Item {
             DataSection { model: settings; root: page.root }
             ConsoleSection { model: settings; updater: page.root.updater }
             SSHSettingsSection { model: settings }
-            ShortcutsSection { shortcuts: page.root.shortcuts }
+            ShortcutsSection { shortcuts: page.root.shortcutTable }
             Item { implicitHeight: 8 }
         }
     }
