@@ -159,6 +159,14 @@ std::vector<MacSession*> ConsoleModel::orderedSessions() {
     return ordered;
 }
 
+std::size_t ConsoleModel::onlineCount() const {
+    std::size_t online = 0;
+    for (const auto& [id, session] : sessionViews_) {
+        if (paired_.mac(id) && session->status().isOnline()) ++online;
+    }
+    return online;
+}
+
 void ConsoleModel::updateAccess(Date, bool connectingAll) {
     // A copy: creating a session may not change the list, but a callback might.
     const std::vector<PairedMac> macs = paired_.macs();

@@ -32,6 +32,8 @@ class RootModel : public QObject {
     Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
     // What the pages read: a page's own model takes the console from here.
     Q_PROPERTY(vintrel::ConsoleModel* console READ console CONSTANT)
+    // The stored choices of the pages (a Preferences, or null: in memory only).
+    Q_PROPERTY(QObject* preferences READ preferencesObject CONSTANT)
     Q_PROPERTY(bool signedOut READ signedOut WRITE setSignedOut NOTIFY signedOutChanged)
     Q_PROPERTY(QString page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
@@ -74,6 +76,7 @@ public:
     void setAccount(AccountController* account);
 
     ConsoleModel* console() const { return &console_; }
+    QObject* preferencesObject() const;
     bool signedOut() const;
     void setSignedOut(bool signedOut);
     QString page() const;
