@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import VintrelRemote.Theme
 import VintrelRemote.RootView
+import VintrelRemote.MacsView
 
 // The console window: the sidebar, the page of the route over the status
 // bar, the command palette floating over everything, and the sheets the
@@ -56,21 +57,13 @@ Item {
         root: content.root
         shown: content.root.showingAddMac
     }
-    PlaceholderSheet {
+    GroupSheet {
         objectName: "groupSheet"
-        sheet: "group"
-        titleKey: content.root.groupSheet
-        icon: "folder"
-        root: content.root
-        shown: content.root.groupSheet !== ""
+        console: content.root.console
     }
-    PlaceholderSheet {
+    GroupDeleteConfirmation {
         objectName: "deleteGroupSheet"
-        sheet: "deleteGroup"
-        icon: "trash"
-        subtitle: content.root.groupToDelete
-        root: content.root
-        shown: content.root.groupToDelete !== ""
+        console: content.root.console
     }
     PlaceholderSheet {
         objectName: "sshSheet"

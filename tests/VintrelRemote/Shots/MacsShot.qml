@@ -1,0 +1,35 @@
+import QtQuick
+import VintrelRemote.Theme
+import VintrelRemote.WelcomeView
+import VintrelRemote.RootView
+
+// The Macs list over twelve demo Macs with readings: `look` is the layout,
+// a dash, and "grouped" (Studio and Lab) or "flat".
+Item {
+    id: shot
+    property string look: "table-grouped"
+    readonly property var parts: look.split("-")
+    readonly property RootModel demoRoot: demo.make(12, parts[1] === "grouped")
+
+    function find(item, name) {
+        if (item.objectName === name) return item
+        for (const child of item.children) {
+            const found = find(child, name)
+            if (found) return found
+        }
+        return null
+    }
+
+    Component.onCompleted: {
+        demo.showReadings(demoRoot)
+        demoRoot.go("macs")
+        find(view, "macsPage").layout = parts[0]
+    }
+
+    RootView {
+        id: view
+        anchors.fill: parent
+        root: shot.demoRoot
+        welcome: WelcomeModel {}
+    }
+}
