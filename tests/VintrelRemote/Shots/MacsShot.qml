@@ -13,8 +13,8 @@ Item {
 
     function find(item, name) {
         if (item.objectName === name) return item
-        for (const child of item.children) {
-            const found = find(child, name)
+        for (let index = 0; index < item.children.length; ++index) {
+            const found = find(item.children[index], name)
             if (found) return found
         }
         return null
@@ -23,7 +23,8 @@ Item {
     Component.onCompleted: {
         demo.showReadings(demoRoot)
         demoRoot.go("macs")
-        find(view, "macsPage").layout = parts[0]
+        // The page is placed once the root view has completed.
+        Qt.callLater(() => find(view, "macsPage").layout = parts[0])
     }
 
     RootView {

@@ -35,10 +35,10 @@ Rectangle {
         Item {
             width: parent.width
             height: 18
-            StatusDot { anchors.verticalCenter: parent.verticalCenter; kind: card.mac.status; reason: card.mac.reason; route: card.mac.route; size: 7 }
+            StatusDot { id: dot; anchors.verticalCenter: parent.verticalCenter; kind: card.mac.status; reason: card.mac.reason; route: card.mac.route; size: 7 }
             Text {
-                x: 15
-                width: parent.width - 15 - status.width - 8
+                x: dot.width + 8
+                width: parent.width - x - status.width - 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.mac.name
                 textFormat: Text.PlainText

@@ -228,8 +228,8 @@ void MacsListModel::refresh() {
             }
         }
     }
-    if (rows == rows_) {
-        // Same rows in the same places: only their figures changed.
+    if (std::equal(rows.begin(), rows.end(), rows_.begin(), rows_.end(),
+                   [](const Row& a, const Row& b) { return a.sameShape(b); })) {
         rows_ = std::move(rows);
         if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
     } else {
@@ -304,7 +304,6 @@ QVariant MacsListModel::data(const QModelIndex& index, int role) const {
             for (const Bytes& id : row.macs) macs.push_back(macMap(id));
             return macs;
         }
-        case FirstRole: return row.first;
         case LastRole: return row.last;
         case SpaceBeforeRole: return row.spaceBefore;
     }
@@ -315,7 +314,7 @@ QHash<int, QByteArray> MacsListModel::roleNames() const {
     return {{KindRole, "kind"},       {SectionKeyRole, "sectionKey"}, {GroupIDRole, "groupID"},
             {TitleRole, "title"},     {CountRole, "count"},           {AlertsRole, "alerts"},
             {CollapsedRole, "collapsed"}, {MacRole, "mac"},           {MacsRole, "macs"},
-            {FirstRole, "first"},     {LastRole, "last"},             {SpaceBeforeRole, "spaceBefore"}};
+            {LastRole, "last"},             {SpaceBeforeRole, "spaceBefore"}};
 }
 
 void MacsListModel::clickHeader(const QString& key) {

@@ -49,7 +49,6 @@ public:
         CollapsedRole,
         MacRole,
         MacsRole,
-        FirstRole,
         LastRole,
         SpaceBeforeRole,
     };
@@ -109,15 +108,17 @@ private:
         std::vector<Bytes> macs;
         bool hasHeader = false;
         bool collapsed = false;
-        bool first = false;
         bool last = false;
         double spaceBefore = 0;
         std::size_t online = 0;
         std::size_t total = 0;
         int alerts = 0;
-        friend bool operator==(const Row& a, const Row& b) {
-            return a.kind == b.kind && a.sectionKey == b.sectionKey && a.macs == b.macs && a.collapsed == b.collapsed &&
-                   a.first == b.first && a.last == b.last && a.spaceBefore == b.spaceBefore;
+        // Rows of one shape differ only in what they show: a new order of the
+        // same Macs refreshes the rows in place instead of making them anew.
+        bool sameShape(const Row& other) const {
+            return kind == other.kind && sectionKey == other.sectionKey && collapsed == other.collapsed &&
+                   last == other.last && spaceBefore == other.spaceBefore &&
+                   macs.size() == other.macs.size();
         }
     };
 
