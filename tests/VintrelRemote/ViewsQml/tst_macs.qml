@@ -72,6 +72,9 @@ Item {
                     ["section:group-studio", "section:group-lab", "section:ungrouped"])
             const header = findChild(s.list, "sectionHeader-group-studio")
             compare(findChild(header, "chevron").rotation, 90)
+            verify(findChild(header, "groupMenuButton").visible)
+            verify(!findChild(findChild(s.list, "sectionHeader-ungrouped"), "groupMenuButton").visible,
+                   "the Macs in no group have no group menu")
             mouseClick(findChild(header, "fold"))
             tryVerify(() => macRows(s.list).indexOf("Studio Mac Pro") < 0)
             verify(rowsOf(s.list).indexOf("section:group-studio") >= 0, "a folded section keeps its header")

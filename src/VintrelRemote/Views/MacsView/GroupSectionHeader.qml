@@ -78,5 +78,5 @@ Item {
         onClicked: groupMenu.popup()
         Icon { anchors.centerIn: parent; name: "ellipsis.circle"; size: 14; color: Theme.textSecondary }
     }
-    GroupMenu { id: groupMenu; root: header.root; groupID: header.groupID }
+    EntriesMenu { id: groupMenu; root: header.root; groupID: header.groupID }
 }

@@ -23,7 +23,7 @@ Rectangle {
             else compact.list.openMac(compact.mac.id)
         }
     }
-    MacsContextMenu { id: menu; root: compact.root; macID: compact.mac.id }
+    EntriesMenu { id: menu; root: compact.root; macID: compact.mac.id }
 
     StatusDot { x: 14; anchors.verticalCenter: parent.verticalCenter; kind: compact.mac.status; reason: compact.mac.reason; route: compact.mac.route; size: 7 }
     Text {

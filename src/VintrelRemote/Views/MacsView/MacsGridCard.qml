@@ -24,7 +24,7 @@ Rectangle {
             else card.list.openMac(card.mac.id)
         }
     }
-    MacsContextMenu { id: menu; root: card.root; macID: card.mac.id }
+    EntriesMenu { id: menu; root: card.root; macID: card.mac.id }
 
     Column {
         id: column

@@ -132,7 +132,6 @@ void MacsListModel::refreshSoon() {
 
 void MacsListModel::refresh() {
     queued_ = false;
-    ++refreshes_;
     std::vector<Row> rows;
     QString subtitle = qs(macsSubtitle(0, 0));
     QString content = QStringLiteral("noMacs");

@@ -88,8 +88,6 @@ public:
 
     // Works the rows out now (tests, the benchmark, start).
     void refresh();
-    // How many times the rows were worked out (tests).
-    int refreshes() const { return refreshes_; }
 
 signals:
     void consoleChanged();
@@ -140,7 +138,6 @@ private:
     QString content_ = QStringLiteral("noMacs");
     std::vector<Row> rows_;
     bool queued_ = false;
-    int refreshes_ = 0;
 };
 
 }  // namespace vintrel

@@ -39,7 +39,7 @@ TablePiece {
             else row.list.openMac(row.mac.id)
         }
     }
-    MacsContextMenu { id: menu; root: row.root; macID: row.mac.id }
+    EntriesMenu { id: menu; root: row.root; macID: row.mac.id }
 
     Row {
         x: 16
