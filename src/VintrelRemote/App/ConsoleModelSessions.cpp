@@ -161,8 +161,9 @@ std::vector<MacSession*> ConsoleModel::orderedSessions() {
 
 std::size_t ConsoleModel::onlineCount() const {
     std::size_t online = 0;
-    for (const auto& [id, session] : sessionViews_) {
-        if (paired_.mac(id) && session->status().isOnline()) ++online;
+    for (const PairedMac& mac : paired_.macs()) {
+        const auto found = sessionViews_.find(mac.id());
+        if (found != sessionViews_.end() && found->second->status().isOnline()) ++online;
     }
     return online;
 }
