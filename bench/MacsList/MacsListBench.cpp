@@ -11,6 +11,8 @@
 //                      without the wait for the render loop's next tick or
 //                      for a core on a busy machine (target: under 16)
 //   p99_latency_ms     the same span in real time
+//   p99_publish_ms     of that work, what publishing the batch itself took
+//                      (the sessions' signals and every other listener)
 //   frames             frames drawn per second
 #include <benchmark/benchmark.h>
 
@@ -133,6 +135,7 @@ void MacsList(benchmark::State& state) {
 
     std::vector<double> latencies;
     std::vector<double> costs;
+    std::vector<double> publishing;
     QElapsedTimer sincePublish;
     double publishedAt = 0;
     bool waiting = false;
@@ -156,6 +159,7 @@ void MacsList(benchmark::State& state) {
         for (std::size_t index = batch * per; index < (batch + 1) * per && index < sessions.size(); ++index) {
             DemoSeam::publishVitals(*sessions[index], reading(static_cast<int>(index), round, clock.now()));
         }
+        publishing.push_back((threadSeconds() - publishedAt) * 1e3);
         if (++batch == batches) {
             batch = 0;
             ++round;
@@ -175,6 +179,7 @@ void MacsList(benchmark::State& state) {
     int counted = 0;
     latencies.clear();
     costs.clear();
+    publishing.clear();
     for (auto _ : state) {
         frames = 0;
         const double before = threadSeconds();
@@ -195,6 +200,7 @@ void MacsList(benchmark::State& state) {
     state.counters["main_busy_percent"] = 100 * busy / wall;
     state.counters["p99_frame_ms"] = p99(costs);
     state.counters["p99_latency_ms"] = p99(latencies);
+    state.counters["p99_publish_ms"] = p99(publishing);
     state.counters["frames"] = benchmark::Counter(counted, benchmark::Counter::kAvgIterations);
 }
 

@@ -46,11 +46,11 @@ void MacsListModel::setConsole(ConsoleModel* console) {
     if (console_) {
         for (auto signal : {&ConsoleModel::pairedChanged, &ConsoleModel::groupsChanged,
                             &ConsoleModel::macsFilterChanged, &ConsoleModel::alertsChanged}) {
-            connect(console_, signal, this, &MacsListModel::refreshSoon);
+            connect(console_, signal, this, &MacsListModel::changedAll);
         }
         connect(console_, &ConsoleModel::sessionsChanged, this, [this] {
             watchSessions();
-            refreshSoon();
+            changedAll();
         });
         watchSessions();
     }
@@ -69,15 +69,15 @@ void MacsListModel::setPreferences(QObject* preferences) {
         connect(preferences_, &Preferences::changed, this, [this](const QString& key) {
             if (key == QLatin1String(layoutKey)) {
                 emit layoutChanged();
-                refreshSoon();
+                changedAll();
             } else if (key == QLatin1String(collapsedKey)) {
-                refreshSoon();
+                changedAll();
             }
         });
     }
     emit preferencesChanged();
     emit layoutChanged();
-    refreshSoon();
+    changedAll();
 }
 
 QString MacsListModel::stored(const char* key) const {
@@ -92,7 +92,7 @@ void MacsListModel::store(const char* key, const QString& value) {
     }
     (QLatin1String(key) == QLatin1String(layoutKey) ? layoutInMemory_ : collapsedInMemory_) = value;
     if (QLatin1String(key) == QLatin1String(layoutKey)) emit layoutChanged();
-    refreshSoon();
+    changedAll();
 }
 
 QString MacsListModel::layout() const { return qs(rawValue(macsLayoutOf(stored(layoutKey).toStdString()))); }
@@ -109,19 +109,29 @@ void MacsListModel::setWidth(double width) {
     const int columns = gridColumns();
     width_ = width;
     emit widthChanged();
-    if (columns != gridColumns()) refreshSoon();
+    if (columns != gridColumns()) changedAll();
 }
 
 void MacsListModel::watchSessions() {
     if (!console_) return;
     // Only what the rows, the filter and the sort read.
     for (const auto& [id, session] : console_->sessions()) {
+        if (!watched_.insert(session).second) continue;
+        connect(session, &QObject::destroyed, this, [this](QObject* gone) { watched_.erase(gone); });
         for (auto signal : {&MacSession::statusChanged, &MacSession::vitalsChanged, &MacSession::macChanged,
                             &MacSession::portsChanged, &MacSession::capabilitiesChanged, &MacSession::routeChanged,
                             &MacSession::historyChanged, &MacSession::lastSeenChanged}) {
-            connect(session, signal, this, &MacsListModel::refreshSoon, Qt::UniqueConnection);
+            connect(session, signal, this, [this, macID = id] {
+                published_.insert(macID);
+                refreshSoon();
+            });
         }
     }
+}
+
+void MacsListModel::changedAll() {
+    allChanged_ = true;
+    refreshSoon();
 }
 
 void MacsListModel::refreshSoon() {
@@ -143,7 +153,8 @@ void MacsListModel::refresh() {
         const std::vector<MacSession*> sessions = console_->orderedSessions();
         entries.reserve(sessions.size());
         for (MacSession* session : sessions) {
-            const MacGroup* group = owners.groupFor(session->id());
+            // Finding the owner hashes the Mac's key: not without groups.
+            const MacGroup* group = groups.isEmpty() ? nullptr : owners.groupFor(session->id());
             MacsEntry entry{session->id(), session->querySubject(group ? std::optional(group->name) : std::nullopt),
                             std::nullopt, group};
             if (session->vitals() && session->vitals()->network) {
@@ -236,6 +247,8 @@ void MacsListModel::refresh() {
         rows_ = std::move(rows);
         endResetModel();
     }
+    published_.clear();
+    allChanged_ = false;
     const bool changed = subtitle != subtitle_ || content != content_;
     subtitle_ = subtitle;
     content_ = content;

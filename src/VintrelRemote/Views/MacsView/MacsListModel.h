@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,9 +119,14 @@ private:
                    last == other.last && spaceBefore == other.spaceBefore &&
                    macs.size() == other.macs.size();
         }
+        bool sameContent(const Row& other) const {
+            return macs == other.macs && title == other.title && online == other.online && total == other.total &&
+                   alerts == other.alerts;
+        }
     };
 
     void refreshSoon();
+    void changedAll();
     void watchSessions();
     QString stored(const char* key) const;
     void store(const char* key, const QString& value);
@@ -138,6 +144,12 @@ private:
     QString content_ = QStringLiteral("noMacs");
     std::vector<Row> rows_;
     bool queued_ = false;
+    // Sessions already watched, and the Macs that published since the rows
+    // were last worked out: only their rows are told to redraw.
+    std::set<const QObject*> watched_;
+    std::set<Bytes> published_;
+    // Everything changed (the console, a preference, the groups…): every row redraws.
+    bool allChanged_ = true;
 };
 
 }  // namespace vintrel
