@@ -199,6 +199,8 @@ public:
 
     MacSession& session(const PairedMac& mac);
     std::vector<MacSession*> orderedSessions();
+    // The paired Macs whose session is online.
+    std::size_t onlineCount() const;
     void updateAccess(Date now, bool connectingAll);
     void logAction(const Bytes& macID, const std::string& event, const std::string& outcome);
     // What the alerts are evaluated on, rebuilt in place on every tick.

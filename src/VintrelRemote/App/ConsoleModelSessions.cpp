@@ -159,6 +159,15 @@ std::vector<MacSession*> ConsoleModel::orderedSessions() {
     return ordered;
 }
 
+std::size_t ConsoleModel::onlineCount() const {
+    std::size_t online = 0;
+    for (const PairedMac& mac : paired_.macs()) {
+        const auto found = sessionViews_.find(mac.id());
+        if (found != sessionViews_.end() && found->second->status().isOnline()) ++online;
+    }
+    return online;
+}
+
 void ConsoleModel::updateAccess(Date, bool connectingAll) {
     // A copy: creating a session may not change the list, but a callback might.
     const std::vector<PairedMac> macs = paired_.macs();

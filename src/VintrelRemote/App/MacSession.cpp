@@ -137,6 +137,21 @@ std::vector<double> trailOf(const std::deque<HistorySample>& live, std::optional
 std::vector<double> MacSession::cpuTrail() const { return trailOf(history_.live(), &HistorySample::cpu); }
 std::vector<double> MacSession::memoryTrail() const { return trailOf(history_.live(), &HistorySample::memory); }
 
+FleetQuery::Subject MacSession::querySubject(std::optional<std::string> group) const {
+    FleetQuery::Subject subject{.name = mac_.name(), .isOnline = status_.isOnline(), .group = std::move(group)};
+    if (vitals_) {
+        if (vitals_->cpu) subject.cpu = vitals_->cpu->total;
+        if (vitals_->memory) subject.memory = vitals_->memory->fraction;
+        if (vitals_->disk) subject.disk = vitals_->disk->usedFraction();
+        // Only a Mac that is there can have a problem now; its last figures
+        // still filter and sort.
+        subject.hasIssue = subject.isOnline && vitals_->issue().has_value();
+    }
+    subject.ports.reserve(ports_.size());
+    for (const PortInfo& port : ports_) subject.ports.push_back(static_cast<int>(port.port));
+    return subject;
+}
+
 bool MacSession::actionsAllowed() const {
     return status_.isOnline() && capabilities_ && capabilities_->actionsAllowed;
 }

@@ -26,6 +26,7 @@
 #include "PortVeskKit/Models/PortInfo.h"
 #include "ProcessVeskKit/Models/OpenFilesReport.h"
 #include "ProcessVeskKit/Models/ProcessSnapshot.h"
+#include "RemoteConsoleKit/Fleet/FleetQuery.h"
 #include "RemoteConsoleKit/Fleet/MacHistory.h"
 #include "RemoteConsoleKit/Fleet/MacVitals.h"
 #include "RemoteConsoleKit/Fleet/PairedMac.h"
@@ -204,6 +205,9 @@ public:
     std::string subtitle(Date now) const;
     std::vector<double> cpuTrail() const;
     std::vector<double> memoryTrail() const;
+    // The Mac as the fleet query sees it, from the last vitals whatever the
+    // status; `group` is the name of the Mac's group.
+    FleetQuery::Subject querySubject(std::optional<std::string> group) const;
     bool actionsAllowed() const;
     bool supports(const Operation& operation) const;
     // The Mac's tunnel permission; none when it offers no tunnels.

@@ -38,6 +38,12 @@ const Screen screens[] = {
     {"console-rail", "ConsoleShot.qml", {1240, 800}, "rail"},
     {"console-error", "ConsoleShot.qml", {1240, 800}, "error"},
     {"console-sheet", "ConsoleShot.qml", {1240, 800}, "sheet"},
+    {"macs-table-grouped", "MacsShot.qml", {1240, 800}, "table-grouped"},
+    {"macs-table-flat", "MacsShot.qml", {1240, 800}, "table-flat"},
+    {"macs-grid-grouped", "MacsShot.qml", {1240, 800}, "grid-grouped"},
+    {"macs-grid-flat", "MacsShot.qml", {1240, 800}, "grid-flat"},
+    {"macs-compact-grouped", "MacsShot.qml", {1240, 800}, "compact-grouped"},
+    {"macs-compact-flat", "MacsShot.qml", {1240, 800}, "compact-flat"},
     {"welcome-smallest", "WelcomeShot.qml", {1040, 652}, "idle"},
     {"window-smallest", "WindowShot.qml", {1040, 680}, "plain"},
     {"window-menu", "WindowShot.qml", {1040, 680}, "menu"},
@@ -83,6 +89,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
     QDir().mkpath(folder);
+    // An optional second argument renders only the screens whose name starts with it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     vintrel::Theme& theme = *vintrel::Theme::shared();
     theme.setReduceMotion(true);
@@ -100,6 +108,7 @@ int main(int argc, char** argv) {
             theme.setAppearance(QString::fromLatin1(appearance));
             for (const Screen& screen : screens) {
                 if (!screen.everyTheme && colorTheme != QLatin1String("website")) continue;
+                if (!QString::fromLatin1(screen.name).startsWith(only)) continue;
                 const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromLatin1(screen.name), colorTheme,
                                                                           QString::fromLatin1(appearance));
                 if (render(view, screen, path)) {

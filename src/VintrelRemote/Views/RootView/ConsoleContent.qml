@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import VintrelRemote.Theme
 import VintrelRemote.RootView
 import VintrelRemote.AccountView
+import VintrelRemote.MacsView
 
 // The console window: the sidebar, the page of the route over the status
 // bar, the command palette floating over everything, and the sheets the
@@ -58,21 +59,13 @@ Item {
         shown: content.root.showingAddMac
         AddMacSheet { onDone: addMacSheet.close() }
     }
-    PlaceholderSheet {
+    GroupSheet {
         objectName: "groupSheet"
-        sheet: "group"
-        titleKey: content.root.groupSheet
-        icon: "folder"
-        root: content.root
-        shown: content.root.groupSheet !== ""
+        console: content.root.console
     }
-    PlaceholderSheet {
+    GroupDeleteConfirmation {
         objectName: "deleteGroupSheet"
-        sheet: "deleteGroup"
-        icon: "trash"
-        subtitle: content.root.groupToDelete
-        root: content.root
-        shown: content.root.groupToDelete !== ""
+        console: content.root.console
     }
     PlaceholderSheet {
         objectName: "sshSheet"

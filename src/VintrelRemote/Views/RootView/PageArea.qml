@@ -4,6 +4,7 @@ import VintrelRemote.RootView
 import VintrelRemote.OverviewView
 import VintrelRemote.SettingsView
 import VintrelRemote.AccountView
+import VintrelRemote.MacsView
 
 // The page of the current route. The start-up error wins over every route;
 // pages still to come are titled placeholders bound to the same state. A page
@@ -26,7 +27,8 @@ Item {
     readonly property var pages: ({
         "overview": overviewPage,
         "settings": settingsPage,
-        "account": accountPage
+        "account": accountPage,
+        "macs": macsPage
     })
 
     Loader {
@@ -69,6 +71,10 @@ Item {
     Component {
         id: accountPage
         AccountPage { root: area.root }
+    }
+    Component {
+        id: macsPage
+        MacsPage { root: area.root }
     }
     Component {
         id: placeholderPage

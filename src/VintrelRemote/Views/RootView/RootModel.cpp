@@ -211,11 +211,7 @@ void RootModel::dropStaleRequests() {
 }
 
 QString RootModel::onlineText() const {
-    std::size_t online = 0;
-    for (const auto& [id, session] : console_.sessions()) {
-        if (console_.paired().mac(id) && session->status().isOnline()) ++online;
-    }
-    return QString::fromStdString(vintrel::onlineText(online, console_.paired().macs().size()));
+    return QString::fromStdString(vintrel::onlineText(console_.onlineCount(), console_.paired().macs().size()));
 }
 
 bool RootModel::anyOnline() const {
@@ -242,6 +238,7 @@ QString RootModel::versionText() const { return QString::fromStdString(vintrel::
 QString RootModel::preference(const char* key) const {
     return preferences_ ? preferences_->value(QString::fromLatin1(key)).toString() : QString();
 }
+
 
 QString RootModel::foldedGroups() const { return preferences_ ? preference(foldedKey) : foldedInMemory_; }
 

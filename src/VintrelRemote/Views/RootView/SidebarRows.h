@@ -9,6 +9,7 @@
 
 #include "RemoteConsoleKit/Fleet/MacGroups.h"
 #include "VintrelRemote/App/ConsoleNavigation.h"
+#include "VintrelRemote/Views/Theme/FoldedKeys.h"
 
 namespace vintrel {
 
@@ -66,11 +67,6 @@ struct SidebarRow {
 std::vector<SidebarRow> sidebarRows(const SidebarInput& input);
 // The fixed commands at the bottom.
 std::vector<SidebarRow> sidebarCommands(const std::optional<Route>& route, bool collapsed);
-
-// The folded group ids of the stored text: pieces between commas, empty ones dropped.
-std::vector<std::string> foldedGroupIDs(std::string_view text);
-// The stored text after folding or unfolding one group.
-std::string toggledFoldedGroups(std::string_view text, std::string_view groupID);
 
 // The palette role of a status's dot.
 std::string_view statusDotRole(std::string_view status);
