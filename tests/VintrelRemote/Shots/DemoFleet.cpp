@@ -167,6 +167,86 @@ void DemoFleet::showReadings(RootModel* root) {
     }
 }
 
+void DemoFleet::showDetail(RootModel* root, int index) {
+    Console* console = consoleOf(root);
+    if (!console || index < 0 || index >= static_cast<int>(console->model->paired().macs().size())) return;
+    ConsoleModel& model = *console->model;
+    MacSession& session = model.session(model.paired().macs()[static_cast<std::size_t>(index)]);
+    const Date now = console->clock.now();
+
+    Capabilities capabilities = capabilitiesOf(index, now);
+    capabilities.operations = {Operation::gpu, Operation::diskIO};
+    MacHistory history;
+    for (int sample = 0; sample < 600; ++sample) {
+        const Date at = now.adding(-1.0 * (599 - sample));
+        history.record(HistorySample{.time = at,
+                                     .cpu = wave(index, sample, 0.45),
+                                     .gpu = wave(index + 2, sample, 0.3),
+                                     .memory = wave(index + 3, sample, 0.6),
+                                     .networkIn = 400'000 * wave(index + 4, sample, 0.4),
+                                     .networkOut = 90'000 * wave(index + 5, sample, 0.3)},
+                       at.adding(1));
+    }
+    const HistorySample last = history.live().back();
+
+    MacVitals vitals = vitalsOf(index, *last.cpu, *last.memory, now.adding(-4));
+    for (int core = 0; core < 10; ++core) vitals.cpu->perCore.push_back(wave(index + core, core * 7, 0.4));
+    vitals.loadAverage = {3.42, 2.9, 2.15};
+    vitals.thermal = ThermalLevel::serious;
+    vitals.memoryPressure = MemoryPressure::warning;
+    constexpr std::uint64_t page = 16'384;
+    vitals.memoryStats = MemoryStats{.physicalBytes = 32ull << 30, .pageSize = page, .wiredPages = 190'000,
+                                     .compressorPages = 120'000, .purgeablePages = 40'000,
+                                     .externalPages = 260'000, .internalPages = 980'000,
+                                     .swapUsedBytes = 1ull << 30};
+    constexpr std::int64_t gigabyte = 1'000'000'000;
+    VolumeCapacity data{.name = "Data", .path = "/System/Volumes/Data", .totalBytes = 994 * gigabyte,
+                        .strictlyFreeBytes = 402 * gigabyte, .availableForImportantUsageBytes = 431 * gigabyte};
+    VolumeCapacity backup{.name = "Backup", .path = "/Volumes/Backup", .totalBytes = 2000 * gigabyte,
+                          .strictlyFreeBytes = 1210 * gigabyte, .isInternal = false};
+    vitals.volumes = {*vitals.disk, data, backup};
+    vitals.volumeIO = {{"/", {"/", "disk3", 2'400'000, 860'000}},
+                       {data.path, {data.path, "disk3", 2'400'000, 860'000}},
+                       {backup.path, {backup.path, "disk6", 0, 12'000}}};
+    vitals.network->interfaces.push_back({"en1", 0, 0, false});
+    vitals.network->interfaces.push_back({"utun4", 30'000, 4'000, true});
+    vitals.network->interfaces.push_back({"bridge0", 12'000, 3'100, false});
+    GPUInfo gpu{.name = "Apple M2 Max", .coreCount = 38, .deviceUtilization = 37, .memoryInUseBytes = 3ull << 30,
+                .unifiedMemory = true};
+    vitals.gpu = GPUSnapshot{.gpus = {gpu}, .power = PowerReading{.gpuWatts = 4.12, .neuralEngineWatts = 0.046},
+                             .hasNeuralEngine = true};
+    vitals.topCPU = {{812, "Xcode", 187.5}, {90, "WindowServer", 42.1}, {1204, "clang", 98.0},
+                     {311, "Safari", 12.4}, {77, "mds_stores", 6.2}, {5, "kernel_task", 3.0}};
+    vitals.topMemory = {{812, "Xcode", 6ull << 30}, {311, "Safari", 2ull << 30}, {1204, "clang", 1ull << 30},
+                        {90, "WindowServer", 900ull << 20}, {77, "mds_stores", 310ull << 20}};
+
+    DemoSeam::publishCapabilities(session, std::move(capabilities));
+    DemoSeam::publishTopology(session, CPUTopology{.chip = "Apple M2 Max", .logicalCores = 12,
+                                                   .groups = {{"Performance", 8}, {"Efficiency", 4}}});
+    DemoSeam::publishHistory(session, std::move(history));
+    DemoSeam::publishVitals(session, std::move(vitals));
+    DemoSeam::publishRoute(session, ConnectionRoute::localNetwork, 0.0125);
+    DemoSeam::publishStatus(session, SessionStatus::online());
+}
+
+MacSession* DemoFleet::sessionAt(RootModel* root, int index) const {
+    Console* console = consoleOf(root);
+    if (!console || index < 0 || index >= static_cast<int>(console->model->paired().macs().size())) return nullptr;
+    return &console->model->session(console->model->paired().macs()[static_cast<std::size_t>(index)]);
+}
+
+void DemoFleet::showBanner(RootModel* root, int index, const QString& text, bool isError) {
+    if (MacSession* session = sessionAt(root, index))
+        session->setActionMessage(ActionMessage::make(text.toStdString(), isError));
+}
+
+void DemoFleet::connectMac(RootModel* root, int index) {
+    if (MacSession* session = sessionAt(root, index)) {
+        DemoSeam::publishVitals(*session, std::nullopt);
+        DemoSeam::publishStatus(*session, SessionStatus::connecting());
+    }
+}
+
 void DemoFleet::advance(RootModel* root, double seconds) {
     if (Console* console = consoleOf(root)) console->clock.advance(seconds);
 }

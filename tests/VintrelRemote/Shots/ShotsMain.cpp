@@ -35,6 +35,10 @@ const Screen screens[] = {
     {"console-rail", "ConsoleShot.qml", {1240, 800}, "rail"},
     {"console-error", "ConsoleShot.qml", {1240, 800}, "error"},
     {"console-sheet", "ConsoleShot.qml", {1240, 800}, "sheet"},
+    {"mac-dashboard", "MacShot.qml", {1240, 1500}, "dashboard"},
+    {"mac-banner", "MacShot.qml", {1240, 800}, "banner"},
+    {"mac-offline", "MacShot.qml", {1240, 800}, "offline"},
+    {"mac-reading", "MacShot.qml", {1240, 800}, "reading"},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {
