@@ -169,6 +169,8 @@ public:
     // The time every page and card reads: the environment's clock, so that
     // tests and pictures run the screens on a virtual one.
     Clock& clock() const { return *environment_.clock; }
+    // The user's stored preferences; none where the console runs without them.
+    Preferences* preferences() const { return environment_.preferences; }
     // The reading interval in force, in seconds.
     double refreshInterval() const { return environment_.refreshInterval(); }
 

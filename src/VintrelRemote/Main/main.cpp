@@ -4,6 +4,7 @@
 // hands the address to that console and ends.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -18,6 +19,7 @@
 #include "VintrelRemote/App/Account/CallbackAddresses.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 #include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/Views/MacDetailView/HistoryModel.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/WelcomeView/WelcomeModel.h"
@@ -59,6 +61,15 @@ int main(int argc, char** argv) {
     // The account side answers the welcome screen's sign-in requests; the
     // report sheet opens from here.
     vintrel::WelcomeModel welcome;
+    // The history export asks where to save through the desktop's own dialog,
+    // limited to comma-separated text.
+    vintrel::HistoryModel::setSaveChooser([](const QString& proposed) -> std::optional<QString> {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString path = QFileDialog::getSaveFileName(nullptr, QString(), folder + QLatin1Char('/') + proposed,
+                                                          QStringLiteral("Comma-separated text (*.csv)"));
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    });
     QObject::connect(&welcome, &vintrel::WelcomeModel::reportIssueRequested, &console,
                      [&console] { console.setShowingReportIssue(true); });
 

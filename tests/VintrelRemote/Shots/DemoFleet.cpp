@@ -1,5 +1,6 @@
 #include "DemoFleet.h"
 
+#include <QFile>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "VintrelCore/Utilities/RawValues.h"
 #include "VintrelLive/VirtualClock.h"
 #include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/Views/MacDetailView/HistoryModel.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 
 namespace vintrel {
@@ -76,6 +78,7 @@ Capabilities capabilitiesOf(int index, Date now) {
 DemoFleet::DemoFleet() = default;
 
 DemoFleet::~DemoFleet() {
+    HistoryModel::setSaveChooser(nullptr);
     for (auto& console : consoles_) {
         console->root.reset();
         console->account.reset();
@@ -176,7 +179,31 @@ void DemoFleet::showDetail(RootModel* root, int index) {
 
     Capabilities capabilities = capabilitiesOf(index, now);
     capabilities.operations = {Operation::gpu, Operation::diskIO};
-    MacHistory history;
+    // Thirty days in five-minute points, with a night offline in the second
+    // week and the console not running for a while three days ago.
+    std::vector<HistoryPoint> points;
+    for (double age = MacHistory::retention; age > 600; age -= MacHistory::compactInterval) {
+        const int step = static_cast<int>(age / MacHistory::compactInterval);
+        if (age > 3 * 86'400 && age < 3 * 86'400 + 5 * 3'600) continue;
+        const bool offline = age > 10 * 86'400 && age < 10 * 86'400 + 9 * 3'600;
+        HistoryPoint point{.time = now.adding(-age), .span = MacHistory::compactInterval};
+        point.isOnline = !offline;
+        point.onlineSeconds = offline ? 0 : MacHistory::compactInterval;
+        point.offlineSeconds = offline ? MacHistory::compactInterval : 0;
+        if (!offline) {
+            point.cpu = wave(index, step, 0.35);
+            point.cpuPeak = *point.cpu;
+            point.gpu = wave(index + 2, step, 0.25);
+            point.memory = wave(index + 3, step / 4, 0.6);
+            point.disk = 0.7 + 0.03 * (MacHistory::retention - age) / MacHistory::retention;
+            point.networkIn = 300'000 * wave(index + 4, step, 0.4);
+            point.networkOut = 60'000 * wave(index + 5, step, 0.3);
+            point.diskRead = 900'000 * wave(index + 6, step, 0.3);
+            point.diskWrite = 400'000 * wave(index + 7, step, 0.3);
+        }
+        points.push_back(point);
+    }
+    MacHistory history(std::move(points));
     for (int sample = 0; sample < 600; ++sample) {
         const Date at = now.adding(-1.0 * (599 - sample));
         history.record(HistorySample{.time = at,
@@ -245,6 +272,21 @@ void DemoFleet::connectMac(RootModel* root, int index) {
         DemoSeam::publishVitals(*session, std::nullopt);
         DemoSeam::publishStatus(*session, SessionStatus::connecting());
     }
+}
+
+void DemoFleet::answerSaveWith(const QString& path) {
+    HistoryModel::setSaveChooser([this, path](const QString& proposed) -> std::optional<QString> {
+        proposedSaveName_ = proposed;
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    });
+}
+
+QString DemoFleet::temporaryPath(const QString& name) const { return files_.filePath(name); }
+
+QString DemoFleet::fileText(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 void DemoFleet::advance(RootModel* root, double seconds) {

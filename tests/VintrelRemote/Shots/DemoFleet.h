@@ -48,6 +48,13 @@ public:
     Q_INVOKABLE void showBanner(vintrel::RootModel* root, int index, const QString& text, bool isError);
     // Marks the Mac as connecting, with no readings yet.
     Q_INVOKABLE void connectMac(vintrel::RootModel* root, int index);
+    // The history export's save dialog answers with `path` from now on
+    // (empty: the user cancels); `chosen` receives the proposed name.
+    Q_INVOKABLE void answerSaveWith(const QString& path);
+    Q_INVOKABLE QString proposedSaveName() const { return proposedSaveName_; }
+    // A path inside a folder of the fleet's own, and a file's text.
+    Q_INVOKABLE QString temporaryPath(const QString& name) const;
+    Q_INVOKABLE QString fileText(const QString& path) const;
     Q_INVOKABLE void failStart(vintrel::RootModel* root);
     Q_INVOKABLE void disconnectMac(vintrel::RootModel* root, int index);
     // The Base64 id of the paired Mac at `index`.
@@ -60,6 +67,8 @@ private:
     Console* consoleOf(const RootModel* root) const;
     MacSession* sessionAt(RootModel* root, int index) const;
     std::vector<std::unique_ptr<Console>> consoles_;
+    QTemporaryDir files_;
+    QString proposedSaveName_;
 };
 
 }  // namespace vintrel

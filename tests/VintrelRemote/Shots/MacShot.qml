@@ -15,6 +15,10 @@ Item {
         demo.showDetail(demoRoot, 2)
         if (look === "dashboard" || look === "banner") demoRoot.openMac(demo.macID(demoRoot, 2))
         if (look === "banner") demo.showBanner(demoRoot, 2, "Could not quit Xcode: the Mac refused.", true)
+        if (look === "history") {
+            demoRoot.detailTab = "History"
+            demoRoot.openMac(demo.macID(demoRoot, 2))
+        }
         if (look === "offline") demoRoot.openMac(demo.macID(demoRoot, 6))
         if (look === "reading") {
             demo.connectMac(demoRoot, 7)

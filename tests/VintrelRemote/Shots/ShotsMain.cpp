@@ -37,6 +37,7 @@ const Screen screens[] = {
     {"console-sheet", "ConsoleShot.qml", {1240, 800}, "sheet"},
     {"mac-dashboard", "MacShot.qml", {1240, 1500}, "dashboard"},
     {"mac-banner", "MacShot.qml", {1240, 800}, "banner"},
+    {"mac-history", "MacShot.qml", {1240, 1700}, "history"},
     {"mac-offline", "MacShot.qml", {1240, 800}, "offline"},
     {"mac-reading", "MacShot.qml", {1240, 800}, "reading"},
 };

@@ -50,13 +50,13 @@ Item {
             mouseClick(findChild(page, "tabHistory"))
             compare(model.detailTab, "History")
             tryCompare(live, "visible", false)
-            compare(findChild(page, "tabPlaceholder").text, "History")
+            verify(findChild(page, "historyTab"))
 
             // Every Mac's page shares the tab.
             model.openMac(demo.macID(model, 3))
             const other = findChild(stage, "page").item
             compare(model.detailTab, "History")
-            verify(findChild(other, "tabPlaceholder"))
+            verify(findChild(other, "historyTab"))
 
             model.detailTab = "Vesks"
             tryCompare(findChild(other, "liveIndicator"), "opacity", 1)
@@ -142,6 +142,83 @@ Item {
             compare(picker.currentText, "Backup")
             compare(findChild(page, "diskCaption").text, "External")
             verify(findChild(page, "memorySegments").visible)
+        }
+    
+        function historyOf(model, index) {
+            model.detailTab = "History"
+            const page = pageOf(model, index)
+            const tab = findChild(page, "historyTab")
+            verify(tab)
+            return tab
+        }
+
+        function test_rangesAndTheCustomEditor() {
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            const history = findChild(tab, "historyModel")
+            mouseClick(findChild(tab, "range1W"))
+            compare(history.range, "1W")
+            verify(findChild(tab, "chart0").visible)
+            mouseClick(findChild(tab, "rangeLive"))
+            compare(history.range, "Live")
+
+            mouseClick(findChild(tab, "rangeCustom"))
+            compare(history.range, "Live", "the Custom segment opens the editor only")
+            const editor = findChild(stage, "customRangeEditor")
+            tryCompare(editor, "opened", true)
+            verify(findChild(editor.contentItem, "untilNow").checked)
+            compare(findChild(editor.contentItem, "rangeProblem").visible, false)
+            mouseClick(findChild(editor.contentItem, "showRange"))
+            tryCompare(editor, "opened", false)
+            compare(history.range, "Custom")
+            compare(history.customEnd, 0)
+            compare(history.customStart, history.now - 259200)
+            verify(history.ranges[7].title.endsWith("– now"), history.ranges[7].title)
+
+            // A start at or after the end is refused.
+            compare(history.editorProblem(history.now - 60, history.now - 60, false), "The start must be before the end.")
+            compare(history.editorProblem(history.now - 120, history.now - 60, false), "")
+            mouseClick(findChild(tab, "range24H"))
+            compare(history.customEnd, 0, "other ranges leave the stored custom range alone")
+            compare(history.customStart, history.now - 259200)
+        }
+
+        function test_exportWritesTheWindowOrSaysWhyNot() {
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            const history = findChild(tab, "historyModel")
+            mouseClick(findChild(tab, "range24H"))
+
+            const path = demo.temporaryPath("export.csv")
+            demo.answerSaveWith(path)
+            mouseClick(findChild(tab, "exportButton"))
+            compare(demo.proposedSaveName(), "Design MacBook history 24H.csv")
+            const text = demo.fileText(path)
+            verify(text.startsWith("time,online,cpu,gpu,memory,swapBytes,disk,networkIn,networkOut,diskRead,diskWrite"), text.slice(0, 120))
+            verify(text.split("\n").length > 200)
+
+            // A folder that cannot exist: the path runs under a regular file.
+            demo.answerSaveWith(path + "/inside.csv")
+            mouseClick(findChild(tab, "exportButton"))
+            const banner = findChild(findChild(stage, "page").item, "actionBanner")
+            tryCompare(banner, "visible", true)
+            verify(banner.text.startsWith("Could not save the CSV: "), banner.text)
+            verify(banner.isError)
+
+            demo.answerSaveWith("")
+            mouseClick(findChild(findChild(stage, "page").item, "dismissBanner"))
+            mouseClick(findChild(tab, "exportButton"))
+            verify(!banner.visible, "a cancelled save says nothing")
+        }
+
+        function test_chartsOfAnEmptyHistory() {
+            const model = fleet()
+            const tab = historyOf(model, 6)
+            const charts = findChild(tab, "historyModel").charts
+            compare(charts.length, 6)
+            for (const chart of charts) verify(chart.empty, chart.title)
+            compare(charts[1].emptyNote, "Update Vintrel on this Mac to record its GPU.")
+            compare(charts[0].emptyNote, "Nothing recorded in this range yet.")
         }
     }
 }

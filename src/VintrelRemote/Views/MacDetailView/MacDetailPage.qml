@@ -71,6 +71,7 @@ Item {
             Layout.fillHeight: true
             readonly property var tabs: ({
                 "Dashboard": dashboardTab,
+                "History": historyTab,
                 "Vesks": page.vesksTab
             })
             sourceComponent: tabs[macDetail.tab] ?? placeholderTab
@@ -80,6 +81,10 @@ Item {
     Component {
         id: dashboardTab
         DashboardTab { detail: macDetail }
+    }
+    Component {
+        id: historyTab
+        HistoryTab { detail: macDetail }
     }
     Component {
         id: vesksPlaceholder
