@@ -39,6 +39,16 @@ double wave(int mac, int sample, double base) {
     return std::clamp(value, 0.05, 0.95);
 }
 
+// A live sample of the Mac whose page the pictures show.
+HistorySample detailSample(int index, int step, Date at) {
+    return HistorySample{.time = at,
+                         .cpu = wave(index, step, 0.45),
+                         .gpu = wave(index + 2, step, 0.3),
+                         .memory = wave(index + 3, step, 0.6),
+                         .networkIn = 400'000 * wave(index + 4, step, 0.4),
+                         .networkOut = 90'000 * wave(index + 5, step, 0.3)};
+}
+
 MacVitals vitalsOf(int index, double cpu, double memory, Date at) {
     MacVitals vitals = MacVitals::empty(at);
     vitals.cpu = CPUUsage{.total = cpu, .user = cpu * 0.7, .system = cpu * 0.3, .perCore = {}};
@@ -206,13 +216,7 @@ void DemoFleet::showDetail(RootModel* root, int index) {
     MacHistory history(std::move(points));
     for (int sample = 0; sample < 600; ++sample) {
         const Date at = now.adding(-1.0 * (599 - sample));
-        history.record(HistorySample{.time = at,
-                                     .cpu = wave(index, sample, 0.45),
-                                     .gpu = wave(index + 2, sample, 0.3),
-                                     .memory = wave(index + 3, sample, 0.6),
-                                     .networkIn = 400'000 * wave(index + 4, sample, 0.4),
-                                     .networkOut = 90'000 * wave(index + 5, sample, 0.3)},
-                       at.adding(1));
+        history.record(detailSample(index, sample, at), at.adding(1));
     }
     const HistorySample last = history.live().back();
 
@@ -287,6 +291,27 @@ QString DemoFleet::temporaryPath(const QString& name) const { return files_.file
 QString DemoFleet::fileText(const QString& path) const {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void DemoFleet::nextReading(RootModel* root, int index) {
+    Console* console = consoleOf(root);
+    MacSession* session = sessionAt(root, index);
+    if (!console || !session || !session->vitals()) return;
+    console->clock.advance(1);
+    const Date now = console->clock.now();
+    const int step = static_cast<int>(now.secondsSince2001) % 10'000;
+    MacHistory history = session->history();
+    history.record(detailSample(index, step, now), now.adding(1));
+    MacVitals vitals = *session->vitals();
+    vitals.cpu->total = wave(index, step, 0.45);
+    vitals.takenAt = now;
+    DemoSeam::publishHistory(*session, std::move(history));
+    DemoSeam::publishVitals(*session, std::move(vitals));
+}
+
+void DemoFleet::chooseHistoryRange(const QString& range) {
+    HistoryModel probe;
+    probe.choose(range);
 }
 
 void DemoFleet::advance(RootModel* root, double seconds) {

@@ -55,6 +55,11 @@ public:
     // A path inside a folder of the fleet's own, and a file's text.
     Q_INVOKABLE QString temporaryPath(const QString& name) const;
     Q_INVOKABLE QString fileText(const QString& path) const;
+    // One more reading of the Mac at `index`, a second after the last: a
+    // live sample into its history and vitals to match.
+    Q_INVOKABLE void nextReading(vintrel::RootModel* root, int index);
+    // The history tab's range, as the user would pick it.
+    Q_INVOKABLE void chooseHistoryRange(const QString& range);
     Q_INVOKABLE void failStart(vintrel::RootModel* root);
     Q_INVOKABLE void disconnectMac(vintrel::RootModel* root, int index);
     // The Base64 id of the paired Mac at `index`.

@@ -295,5 +295,19 @@ TEST(SegmentBar, PartsTakeTheirShareLessTheGap) {
     EXPECT_TRUE(segmentWidths({}, 100, 100).empty());
 }
 
+TEST(ManagementTab, ForgetMessageFollowsTheWorkspaceAndActionsAreNewestFirst) {
+    const std::string again = " To add it again, choose Add to my account in Vintrel on that Mac.";
+    EXPECT_EQ(forgetMessage(true), "It is removed from your account and your other consoles." + again);
+    EXPECT_EQ(forgetMessage(false), "It is removed from this console." + again) << "the account is left alone";
+
+    std::vector<int> log;
+    for (int i = 0; i < 45; ++i) log.push_back(i);
+    const auto shown = newestFirst(log, 30);
+    ASSERT_EQ(shown.size(), 30u);
+    EXPECT_EQ(shown.front(), 44);
+    EXPECT_EQ(shown.back(), 15);
+    EXPECT_TRUE(newestFirst(std::vector<int>{}, 30).empty());
+}
+
 }  // namespace
 }  // namespace vintrel

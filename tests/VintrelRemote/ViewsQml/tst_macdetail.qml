@@ -220,5 +220,65 @@ Item {
             compare(charts[1].emptyNote, "Update Vintrel on this Mac to record its GPU.")
             compare(charts[0].emptyNote, "Nothing recorded in this range yet.")
         }
+    
+        function managementOf(model, index) {
+            model.detailTab = "Management"
+            const page = pageOf(model, index)
+            const tab = findChild(page, "managementTab")
+            verify(tab)
+            return tab
+        }
+
+        function test_renameAndConnection() {
+            const model = fleet()
+            const tab = managementOf(model, 2)
+            const field = findChild(tab, "nameField")
+            const save = findChild(tab, "saveName")
+            compare(field.text, "")
+            verify(!save.enabled, "nothing typed, nothing to save")
+            field.text = "  Studio Desk  "
+            verify(save.enabled)
+            mouseClick(save)
+            tryCompare(findChild(findChild(stage, "page").item, "macName"), "text", "Studio Desk")
+            verify(save.enabled, "the field keeps the text as typed, the nickname is trimmed")
+
+            verify(findChild(tab, "disconnectButton").visible)
+            mouseClick(findChild(tab, "disconnectButton"))
+            tryCompare(findChild(tab, "connectButton"), "visible", true)
+            verify(findChild(tab, "connectionText").text.startsWith("Disconnected by you."))
+            compare(findChild(tab, "alertsCard").rows.length, 0)
+            compare(findChild(findChild(tab, "actionsCard"), "emptyText").text, "No actions yet.")
+            mouseClick(findChild(findChild(tab, "alertsCard"), "cardLink"))
+            compare(model.page, "settings")
+        }
+
+        function test_clearHistoryAndForget() {
+            const model = fleet()
+            let tab = managementOf(model, 2)
+            mouseClick(findChild(tab, "clearHistory"))
+            const clear = findChild(tab, "clearSheet")
+            tryCompare(clear, "opened", true)
+            compare(clear.title, "Clear the history of Design MacBook?")
+            mouseClick(findChild(clear.contentItem, "confirmButton"))
+            tryCompare(clear, "opened", false)
+            model.detailTab = "History"
+            const history = findChild(findChild(stage, "page").item, "historyModel")
+            compare(history.recordedNote, "Nothing recorded yet.")
+
+            model.detailTab = "Management"
+            tab = findChild(findChild(stage, "page").item, "managementTab")
+            mouseClick(findChild(tab, "forgetMac"))
+            const forget = findChild(tab, "forgetSheet")
+            tryCompare(forget, "opened", true)
+            compare(forget.message, "It is removed from this console. To add it again, choose Add to my account in Vintrel on that Mac.")
+            mouseClick(findChild(forget.contentItem, "cancelButton"))
+            tryCompare(forget, "opened", false)
+            compare(model.page, "mac", "Cancel changes nothing")
+            mouseClick(findChild(tab, "forgetMac"))
+            tryCompare(forget, "opened", true)
+            mouseClick(findChild(forget.contentItem, "confirmButton"))
+            tryCompare(model, "page", "macs")
+            compare(demo.macID(model, 7), "", "one Mac fewer")
+        }
     }
 }

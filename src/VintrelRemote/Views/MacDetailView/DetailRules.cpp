@@ -252,4 +252,15 @@ std::vector<ProcessBar> memoryBars(const std::vector<ProcessMemoryRow>& rows,
     return bars;
 }
 
+std::string forgetMessage(bool claimedByWorkspace) {
+    const std::string again = " To add it again, choose Add to my account in Vintrel on that Mac.";
+    return (claimedByWorkspace ? "It is removed from your account and your other consoles." : "It is removed from this console.") +
+           again;
+}
+
+std::string connectionText(bool paused) {
+    return paused ? "Disconnected by you. Nothing is read from this Mac until you connect again."
+                  : "Connected whenever the Mac is reachable on this network. Disconnect to stop reading it for now.";
+}
+
 }  // namespace vintrel::DetailRules

@@ -112,4 +112,17 @@ std::vector<ProcessBar> cpuBars(const std::vector<ProcessCPURow>& rows, const st
 std::vector<ProcessBar> memoryBars(const std::vector<ProcessMemoryRow>& rows,
                                    const std::optional<MemoryStats>& stats);
 
+// ---- Management
+
+// The Forget confirmation's message: a Mac that no workspace claims is
+// removed from this console only, and the account is left alone.
+std::string forgetMessage(bool claimedByWorkspace);
+std::string connectionText(bool paused);
+// The newest `limit` entries first.
+template <class T>
+std::vector<T> newestFirst(const std::vector<T>& entries, std::size_t limit) {
+    std::vector<T> newest(entries.rbegin(), entries.rbegin() + static_cast<std::ptrdiff_t>(std::min(limit, entries.size())));
+    return newest;
+}
+
 }  // namespace vintrel::DetailRules

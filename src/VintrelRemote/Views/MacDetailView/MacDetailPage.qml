@@ -72,6 +72,7 @@ Item {
             readonly property var tabs: ({
                 "Dashboard": dashboardTab,
                 "History": historyTab,
+                "Management": managementTab,
                 "Vesks": page.vesksTab
             })
             sourceComponent: tabs[macDetail.tab] ?? placeholderTab
@@ -85,6 +86,10 @@ Item {
     Component {
         id: historyTab
         HistoryTab { detail: macDetail }
+    }
+    Component {
+        id: managementTab
+        ManagementTab { detail: macDetail }
     }
     Component {
         id: vesksPlaceholder
