@@ -40,10 +40,11 @@ const char* const ranges[] = {"Live", "24H", "1M"};
 
 void HistoryTab(benchmark::State& state) {
     vintrel::Theme::shared()->setReduceMotion(true);
+    // The fleet outlives the window that shows it.
+    vintrel::DemoFleet fleet;
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     vintrel::prepareEngine(*view.engine());
-    vintrel::DemoFleet fleet;
     view.engine()->rootContext()->setContextProperty(QStringLiteral("demo"), &fleet);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setInitialProperties({{QStringLiteral("look"), QStringLiteral("history")}});

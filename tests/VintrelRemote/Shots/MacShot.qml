@@ -11,12 +11,17 @@ Item {
     readonly property RootModel demoRoot: demo.make(8, true)
 
     Component.onCompleted: {
+        demoRoot.detailTab = "Dashboard"
         demo.showReadings(demoRoot)
         demo.showDetail(demoRoot, 2)
         if (look === "dashboard" || look === "banner") demoRoot.openMac(demo.macID(demoRoot, 2))
         if (look === "banner") demo.showBanner(demoRoot, 2, "Could not quit Xcode: the Mac refused.", true)
         if (look === "history") {
             demoRoot.detailTab = "History"
+            demoRoot.openMac(demo.macID(demoRoot, 2))
+        }
+        if (look === "management") {
+            demoRoot.detailTab = "Management"
             demoRoot.openMac(demo.macID(demoRoot, 2))
         }
         if (look === "offline") demoRoot.openMac(demo.macID(demoRoot, 6))

@@ -38,6 +38,7 @@ const Screen screens[] = {
     {"mac-dashboard", "MacShot.qml", {1240, 1500}, "dashboard"},
     {"mac-banner", "MacShot.qml", {1240, 800}, "banner"},
     {"mac-history", "MacShot.qml", {1240, 1700}, "history"},
+    {"mac-management", "MacShot.qml", {1240, 1000}, "management"},
     {"mac-offline", "MacShot.qml", {1240, 800}, "offline"},
     {"mac-reading", "MacShot.qml", {1240, 800}, "reading"},
 };

@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import VintrelRemote.Theme
 
-// The five tabs of the page; the selected one sits on the accent gradient,
-// which slides to the tab chosen next.
+// The five tabs of the page; the selected one sits on the accent gradient.
 Rectangle {
     id: bar
     required property var detail
@@ -12,23 +11,6 @@ Rectangle {
     radius: 12
     color: Theme.surface
     border.color: Theme.border
-
-    Rectangle {
-        id: selection
-        readonly property Item target: tabs.children[Math.max(0, bar.detail.tabs.findIndex(t => t.title === bar.detail.tab))] ?? null
-        x: 4 + (target ? target.x : 0)
-        y: 4
-        width: target ? target.width : 0
-        height: 30
-        radius: 9
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.accent }
-            GradientStop { position: 1; color: Theme.accentEnd }
-        }
-        Behavior on x { enabled: !Theme.reduceMotion; SpringAnimation { spring: 4; damping: 0.4 } }
-        Behavior on width { enabled: !Theme.reduceMotion; SpringAnimation { spring: 4; damping: 0.4 } }
-    }
 
     Row {
         id: tabs
@@ -53,6 +35,17 @@ Rectangle {
                     radius: 9
                     visible: !tab.selected && hover.hovered
                     color: Theme.hover
+                }
+                Rectangle {
+                    objectName: "selection"
+                    anchors.fill: parent
+                    radius: 9
+                    visible: tab.selected
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: Theme.accent }
+                        GradientStop { position: 1; color: Theme.accentEnd }
+                    }
                 }
                 Row {
                     id: label

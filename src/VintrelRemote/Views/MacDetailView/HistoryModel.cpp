@@ -69,8 +69,9 @@ void HistoryModel::setSaveChooser(SaveChooser chooser) {
 
 void HistoryModel::watch(MacSession& session) {
     evaluation_.reset();
-    for (auto signal : {&MacSession::macChanged, &MacSession::capabilitiesChanged, &MacSession::historyChanged,
-                        &MacSession::vitalsChanged})
+    // Every reading round publishes a new history; the vitals that come with
+    // it change nothing here, and would only make the tab draw twice.
+    for (auto signal : {&MacSession::macChanged, &MacSession::capabilitiesChanged, &MacSession::historyChanged})
         connect(&session, signal, this, [this] {
             evaluation_.reset();
             emit changed();
