@@ -155,6 +155,8 @@ public:
     const MacGroups& groups() const { return groups_; }
     void setGroups(MacGroups groups);
     const std::vector<FleetAlert>& alerts() const { return alerts_; }
+    // The Mac's active alerts, in the order of alerts().
+    std::vector<FleetAlert> alertsFor(const Bytes& macID) const;
     const AlertHistory& alertHistory() const { return alertHistory_; }
     const ConsoleActivityLog& activity() const { return activity_; }
     const AlertRules& rules() const { return rules_; }
@@ -174,6 +176,10 @@ public:
     // The time every page and card reads: the environment's clock, so that
     // tests and pictures run the screens on a virtual one.
     Clock& clock() const { return *environment_.clock; }
+    // The user's stored preferences; none where the console runs without them.
+    Preferences* preferences() const { return environment_.preferences; }
+    // The reading interval in force, in seconds.
+    double refreshInterval() const { return environment_.refreshInterval(); }
 
     // ---- Files and start-up
 
@@ -262,6 +268,10 @@ public:
     void move(const Bytes& macID, const std::optional<std::string>& groupID);
     void rename(const Bytes& macID, const std::string& name);
     void remove(const Bytes& macID);
+    // Empties the Mac's history and deletes its file. A read of the file
+    // still under way is dropped and a save still queued is cancelled, so no
+    // older point comes back; the next readings start a new history.
+    void clearHistory(const Bytes& macID);
 
     // Every queued history save written (tests and quit).
     void waitForHistorySaves() { saver_.waitUntilIdle(); }

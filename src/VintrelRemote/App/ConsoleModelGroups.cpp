@@ -79,6 +79,20 @@ void ConsoleModel::rename(const Bytes& macID, const std::string& name) {
     if (onSettingsChanged) onSettingsChanged();
 }
 
+std::vector<FleetAlert> ConsoleModel::alertsFor(const Bytes& macID) const {
+    std::vector<FleetAlert> found;
+    for (const FleetAlert& alert : alerts_)
+        if (alert.macID == macID) found.push_back(alert);
+    return found;
+}
+
+void ConsoleModel::clearHistory(const Bytes& macID) {
+    if (const auto found = sessions_.find(macID); found != sessions_.end())
+        found->second->updateHistory([](MacHistory& history) { history.clear(); });
+    historyTickets_.erase(macID);
+    saver_.forget(macID);
+}
+
 void ConsoleModel::remove(const Bytes& macID) {
     const auto mac = paired_.mac(macID);
     if (mac && mac->workspaceID && onRemoveMac) onRemoveMac(*mac);

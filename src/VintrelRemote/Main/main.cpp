@@ -5,6 +5,7 @@
 // addresses, asks it to show its window and ends.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -23,6 +24,7 @@
 #include "VintrelRemote/App/ConsoleInstance.h"
 #include "VintrelRemote/App/ConsoleModel.h"
 #include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/Views/MacDetailView/HistoryModel.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/WelcomeView/WelcomeModel.h"
@@ -70,6 +72,15 @@ int main(int argc, char** argv) {
     // The account side answers the welcome screen's sign-in requests; the
     // report sheet opens from here.
     vintrel::WelcomeModel welcome;
+    // The history export asks where to save through the desktop's own dialog,
+    // limited to comma-separated text.
+    vintrel::HistoryModel::setSaveChooser([](const QString& proposed) -> std::optional<QString> {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString path = QFileDialog::getSaveFileName(nullptr, QString(), folder + QLatin1Char('/') + proposed,
+                                                          QStringLiteral("Comma-separated text (*.csv)"));
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    });
     QObject::connect(&welcome, &vintrel::WelcomeModel::reportIssueRequested, &console,
                      [&console] { console.setShowingReportIssue(true); });
 

@@ -166,6 +166,44 @@ TEST(ConsoleHistoryLoad, ARemovedMacsLateHistoryIsDropped) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(h.historyPath)));
 }
 
+bool holdsHourOldPoints(const MacHistory& history, Date now) {
+    const auto points = history.allPoints();
+    return std::any_of(points.begin(), points.end(),
+                       [&](const HistoryPoint& p) { return p.time <= hourOldPoints(now).back().time; });
+}
+
+TEST(ConsoleHistoryLoad, ClearingDropsAReadUnderWayAndNoQueuedSaveBringsTheFileBack) {
+    LoadHarness h;
+    h.holdHistory();
+    h.make();
+    ASSERT_TRUE(h.start());
+    h.held->awaitReader();  // the file is being read when the user clears
+    h.model->clearHistory(h.mac.id());
+    EXPECT_TRUE(h.model->historyArrived(h.mac.id()));
+    h.held->feed();
+    h.model->waitForHistoryLoads();
+    h.runFor(70);  // offline time recorded and saved
+    h.model->waitForHistorySaves();
+    EXPECT_FALSE(holdsHourOldPoints(h.session().history(), h.clock.now()));
+    const auto stored = HistoryStore(h.dataFolder() + "/History").load(h.mac.id(), h.clock.now());
+    EXPECT_FALSE(holdsHourOldPoints(stored.history, h.clock.now())) << "the next readings start a new history";
+}
+
+TEST(ConsoleHistoryLoad, ClearingAfterASaveLeavesNoFile) {
+    LoadHarness h;
+    HistoryStore(h.dataFolder() + "/History").save(MacHistory(hourOldPoints(h.clock.now())), h.mac.id());
+    h.make();
+    ASSERT_TRUE(h.start());
+    h.model->waitForHistoryLoads();
+    ASSERT_TRUE(holdsHourOldPoints(h.session().history(), h.clock.now()));
+    // Saved, then cleared: the file goes.
+    h.model->saveAll();
+    h.model->clearHistory(h.mac.id());
+    h.model->waitForHistorySaves();
+    EXPECT_TRUE(h.session().history().allPoints().empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(h.historyPath)));
+}
+
 TEST(ConsoleHistoryLoad, AnUndecodableFileIsSetAsideAndTheMacStartsEmpty) {
     LoadHarness h;
     QDir().mkpath(QString::fromStdString(h.dataFolder() + "/History"));

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QFile>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "VintrelCore/Utilities/RawValues.h"
 #include "VintrelLive/VirtualClock.h"
 #include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/Views/MacDetailView/HistoryModel.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 
 namespace vintrel {
@@ -39,6 +41,16 @@ std::string macName(int index) {
 double wave(int mac, int sample, double base) {
     const double value = base + 0.18 * std::sin(0.21 * sample + 1.3 * mac) + 0.06 * std::sin(0.9 * sample + mac);
     return std::clamp(value, 0.05, 0.95);
+}
+
+// A live sample of the Mac whose page the pictures show.
+HistorySample detailSample(int index, int step, Date at) {
+    return HistorySample{.time = at,
+                         .cpu = wave(index, step, 0.45),
+                         .gpu = wave(index + 2, step, 0.3),
+                         .memory = wave(index + 3, step, 0.6),
+                         .networkIn = 400'000 * wave(index + 4, step, 0.4),
+                         .networkOut = 90'000 * wave(index + 5, step, 0.3)};
 }
 
 MacVitals vitalsOf(int index, double cpu, double memory, Date at) {
@@ -80,6 +92,7 @@ Capabilities capabilitiesOf(int index, Date now) {
 DemoFleet::DemoFleet() = default;
 
 DemoFleet::~DemoFleet() {
+    HistoryModel::setSaveChooser(nullptr);
     for (auto& console : consoles_) {
         console->root.reset();
         console->account.reset();
@@ -233,6 +246,138 @@ bool DemoFleet::clipboardMarkedSecret() const {
 void DemoFleet::setAccountBusy(RootModel* root, bool busy) {
     Console* console = consoleOf(root);
     if (console && console->account) DemoSeam::publishBusy(*console->account, busy);
+void DemoFleet::showDetail(RootModel* root, int index) {
+    Console* console = consoleOf(root);
+    if (!console || index < 0 || index >= static_cast<int>(console->model->paired().macs().size())) return;
+    ConsoleModel& model = *console->model;
+    MacSession& session = model.session(model.paired().macs()[static_cast<std::size_t>(index)]);
+    const Date now = console->clock.now();
+
+    Capabilities capabilities = capabilitiesOf(index, now);
+    capabilities.operations = {Operation::gpu, Operation::diskIO};
+    // Thirty days in five-minute points, with a night offline in the second
+    // week and the console not running for a while three days ago.
+    std::vector<HistoryPoint> points;
+    for (double age = MacHistory::retention; age > 600; age -= MacHistory::compactInterval) {
+        const int step = static_cast<int>(age / MacHistory::compactInterval);
+        if (age > 3 * 86'400 && age < 3 * 86'400 + 5 * 3'600) continue;
+        const bool offline = age > 10 * 86'400 && age < 10 * 86'400 + 9 * 3'600;
+        HistoryPoint point{.time = now.adding(-age), .span = MacHistory::compactInterval};
+        point.isOnline = !offline;
+        point.onlineSeconds = offline ? 0 : MacHistory::compactInterval;
+        point.offlineSeconds = offline ? MacHistory::compactInterval : 0;
+        if (!offline) {
+            point.cpu = wave(index, step, 0.35);
+            point.cpuPeak = *point.cpu;
+            point.gpu = wave(index + 2, step, 0.25);
+            point.memory = wave(index + 3, step / 4, 0.6);
+            point.disk = 0.7 + 0.03 * (MacHistory::retention - age) / MacHistory::retention;
+            point.networkIn = 300'000 * wave(index + 4, step, 0.4);
+            point.networkOut = 60'000 * wave(index + 5, step, 0.3);
+            point.diskRead = 900'000 * wave(index + 6, step, 0.3);
+            point.diskWrite = 400'000 * wave(index + 7, step, 0.3);
+        }
+        points.push_back(point);
+    }
+    MacHistory history(std::move(points));
+    for (int sample = 0; sample < 600; ++sample) {
+        const Date at = now.adding(-1.0 * (599 - sample));
+        history.record(detailSample(index, sample, at), at.adding(1));
+    }
+    const HistorySample last = history.live().back();
+
+    MacVitals vitals = vitalsOf(index, *last.cpu, *last.memory, now.adding(-4));
+    for (int core = 0; core < 10; ++core) vitals.cpu->perCore.push_back(wave(index + core, core * 7, 0.4));
+    vitals.loadAverage = {3.42, 2.9, 2.15};
+    vitals.thermal = ThermalLevel::serious;
+    vitals.memoryPressure = MemoryPressure::warning;
+    constexpr std::uint64_t page = 16'384;
+    vitals.memoryStats = MemoryStats{.physicalBytes = 32ull << 30, .pageSize = page, .wiredPages = 190'000,
+                                     .compressorPages = 120'000, .purgeablePages = 40'000,
+                                     .externalPages = 260'000, .internalPages = 980'000,
+                                     .swapUsedBytes = 1ull << 30};
+    constexpr std::int64_t gigabyte = 1'000'000'000;
+    VolumeCapacity data{.name = "Data", .path = "/System/Volumes/Data", .totalBytes = 994 * gigabyte,
+                        .strictlyFreeBytes = 402 * gigabyte, .availableForImportantUsageBytes = 431 * gigabyte};
+    VolumeCapacity backup{.name = "Backup", .path = "/Volumes/Backup", .totalBytes = 2000 * gigabyte,
+                          .strictlyFreeBytes = 1210 * gigabyte, .isInternal = false};
+    vitals.volumes = {*vitals.disk, data, backup};
+    vitals.volumeIO = {{"/", {"/", "disk3", 2'400'000, 860'000}},
+                       {data.path, {data.path, "disk3", 2'400'000, 860'000}},
+                       {backup.path, {backup.path, "disk6", 0, 12'000}}};
+    vitals.network->interfaces.push_back({"en1", 0, 0, false});
+    vitals.network->interfaces.push_back({"utun4", 30'000, 4'000, true});
+    vitals.network->interfaces.push_back({"bridge0", 12'000, 3'100, false});
+    GPUInfo gpu{.name = "Apple M2 Max", .coreCount = 38, .deviceUtilization = 37, .memoryInUseBytes = 3ull << 30,
+                .unifiedMemory = true};
+    vitals.gpu = GPUSnapshot{.gpus = {gpu}, .power = PowerReading{.gpuWatts = 4.12, .neuralEngineWatts = 0.046},
+                             .hasNeuralEngine = true};
+    vitals.topCPU = {{812, "Xcode", 187.5}, {90, "WindowServer", 42.1}, {1204, "clang", 98.0},
+                     {311, "Safari", 12.4}, {77, "mds_stores", 6.2}, {5, "kernel_task", 3.0}};
+    vitals.topMemory = {{812, "Xcode", 6ull << 30}, {311, "Safari", 2ull << 30}, {1204, "clang", 1ull << 30},
+                        {90, "WindowServer", 900ull << 20}, {77, "mds_stores", 310ull << 20}};
+
+    DemoSeam::publishCapabilities(session, std::move(capabilities));
+    DemoSeam::publishTopology(session, CPUTopology{.chip = "Apple M2 Max", .logicalCores = 12,
+                                                   .groups = {{"Performance", 8}, {"Efficiency", 4}}});
+    DemoSeam::publishHistory(session, std::move(history));
+    DemoSeam::publishVitals(session, std::move(vitals));
+    DemoSeam::publishRoute(session, ConnectionRoute::localNetwork, 0.0125);
+    DemoSeam::publishStatus(session, SessionStatus::online());
+}
+
+MacSession* DemoFleet::sessionAt(RootModel* root, int index) const {
+    Console* console = consoleOf(root);
+    if (!console || index < 0 || index >= static_cast<int>(console->model->paired().macs().size())) return nullptr;
+    return &console->model->session(console->model->paired().macs()[static_cast<std::size_t>(index)]);
+}
+
+void DemoFleet::showBanner(RootModel* root, int index, const QString& text, bool isError) {
+    if (MacSession* session = sessionAt(root, index))
+        session->setActionMessage(ActionMessage::make(text.toStdString(), isError));
+}
+
+void DemoFleet::connectMac(RootModel* root, int index) {
+    if (MacSession* session = sessionAt(root, index)) {
+        DemoSeam::publishVitals(*session, std::nullopt);
+        DemoSeam::publishStatus(*session, SessionStatus::connecting());
+    }
+}
+
+void DemoFleet::answerSaveWith(const QString& path) {
+    HistoryModel::setSaveChooser([this, path](const QString& proposed) -> std::optional<QString> {
+        proposedSaveName_ = proposed;
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    });
+}
+
+QString DemoFleet::temporaryPath(const QString& name) const { return files_.filePath(name); }
+
+QString DemoFleet::fileText(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void DemoFleet::nextReading(RootModel* root, int index) {
+    Console* console = consoleOf(root);
+    MacSession* session = sessionAt(root, index);
+    if (!console || !session || !session->vitals()) return;
+    console->clock.advance(1);
+    const Date now = console->clock.now();
+    const int step = static_cast<int>(now.secondsSince2001) % 10'000;
+    MacHistory history = session->history();
+    history.record(detailSample(index, step, now), now.adding(1));
+    MacVitals vitals = *session->vitals();
+    vitals.cpu->total = wave(index, step, 0.45);
+    vitals.takenAt = now;
+    DemoSeam::publishHistory(*session, std::move(history));
+    DemoSeam::publishVitals(*session, std::move(vitals));
+}
+
+void DemoFleet::chooseHistoryRange(const QString& range) {
+    HistoryModel probe;
+    probe.choose(range);
 }
 
 void DemoFleet::advance(RootModel* root, double seconds) {

@@ -11,6 +11,7 @@
 namespace vintrel {
 
 class ConsoleModel;
+class MacSession;
 class RootModel;
 
 // Small consoles over paired Macs in temporary data folders, for the QML
@@ -48,6 +49,26 @@ public:
     // Moves the console's clock on, firing what falls due.
     Q_INVOKABLE void advance(vintrel::RootModel* root, double seconds);
     // Starts the console without a secret store: its key cannot be loaded.
+    // Every dashboard figure of the Mac at `index`, online over the local
+    // network: topology, a GPU, memory statistics, three volumes, network
+    // interfaces, the busiest processes and ten minutes of live samples.
+    Q_INVOKABLE void showDetail(vintrel::RootModel* root, int index);
+    // The result of an action on the Mac's page, as the session reports it.
+    Q_INVOKABLE void showBanner(vintrel::RootModel* root, int index, const QString& text, bool isError);
+    // Marks the Mac as connecting, with no readings yet.
+    Q_INVOKABLE void connectMac(vintrel::RootModel* root, int index);
+    // The history export's save dialog answers with `path` from now on
+    // (empty: the user cancels); `chosen` receives the proposed name.
+    Q_INVOKABLE void answerSaveWith(const QString& path);
+    Q_INVOKABLE QString proposedSaveName() const { return proposedSaveName_; }
+    // A path inside a folder of the fleet's own, and a file's text.
+    Q_INVOKABLE QString temporaryPath(const QString& name) const;
+    Q_INVOKABLE QString fileText(const QString& path) const;
+    // One more reading of the Mac at `index`, a second after the last: a
+    // live sample into its history and vitals to match.
+    Q_INVOKABLE void nextReading(vintrel::RootModel* root, int index);
+    // The history tab's range, as the user would pick it.
+    Q_INVOKABLE void chooseHistoryRange(const QString& range);
     Q_INVOKABLE void failStart(vintrel::RootModel* root);
     Q_INVOKABLE void disconnectMac(vintrel::RootModel* root, int index);
     // The Base64 id of the paired Mac at `index`.
@@ -58,7 +79,10 @@ public:
 private:
     struct Console;
     Console* consoleOf(const RootModel* root) const;
+    MacSession* sessionAt(RootModel* root, int index) const;
     std::vector<std::unique_ptr<Console>> consoles_;
+    QTemporaryDir files_;
+    QString proposedSaveName_;
 };
 
 }  // namespace vintrel

@@ -19,6 +19,15 @@ void DemoSeam::publishHistory(MacSession& session, MacHistory history) {
     emit session.historyChanged();
 }
 
+void DemoSeam::publishTopology(MacSession& session, std::optional<CPUTopology> topology) {
+    session.publish(&MacSession::topology_, std::move(topology), &MacSession::topologyChanged);
+}
+
+void DemoSeam::publishRoute(MacSession& session, std::optional<ConnectionRoute> route, std::optional<double> latency) {
+    session.setRoute(route);
+    session.setLatency(latency);
+}
+
 void DemoSeam::publishProcesses(MacSession& session, MacSession::ProcessesLoad processes) {
     session.publish(&MacSession::processes_, std::move(processes), &MacSession::processesChanged);
 }

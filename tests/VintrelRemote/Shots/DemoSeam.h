@@ -21,6 +21,8 @@ public:
     static void publishCapabilities(MacSession& session, std::optional<Capabilities> capabilities);
     static void publishVitals(MacSession& session, std::optional<MacVitals> vitals);
     static void publishHistory(MacSession& session, MacHistory history);
+    static void publishTopology(MacSession& session, std::optional<CPUTopology> topology);
+    static void publishRoute(MacSession& session, std::optional<ConnectionRoute> route, std::optional<double> latency);
     static void publishProcesses(MacSession& session, MacSession::ProcessesLoad processes);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.

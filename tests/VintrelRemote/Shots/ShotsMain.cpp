@@ -60,6 +60,12 @@ const Screen screens[] = {
     {"account-ready", "AccountShot.qml", {1240, 800}, "ready", false},
     {"joins", "AccountShot.qml", {1240, 800}, "joins", false},
     {"report", "AccountShot.qml", {1240, 900}, "report", false},
+    {"mac-dashboard", "MacShot.qml", {1240, 1500}, "dashboard"},
+    {"mac-banner", "MacShot.qml", {1240, 800}, "banner"},
+    {"mac-history", "MacShot.qml", {1240, 1700}, "history"},
+    {"mac-management", "MacShot.qml", {1240, 1000}, "management"},
+    {"mac-offline", "MacShot.qml", {1240, 800}, "offline"},
+    {"mac-reading", "MacShot.qml", {1240, 800}, "reading"},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {

@@ -1,6 +1,6 @@
-// Runs the QML tests of the screens. A QApplication comes first because the
-// chart screens use Qt Charts, which needs Widgets; the scene graph draws in
-// software, so the tests and the pictures need no GPU.
+// Runs the QML tests of the screens under a QApplication, as the console
+// program runs them; the scene graph draws in software, so the tests and the
+// pictures need no GPU.
 #include <QApplication>
 #include <QQmlContext>
 #include <QQmlEngine>

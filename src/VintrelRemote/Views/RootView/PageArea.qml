@@ -5,6 +5,7 @@ import VintrelRemote.OverviewView
 import VintrelRemote.SettingsView
 import VintrelRemote.AccountView
 import VintrelRemote.MacsView
+import VintrelRemote.MacDetailView
 
 // The page of the current route. The start-up error wins over every route;
 // pages still to come are titled placeholders bound to the same state. A page
@@ -28,7 +29,8 @@ Item {
         "overview": overviewPage,
         "settings": settingsPage,
         "account": accountPage,
-        "macs": macsPage
+        "macs": macsPage,
+        "mac": macPage
     })
 
     Loader {
@@ -75,6 +77,10 @@ Item {
     Component {
         id: macsPage
         MacsPage { root: area.root }
+    }
+    Component {
+        id: macPage
+        MacDetailPage { root: area.root }
     }
     Component {
         id: placeholderPage

@@ -66,6 +66,8 @@ RootModel::RootModel(ConsoleModel& console, Preferences* preferences, UpdaterSer
         refreshSidebar();
     };
     connect(&console_, &ConsoleModel::routeChanged, this, refreshAll);
+    connect(&console_, &ConsoleModel::detailTabChanged, this, &RootModel::detailTabChanged);
+    connect(&console_, &ConsoleModel::veskChanged, this, &RootModel::veskChanged);
     connect(&console_, &ConsoleModel::startupErrorChanged, this, [this] { emit pageChanged(); });
     connect(&console_, &ConsoleModel::pairedChanged, this, [this, refreshAll] {
         dropStaleRequests();
@@ -359,6 +361,18 @@ void RootModel::refreshSidebar() {
 void RootModel::go(const QString& routeKey) {
     const auto kind = routeKind(routeKey.toStdString());
     if (kind && *kind != Route::Kind::mac) console_.setRoute(Route::of(*kind));
+}
+
+QString RootModel::detailTab() const { return rootText(std::string(rawValue(console_.detailTab()))); }
+
+void RootModel::setDetailTab(const QString& tab) {
+    if (auto chosen = fromRawValue<DetailTab>(tab.toStdString())) console_.setDetailTab(*chosen);
+}
+
+QString RootModel::vesk() const { return rootText(std::string(rawValue(console_.vesk()))); }
+
+void RootModel::setVesk(const QString& vesk) {
+    if (auto chosen = fromRawValue<VeskKind>(vesk.toStdString())) console_.setVesk(*chosen);
 }
 
 void RootModel::openMac(const QString& macID) {

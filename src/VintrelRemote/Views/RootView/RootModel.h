@@ -53,6 +53,10 @@ class RootModel : public QObject {
     Q_PROPERTY(QString pageMacID READ pageMacID NOTIFY pageChanged)
     Q_PROPERTY(QString startupError READ startupError NOTIFY pageChanged)
     Q_PROPERTY(QString route READ route NOTIFY pageChanged)
+    // The tab of a Mac's page and the panel of its panels tab, by raw value
+    // ("Dashboard", "CPU"); shared by every Mac's page.
+    Q_PROPERTY(QString detailTab READ detailTab WRITE setDetailTab NOTIFY detailTabChanged)
+    Q_PROPERTY(QString vesk READ vesk WRITE setVesk NOTIFY veskChanged)
     Q_PROPERTY(bool showingPalette READ showingPalette WRITE setShowingPalette NOTIFY sheetsChanged)
     Q_PROPERTY(bool showingAddMac READ showingAddMac WRITE setShowingAddMac NOTIFY sheetsChanged)
     Q_PROPERTY(bool showingReportIssue READ showingReportIssue WRITE setShowingReportIssue NOTIFY sheetsChanged)
@@ -102,6 +106,10 @@ public:
     QString pageMacID() const;
     QString startupError() const;
     QString route() const;
+    QString detailTab() const;
+    void setDetailTab(const QString& tab);
+    QString vesk() const;
+    void setVesk(const QString& vesk);
     bool showingPalette() const;
     void setShowingPalette(bool value);
     bool showingAddMac() const;
@@ -158,6 +166,8 @@ public:
 signals:
     void signedOutChanged();
     void pageChanged();
+    void detailTabChanged();
+    void veskChanged();
     void sheetsChanged();
     void statusChanged();
     void sidebarCollapsedChanged();

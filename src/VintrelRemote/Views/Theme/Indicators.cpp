@@ -89,4 +89,15 @@ double liveDotPhase(double seconds, bool reduceMotion) {
     return 1 - std::pow(1 - f, 3);
 }
 
+std::vector<double> segmentWidths(const std::vector<double>& values, double total, double width) {
+    std::vector<double> widths;
+    widths.reserve(values.size());
+    for (double value : values) {
+        const double share = total > 0 ? value / total : 0;
+        const double drawn = width * share - 2;
+        widths.push_back(drawn > 0 ? drawn : 0);
+    }
+    return widths;
+}
+
 }  // namespace vintrel

@@ -40,6 +40,11 @@ std::vector<SparkPoint> sparklinePoints(const std::vector<double>& values, std::
 // The closed area under the points, down to the bottom edge.
 std::vector<SparkPoint> sparklineArea(const std::vector<SparkPoint>& points, double height);
 
+// The widths of a split bar's parts in a bar `width` wide: each its share of
+// `total` of the width, less the 2-point gap that follows it, never below 0.
+// A total of 0 or less gives every part no width.
+std::vector<double> segmentWidths(const std::vector<double>& values, double total, double width);
+
 // A status kind as screens name it: "offline", "connecting", "online"; any
 // other name is offline.
 std::string_view statusKindName(SessionStatus::Kind kind);

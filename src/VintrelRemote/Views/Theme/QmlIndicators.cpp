@@ -43,6 +43,15 @@ QVariantList QmlIndicators::sparklineArea(const QVariantList& values, const QVar
     return pointList(vintrel::sparklineArea(linePoints(values, maximum, width, height), height));
 }
 
+QVariantList QmlIndicators::segmentWidths(const QVariantList& values, double total, double width) const {
+    std::vector<double> numbers;
+    numbers.reserve(static_cast<std::size_t>(values.size()));
+    for (const QVariant& value : values) numbers.push_back(value.toDouble());
+    QVariantList widths;
+    for (double each : vintrel::segmentWidths(numbers, total, width)) widths.append(each);
+    return widths;
+}
+
 QVariantMap QmlIndicators::statusDot(const QString& kind, const QString& reason, const QString& route) const {
     SessionStatus status = SessionStatus::offline(reason.isEmpty() ? std::nullopt : std::optional(reason.toStdString()));
     status.kind = statusKindNamed(kind.toStdString());

@@ -25,6 +25,7 @@ public:
                                        double height) const;
     Q_INVOKABLE QVariantList sparklineArea(const QVariantList& values, const QVariant& maximum, double width,
                                            double height) const;
+    Q_INVOKABLE QVariantList segmentWidths(const QVariantList& values, double total, double width) const;
     // kind: "offline", "connecting" or "online"; route: "localNetwork", "relay" or empty.
     // Gives {color, halo, text}.
     Q_INVOKABLE QVariantMap statusDot(const QString& kind, const QString& reason, const QString& route) const;

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import VintrelRemote.Theme
+
+// The window as one strip of online, offline and unrecorded time.
+Card {
+    id: card
+    required property var strip
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        CardTitle {
+            title: "Connectivity"
+            icon: "chart.xyaxis.line"
+            Text {
+                objectName: "onlinePercent"
+                text: card.strip.percent ?? ""
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: Theme.role(card.strip.role ?? "textTertiary")
+            }
+        }
+        Rectangle {
+            id: bar
+            Layout.fillWidth: true
+            height: 30
+            radius: 6
+            color: Theme.track
+            clip: true
+            Repeater {
+                model: card.strip.segments ?? []
+                Rectangle {
+                    required property var modelData
+                    x: modelData.x * bar.width
+                    width: modelData.width * bar.width
+                    height: bar.height
+                    color: modelData.role === "track" ? Theme.track : Qt.rgba(Theme.role(modelData.role).r, Theme.role(modelData.role).g, Theme.role(modelData.role).b, 0.85)
+                    HoverHandler { id: hover }
+                    ToolTip.visible: hover.hovered
+                    ToolTip.text: modelData.tooltip
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Repeater {
+                model: card.strip.labels ?? []
+                Text {
+                    required property string modelData
+                    required property int index
+                    Layout.fillWidth: index < 4
+                    text: modelData
+                    font.pixelSize: 10
+                    color: Theme.textTertiary
+                }
+            }
+        }
+        Row {
+            spacing: 14
+            Repeater {
+                model: [["good", "Online"], ["critical", "Offline"], ["track", "Console not running"]]
+                Row {
+                    required property var modelData
+                    spacing: 5
+                    Rectangle { width: 10; height: 10; radius: 2; color: Theme.role(modelData[0]); anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: modelData[1]; font.pixelSize: 11; color: Theme.textSecondary }
+                }
+            }
+        }
+    }
+}

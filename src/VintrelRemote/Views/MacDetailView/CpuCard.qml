@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Layouts
+import VintrelRemote.Theme
+
+// Total CPU in a ring, the chip, cores, load, user and system shares, the
+// thermal warning and a bar per core.
+Card {
+    id: cpuCard
+    required property var card
+    fill: true
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 16
+        CardTitle { title: "CPU"; icon: "cpu"; note: cpuCard.card.note ?? "" }
+        RowLayout {
+            spacing: 18
+            RingGauge {
+                width: 86; height: 86
+                fraction: cpuCard.card.total
+                lineWidth: 8
+                PercentLabel { anchors.centerIn: parent; fraction: cpuCard.card.total; size: 18; weight: Font.Bold; colored: false }
+            }
+            ColumnLayout {
+                spacing: 5
+                Layout.fillWidth: true
+                Text { text: cpuCard.card.chip ?? ""; textFormat: Text.PlainText; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.label }
+                Text { visible: text !== ""; text: cpuCard.card.cores ?? ""; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.textSecondary }
+                Text { objectName: "loadLine"; visible: text !== ""; text: cpuCard.card.load ?? ""; textFormat: Text.PlainText; font.pixelSize: 12; font.family: "monospace"; color: Theme.textSecondary }
+                Row {
+                    visible: (cpuCard.card.user ?? "") !== ""
+                    spacing: 12
+                    Text { text: cpuCard.card.user ?? ""; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textTertiary }
+                    Text { text: cpuCard.card.system ?? ""; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textTertiary }
+                }
+                Row {
+                    visible: (cpuCard.card.thermal ?? "") !== ""
+                    spacing: 4
+                    Icon { name: "thermometer.high"; size: 12; color: Theme.warning }
+                    Text { text: cpuCard.card.thermal ?? ""; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.warning }
+                }
+            }
+        }
+        ColumnLayout {
+            visible: (cpuCard.card.perCore ?? []).length > 0
+            Layout.fillWidth: true
+            spacing: 8
+            Text { text: "PER CORE"; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.8; color: Theme.textTertiary }
+            GridLayout {
+                objectName: "perCore"
+                Layout.fillWidth: true
+                columns: cpuCard.card.columns ?? 1
+                columnSpacing: 14
+                rowSpacing: 6
+                Repeater {
+                    model: cpuCard.card.perCore ?? []
+                    RowLayout {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.minimumWidth: 10
+                        spacing: 8
+                        Text { Layout.preferredWidth: 16; horizontalAlignment: Text.AlignRight; text: modelData.index; font.pixelSize: 10; font.family: "monospace"; color: Theme.textTertiary }
+                        UsageBar { Layout.fillWidth: true; fraction: modelData.fraction; barHeight: 5 }
+                        Text { Layout.preferredWidth: 34; horizontalAlignment: Text.AlignRight; text: modelData.text; font.pixelSize: 10; font.family: "monospace"; color: Theme.textSecondary }
+                    }
+                }
+            }
+        }
+    }
+}

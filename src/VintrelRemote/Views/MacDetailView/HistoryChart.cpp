@@ -1,0 +1,185 @@
+#include "HistoryChart.h"
+
+#include <QDateTime>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <limits>
+
+#include "VintrelRemote/Views/Theme/ColorThemes.h"
+#include "VintrelRemote/Views/Theme/Theme.h"
+
+namespace vintrel {
+
+namespace {
+
+constexpr double leftMargin = 58;
+constexpr double bottomMargin = 20;
+constexpr double topMargin = 6;
+
+QColor role(PaletteRole role) { return Theme::shared()->color(role); }
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+QDateTime local(double unixSeconds) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unixSeconds * 1000)); }
+
+}  // namespace
+
+HistoryChart::HistoryChart(QQuickItem* parent)
+    : QQuickPaintedItem(parent), hoverTime_(std::numeric_limits<double>::quiet_NaN()) {
+    setAcceptHoverEvents(true);
+    setAntialiasing(true);
+    connect(Theme::shared(), &Theme::paletteChanged, this, [this] { update(); });
+}
+
+void HistoryChart::setModel(HistoryModel* model) {
+    if (model_ == model) return;
+    if (model_) model_->disconnect(this);
+    model_ = model;
+    if (model_) connect(model_, &SessionView::changed, this, [this] { update(); });
+    emit modelChanged();
+    update();
+}
+
+void HistoryChart::setChart(int chart) {
+    if (chart_ == chart) return;
+    chart_ = chart;
+    emit modelChanged();
+    update();
+}
+
+void HistoryChart::setHoverTime(double time) {
+    if (time == hoverTime_ || (std::isnan(time) && std::isnan(hoverTime_))) return;
+    hoverTime_ = time;
+    emit hoverChanged();
+    update();
+}
+
+QRectF HistoryChart::plotArea(QSizeF size) {
+    return {leftMargin, topMargin, std::max(0.0, size.width() - leftMargin),
+            std::max(0.0, size.height() - topMargin - bottomMargin)};
+}
+
+QStringList HistoryChart::hoverLines(double unixSeconds) const {
+    const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
+    if (!figures) return {};
+    const bool dated = HistoryRules::labelsCarryDate(figures->domain.until.since(figures->domain.since));
+    const QDateTime at = local(unixSeconds);
+    QStringList lines{dated ? QLocale().toString(at, QLocale::ShortFormat)
+                            : QLocale().toString(at.time(), QStringLiteral("HH:mm:ss"))};
+    for (const HistoryChartSeries& series : figures->series)
+        if (auto point = HistoryRules::nearest(series.points, Date::fromUnix(unixSeconds)))
+            lines.append(QString::fromStdString(std::string(historyMetric::title(series.metric)) + " " +
+                                                HistoryRules::valueText(figures->unit, point->value)));
+    return lines;
+}
+
+void HistoryChart::hoverMoveEvent(QHoverEvent* event) {
+    const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
+    const QRectF plot = plotArea(size());
+    if (!figures || plot.width() <= 0) return;
+    const double x = std::clamp((event->position().x() - plot.left()) / plot.width(), 0.0, 1.0);
+    const double since = figures->domain.since.unixTime();
+    setHoverTime(since + x * (figures->domain.until.unixTime() - since));
+}
+
+void HistoryChart::hoverLeaveEvent(QHoverEvent*) { setHoverTime(std::numeric_limits<double>::quiet_NaN()); }
+
+void HistoryChart::paint(QPainter* painter) {
+    const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
+    if (!figures) return;
+    const QRectF plot = plotArea(size());
+    const double since = figures->domain.since.unixTime();
+    const double span = std::max(1.0, figures->domain.until.unixTime() - since);
+    std::vector<std::vector<HistoryRules::ChartPoint>> all;
+    for (const auto& series : figures->series) all.push_back(series.points);
+    const double top = HistoryRules::yMaximum(figures->unit, all);
+    auto xOf = [&](Date time) { return plot.left() + (time.unixTime() - since) / span * plot.width(); };
+    auto yOf = [&](double value) { return plot.bottom() - value / top * plot.height(); };
+
+    QFont font = painter->font();
+    font.setPixelSize(10);
+    painter->setFont(font);
+    const QColor grid = role(PaletteRole::divider);
+    const QColor tertiary = role(PaletteRole::textTertiary);
+
+    // Value axis: five marks from 0 to the top.
+    for (int i = 0; i <= 4; ++i) {
+        const double value = top * i / 4;
+        const double y = yOf(value);
+        painter->setPen(QPen(grid, 1));
+        painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter->setPen(tertiary);
+        painter->drawText(QRectF(0, y - 7, leftMargin - 6, 14), Qt::AlignRight | Qt::AlignVCenter,
+                          QString::fromStdString(HistoryRules::valueText(figures->unit, value)));
+    }
+    // Time axis: seven marks across the window.
+    const bool dated = HistoryRules::labelsCarryDate(span);
+    for (int i = 0; i <= 6; ++i) {
+        const double at = since + span * i / 6;
+        const double x = plot.left() + plot.width() * i / 6;
+        painter->setPen(QPen(grid, 1));
+        painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        const QDateTime when = local(at);
+        const QString text = dated ? QLocale().toString(when, QStringLiteral("MMM d"))
+                                   : QLocale().toString(when.time(), QStringLiteral("HH:mm"));
+        const Qt::Alignment align = i == 0 ? Qt::AlignLeft : i == 6 ? Qt::AlignRight : Qt::AlignHCenter;
+        const double left = i == 0 ? x : i == 6 ? x - 80 : x - 40;
+        painter->setPen(tertiary);
+        painter->drawText(QRectF(left, plot.bottom() + 4, 80, 14), align | Qt::AlignTop, text);
+    }
+
+    painter->save();
+    painter->setClipRect(plot);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    for (const HistoryChartSeries& series : figures->series) {
+        if (series.points.empty()) continue;
+        const QColor color = role(metricRole(series.metric));
+        QPainterPath line;
+        line.moveTo(xOf(series.points.front().time), yOf(series.points.front().value));
+        for (std::size_t i = 1; i < series.points.size(); ++i)
+            line.lineTo(xOf(series.points[i].time), yOf(series.points[i].value));
+        if (figures->series.size() == 1) {
+            QPainterPath area = line;
+            area.lineTo(xOf(series.points.back().time), plot.bottom());
+            area.lineTo(xOf(series.points.front().time), plot.bottom());
+            area.closeSubpath();
+            QLinearGradient fill(0, plot.top(), 0, plot.bottom());
+            fill.setColorAt(0, withAlpha(color, 0.3));
+            fill.setColorAt(1, withAlpha(color, 0.02));
+            painter->fillPath(area, fill);
+        }
+        QPen pen(color, 1.6);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter->strokePath(line, pen);
+    }
+    painter->restore();
+
+    if (std::isnan(hoverTime_)) return;
+    const double x = xOf(Date::fromUnix(hoverTime_));
+    painter->setPen(QPen(withAlpha(role(PaletteRole::textSecondary), 0.5), 1));
+    painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    const QStringList lines = hoverLines(hoverTime_);
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    const QRectF box(std::clamp(x - width / 2 - 8, plot.left(), std::max(plot.left(), plot.right() - width - 16)),
+                     plot.top(), width + 16, lines.size() * 15 + 10);
+    painter->setPen(QPen(role(PaletteRole::border), 1));
+    painter->setBrush(role(PaletteRole::surfaceAlt));
+    painter->drawRoundedRect(box, 7, 7);
+    for (int i = 0; i < lines.size(); ++i) {
+        painter->setPen(i == 0 ? role(PaletteRole::textSecondary) : Theme::shared()->label());
+        painter->drawText(QRectF(box.left() + 8, box.top() + 5 + i * 15, width + 2, 15), Qt::AlignLeft | Qt::AlignVCenter,
+                          lines[i]);
+    }
+}
+
+}  // namespace vintrel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "HistoryModel.h"
+
+namespace vintrel {
+
+// One metric chart of the history tab, drawn by hand: grid, value axis on
+// the leading side, time axis, an area under a single series, the lines,
+// and while hovered a rule with every series' nearest value.
+class HistoryChart : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(vintrel::HistoryModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(int chart READ chart WRITE setChart NOTIFY modelChanged)
+    // Unix seconds under the pointer, or NaN.
+    Q_PROPERTY(double hoverTime READ hoverTime WRITE setHoverTime NOTIFY hoverChanged)
+
+public:
+    explicit HistoryChart(QQuickItem* parent = nullptr);
+
+    HistoryModel* model() const { return model_; }
+    void setModel(HistoryModel* model);
+    int chart() const { return chart_; }
+    void setChart(int chart);
+    double hoverTime() const { return hoverTime_; }
+    void setHoverTime(double time);
+
+    void paint(QPainter* painter) override;
+
+    // The plot's rectangle inside an item of this size: room for the value
+    // labels on the left and the time labels below.
+    static QRectF plotArea(QSizeF size);
+    // The hover label's lines: the date, then "CPU 42%" per series with a point.
+    QStringList hoverLines(double unixSeconds) const;
+
+signals:
+    void modelChanged();
+    void hoverChanged();
+
+protected:
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+
+private:
+    QPointer<HistoryModel> model_;
+    int chart_ = 0;
+    double hoverTime_;
+};
+
+}  // namespace vintrel

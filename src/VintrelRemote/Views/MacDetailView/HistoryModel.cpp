@@ -1,0 +1,268 @@
+#include "HistoryModel.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <map>
+
+#include "Platform/Preferences/Preferences.h"
+#include "VintrelRemote/App/ConsoleModel.h"
+
+namespace vintrel {
+
+namespace {
+
+using namespace HistoryRules;
+
+const char* const rangeKey = "historyRange";
+const char* const startKey = "historyCustomStart";
+const char* const endKey = "historyCustomEnd";
+
+HistoryModel::SaveChooser& saveChooser() {
+    static HistoryModel::SaveChooser chooser = [](const QString&) { return std::optional<QString>(); };
+    return chooser;
+}
+
+// Screens rendered without a preferences store keep the choice for the run.
+std::map<QString, QVariant>& memoryStore() {
+    static std::map<QString, QVariant> values;
+    return values;
+}
+
+struct ChartSpec {
+    const char* title;
+    const char* icon;
+    ChartUnit unit;
+    std::vector<HistoryMetric> metrics;
+};
+
+const std::vector<ChartSpec>& chartSpecs() {
+    static const std::vector<ChartSpec> specs{
+        {"CPU", "cpu", ChartUnit::fraction, {HistoryMetric::cpu}},
+        {"GPU", "cpu.fill", ChartUnit::fraction, {HistoryMetric::gpu}},
+        {"Memory", "memorychip", ChartUnit::fraction, {HistoryMetric::memory}},
+        {"Network", "network", ChartUnit::rate, {HistoryMetric::networkIn, HistoryMetric::networkOut}},
+        {"Disk activity", "arrow.up.arrow.down", ChartUnit::rate, {HistoryMetric::diskRead, HistoryMetric::diskWrite}},
+        {"Disk used", "internaldrive", ChartUnit::fraction, {HistoryMetric::disk}},
+    };
+    return specs;
+}
+
+QDateTime local(Date date) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.unixTime() * 1000)); }
+
+QString shortDateTime(Date date) { return QLocale().toString(local(date), QLocale::ShortFormat); }
+
+QString stripLabel(Date date, HistoryRange range, double span) {
+    const QDateTime at = local(date);
+    if (range == HistoryRange::live) return QLocale().toString(at.time(), QStringLiteral("HH:mm:ss"));
+    if (labelsCarryDate(span))
+        return QLocale().toString(at, QStringLiteral("MMM d, ")) + QLocale().toString(at.time(), QStringLiteral("HH:mm"));
+    return QLocale().toString(at.time(), QStringLiteral("HH:mm"));
+}
+
+}  // namespace
+
+void HistoryModel::setSaveChooser(SaveChooser chooser) {
+    saveChooser() = chooser ? std::move(chooser) : [](const QString&) { return std::optional<QString>(); };
+}
+
+void HistoryModel::watch(MacSession& session) {
+    evaluation_.reset();
+    // Every reading round publishes a new history; the vitals that come with
+    // it change nothing here, and would only make the tab draw twice.
+    for (auto signal : {&MacSession::macChanged, &MacSession::capabilitiesChanged, &MacSession::historyChanged})
+        connect(&session, signal, this, [this] {
+            evaluation_.reset();
+            emit changed();
+        });
+}
+
+Date HistoryModel::now() const { return console() ? console()->clock().now() : Date{}; }
+double HistoryModel::nowSeconds() const { return now().unixTime(); }
+
+double HistoryModel::stored(const char* key) const {
+    const QString name = QString::fromLatin1(key);
+    Preferences* preferences = console() ? console()->preferences() : nullptr;
+    if (preferences) return preferences->number(name).value_or(0);
+    auto found = memoryStore().find(name);
+    return found == memoryStore().end() ? 0 : found->second.toDouble();
+}
+
+void HistoryModel::store(const char* key, const QVariant& value) {
+    const QString name = QString::fromLatin1(key);
+    if (Preferences* preferences = console() ? console()->preferences() : nullptr) preferences->setValue(name, value);
+    else memoryStore()[name] = value;
+}
+
+HistoryRange HistoryModel::chosenRange() const {
+    const QString name = QString::fromLatin1(rangeKey);
+    Preferences* preferences = console() ? console()->preferences() : nullptr;
+    std::optional<std::string> text;
+    if (preferences) text = preferences->text(name);
+    else if (auto found = memoryStore().find(name); found != memoryStore().end()) text = found->second.toString().toStdString();
+    return rangeNamed(text.value_or(""));
+}
+
+const HistoryModel::Evaluation& HistoryModel::evaluation() const {
+    if (evaluation_) return *evaluation_;
+    Evaluation evaluation;
+    const HistoryRange range = chosenRange();
+    evaluation.bounds = bounds(range, stored(startKey), stored(endKey), now());
+    if (session()) {
+        const ChartData data(session()->history(), range, evaluation.bounds);
+        for (const ChartSpec& spec : chartSpecs()) {
+            HistoryChartFigures chart{spec.unit, evaluation.bounds, {}};
+            for (HistoryMetric metric : spec.metrics) chart.series.push_back({metric, data.points(metric)});
+            evaluation.charts.push_back(std::move(chart));
+        }
+    }
+    evaluation_ = std::move(evaluation);
+    return *evaluation_;
+}
+
+const HistoryChartFigures* HistoryModel::figures(int chart) const {
+    const auto& charts = evaluation().charts;
+    return chart >= 0 && chart < static_cast<int>(charts.size()) ? &charts[static_cast<std::size_t>(chart)] : nullptr;
+}
+
+QString HistoryModel::range() const { return qtext(std::string(rawValue(chosenRange()))); }
+
+QVariantList HistoryModel::ranges() const {
+    QVariantList list;
+    const HistoryRange chosen = chosenRange();
+    for (HistoryRange each : allRanges) {
+        QString title = qtext(std::string(rawValue(each)));
+        if (each == HistoryRange::custom && chosen == HistoryRange::custom) {
+            const double start = stored(startKey);
+            const double end = stored(endKey);
+            const Date from = start > 0 ? Date::fromUnix(start) : now().adding(-threeDays);
+            title = QLocale().toString(local(from), QStringLiteral("MMM d")) + QStringLiteral(" \u2013 ") +
+                    (end > 0 ? QLocale().toString(local(Date::fromUnix(end)), QStringLiteral("MMM d"))
+                             : QStringLiteral("now"));
+        }
+        list.append(QVariantMap{{QStringLiteral("key"), qtext(std::string(rawValue(each)))},
+                                {QStringLiteral("title"), title},
+                                {QStringLiteral("help"), qtext(std::string(help(each)))},
+                                {QStringLiteral("selected"), each == chosen}});
+    }
+    return list;
+}
+
+QString HistoryModel::recordedNote() const {
+    const auto earliest = session() ? session()->history().earliest() : std::nullopt;
+    if (!earliest) return QStringLiteral("Nothing recorded yet.");
+    return QStringLiteral("Recorded here since %1.").arg(shortDateTime(*earliest));
+}
+
+QVariantMap HistoryModel::connectivity() const {
+    if (!session()) return {};
+    const Bounds window = evaluation().bounds;
+    const double total = std::max(1.0, window.until.since(window.since));
+    QVariantList segments;
+    for (const ConnectivitySegment& segment : session()->history().connectivity(window.since, window.until)) {
+        const char* role = segment.state == ConnectivitySegment::State::online    ? "good"
+                           : segment.state == ConnectivitySegment::State::offline ? "critical"
+                                                                                   : "track";
+        segments.append(QVariantMap{
+            {QStringLiteral("x"), segment.start.since(window.since) / total},
+            {QStringLiteral("width"), segment.end.since(segment.start) / total},
+            {QStringLiteral("role"), QString::fromLatin1(role)},
+            {QStringLiteral("tooltip"), qtext(std::string(segmentWord(segment.state))) + QStringLiteral(": ") +
+                                            shortDateTime(segment.start) + QStringLiteral(" \u2013 ") +
+                                            shortDateTime(segment.end)}});
+    }
+    QStringList labels;
+    for (int i = 0; i <= 4; ++i)
+        labels.append(stripLabel(window.since.adding(total * i * 0.25), chosenRange(), window.until.since(window.since)));
+    const auto fraction = session()->history().onlineFraction(window.since, window.until);
+    return {{QStringLiteral("percent"), qtext(onlineText(fraction))},
+            {QStringLiteral("role"), qtext(onlineRole(fraction))},
+            {QStringLiteral("segments"), segments},
+            {QStringLiteral("labels"), labels}};
+}
+
+QVariantList HistoryModel::charts() const {
+    QVariantList list;
+    const auto& evaluated = evaluation().charts;
+    for (std::size_t i = 0; i < evaluated.size(); ++i) {
+        const ChartSpec& spec = chartSpecs()[i];
+        const HistoryChartFigures& chart = evaluated[i];
+        bool empty = true;
+        QVariantList legend;
+        for (const HistoryChartSeries& series : chart.series) {
+            empty = empty && series.points.empty();
+            legend.append(QVariantMap{{QStringLiteral("metric"), qtext(std::string(rawValue(series.metric)))},
+                                      {QStringLiteral("title"), qtext(std::string(historyMetric::title(series.metric)))}});
+        }
+        const auto figures = summary(chart.unit, chart.series.front().points);
+        QString emptyNote = QStringLiteral("Nothing recorded in this range yet.");
+        if (spec.metrics.front() == HistoryMetric::gpu && !(session() && session()->supports(Operation::gpu)))
+            emptyNote = QStringLiteral("Update Vintrel on this Mac to record its GPU.");
+        list.append(QVariantMap{{QStringLiteral("index"), static_cast<int>(i)},
+                                {QStringLiteral("title"), QString::fromLatin1(spec.title)},
+                                {QStringLiteral("icon"), QString::fromLatin1(spec.icon)},
+                                {QStringLiteral("legend"), chart.series.size() >= 2 ? legend : QVariantList()},
+                                {QStringLiteral("average"), figures ? qtext(figures->first) : QString()},
+                                {QStringLiteral("peak"), figures ? qtext(figures->second) : QString()},
+                                {QStringLiteral("empty"), empty},
+                                {QStringLiteral("emptyNote"), emptyNote}});
+    }
+    return list;
+}
+
+double HistoryModel::customStart() const { return stored(startKey); }
+double HistoryModel::customEnd() const { return stored(endKey); }
+
+void HistoryModel::choose(const QString& range) {
+    const auto chosen = fromRawValue<HistoryRange>(range.toStdString());
+    if (!chosen || *chosen == HistoryRange::custom) return;
+    store(rangeKey, range);
+    evaluation_.reset();
+    emit changed();
+}
+
+void HistoryModel::applyCustom(double start, double end) {
+    store(startKey, start);
+    store(endKey, end);
+    store(rangeKey, QStringLiteral("Custom"));
+    evaluation_.reset();
+    emit changed();
+}
+
+QVariantMap HistoryModel::editorStart() const {
+    const double start = stored(startKey);
+    const double end = stored(endKey);
+    const double current = nowSeconds();
+    return {{QStringLiteral("from"), start > 0 ? start : current - threeDays},
+            {QStringLiteral("to"), end > 0 ? end : current},
+            {QStringLiteral("untilNow"), !(end > 0)},
+            {QStringLiteral("earliest"), current - thirtyDays},
+            {QStringLiteral("latest"), current}};
+}
+
+QString HistoryModel::editorProblem(double from, double to, bool untilNow) const {
+    const double end = untilNow ? nowSeconds() : to;
+    return from < end ? QString() : QStringLiteral("The start must be before the end.");
+}
+
+QString HistoryModel::dateTimeText(double unixSeconds) const { return shortDateTime(Date::fromUnix(unixSeconds)); }
+
+void HistoryModel::exportCsv() {
+    if (!session()) return;
+    const Bounds window = evaluation().bounds;
+    const QString proposed = qtext(proposedFileName(session()->mac().name(), chosenRange(), window));
+    const auto path = saveChooser()(proposed);
+    if (!path || path->isEmpty()) return;
+    const std::vector<HistoryMetric> metrics(historyMetric::allCases.begin(), historyMetric::allCases.end());
+    const std::string text = session()->history().csv(window.since, window.until, metrics);
+    QSaveFile file(*path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+                         file.commit();
+    if (!written)
+        session()->setActionMessage(
+            ActionMessage::make("Could not save the CSV: " + file.errorString().toStdString(), true));
+}
+
+}  // namespace vintrel

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import VintrelRemote.Theme
+import VintrelRemote.MacDetailView
+
+// The Mac in this console: its name, its connection, its alerts, the actions
+// sent to it, and clearing its history or forgetting it.
+Flickable {
+    id: tab
+    objectName: "managementTab"
+    required property var detail
+    contentHeight: column.implicitHeight + 56
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    ManagementModel {
+        id: management
+        objectName: "managementModel"
+        console: tab.detail.console
+        macID: tab.detail.macID
+    }
+
+    ColumnLayout {
+        id: column
+        x: 28
+        y: 28
+        width: tab.width - 56
+        spacing: 16
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 16
+            NameCard { management: management; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop }
+            ConnectionCard { management: management; detail: tab.detail; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop }
+        }
+        ListCard {
+            objectName: "alertsCard"
+            title: "Alerts"
+            icon: "bell"
+            empty: "Nothing needs attention on this Mac."
+            rows: management.alerts.map(a => ({ text: a.message, detail: a.since, critical: a.critical }))
+            link: "Alert settings\u2026"
+            onLinkClicked: management.openAlertSettings()
+        }
+        ListCard {
+            objectName: "actionsCard"
+            title: "Actions from this console"
+            icon: "clock.arrow.circlepath"
+            note: "The Mac keeps its own log in Vintrel \u25B8 Settings \u25B8 Remote management"
+            empty: "No actions yet."
+            rows: management.actions.map(a => ({ text: a.event, detail: a.outcome + " \u00B7 " + a.when, critical: false }))
+        }
+        DataCard { management: management }
+    }
+}

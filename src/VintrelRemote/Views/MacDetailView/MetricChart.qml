@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import VintrelRemote.Theme
+import VintrelRemote.MacDetailView
+
+// One chart card: title, legend, average and peak, and the plot or its note.
+Card {
+    id: card
+    required property var history
+    required property var figures
+    readonly property var f: figures ?? ({ legend: [], empty: true, index: -1 })
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        CardTitle {
+            title: card.f.title
+            icon: card.f.icon
+            Row {
+                spacing: 10
+                Repeater {
+                    model: card.f.legend
+                    Row {
+                        required property var modelData
+                        spacing: 5
+                        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: Theme.metricColor(modelData.metric) }
+                        Text { text: modelData.title; font.pixelSize: 11; color: Theme.textSecondary }
+                    }
+                }
+                Text { objectName: "average"; visible: text !== ""; text: card.f.average; font.pixelSize: 11; color: Theme.textTertiary }
+                Text { objectName: "peak"; visible: text !== ""; text: card.f.peak; font.pixelSize: 11; color: Theme.textTertiary }
+            }
+        }
+        HistoryChart {
+            objectName: "chart" + card.f.index
+            visible: !card.f.empty
+            Layout.fillWidth: true
+            Layout.preferredHeight: 170
+            model: card.history
+            chart: card.f.index
+        }
+        Text {
+            objectName: "emptyNote"
+            visible: card.f.empty
+            Layout.fillWidth: true
+            Layout.minimumHeight: 150
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            text: card.f.emptyNote
+            font.pixelSize: 12
+            color: Theme.textTertiary
+        }
+    }
+}

@@ -1,0 +1,284 @@
+import QtQuick
+import QtTest
+import VintrelRemote.Theme
+import VintrelRemote.WelcomeView
+import VintrelRemote.RootView
+
+// A Mac's page in the console window: tabs and the live indicator, the
+// header's buttons, the action banner, the offline notice and the dashboard.
+Item {
+    id: stage
+    width: 1240
+    height: 900
+
+    Component {
+        id: rootComponent
+        RootView {
+            anchors.fill: parent
+            welcome: WelcomeModel {}
+        }
+    }
+
+    TestCase {
+        name: "MacDetail"
+        when: windowShown
+
+        function pageOf(model, index) {
+            const view = createTemporaryObject(rootComponent, stage, { root: model })
+            verify(view)
+            model.openMac(demo.macID(model, index))
+            const page = findChild(view, "page").item
+            compare(page.objectName, "macDetailPage")
+            return page
+        }
+        function fleet() {
+            const model = demo.make(8, false)
+            demo.showReadings(model)
+            demo.showDetail(model, 2)
+            return model
+        }
+
+        function test_tabsAndLiveIndicator() {
+            const model = fleet()
+            const page = pageOf(model, 2)
+            const live = findChild(page, "liveIndicator")
+            compare(model.detailTab, "Dashboard")
+            verify(findChild(page, "dashboardCards").visible)
+            tryCompare(live, "opacity", 1)
+            compare(live.text, "Live \u00B7 every second")
+
+            mouseClick(findChild(page, "tabHistory"))
+            compare(model.detailTab, "History")
+            tryCompare(live, "visible", false)
+            verify(findChild(page, "historyTab"))
+
+            // Every Mac's page shares the tab.
+            model.openMac(demo.macID(model, 3))
+            const other = findChild(stage, "page").item
+            compare(model.detailTab, "History")
+            verify(findChild(other, "historyTab"))
+
+            model.detailTab = "Vesks"
+            tryCompare(findChild(other, "liveIndicator"), "opacity", 1)
+        }
+
+        function test_headerOfAnOnlineMac() {
+            const model = fleet()
+            const page = pageOf(model, 2)
+            compare(findChild(page, "routePill").text, "LAN \u00B7 13 ms")
+            verify(findChild(page, "uptime").text.startsWith("Up 3d"))
+            verify(findChild(page, "sshButton").enabled)
+            mouseClick(findChild(page, "sshButton"))
+            verify(model.sshMac !== "")
+            model.dismiss("ssh")
+            mouseClick(findChild(page, "tunnelsButton"))
+            verify(model.tunnelsMac !== "")
+        }
+
+        function test_gpuAndProcessButtonsOpenTheirPanels() {
+            const model = fleet()
+            const page = pageOf(model, 2)
+            mouseClick(findChild(page, "openGpuVesk"))
+            compare(model.vesk, "GPU")
+            compare(model.detailTab, "Vesks")
+            model.detailTab = "Dashboard"
+            const shown = findChild(stage, "page").item
+            const flick = findChild(shown, "dashboard")
+            flick.contentY = flick.contentHeight - flick.height
+            const button = findChild(shown, "openProcessVesk")
+            verify(button)
+            mouseClick(button)
+            compare(model.vesk, "Processes")
+            compare(model.detailTab, "Vesks")
+        }
+
+        function test_bannerIsReplacedAndDismissed() {
+            const model = fleet()
+            const page = pageOf(model, 2)
+            const banner = findChild(page, "actionBanner")
+            verify(!banner.visible)
+            demo.showBanner(model, 2, "Quit Xcode.", false)
+            verify(banner.visible)
+            compare(banner.isError, false)
+            demo.showBanner(model, 2, "Not sent: the Mac is offline.", true)
+            compare(findChild(banner, "bannerText").text, "Not sent: the Mac is offline.")
+            compare(banner.isError, true)
+            mouseClick(findChild(banner, "dismissBanner"))
+            verify(!banner.visible)
+        }
+
+        function test_offlineAndDisconnectedMacs() {
+            const model = fleet()
+            let page = pageOf(model, 6)
+            verify(!findChild(page, "sshButton").enabled)
+            verify(!findChild(page, "routePill").visible)
+            const button = findChild(page, "noticeButton")
+            verify(button.visible)
+            compare(button.text, "Try now")
+
+            demo.disconnectMac(model, 6)
+            tryCompare(button, "text", "Connect")
+            compare(findChild(page, "dashboardCards").visible, false)
+        }
+
+        function test_waitingForFirstReadings() {
+            const model = fleet()
+            demo.connectMac(model, 7)
+            const page = pageOf(model, 7)
+            verify(findChild(page, "readingIndicator").visible)
+            verify(!findChild(page, "dashboardCards").visible)
+        }
+
+        function test_dashboardCards() {
+            const model = fleet()
+            const page = pageOf(model, 2)
+            compare(findChild(page, "loadLine").text, "Load 3.42  2.90  2.15")
+            compare(findChild(page, "gpuMessage").visible, false)
+            compare(findChild(page, "diskCaption").text, "Startup disk \u00B7 Whole drive (disk3), shared with Data")
+            const picker = findChild(page, "volumePicker")
+            verify(picker.visible)
+            compare(picker.currentText, "Macintosh HD")
+            picker.activated(2)
+            compare(picker.currentText, "Backup")
+            compare(findChild(page, "diskCaption").text, "External")
+            verify(findChild(page, "memorySegments").visible)
+        }
+    
+        function historyOf(model, index) {
+            model.detailTab = "History"
+            const page = pageOf(model, index)
+            const tab = findChild(page, "historyTab")
+            verify(tab)
+            return tab
+        }
+
+        function test_rangesAndTheCustomEditor() {
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            const history = findChild(tab, "historyModel")
+            mouseClick(findChild(tab, "range1W"))
+            compare(history.range, "1W")
+            verify(findChild(tab, "chart0").visible)
+            mouseClick(findChild(tab, "rangeLive"))
+            compare(history.range, "Live")
+
+            mouseClick(findChild(tab, "rangeCustom"))
+            compare(history.range, "Live", "the Custom segment opens the editor only")
+            const editor = findChild(stage, "customRangeEditor")
+            tryCompare(editor, "opened", true)
+            verify(findChild(editor.contentItem, "untilNow").checked)
+            compare(findChild(editor.contentItem, "rangeProblem").visible, false)
+            mouseClick(findChild(editor.contentItem, "showRange"))
+            tryCompare(editor, "opened", false)
+            compare(history.range, "Custom")
+            compare(history.customEnd, 0)
+            compare(history.customStart, history.now - 259200)
+            verify(history.ranges[7].title.endsWith("– now"), history.ranges[7].title)
+
+            // A start at or after the end is refused.
+            compare(history.editorProblem(history.now - 60, history.now - 60, false), "The start must be before the end.")
+            compare(history.editorProblem(history.now - 120, history.now - 60, false), "")
+            mouseClick(findChild(tab, "range24H"))
+            compare(history.customEnd, 0, "other ranges leave the stored custom range alone")
+            compare(history.customStart, history.now - 259200)
+        }
+
+        function test_exportWritesTheWindowOrSaysWhyNot() {
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            const history = findChild(tab, "historyModel")
+            mouseClick(findChild(tab, "range24H"))
+
+            const path = demo.temporaryPath("export.csv")
+            demo.answerSaveWith(path)
+            mouseClick(findChild(tab, "exportButton"))
+            compare(demo.proposedSaveName(), "Design MacBook history 24H.csv")
+            const text = demo.fileText(path)
+            verify(text.startsWith("time,online,cpu,gpu,memory,swapBytes,disk,networkIn,networkOut,diskRead,diskWrite"), text.slice(0, 120))
+            verify(text.split("\n").length > 200)
+
+            // A folder that cannot exist: the path runs under a regular file.
+            demo.answerSaveWith(path + "/inside.csv")
+            mouseClick(findChild(tab, "exportButton"))
+            const banner = findChild(findChild(stage, "page").item, "actionBanner")
+            tryCompare(banner, "visible", true)
+            verify(banner.text.startsWith("Could not save the CSV: "), banner.text)
+            verify(banner.isError)
+
+            demo.answerSaveWith("")
+            mouseClick(findChild(findChild(stage, "page").item, "dismissBanner"))
+            mouseClick(findChild(tab, "exportButton"))
+            verify(!banner.visible, "a cancelled save says nothing")
+        }
+
+        function test_chartsOfAnEmptyHistory() {
+            const model = fleet()
+            const tab = historyOf(model, 6)
+            const charts = findChild(tab, "historyModel").charts
+            compare(charts.length, 6)
+            for (const chart of charts) verify(chart.empty, chart.title)
+            compare(charts[1].emptyNote, "Update Vintrel on this Mac to record its GPU.")
+            compare(charts[0].emptyNote, "Nothing recorded in this range yet.")
+        }
+    
+        function managementOf(model, index) {
+            model.detailTab = "Management"
+            const page = pageOf(model, index)
+            const tab = findChild(page, "managementTab")
+            verify(tab)
+            return tab
+        }
+
+        function test_renameAndConnection() {
+            const model = fleet()
+            const tab = managementOf(model, 2)
+            const field = findChild(tab, "nameField")
+            const save = findChild(tab, "saveName")
+            compare(field.text, "")
+            verify(!save.enabled, "nothing typed, nothing to save")
+            field.text = "  Studio Desk  "
+            verify(save.enabled)
+            mouseClick(save)
+            tryCompare(findChild(findChild(stage, "page").item, "macName"), "text", "Studio Desk")
+            verify(save.enabled, "the field keeps the text as typed, the nickname is trimmed")
+
+            verify(findChild(tab, "disconnectButton").visible)
+            mouseClick(findChild(tab, "disconnectButton"))
+            tryCompare(findChild(tab, "connectButton"), "visible", true)
+            verify(findChild(tab, "connectionText").text.startsWith("Disconnected by you."))
+            compare(findChild(tab, "alertsCard").rows.length, 0)
+            compare(findChild(findChild(tab, "actionsCard"), "emptyText").text, "No actions yet.")
+            mouseClick(findChild(findChild(tab, "alertsCard"), "cardLink"))
+            compare(model.page, "settings")
+        }
+
+        function test_clearHistoryAndForget() {
+            const model = fleet()
+            let tab = managementOf(model, 2)
+            mouseClick(findChild(tab, "clearHistory"))
+            const clear = findChild(tab, "clearSheet")
+            tryCompare(clear, "opened", true)
+            compare(clear.title, "Clear the history of Design MacBook?")
+            mouseClick(findChild(clear.contentItem, "confirmButton"))
+            tryCompare(clear, "opened", false)
+            model.detailTab = "History"
+            const history = findChild(findChild(stage, "page").item, "historyModel")
+            compare(history.recordedNote, "Nothing recorded yet.")
+
+            model.detailTab = "Management"
+            tab = findChild(findChild(stage, "page").item, "managementTab")
+            mouseClick(findChild(tab, "forgetMac"))
+            const forget = findChild(tab, "forgetSheet")
+            tryCompare(forget, "opened", true)
+            compare(forget.message, "It is removed from this console. To add it again, choose Add to my account in Vintrel on that Mac.")
+            mouseClick(findChild(forget.contentItem, "cancelButton"))
+            tryCompare(forget, "opened", false)
+            compare(model.page, "mac", "Cancel changes nothing")
+            mouseClick(findChild(tab, "forgetMac"))
+            tryCompare(forget, "opened", true)
+            mouseClick(findChild(forget.contentItem, "confirmButton"))
+            tryCompare(model, "page", "macs")
+            compare(demo.macID(model, 7), "", "one Mac fewer")
+        }
+    }
+}
