@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QWindow>
 

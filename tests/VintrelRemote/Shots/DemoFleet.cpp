@@ -246,6 +246,8 @@ bool DemoFleet::clipboardMarkedSecret() const {
 void DemoFleet::setAccountBusy(RootModel* root, bool busy) {
     Console* console = consoleOf(root);
     if (console && console->account) DemoSeam::publishBusy(*console->account, busy);
+}
+
 void DemoFleet::showDetail(RootModel* root, int index) {
     Console* console = consoleOf(root);
     if (!console || index < 0 || index >= static_cast<int>(console->model->paired().macs().size())) return;
