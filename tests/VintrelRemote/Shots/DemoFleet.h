@@ -36,6 +36,11 @@ public:
     // and busy to a different degree, some connecting, offline or in trouble;
     // the same picture on every run.
     Q_INVOKABLE void showReadings(vintrel::RootModel* root);
+    // Every diagnostic panel's data for the Mac at `index`, the same on every
+    // run: busy cores, a tight memory, three volumes with their rates, the
+    // listening ports and a process list; with `inspected`, the inspector's
+    // answers for the first process too.
+    Q_INVOKABLE void showPanels(vintrel::RootModel* root, int index, bool inspected = false);
     // Moves the console's clock on, firing what falls due.
     Q_INVOKABLE void advance(vintrel::RootModel* root, double seconds);
     // Starts the console without a secret store: its key cannot be loaded.
@@ -43,6 +48,8 @@ public:
     Q_INVOKABLE void disconnectMac(vintrel::RootModel* root, int index);
     // The Base64 id of the paired Mac at `index`.
     Q_INVOKABLE QString macID(vintrel::RootModel* root, int index) const;
+    // A shot's way to a view model inside a screen, by its object name.
+    Q_INVOKABLE QObject* find(QObject* within, const QString& name) const;
     Q_INVOKABLE QString macsFilter(vintrel::RootModel* root) const;
     Q_INVOKABLE QString detailTab(vintrel::RootModel* root) const;
 

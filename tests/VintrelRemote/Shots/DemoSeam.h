@@ -22,6 +22,10 @@ public:
     static void publishVitals(MacSession& session, std::optional<MacVitals> vitals);
     static void publishHistory(MacSession& session, MacHistory history);
     static void publishProcesses(MacSession& session, MacSession::ProcessesLoad processes);
+    static void publishPorts(MacSession& session, MacSession::Ports ports);
+    // The process inspector's two loads, as if the Mac had answered them.
+    static void publishInspection(MacSession& session, MacSession::ProcessOriginLoad origin,
+                                  MacSession::OpenFilesLoad openFiles);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
 };
 

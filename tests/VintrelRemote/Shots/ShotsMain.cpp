@@ -40,6 +40,14 @@ const Screen screens[] = {
     {"window-smallest", "WindowShot.qml", {1040, 680}, "plain"},
     {"window-menu", "WindowShot.qml", {1040, 680}, "menu"},
     {"window-context", "WindowShot.qml", {1040, 680}, "context"},
+    {"panels-cpu", "PanelsShot.qml", {1000, 860}, "CPU"},
+    {"panels-memory", "PanelsShot.qml", {1000, 860}, "Memory"},
+    {"panels-disk", "PanelsShot.qml", {1000, 860}, "Disk"},
+    {"panels-ports", "PanelsShot.qml", {1000, 600}, "Ports"},
+    {"panels-processes", "PanelsShot.qml", {1000, 760}, "Processes"},
+    {"panels-inspector", "PanelsShot.qml", {1000, 760}, "inspector"},
+    {"panels-placeholder", "PanelsShot.qml", {1000, 400}, "GPU"},
+    {"panels-offline", "PanelsShot.qml", {1000, 500}, "offline"},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {

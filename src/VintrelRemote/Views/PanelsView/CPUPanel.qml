@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import VintrelRemote.Theme
+import VintrelRemote.PanelsView
 
 // The CPU panel: the verdict, one bar per core and the busiest processes,
 // all from the live readings.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import VintrelRemote.Theme
+import VintrelRemote.PanelsView
 
 // The disk panel: every volume's fill level and rate, and the processes
 // reading or writing now.
@@ -67,8 +68,8 @@ ColumnLayout {
                         spacing: 12
                         Text { text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 13; color: Theme.label }
                         Text { Layout.fillWidth: true; text: "PID " + modelData.pid; font.family: "monospace"; font.pixelSize: 11; color: Theme.textTertiary }
-                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.read; font.pixelSize: 12; font.features: { "tnum": 1 }; color: Theme.teal }
-                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.write; font.pixelSize: 12; font.features: { "tnum": 1 }; color: Theme.warning }
+                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.read; font.pixelSize: 12; color: Theme.teal }
+                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.write; font.pixelSize: 12; color: Theme.warning }
                     }
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import VintrelRemote.Theme
+import VintrelRemote.PanelsView
 
 // The memory panel: the pressure verdict, where the memory is, and the
 // largest footprints.
@@ -42,6 +43,7 @@ ColumnLayout {
                         required property var modelData
                         Layout.fillWidth: true
                         Layout.minimumWidth: 10
+                        Layout.preferredWidth: 1
                         role: modelData.role
                         label: modelData.label
                         value: modelData.value

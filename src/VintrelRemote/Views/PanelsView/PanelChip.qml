@@ -14,16 +14,19 @@ Rectangle {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 30
     radius: height / 2
-    color: selected ? "transparent" : hover.hovered ? Theme.surface : Theme.background
+    color: hover.hovered ? Theme.surface : Theme.background
     border.width: selected ? 0 : 1
     border.color: Theme.border
-    gradient: selected ? accent : null
 
-    Gradient {
-        id: accent
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: Theme.accent }
-        GradientStop { position: 1; color: Theme.accentEnd }
+    Rectangle {
+        anchors.fill: parent
+        radius: parent.radius
+        visible: chip.selected
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Theme.accent }
+            GradientStop { position: 1; color: Theme.accentEnd }
+        }
     }
     Row {
         id: row

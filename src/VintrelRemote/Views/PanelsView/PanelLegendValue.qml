@@ -14,5 +14,5 @@ Row {
         color: legend.role === "" ? "transparent" : Theme.role(legend.role)
     }
     Text { text: legend.label; font.pixelSize: 12; color: Theme.textSecondary }
-    LiveNumber { value: legend.value; font.pixelSize: 12; font.features: { "tnum": 1 }; color: Theme.label }
+    LiveNumber { value: legend.value; font.pixelSize: 12; color: Theme.label }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import VintrelRemote.Theme
+import VintrelRemote.PanelsView
 
 // A Mac's diagnostic panels: the chip row, a hairline, then either the
 // offline notice or the chosen panel under its intro line. The panel is made

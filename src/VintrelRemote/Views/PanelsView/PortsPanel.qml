@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import VintrelRemote.Theme
+import VintrelRemote.PanelsView
 
 // The ports panel: what listens where, a filter, and freeing a port (gently,
 // then by force when the Mac says the holder still runs).

@@ -39,6 +39,7 @@ Sheet {
                     Text { text: sheet.info.name ?? ""; textFormat: Text.PlainText; font.pixelSize: 20; font.weight: Font.DemiBold; color: Theme.label }
                     Text { text: sheet.info.subtitle ?? ""; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.textSecondary }
                 }
+                Item { Layout.fillWidth: true }
                 PrimaryButton { objectName: "doneButton"; text: "Done"; onClicked: sheet.close() }
             }
             InfoRow { Layout.fillWidth: true; visible: (sheet.info.chain ?? "") !== ""; label: "Started by"; value: sheet.info.chain ?? "" }

@@ -28,9 +28,9 @@ HoverRow {
         }
         Text { Layout.preferredWidth: 70; text: row.modelData.pid; font.family: "monospace"; font.pixelSize: 12; color: Theme.textSecondary }
         Text { Layout.preferredWidth: 100; text: row.modelData.user; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 12; color: Theme.textSecondary }
-        Text { Layout.preferredWidth: 70; horizontalAlignment: Text.AlignRight; text: row.modelData.cpu; font.features: { "tnum": 1 }; font.pixelSize: 12; color: Theme.label }
-        Text { Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: row.modelData.memory; font.features: { "tnum": 1 }; font.pixelSize: 12; color: Theme.label }
-        Text { Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: row.modelData.running; font.features: { "tnum": 1 }; font.pixelSize: 12; color: Theme.textSecondary }
+        Text { Layout.preferredWidth: 70; horizontalAlignment: Text.AlignRight; text: row.modelData.cpu; font.pixelSize: 12; color: Theme.label }
+        Text { Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: row.modelData.memory; font.pixelSize: 12; color: Theme.label }
+        Text { Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: row.modelData.running; font.pixelSize: 12; color: Theme.textSecondary }
         Item {
             Layout.preferredWidth: 90
             implicitHeight: quit.implicitHeight

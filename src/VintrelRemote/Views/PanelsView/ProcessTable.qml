@@ -35,7 +35,7 @@ Card {
                     width: parent.width - 16
                     spacing: 12
                     Text {
-                        Layout.fillWidth: true
+                        Layout.maximumWidth: line.width * 0.6
                         text: row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -43,11 +43,11 @@ Card {
                         color: Theme.label
                     }
                     Text { text: "PID " + row.pid; font.family: "monospace"; font.pixelSize: 11; color: Theme.textTertiary }
+                    Item { Layout.fillWidth: true }
                     LiveNumber {
                         value: row.figure
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        font.features: { "tnum": 1 }
                         color: Theme.label
                     }
                     TipButton {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import VintrelRemote.Theme
+import VintrelRemote.PanelsView
 
 // The processes panel: the Mac's whole list, asked for again 5 s after each
 // answer while shown, filtered, sorted and cut to 200 rows.

@@ -37,7 +37,7 @@ Rectangle {
                     Layout.preferredWidth: modelData.width
                     horizontalAlignment: modelData.trailing ? Text.AlignRight : Text.AlignLeft
                     text: modelData.title
-                    font.pixelSize: 10.5
+                    font.pixelSize: 11
                     font.weight: Font.DemiBold
                     font.letterSpacing: 0.7
                     color: Theme.textSecondary
