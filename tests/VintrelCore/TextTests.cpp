@@ -42,6 +42,11 @@ TEST(Text, FileNameOrder) {
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return text::compareLikeFileNames(a, b) < 0; });
     EXPECT_EQ(names, (std::vector<std::string>{"eclair", "Éclair", "Mac 1", "mac 2", "Mac 10", "Zeta"}));
     EXPECT_NE(text::compareLikeFileNames("mac", "Mac"), 0) << "case differences still order, so the sort is total";
+    // Without the fallback, names that differ only in case are equal, and a
+    // stable sort keeps them as they came.
+    EXPECT_EQ(text::collateLikeFileNames("mac", "Mac"), 0);
+    EXPECT_LT(text::collateLikeFileNames("worker2", "worker10"), 0);
+    EXPECT_GT(text::collateLikeFileNames("Zeta", "eclair"), 0);
 }
 
 TEST(Text, TrimSets) {

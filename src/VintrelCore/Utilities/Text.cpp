@@ -187,7 +187,7 @@ int compareScalars(std::string_view a, std::string_view b) {
 
 std::string sortKey(std::string_view text) { return lowercased(nfc(text)); }
 
-int compareLikeFileNames(std::string_view a, std::string_view b) {
+int collateLikeFileNames(std::string_view a, std::string_view b) {
     UErrorCode status = U_ZERO_ERROR;
     thread_local std::unique_ptr<icu::Collator> collator = [] {
         UErrorCode s = U_ZERO_ERROR;
@@ -198,12 +198,16 @@ int compareLikeFileNames(std::string_view a, std::string_view b) {
         }
         return c;
     }();
-    if (collator) {
-        const auto result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                                  icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
-        if (U_SUCCESS(status) && result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
-    }
-    return compareScalars(a, b);
+    if (!collator) return 0;
+    const auto result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (!U_SUCCESS(status) || result == UCOL_EQUAL) return 0;
+    return result == UCOL_LESS ? -1 : 1;
+}
+
+int compareLikeFileNames(std::string_view a, std::string_view b) {
+    const int collated = collateLikeFileNames(a, b);
+    return collated != 0 ? collated : compareScalars(a, b);
 }
 
 namespace {

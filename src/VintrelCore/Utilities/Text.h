@@ -53,5 +53,8 @@ std::string sortKey(std::string_view text);
 // by their value ("Mac 2" before "Mac 10"), in the root locale; texts that
 // this finds equal fall back to scalar order so the result is total.
 int compareLikeFileNames(std::string_view a, std::string_view b);
+// The same collation without the fallback: texts it holds equal ("Mac" and
+// "mac") give 0, so a stable sort keeps them in the order they came in.
+int collateLikeFileNames(std::string_view a, std::string_view b);
 
 }  // namespace vintrel::text

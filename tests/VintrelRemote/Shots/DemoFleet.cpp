@@ -410,6 +410,10 @@ QString DemoFleet::macID(RootModel* root, int index) const {
     return QString::fromStdString(base64::encode(console->model->paired().macs()[static_cast<std::size_t>(index)].id()));
 }
 
+QObject* DemoFleet::find(QObject* within, const QString& name) const {
+    return within ? within->findChild<QObject*>(name) : nullptr;
+}
+
 QString DemoFleet::macsFilter(RootModel* root) const {
     const Console* console = consoleOf(root);
     return console ? console->model->macsFilterText() : QString();
@@ -418,6 +422,129 @@ QString DemoFleet::macsFilter(RootModel* root) const {
 QString DemoFleet::detailTab(RootModel* root) const {
     const Console* console = consoleOf(root);
     return console ? QString::fromUtf8(std::string(rawValue(console->model->detailTab())).c_str()) : QString();
+}
+
+}  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+ProcessEntry demoProcess(std::int64_t pid, std::int64_t ppid, std::string executable, std::string user, double cpu,
+                         std::int64_t residentKB, std::string elapsed) {
+    ProcessEntry entry;
+    entry.pid = pid;
+    entry.ppid = ppid;
+    entry.user = std::move(user);
+    entry.executable = std::move(executable);
+    entry.cpuPercent = cpu;
+    entry.residentKB = residentKB;
+    entry.elapsed = std::move(elapsed);
+    return entry;
+}
+
+std::vector<ProcessEntry> demoProcesses() {
+    return {
+        demoProcess(1, 1, "/sbin/launchd", "root", 0.4, 21'504, "3-04:12:09"),
+        demoProcess(412, 1, "/Applications/Xcode.app/Contents/MacOS/Xcode", "dana", 96.3, 2'411'520, "02:13:44"),
+        demoProcess(977, 412, "/Applications/Xcode.app/Contents/Developer/usr/bin/swift-frontend", "dana", 182.4,
+                    1'204'224, "00:42"),
+        demoProcess(238, 1, "/Applications/Safari.app/Contents/MacOS/Safari", "dana", 12.8, 884'736, "1-02:00:01"),
+        demoProcess(5120, 1, "/opt/homebrew/bin/node", "dana", 4.1, 312'320, "18:09"),
+        demoProcess(5121, 5120, "/opt/homebrew/bin/node", "dana", 0.0, 98'304, "18:07"),
+        demoProcess(301, 1, "/usr/libexec/mds_stores", "root", 7.6, 148'480, "3-04:11:40"),
+        demoProcess(642, 1, "/usr/sbin/sshd", "root", 0.0, 6'144, "05:07"),
+        demoProcess(880, 1, "/opt/homebrew/opt/postgresql@16/bin/postgres", "_postgres", 0.7, 54'272, "2-11:03:55"),
+        demoProcess(1204, 238, "/System/Library/Frameworks/WebKit.framework/Versions/A/XPCServices/"
+                               "com.apple.WebKit.WebContent.xpc/Contents/MacOS/com.apple.WebKit.WebContent",
+                    "dana", 22.5, 655'360, "01:10:12"),
+    };
+}
+
+MacVitals panelVitals(Date at) {
+    MacVitals vitals = MacVitals::empty(at);
+    vitals.cpu = CPUUsage{.total = 0.92, .user = 0.7, .system = 0.22,
+                          .perCore = {0.98, 0.95, 0.91, 0.74, 0.66, 0.41, 0.12, 0.02}};
+    vitals.thermal = ThermalLevel::nominal;
+    vitals.topCPU = {{977, "swift-frontend", 182.4}, {412, "Xcode", 96.3}, {1204, "com.apple.WebKit.WebContent", 22.5},
+                     {238, "Safari", 12.8}, {301, "mds_stores", 7.6}, {5120, "node", 4.1}, {880, "postgres", 0.7}};
+    constexpr std::uint64_t page = 16'384, gib = 1ull << 30;
+    MemoryStats stats;
+    stats.physicalBytes = 32 * gib;
+    stats.pageSize = page;
+    stats.wiredPages = 4 * gib / page;
+    stats.compressorPages = 6 * gib / page;
+    stats.purgeablePages = gib / page;
+    stats.externalPages = 5 * gib / page;
+    stats.internalPages = 15 * gib / page;
+    stats.swapUsedBytes = 3 * gib / 2;
+    stats.swapTotalBytes = 4 * gib;
+    stats.pressure = MemoryPressure::warning;
+    vitals.memoryStats = stats;
+    vitals.topMemory = {{412, "Xcode", 2'469'396'480}, {977, "swift-frontend", 1'233'125'376},
+                        {238, "Safari", 905'969'664}, {1204, "com.apple.WebKit.WebContent", 671'088'640},
+                        {5120, "node", 319'815'680}};
+    constexpr std::int64_t gigabyte = 1'000'000'000;
+    VolumeCapacity root{.name = "Macintosh HD", .path = "/", .totalBytes = 500 * gigabyte,
+                        .strictlyFreeBytes = 100 * gigabyte, .availableForImportantUsageBytes = 180 * gigabyte,
+                        .isRoot = true, .isInternal = true, .isRemovable = false};
+    VolumeCapacity media{.name = "Media", .path = "/Volumes/Media", .totalBytes = 2'000 * gigabyte,
+                         .strictlyFreeBytes = 150 * gigabyte, .availableForImportantUsageBytes = std::nullopt,
+                         .isRoot = false, .isInternal = false, .isRemovable = false};
+    VolumeCapacity stick{.name = "Install Stick", .path = "/Volumes/Install Stick", .totalBytes = 64 * gigabyte,
+                         .strictlyFreeBytes = 40 * gigabyte, .availableForImportantUsageBytes = std::nullopt,
+                         .isRoot = false, .isInternal = false, .isRemovable = true};
+    vitals.volumes = {root, media, stick};
+    vitals.disk = root;
+    vitals.volumeIO["/"] = VolumeIORate{"/", "disk3s1s1", 12'582'912, 3'355'443};
+    vitals.volumeIO["/Volumes/Media"] = VolumeIORate{"/Volumes/Media", "disk5s2", 0, 524'288};
+    vitals.diskActivity = {{977, "swift-frontend", 8'388'608, 2'097'152, 0, 0}, {301, "mds_stores", 3'145'728, 0, 0, 0},
+                           {5120, "node", 0, 1'048'576, 0, 0}, {238, "Safari", 0, 0, 4096, 4096}};
+    vitals.diskReadPerSecond = 11'534'336;
+    vitals.diskWritePerSecond = 3'145'728;
+    return vitals;
+}
+
+}  // namespace
+
+void DemoFleet::showPanels(RootModel* root, int index, bool inspected) {
+    Console* console = consoleOf(root);
+    if (!console || index < 0 || index >= static_cast<int>(console->model->paired().macs().size())) return;
+    const Date now = console->clock.now();
+    MacSession& session = console->model->session(console->model->paired().macs()[static_cast<std::size_t>(index)]);
+    Capabilities capabilities = capabilitiesOf(index, now);
+    capabilities.operations.assign(Operation::reads.begin(), Operation::reads.end());
+    capabilities.operations.insert(capabilities.operations.end(), Operation::actions.begin(), Operation::actions.end());
+    capabilities.actionsAllowed = true;
+    DemoSeam::publishCapabilities(session, capabilities);
+    DemoSeam::publishVitals(session, panelVitals(now));
+    DemoSeam::publishPorts(session, {
+        PortInfo(5432, PortProtocol::tcp, "127.0.0.1", "postgres", 880, "_postgres", PortState::listen(), std::nullopt),
+        PortInfo(3000, PortProtocol::tcp, "*", "node", 5120, "dana", PortState::listen(), std::nullopt),
+        PortInfo(22, PortProtocol::tcp, "*", "sshd", 642, "root", PortState::listen(), std::nullopt),
+        PortInfo(5353, PortProtocol::udp, "*", "mDNSResponder", 190, "_mdnsresponder", std::nullopt, std::nullopt),
+        PortInfo(3000, PortProtocol::udp, "*", "node", 5120, "dana", std::nullopt, std::nullopt),
+    });
+    DemoSeam::publishProcesses(session, MacSession::ProcessesLoad::loaded(ProcessSnapshot(demoProcesses()), now.adding(-3)));
+    DemoSeam::publishStatus(session, SessionStatus::online());
+    if (!inspected) return;
+    ProcessOrigin origin;
+    origin.kind = ProcessOrigin::Kind::descendant;
+    origin.viaPID = 412;
+    origin.job = LaunchdJob{.label = "application.com.apple.dt.Xcode.12345.67890", .pid = 412, .lastExitStatus = 0};
+    origin.details = LaunchdJobDetails{.plistPath = "/Users/dana/Library/LaunchAgents/com.example.helper.plist",
+                                       .keepAlive = false, .runAtLoad = true};
+    KillAdvice advice;
+    advice.level = KillAdvice::Level::caution;
+    advice.reasons = {"It has unsaved documents open.", "Other processes it started will end with it."};
+    OpenFilesReport files;
+    files.pid = 977;
+    files.files = {{"cwd", "DIR", "/Users/dana/Projects/Vintrel"},
+                   {"txt", "REG", "/Applications/Xcode.app/Contents/Developer/usr/bin/swift-frontend"},
+                   {"12u", "REG", "/Users/dana/Projects/Vintrel/Vintrel.xcodeproj/project.pbxproj"},
+                   {"31u", "IPv4", "127.0.0.1:52144->127.0.0.1:5432"}};
+    files.note = "Showing the first 4 of 4 open files.";
+    DemoSeam::publishInspection(session, MacSession::ProcessOriginLoad::loaded({origin, advice}, now),
+                                MacSession::OpenFilesLoad::loaded(files, now));
 }
 
 }  // namespace vintrel

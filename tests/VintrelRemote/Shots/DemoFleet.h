@@ -46,6 +46,11 @@ public:
     Q_INVOKABLE QString clipboardText() const;
     Q_INVOKABLE bool clipboardMarkedSecret() const;
     Q_INVOKABLE void setAccountBusy(vintrel::RootModel* root, bool busy);
+    // Every diagnostic panel's data for the Mac at `index`, the same on every
+    // run: busy cores, a tight memory, three volumes with their rates, the
+    // listening ports and a process list; with `inspected`, the inspector's
+    // answers for the first process too.
+    Q_INVOKABLE void showPanels(vintrel::RootModel* root, int index, bool inspected = false);
     // Moves the console's clock on, firing what falls due.
     Q_INVOKABLE void advance(vintrel::RootModel* root, double seconds);
     // Starts the console without a secret store: its key cannot be loaded.
@@ -73,6 +78,8 @@ public:
     Q_INVOKABLE void disconnectMac(vintrel::RootModel* root, int index);
     // The Base64 id of the paired Mac at `index`.
     Q_INVOKABLE QString macID(vintrel::RootModel* root, int index) const;
+    // A shot's way to a view model inside a screen, by its object name.
+    Q_INVOKABLE QObject* find(QObject* within, const QString& name) const;
     Q_INVOKABLE QString macsFilter(vintrel::RootModel* root) const;
     Q_INVOKABLE QString detailTab(vintrel::RootModel* root) const;
 

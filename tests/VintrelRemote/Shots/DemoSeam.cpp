@@ -32,6 +32,16 @@ void DemoSeam::publishProcesses(MacSession& session, MacSession::ProcessesLoad p
     session.publish(&MacSession::processes_, std::move(processes), &MacSession::processesChanged);
 }
 
+void DemoSeam::publishPorts(MacSession& session, MacSession::Ports ports) {
+    session.publish(&MacSession::ports_, std::move(ports), &MacSession::portsChanged);
+}
+
+void DemoSeam::publishInspection(MacSession& session, MacSession::ProcessOriginLoad origin,
+                                 MacSession::OpenFilesLoad openFiles) {
+    session.publish(&MacSession::processOrigin_, std::move(origin), &MacSession::processOriginChanged);
+    session.publish(&MacSession::openFiles_, std::move(openFiles), &MacSession::openFilesChanged);
+}
+
 void DemoSeam::publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name) {
     account.setIdentity(account.email_, std::move(name));
     account.setPhase(std::move(phase));

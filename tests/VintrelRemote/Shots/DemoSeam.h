@@ -24,6 +24,10 @@ public:
     static void publishTopology(MacSession& session, std::optional<CPUTopology> topology);
     static void publishRoute(MacSession& session, std::optional<ConnectionRoute> route, std::optional<double> latency);
     static void publishProcesses(MacSession& session, MacSession::ProcessesLoad processes);
+    static void publishPorts(MacSession& session, MacSession::Ports ports);
+    // The process inspector's two loads, as if the Mac had answered them.
+    static void publishInspection(MacSession& session, MacSession::ProcessOriginLoad origin,
+                                  MacSession::OpenFilesLoad openFiles);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.
     static void publishBusy(AccountController& account, bool busy);

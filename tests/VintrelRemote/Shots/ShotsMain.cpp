@@ -66,6 +66,14 @@ const Screen screens[] = {
     {"mac-management", "MacShot.qml", {1240, 1000}, "management"},
     {"mac-offline", "MacShot.qml", {1240, 800}, "offline"},
     {"mac-reading", "MacShot.qml", {1240, 800}, "reading"},
+    {"panels-cpu", "PanelsShot.qml", {1000, 860}, "CPU"},
+    {"panels-memory", "PanelsShot.qml", {1000, 860}, "Memory"},
+    {"panels-disk", "PanelsShot.qml", {1000, 860}, "Disk"},
+    {"panels-ports", "PanelsShot.qml", {1000, 600}, "Ports"},
+    {"panels-processes", "PanelsShot.qml", {1000, 760}, "Processes"},
+    {"panels-inspector", "PanelsShot.qml", {1000, 760}, "inspector"},
+    {"panels-placeholder", "PanelsShot.qml", {1000, 400}, "GPU"},
+    {"panels-offline", "PanelsShot.qml", {1000, 500}, "offline"},
 };
 
 bool render(QQuickView& view, const Screen& screen, const QString& path) {

@@ -68,6 +68,7 @@ RemoteError missingBody(const Operation& operation) {
 struct AgentFixtures::State {
     std::map<std::string, json> fixtures;
     std::map<std::string, int> calls;
+    std::set<std::int64_t> stubbornPorts;
 
     json& fixture(const std::string& operation) {
         auto found = fixtures.find(operation);
@@ -105,6 +106,8 @@ struct AgentFixtures::State {
         for (auto listener = listeners.begin(); listener != listeners.end(); ++listener) {
             if (coding::required<std::int64_t>(*listener, "port") != number) continue;
             if (coding::required<std::int64_t>(*listener, "pid") != pid) return result(keyedCase("targetChanged"));
+            const bool force = coding::optional<bool>(request, "force").value_or(false);
+            if (!force && stubbornPorts.contains(number)) return result(keyedCase("stillRunning"));
             listeners.erase(listener);
             return result(keyedCase("terminated"));
         }
@@ -167,6 +170,8 @@ void AgentFixtures::set(const std::string& operation, const json& reply) {
     state_->fixtures[operation] = reply;
     state_->calls[operation] = 0;
 }
+
+void AgentFixtures::holdStubbornly(std::int64_t port) { state_->stubbornPorts.insert(port); }
 
 const json& AgentFixtures::fixture(const std::string& operation) const { return state_->fixture(operation); }
 

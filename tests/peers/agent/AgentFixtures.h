@@ -31,6 +31,9 @@ public:
 
     // Replaces the fixture of an operation (its counters restart).
     void set(const std::string& operation, const nlohmann::json& reply);
+    // The process on `port` ignores a gentle free (the agent answers that it
+    // still runs) and goes only when forced.
+    void holdStubbornly(std::int64_t port);
     // The fixture as it stands, before counters are advanced.
     const nlohmann::json& fixture(const std::string& operation) const;
     // How often an operation was answered.

@@ -6,6 +6,7 @@ import VintrelRemote.SettingsView
 import VintrelRemote.AccountView
 import VintrelRemote.MacsView
 import VintrelRemote.MacDetailView
+import VintrelRemote.PanelsView
 
 // The page of the current route. The start-up error wins over every route;
 // pages still to come are titled placeholders bound to the same state. A page
@@ -80,7 +81,18 @@ Item {
     }
     Component {
         id: macPage
-        MacDetailPage { root: area.root }
+        MacDetailPage {
+            root: area.root
+            vesksTab: panelsTab
+        }
+    }
+    // The Mac page's panels tab, from the panels' own module.
+    Component {
+        id: panelsTab
+        PanelsTab {
+            root: area.root
+            macID: area.root.pageMacID
+        }
     }
     Component {
         id: placeholderPage

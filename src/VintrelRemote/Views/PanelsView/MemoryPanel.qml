@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Layouts
+import VintrelRemote.Theme
+import VintrelRemote.PanelsView
+
+// The memory panel: the pressure verdict, where the memory is, and the
+// largest footprints.
+ColumnLayout {
+    id: panel
+    property alias macID: vitals.macID
+    property alias console: vitals.console
+    readonly property var memory: vitals.memory
+
+    spacing: 16
+    VitalsPanelModel { id: vitals }
+
+    PanelHeadline { visible: !!panel.memory.headline; look: panel.memory.headline ?? ({}) }
+    Card {
+        objectName: "breakdownCard"
+        visible: !!panel.memory.headline
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 14
+            CardTitle {
+                Layout.fillWidth: true
+                title: "Where the memory is"
+                icon: "memorychip"
+                note: panel.memory.physicalNote ?? ""
+            }
+            PanelSegmentBar {
+                Layout.fillWidth: true
+                parts: panel.memory.segments ?? []
+                total: panel.memory.total ?? 0
+                rules: vitals
+            }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 3
+                rowSpacing: 10
+                Repeater {
+                    model: panel.memory.legend ?? []
+                    PanelLegendValue {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 10
+                        Layout.preferredWidth: 1
+                        role: modelData.role
+                        label: modelData.label
+                        value: modelData.value
+                    }
+                }
+            }
+        }
+    }
+    ProcessTable {
+        title: "Processes by memory"
+        note: "Footprint, as Activity Monitor shows it"
+        rows: panel.memory.rows
+        host: vitals
+    }
+    QuitConfirmation { host: vitals }
+}

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import VintrelRemote.Theme
+import VintrelRemote.PanelsView
+
+// A Mac's diagnostic panels: the chip row, a hairline, then either the
+// offline notice or the chosen panel under its intro line. The panel is made
+// afresh whenever the chosen kind changes, so it starts from its first state.
+Item {
+    id: tab
+    required property QtObject root
+    required property string macID
+    // The chosen panel kind, the console's: "CPU", "Memory", …
+    property alias vesk: tabModel.vesk
+
+    PanelsTabModel {
+        id: tabModel
+        console: tab.root ? tab.root.console : null
+        macID: tab.macID
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ListView {
+            objectName: "chipRow"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+            orientation: ListView.Horizontal
+            spacing: 6
+            leftMargin: 16
+            rightMargin: 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: tabModel.chips
+            delegate: PanelChip {
+                required property var modelData
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                key: modelData.key
+                symbol: modelData.symbol
+                selected: tabModel.vesk === modelData.key
+                onClicked: tabModel.vesk = modelData.key
+            }
+        }
+        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.divider }
+
+        Loader {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: tabModel.showsPanel ? panelArea : offline
+        }
+    }
+
+    Component {
+        id: offline
+        PanelOfflineNotice {
+            title: tabModel.offlineTitle
+            message: tabModel.offlineMessage
+            button: tabModel.offlineButton
+            icon: tabModel.offlineIcon
+            onPressed: tabModel.tryNow()
+        }
+    }
+
+    Component {
+        id: panelArea
+        Flickable {
+            id: scroller
+            objectName: "panelScroller"
+            clip: true
+            contentHeight: column.implicitHeight + 40
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            ColumnLayout {
+                id: column
+                x: 20
+                y: 20
+                width: scroller.width - 40
+                spacing: 16
+                PanelIntro { name: tabModel.introName; question: tabModel.introQuestion }
+                Loader {
+                    objectName: "panelLoader"
+                    Layout.fillWidth: true
+                    // Keyed by the kind: another kind gives a new panel with its own state.
+                    sourceComponent: ({ "CPU": cpu, "Memory": memory, "Disk": disk, "Ports": ports,
+                                        "Processes": processes })[tabModel.vesk] ?? placeholder
+                }
+            }
+        }
+    }
+
+    Component { id: cpu; CPUPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: memory; MemoryPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: disk; DiskPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: ports; PortsPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: processes; ProcessesPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: placeholder; PanelPlaceholder { name: tabModel.introName } }
+}
