@@ -171,6 +171,8 @@ public:
     // The time every page and card reads: the environment's clock, so that
     // tests and pictures run the screens on a virtual one.
     Clock& clock() const { return *environment_.clock; }
+    // The connection log the sessions and the account write to.
+    ConsoleLog* connectionLog() const { return environment_.log; }
 
     // ---- Files and start-up
 

@@ -9,4 +9,5 @@
 Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
 Q_IMPORT_QML_PLUGIN(VintrelRemote_OverviewViewPlugin)
+Q_IMPORT_QML_PLUGIN(VintrelRemote_LogsViewPlugin)
 Q_IMPORT_QML_PLUGIN(VintrelRemote_RootViewPlugin)

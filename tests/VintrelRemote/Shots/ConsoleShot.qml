@@ -18,6 +18,24 @@ Item {
         }
         if (look === "error") demo.failStart(demoRoot)
         if (look === "sheet") demoRoot.showingAddMac = true
+        if (look === "logs") {
+            const lines = [
+                ["info", "Studio Mac Pro", "Connecting to 192.168.1.20:4820."],
+                ["info", "Studio Mac Pro", "Connected (protocol 3)."],
+                ["info", "Account", "Live updates connected."],
+                ["warning", "Network", "This computer's network changed (Wi-Fi); reconnecting every Mac."],
+                ["info", "Render Node", "Connecting through the relay."],
+                ["error", "Render Node", "Could not connect: the relay refused this console's access; it will try again in 30s, and the Mac stays listed as offline until it answers."],
+                ["info", "Design MacBook", "Disconnected after 2h 3m."],
+                ["warning", "Kitchen iMac", "No answer for 15s; the connection was dropped."],
+            ]
+            for (const line of lines) {
+                demo.addLog(demoRoot, line[0], line[1], line[2])
+                demo.advance(demoRoot, 17)
+            }
+            demoRoot.go("logs")
+        }
+        if (look === "logsEmpty") demoRoot.go("logs")
     }
 
     RootView {

@@ -41,6 +41,10 @@ public:
     // Starts the console without a secret store: its key cannot be loaded.
     Q_INVOKABLE void failStart(vintrel::RootModel* root);
     Q_INVOKABLE void disconnectMac(vintrel::RootModel* root, int index);
+    // An entry in the console's connection log at its clock's time; the
+    // level is "info", "warning" or "error".
+    Q_INVOKABLE void addLog(vintrel::RootModel* root, const QString& level, const QString& source,
+                            const QString& message);
     // The Base64 id of the paired Mac at `index`.
     Q_INVOKABLE QString macID(vintrel::RootModel* root, int index) const;
     Q_INVOKABLE QString macsFilter(vintrel::RootModel* root) const;

@@ -36,6 +36,8 @@ const Screen screens[] = {
     {"console-rail", "ConsoleShot.qml", {1240, 800}, "rail"},
     {"console-error", "ConsoleShot.qml", {1240, 800}, "error"},
     {"console-sheet", "ConsoleShot.qml", {1240, 800}, "sheet"},
+    {"logs", "ConsoleShot.qml", {1240, 800}, "logs"},
+    {"logs-empty", "ConsoleShot.qml", {1240, 800}, "logsEmpty"},
     {"welcome-smallest", "WelcomeShot.qml", {1040, 652}, "idle"},
     {"window-smallest", "WindowShot.qml", {1040, 680}, "plain"},
     {"window-menu", "WindowShot.qml", {1040, 680}, "menu"},

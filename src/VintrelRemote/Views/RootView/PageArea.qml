@@ -2,6 +2,7 @@ import QtQuick
 import VintrelRemote.Theme
 import VintrelRemote.RootView
 import VintrelRemote.OverviewView
+import VintrelRemote.LogsView
 
 // The page of the current route. The start-up error wins over every route;
 // pages still to come are titled placeholders bound to the same state. A page
@@ -22,7 +23,8 @@ Item {
 
     // The page switch: one component per page key of the root model.
     readonly property var pages: ({
-        "overview": overviewPage
+        "overview": overviewPage,
+        "logs": logsPage
     })
 
     Loader {
@@ -43,6 +45,10 @@ Item {
     Component {
         id: overviewPage
         OverviewPage { root: area.root }
+    }
+    Component {
+        id: logsPage
+        LogsPage { root: area.root }
     }
     Component {
         id: placeholderPage
