@@ -124,6 +124,8 @@ void RootModel::noteSignedOut() {
     if (std::exchange(shownSignedOut_, now) != now) emit signedOutChanged();
 }
 
+Preferences* RootModel::preferences() const { return preferences_; }
+
 bool RootModel::signedOut() const {
     if (signedOut_) return *signedOut_;
     return !account_ || account_->phaseKind() == AccountController::Phase::signedOut;

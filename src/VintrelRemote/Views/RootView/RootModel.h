@@ -32,6 +32,9 @@ class RootModel : public QObject {
     Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
     // What the pages read: a page's own model takes the console from here.
     Q_PROPERTY(vintrel::ConsoleModel* console READ console CONSTANT)
+    Q_MOC_INCLUDE("Platform/Preferences/Preferences.h")
+    // The stored preferences, or none in consoles made without them.
+    Q_PROPERTY(vintrel::Preferences* preferences READ preferences CONSTANT)
     Q_PROPERTY(bool signedOut READ signedOut WRITE setSignedOut NOTIFY signedOutChanged)
     Q_PROPERTY(QString page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
@@ -74,6 +77,7 @@ public:
     void setAccount(AccountController* account);
 
     ConsoleModel* console() const { return &console_; }
+    Preferences* preferences() const;
     bool signedOut() const;
     void setSignedOut(bool signedOut);
     QString page() const;
