@@ -36,6 +36,29 @@ Item {
             demoRoot.go("logs")
         }
         if (look === "logsEmpty") demoRoot.go("logs")
+        if (look.startsWith("palette")) {
+            demo.showReadings(demoRoot)
+            demoRoot.openMac(demo.macID(demoRoot, 1))
+            demoRoot.showingPalette = true
+        }
+    }
+    // The palette's field, once the palette is there.
+    function typeInPalette(text) {
+        const field = findField(shot)
+        if (field) field.text = text
+    }
+    function findField(item) {
+        if (item.objectName === "paletteField") return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findField(item.children[i])
+            if (found) return found
+        }
+        return null
+    }
+    Timer {
+        running: shot.look === "paletteFilter" || shot.look === "paletteNothing"
+        interval: 1
+        onTriggered: shot.typeInPalette(shot.look === "paletteFilter" ? "cpu>50" : "kettle")
     }
 
     RootView {

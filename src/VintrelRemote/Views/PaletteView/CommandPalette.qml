@@ -30,6 +30,16 @@ Item {
         }
     }
 
+    SoftShadow {
+        x: panel.x - spill
+        y: panel.y - spill
+        width: panel.width + 2 * spill
+        height: panel.height + 2 * spill
+        color: Qt.rgba(0, 0, 0, 0.35)
+        blur: 40
+        offsetY: 18
+        cornerRadius: 16
+    }
     Rectangle {
         id: panel
         objectName: "palettePanel"
@@ -78,11 +88,13 @@ Item {
                 bottomMargin: 8
                 clip: true
                 model: entries
-                currentIndex: entries.highlighted
-                highlightFollowsCurrentItem: false
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Center)
+                // The highlighted row stays in the middle of what shows.
+                Connections {
+                    target: entries
+                    function onHighlightedChanged() { list.positionViewAtIndex(entries.highlighted, ListView.Center) }
+                }
                 delegate: PaletteRow {
                     width: ListView.view.width
                     onChosen: row => entries.run(row)
