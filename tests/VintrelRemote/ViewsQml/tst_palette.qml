@@ -90,6 +90,21 @@ Item {
             compare(model.route, route, "closing runs nothing")
         }
 
+        function test_liveChangesReachTheList() {
+            const model = demo.make(2, false)
+            demo.showReadings(model)
+            const palette = openPalette(model)
+            const list = findChild(palette, "paletteList")
+            const name = "paletteRow:mac-" + demo.macID(model, 0)
+            const detail = () => {
+                const row = Array.from(list.contentItem.children).find(item => item.objectName === name)
+                return row ? row.detail : ""
+            }
+            tryVerify(() => detail().startsWith("CPU "), 5000)
+            demo.disconnectMac(model, 0)
+            tryVerify(() => detail() === "Offline", 5000, "a Mac that goes offline reads so while the palette is open")
+        }
+
         function test_clickRunsThatRow() {
             const model = demo.make(4, true)
             const palette = openPalette(model)

@@ -127,9 +127,12 @@ void PaletteModel::setHighlighted(int highlighted) {
 void PaletteModel::move(int step) { setHighlighted(paletteStep(highlighted_, count(), step)); }
 
 void PaletteModel::rebuildSoon() {
+    // A thousand Macs report their vitals spread over every second: their
+    // changes are gathered for a moment so the list is rebuilt a few times a
+    // second, not once per Mac.
     if (rebuildQueued_) return;
     rebuildQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(rebuildDelayMilliseconds, this, [this] {
         if (rebuildQueued_) rebuild();
     });
 }

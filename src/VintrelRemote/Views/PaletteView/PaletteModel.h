@@ -27,6 +27,8 @@ class PaletteModel : public QAbstractListModel {
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY textChanged)
 
 public:
+    static constexpr int rebuildDelayMilliseconds = 150;
+
     enum Role { entryIDRole = Qt::UserRole + 1, iconRole, titleRole, detailRole, headingRole, firstHeadingRole, highlightedRole };
 
     explicit PaletteModel(QObject* parent = nullptr);
