@@ -37,6 +37,12 @@ void ConsoleLog::add(Level level, const std::string& source, const std::string& 
     emit entriesChanged();
 }
 
+void ConsoleLog::clear() {
+    if (entries_.empty()) return;
+    entries_.clear();
+    emit entriesChanged();
+}
+
 ConnectionLogSink ConsoleLog::sink() {
     return [log = QPointer<ConsoleLog>(this)](LogLevel level, const std::string& source, const std::string& message) {
         if (log) log->add(level, source, message);

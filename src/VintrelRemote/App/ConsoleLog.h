@@ -55,6 +55,8 @@ public:
     ConnectionLogSink sink();
 
     const std::vector<Entry>& entries() const { return entries_; }
+    // Forgets every entry; what was mirrored to the system log stays there.
+    void clear();
 
     // One line per entry, oldest first, joined by line feeds:
     // "2026-03-01 14:05:09 +0100 [info] Account: Live updates connected."

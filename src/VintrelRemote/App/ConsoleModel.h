@@ -180,6 +180,8 @@ public:
     Preferences* preferences() const { return environment_.preferences; }
     // The reading interval in force, in seconds.
     double refreshInterval() const { return environment_.refreshInterval(); }
+    // The connection log the sessions and the account write to.
+    ConsoleLog* connectionLog() const { return environment_.log; }
 
     // ---- Files and start-up
 

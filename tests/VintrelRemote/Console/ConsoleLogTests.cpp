@@ -45,6 +45,25 @@ TEST(ConsoleLog, ExportsOneLinePerEntryWithANumericOffset) {
     EXPECT_FALSE(fromRawValue<LogLevel>("Warning"));
 }
 
+TEST(ConsoleLog, ClearEmptiesTheLogAndLaterEntriesStillArrive) {
+    VirtualClock clock(logMoment);
+    int mirrored = 0;
+    ConsoleLog log(clock, [&](LogLevel, const std::string&, const std::string&) { ++mirrored; });
+    int changes = 0;
+    QObject::connect(&log, &ConsoleLog::entriesChanged, [&] { ++changes; });
+    log.clear();
+    EXPECT_EQ(changes, 0);
+    log.add(LogLevel::error, "Studio", "Failed.");
+    log.add(LogLevel::info, "Studio", "Connected.");
+    log.clear();
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(log.text(QTimeZone(0)), "");
+    EXPECT_EQ(changes, 3);
+    log.add(LogLevel::info, "Account", "Signed in.");
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(mirrored, 3);
+}
+
 TEST(ConsoleLog, DurationsRoundHalvesAwayFromZero) {
     const std::pair<double, const char*> cases[] = {
         {59.4, "59s"},   {59.5, "1m 0s"},  {3599.4, "59m 59s"}, {3599.5, "1h 0m"}, {7385, "2h 3m"},

@@ -22,7 +22,7 @@ namespace vintrel {
 struct DemoFleet::Console {
     QTemporaryDir folder;
     VirtualClock clock{DemoFleet::start};
-    ConsoleLog log;
+    ConsoleLog log{clock, nullptr};
     std::unique_ptr<ConsoleModel> model;
     std::unique_ptr<AccountController> account;
     std::unique_ptr<RootModel> root;
@@ -402,6 +402,12 @@ void DemoFleet::disconnectMac(RootModel* root, int index) {
     if (!console || index < 0 || index >= static_cast<int>(console->model->paired().macs().size())) return;
     ConsoleModel& model = *console->model;
     model.session(model.paired().macs()[static_cast<std::size_t>(index)]).disconnect(true);
+}
+
+void DemoFleet::addLog(RootModel* root, const QString& level, const QString& source, const QString& message) {
+    Console* console = consoleOf(root);
+    const auto parsed = fromRawValue<LogLevel>(level.toStdString());
+    if (console && parsed) console->log.add(*parsed, source.toStdString(), message.toStdString());
 }
 
 QString DemoFleet::macID(RootModel* root, int index) const {

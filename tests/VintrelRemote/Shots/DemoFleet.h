@@ -76,6 +76,10 @@ public:
     Q_INVOKABLE void chooseHistoryRange(const QString& range);
     Q_INVOKABLE void failStart(vintrel::RootModel* root);
     Q_INVOKABLE void disconnectMac(vintrel::RootModel* root, int index);
+    // An entry in the console's connection log at its clock's time; the
+    // level is "info", "warning" or "error".
+    Q_INVOKABLE void addLog(vintrel::RootModel* root, const QString& level, const QString& source,
+                            const QString& message);
     // The Base64 id of the paired Mac at `index`.
     Q_INVOKABLE QString macID(vintrel::RootModel* root, int index) const;
     // A shot's way to a view model inside a screen, by its object name.

@@ -124,7 +124,6 @@ Item {
 
         function test_sheetsCloseWithEscape_data() {
             return [
-                { tag: "palette", open: m => m.showingPalette = true, sheet: "paletteSheet", closed: m => !m.showingPalette },
                 { tag: "addMac", open: m => m.showingAddMac = true, sheet: "addMacSheet", closed: m => !m.showingAddMac },
                 { tag: "ssh", open: m => m.runMacMenu(demo.macID(m, 0), "ssh", ""), sheet: "sshSheet", closed: m => m.sshMac === "" },
                 { tag: "tunnels", open: m => m.runMacMenu(demo.macID(m, 0), "tunnels", ""), sheet: "tunnelsSheet", closed: m => m.tunnelsMac === "" },

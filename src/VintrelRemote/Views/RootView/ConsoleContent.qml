@@ -4,6 +4,7 @@ import VintrelRemote.Theme
 import VintrelRemote.RootView
 import VintrelRemote.AccountView
 import VintrelRemote.MacsView
+import VintrelRemote.PaletteView
 
 // The console window: the sidebar, the page of the route over the status
 // bar, the command palette floating over everything, and the sheets the
@@ -44,12 +45,13 @@ Item {
         }
     }
 
-    PlaceholderSheet {
-        objectName: "paletteSheet"
-        sheet: "palette"
-        icon: "magnifyingglass"
-        root: content.root
-        shown: content.root.showingPalette
+    // The palette lives only while it is asked for: every showing starts afresh.
+    Loader {
+        objectName: "paletteLoader"
+        anchors.fill: parent
+        z: 2
+        active: content.root.showingPalette
+        sourceComponent: CommandPalette { root: content.root }
     }
     PresentedSheet {
         id: addMacSheet

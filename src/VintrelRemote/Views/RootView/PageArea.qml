@@ -7,6 +7,7 @@ import VintrelRemote.AccountView
 import VintrelRemote.MacsView
 import VintrelRemote.MacDetailView
 import VintrelRemote.PanelsView
+import VintrelRemote.LogsView
 
 // The page of the current route. The start-up error wins over every route;
 // pages still to come are titled placeholders bound to the same state. A page
@@ -31,7 +32,8 @@ Item {
         "settings": settingsPage,
         "account": accountPage,
         "macs": macsPage,
-        "mac": macPage
+        "mac": macPage,
+        "logs": logsPage
     })
 
     Loader {
@@ -93,6 +95,10 @@ Item {
             root: area.root
             macID: area.root.pageMacID
         }
+    }
+    Component {
+        id: logsPage
+        LogsPage { root: area.root }
     }
     Component {
         id: placeholderPage

@@ -10,9 +10,13 @@ RowLayout {
     default property alias trailing: trailingSlot.data
     spacing: 16
 
+    // The texts give way to the trailing controls when both do not fit.
     ColumnLayout {
         spacing: 4
+        Layout.minimumWidth: 0
         Text {
+            Layout.fillWidth: true
+            elide: Text.ElideRight
             text: header.title
             textFormat: Text.PlainText
             font.pixelSize: 26
@@ -21,6 +25,8 @@ RowLayout {
             color: Theme.label
         }
         Text {
+            Layout.fillWidth: true
+            elide: Text.ElideRight
             text: header.subtitle
             textFormat: Text.PlainText
             font.pixelSize: 13

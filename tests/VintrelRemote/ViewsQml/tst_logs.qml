@@ -1,0 +1,73 @@
+import QtQuick
+import QtTest
+import VintrelRemote.Theme
+import VintrelRemote.WelcomeView
+import VintrelRemote.RootView
+
+// The connection log page in the console window: its empty states, entries
+// arriving while it is open, the filter and "Problems only", copy and clear.
+Item {
+    id: stage
+    width: 1240
+    height: 800
+
+    Component {
+        id: rootComponent
+        RootView {
+            anchors.fill: parent
+            welcome: WelcomeModel {}
+        }
+    }
+
+    TestCase {
+        name: "Logs"
+        when: windowShown
+
+        function logsPage(model) {
+            const view = createTemporaryObject(rootComponent, stage, { root: model })
+            verify(view)
+            model.go("logs")
+            let page = null
+            tryVerify(() => (page = findChild(view, "logsPage")) !== null, 5000)
+            return page
+        }
+
+        function test_emptyStatesFilterAndClear() {
+            const model = demo.make(2, false)
+            const page = logsPage(model)
+            page.model.clear()  // whatever the console wrote while starting
+            const empty = findChild(page, "logsEmpty")
+            const copy = findChild(page, "copyButton")
+            const clear = findChild(page, "clearButton")
+            verify(empty.visible)
+            compare(empty.title, "Nothing yet")
+            compare(empty.message, "Connections to your Macs and the account are listed here as they happen.")
+            verify(!copy.enabled && !clear.enabled)
+
+            demo.addLog(model, "info", "Studio Mac Pro", "Connected.")
+            demo.addLog(model, "warning", "Network", "This computer's network is down.")
+            tryCompare(page.model, "count", 2)
+            verify(!empty.visible)
+            verify(copy.enabled && clear.enabled)
+            const list = findChild(page, "logsList")
+            tryCompare(list, "count", 2)
+
+            mouseClick(findChild(page, "problemsOnly"))
+            compare(page.model.count, 1)
+            const filter = findChild(page, "logsFilter")
+            filter.text = " studio "
+            compare(page.model.count, 0)
+            verify(empty.visible)
+            compare(empty.title, "No entries match")
+            compare(empty.message, "Try another filter, or turn off Problems only.")
+            mouseClick(findChild(page, "problemsOnly"))
+            compare(page.model.count, 1)
+            filter.text = ""
+
+            mouseClick(clear)
+            compare(page.model.count, 0)
+            compare(empty.title, "Nothing yet")
+            verify(!clear.enabled)
+        }
+    }
+}
