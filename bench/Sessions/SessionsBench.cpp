@@ -72,10 +72,21 @@ void WatchAgents(benchmark::State& state) {
             session->connect();
             sessions.push_back(std::move(session));
         }
-        // Let every session come online and settle, then measure.
-        bench::turnFor(5);
+        // Let every session come online and settle, then measure. Thousands of
+        // handshakes at once take the agents' one thread many seconds, and a
+        // measure that starts before they end counts them as polling.
+        const auto countOnline = [&sessions] {
+            int online = 0;
+            for (const auto& session : sessions) online += session->status().isOnline();
+            return online;
+        };
+        QElapsedTimer connecting;
+        connecting.start();
         int online = 0;
-        for (const auto& session : sessions) online += session->status().isOnline();
+        while ((online = countOnline()) < count && connecting.elapsed() < 120000) bench::turnFor(1);
+        const double secondsToOnline = static_cast<double>(connecting.elapsed()) / 1000;
+        bench::turnFor(5);
+        online = countOnline();
         // Poll rounds completed while measuring: about one per Mac per second
         // when the agents keep up, so that the figures are for the full pace.
         std::int64_t rounds = 0;
@@ -91,6 +102,7 @@ void WatchAgents(benchmark::State& state) {
         const double resident = residentBytes();
 
         state.counters["macs_online"] = online;
+        state.counters["seconds_to_online"] = secondsToOnline;
         state.counters["rounds_per_mac_second"] = static_cast<double>(rounds) / elapsed / count;
         state.counters["main_thread_busy_percent"] = 100 * cpu / elapsed;
         state.counters["cpu_s_per_mac_hour"] = cpu / elapsed * 3600 / count;

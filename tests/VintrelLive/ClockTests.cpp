@@ -133,5 +133,31 @@ TEST(SystemClock, SleepsOnTheEventLoop) {
     EXPECT_GE(elapsed.elapsed(), 19);
 }
 
+// Pending calls share one queue: order, cancelling (also of the first due,
+// and from inside another call) and calls made while firing must all hold.
+TEST(SystemClock, FiresInDeadlineOrderAndNeverACancelledCall) {
+    Clock& clock = Clock::system();
+    std::vector<int> fired;
+    std::shared_ptr<ScheduledCall> cancelledFromInside;
+    clock.schedule(0.06, [&] { fired.push_back(3); });
+    clock.schedule(0.02, [&] {
+        fired.push_back(1);
+        cancelledFromInside->cancel();
+        clock.schedule(0, [&] { fired.push_back(2); });
+    });
+    cancelledFromInside = clock.schedule(0.04, [&] { fired.push_back(-1); });
+    auto first = clock.schedule(0.001, [&] { fired.push_back(-2); });
+    first->cancel();
+    first->cancel();
+    clock.schedule(0.06, [&] { fired.push_back(4); });
+    auto fired5 = clock.schedule(0.08, [&] { fired.push_back(5); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (fired.size() < 5 && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    fired5->cancel();  // after it ran: nothing happens
+    EXPECT_EQ(fired, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_GE(elapsed.elapsed(), 79);
+}
+
 }  // namespace
 }  // namespace vintrel
