@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "VintrelRemote/Views/PanelsView/BluetoothPanelRules.h"
+#include "VintrelRemote/Views/PanelsView/DNSPanelRules.h"
+#include "VintrelRemote/Views/PanelsView/ImagesPaneRules.h"
+#include "VintrelRemote/Views/PanelsView/ModelsPanelRules.h"
+#include "VintrelRemote/Views/PanelsView/RunContainerSheetRules.h"
+#include "VintrelRemote/Views/PanelsView/SleepPanelRules.h"
+
+namespace vintrel::panels {
+namespace {
+
+// ---- Models
+
+TEST(ModelsPanelRules, UsageNoteJoinsTheKnownTotalsInOrder) {
+    LLMRunner none;
+    none.processes = {{1, "ollama", "server", std::nullopt, std::nullopt, std::nullopt}};
+    EXPECT_EQ(runnerUsageNote(none), "Measuring\u2026");
+
+    LLMRunner cpuOnly;
+    cpuOnly.processes = {{1, "a", "server", std::nullopt, 36.6, std::nullopt}, {2, "b", "worker", std::nullopt, std::nullopt, std::nullopt}};
+    EXPECT_EQ(runnerUsageNote(cpuOnly), "37% CPU");
+
+    LLMRunner all;
+    all.processes = {{1, "a", "server", 1536ull * 1024 * 1024, 10.0, 70.0},
+                     {2, "b", "runner", 512ull * 1024 * 1024, 2.4, 60.0}};
+    // Two processes on one GPU never read past the whole GPU.
+    EXPECT_EQ(runnerUsageNote(all), "2.0 GB memory \u00b7 12% CPU \u00b7 100% GPU");
+}
+
+TEST(ModelsPanelRules, ModelDetails) {
+    struct Case {
+        LoadedModel model;
+        std::string details;
+    };
+    LoadedModel full{"llama3", 4ull << 30, 3ull << 30, 8192, "Q4_K_M", "8B", "llama", std::nullopt, ModelSource::api};
+    LoadedModel sizeOnly{"m", 1ull << 30, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ModelSource::api};
+    LoadedModel bare{"m", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "7B", "mistral", std::nullopt, ModelSource::api};
+    LoadedModel commandLine = bare;
+    commandLine.source = ModelSource::commandLine;
+    LoadedModel commandLineWithContext = commandLine;
+    commandLineWithContext.contextLength = 4096;
+    const std::vector<Case> cases{
+        {full, "4.0 GB \u00b7 75% GPU / 25% CPU \u00b7 Q4_K_M \u00b7 8192 ctx"},
+        {sizeOnly, "1.0 GB"},
+        // Parameter size and family are not details of the row.
+        {bare, ""},
+        {commandLine, "from its command line"},
+        {commandLineWithContext, "4096 ctx"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(modelDetails(c.model), c.details) << c.details;
+    EXPECT_EQ(noRunnerHeadline("Studio"), "No local LLM runner is running on Studio");
+}
+
+// ---- Sleep
+
+SleepBlocker blocker(std::string type, std::vector<Finding> findings = {}) {
+    SleepBlocker b;
+    b.assertion = {"0x1", 77, "caffeinate", std::move(type), "hold", "00:10:00", {}};
+    b.findings = std::move(findings);
+    return b;
+}
+
+TEST(SleepPanelRules, HeadlineToneAndMacName) {
+    struct Case {
+        SleepDiagnosis diagnosis;
+        std::string tone;
+        std::string headline;
+    };
+    SleepDiagnosis system;
+    system.systemSleepBlocked = true;
+    system.displaySleepBlocked = true;
+    system.blockers = {blocker("PreventSystemSleep"), blocker("PreventUserIdleSystemSleep")};
+    SleepDiagnosis display;
+    display.displaySleepBlocked = true;
+    SleepDiagnosis expected;
+    expected.expectedHolds = {blocker("PreventUserIdleDisplaySleep")};
+    expected.userActive = true;
+    SleepDiagnosis active;
+    active.userActive = true;
+    const std::vector<Case> cases{
+        // The lower-case "your Mac" stays as it is.
+        {system, "warning", "Something is keeping your Mac awake"},
+        {display, "neutral", "Something is keeping the display awake"},
+        {expected, "good", "Studio stays awake while the display is on"},
+        {active, "good", "Studio is awake because you are using it"},
+        {SleepDiagnosis{}, "good", "Nothing is blocking sleep right now"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sleepTone(c.diagnosis), c.tone) << c.headline;
+        EXPECT_EQ(sleepHeadline(c.diagnosis, "Studio"), c.headline);
+    }
+    // A name that itself reads "Your Mac" is not replaced again.
+    EXPECT_EQ(sleepHeadline(active, "Your Mac's Mac"), "Your Mac's Mac is awake because you are using it");
+}
+
+TEST(SleepPanelRules, DetailPillsBadgesAndTimers) {
+    SleepDiagnosis diagnosis;
+    EXPECT_EQ(sleepDetail(diagnosis), std::nullopt);
+    diagnosis.macOSReportedBlockers = {"coreaudiod", "Music"};
+    EXPECT_EQ(sleepDetail(diagnosis), "macOS says sleep is prevented by: coreaudiod, Music");
+
+    EXPECT_EQ(blockerPill(blocker("PreventUserIdleSystemSleep").assertion), (BlockerPill{"Blocks sleep", PaletteRole::warning}));
+    EXPECT_EQ(blockerPill(blocker("PreventUserIdleDisplaySleep").assertion),
+              (BlockerPill{"Keeps display on", PaletteRole::accentStrong}));
+    EXPECT_EQ(assertionLine(blocker("PreventSystemSleep").assertion),
+              "PreventSystemSleep \u00b7 \u201chold\u201d \u00b7 held for 00:10:00");
+    EXPECT_EQ(findingBadge(FindingBasis::verified), (FindingBadge{"Verified", PaletteRole::good}));
+    EXPECT_EQ(findingBadge(FindingBasis::inference), (FindingBadge{"Likely", PaletteRole::warning}));
+
+    EXPECT_EQ(minutesSetting(std::nullopt), "Not reported");
+    EXPECT_EQ(minutesSetting(0), "Never");
+    EXPECT_EQ(minutesSetting(10), "10 min");
+}
+
+// ---- Bluetooth
+
+BluetoothDevice device(std::string name, bool connected, std::optional<std::int64_t> battery,
+                       std::optional<std::string> kind = std::nullopt) {
+    BluetoothDevice d;
+    d.name = std::move(name);
+    d.connected = connected;
+    d.batteryMain = battery;
+    d.kind = std::move(kind);
+    return d;
+}
+
+TEST(BluetoothPanelRules, LowBatteryAtTwentyAndBelowOnlyForConnectedDevices) {
+    BluetoothReport report;
+    report.devices = {device("Mouse", true, 15, "Mouse"), device("Keyboard", true, 80), device("Pad", true, 20),
+                      device("Pen", true, 21), device("Buds", true, std::nullopt), device("Old", false, 5)};
+    EXPECT_EQ(lowBatteryHeadline(report), "Low battery: Mouse, Pad");
+    const std::vector<DeviceRow> rows{
+        {"Mouse#on", "Mouse \u00b7 Mouse", "15%", true},
+        {"Keyboard#on", "Keyboard", "80%", false},
+        {"Pad#on", "Pad", "20%", true},
+        {"Pen#on", "Pen", "21%", false},
+        {"Buds#on", "Buds", "No battery reported", false},
+    };
+    EXPECT_EQ(connectedRows(report), rows);
+    EXPECT_EQ(pairedLine(report), "Paired, not connected: Old");
+    EXPECT_EQ(connectedNote(report), "5");
+}
+
+TEST(BluetoothPanelRules, PoweredOffAndUnreported) {
+    BluetoothReport off;
+    off.poweredOn = false;
+    EXPECT_EQ(connectedNote(off), "Bluetooth is off");
+    EXPECT_EQ(lowBatteryHeadline(off), std::nullopt);
+    EXPECT_EQ(pairedLine(off), std::nullopt);
+    EXPECT_TRUE(connectedRows(off).empty());
+    BluetoothReport unknown;
+    unknown.devices = {device("Pen", true, 50)};
+    EXPECT_EQ(connectedNote(unknown), "1");
+}
+
+// ---- DNS
+
+TEST(DNSPanelRules, ProbeLooks) {
+    using Kind = ProbeLook::Kind;
+    auto done = [](ServerProbe::Outcome outcome) { return DNSProbeState::done(ServerProbe{"1.1.1.1", std::move(outcome)}); };
+    struct Case {
+        std::optional<DNSProbeState> state;
+        ProbeLook look;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, {}},
+        {DNSProbeState::running(), {Kind::running, {}, {}, PaletteRole::textSecondary}},
+        {done(ServerProbe::Outcome::answered(14, "NOERROR", 2)),
+         {Kind::line, "checkmark.circle.fill", "NOERROR \u00b7 2 answers \u00b7 14 ms", PaletteRole::good}},
+        {done(ServerProbe::Outcome::answered(std::nullopt, "NOERROR", 1)),
+         {Kind::line, "checkmark.circle.fill", "NOERROR \u00b7 1 answer", PaletteRole::good}},
+        // The status is compared exactly.
+        {done(ServerProbe::Outcome::answered(std::nullopt, "noerror", 0)),
+         {Kind::line, "exclamationmark.triangle.fill", "noerror \u00b7 0 answers", PaletteRole::warning}},
+        {done(ServerProbe::Outcome::answered(3, "NXDOMAIN", 0)),
+         {Kind::line, "exclamationmark.triangle.fill", "NXDOMAIN \u00b7 0 answers \u00b7 3 ms", PaletteRole::warning}},
+        {done(ServerProbe::Outcome::timedOut()), {Kind::line, "xmark.circle.fill", "No answer", PaletteRole::critical}},
+        {done(ServerProbe::Outcome::unavailable("dig is missing.")), {Kind::line, {}, "dig is missing.", PaletteRole::warning}},
+        {DNSProbeState::failed("This Mac is offline."), {Kind::line, {}, "This Mac is offline.", PaletteRole::warning}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(probeLook(c.state), c.look) << c.look.text;
+}
+
+TEST(DNSPanelRules, OverrideRowsAndNote) {
+    DNSOverrides overrides;
+    EXPECT_EQ(overridesNote(overrides), "None");
+    overrides.hostsEntries = {{"127.0.0.1", {"localhost"}, 10, true}, {"10.0.0.5", {"api.test", "www.api.test"}, 12, false}};
+    overrides.resolverFiles = {{"corp", {"10.0.0.53", "10.0.0.54"}, 5353, std::nullopt, {}}, {"lab", {}, std::nullopt, std::nullopt, {}}};
+    EXPECT_EQ(overridesNote(overrides), "In effect");
+    const std::vector<OverrideRow> rows{
+        {"/etc/hosts line 12", "api.test www.api.test \u2192 10.0.0.5"},
+        {"/etc/resolver/corp", "10.0.0.53, 10.0.0.54 port 5353"},
+        {"/etc/resolver/lab", "no nameserver"},
+    };
+    EXPECT_EQ(overrideRows(overrides), rows);
+    EXPECT_EQ(overridesFailure("This Mac is offline."), "Local overrides (/etc/hosts, /etc/resolver): This Mac is offline.");
+}
+
+// ---- Images
+
+ImageInfo image(std::optional<std::string> repository, std::optional<std::string> tag, std::vector<std::string> usedBy = {},
+                std::optional<std::string> since = std::nullopt) {
+    ImageInfo i;
+    i.imageID = "0123456789abcdef0123";
+    i.repository = std::move(repository);
+    i.tag = std::move(tag);
+    i.sizeText = "120MB";
+    i.createdSince = std::move(since);
+    i.usedBy = std::move(usedBy);
+    return i;
+}
+
+TEST(ImagesPaneRules, TitleNoteAndRows) {
+    ImageSnapshot snapshot;
+    EXPECT_EQ(imagesTitle(snapshot), "Docker");
+    EXPECT_EQ(imagesNote(snapshot), "0 images \u00b7 0 in use");
+    snapshot.context = "colima";
+    snapshot.images = {image("nginx", "latest", {"web", "db"}, "3 weeks ago")};
+    EXPECT_EQ(imagesTitle(snapshot), "Docker \u00b7 colima");
+    EXPECT_EQ(imagesNote(snapshot), "1 images \u00b7 1 in use");
+    EXPECT_EQ(imageSubtitle(snapshot.images[0]), "0123456789ab \u00b7 3 weeks ago \u00b7 used by web, db");
+    EXPECT_EQ(imageSubtitle(image("redis", std::nullopt)), "0123456789ab");
+
+    EXPECT_EQ(deleteImageTitle(image(std::nullopt, std::nullopt), "Studio"), "Delete untagged on Studio?");
+    EXPECT_EQ(deleteImageTitle(image("redis", std::nullopt), "Studio"), "Delete redis on Studio?");
+    EXPECT_EQ(deleteImageTitle(image("redis", "7"), "Studio"), "Delete redis:7 on Studio?");
+    EXPECT_EQ(runHelp(true, "Studio"), "Start a container from this image on Studio");
+    EXPECT_EQ(deleteHelp(true, "Studio"), "Delete this image from Studio");
+    EXPECT_EQ(runHelp(false, "Studio"), deleteHelp(false, "Studio"));
+    EXPECT_TRUE(imageButtonsEnabled(true, false));
+    EXPECT_FALSE(imageButtonsEnabled(true, true));
+    EXPECT_FALSE(imageButtonsEnabled(false, false));
+}
+
+// ---- Run-container sheet
+
+TEST(RunContainerSheetRules, PortNumbersAreReadBeforeTheSharedChecks) {
+    static const std::string number = "Enter a number for every port, or remove the row.";
+    static const std::string range = "Ports must be between 1 and 65535.";
+    struct Case {
+        std::string host, container, proto;
+        std::optional<std::string> problem;
+    };
+    const std::vector<Case> cases{
+        {" 8080\t", "80", "tcp", std::nullopt},
+        {"+8080", "80", "udp", std::nullopt},
+        {"", "80", "tcp", number},
+        {"8080", " ", "tcp", number},
+        {"80a", "80", "tcp", number},
+        {"8 0", "80", "tcp", number},
+        {"-", "80", "tcp", number},
+        {"99999999999999999999", "80", "tcp", number},
+        {"-5", "80", "tcp", range},
+        {"0", "80", "tcp", range},
+        {"70000", "80", "tcp", range},
+        {"8080", "80", "sctp", std::string("A port must be tcp or udp.")},
+    };
+    for (const auto& c : cases) {
+        const auto result = runSheetResult("", {{c.host, c.container, c.proto}}, false);
+        EXPECT_EQ(result.problem, c.problem) << c.host << " " << c.container;
+        EXPECT_NE(result.options.has_value(), result.problem.has_value());
+    }
+    EXPECT_EQ(portNumber("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(portNumber("9223372036854775807"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(portNumber("9223372036854775808"), std::nullopt);
+}
+
+TEST(RunContainerSheetRules, OptionsNameAndDuplicates) {
+    const auto fresh = runSheetResult("", {}, true);
+    ASSERT_TRUE(fresh.options);
+    EXPECT_EQ(*fresh.options, (ContainerRunOptions{std::nullopt, {}, true}));
+
+    const auto named = runSheetResult("  web-1 \t", {{"8080", "80", "tcp"}, {"8080", "80", "udp"}}, false);
+    ASSERT_TRUE(named.options);
+    EXPECT_EQ(named.options->name, "web-1");
+    EXPECT_EQ(named.options->ports, (std::vector<RunPort>{{8080, 80, "tcp"}, {8080, 80, "udp"}}));
+
+    EXPECT_EQ(runSheetResult("", {{"8080", "80", "tcp"}, {"8080", "81", "tcp"}}, false).problem,
+              "Port 8080/tcp is listed twice.");
+    EXPECT_TRUE(runSheetResult("-web", {}, false).problem);
+    EXPECT_TRUE(runSheetResult(std::string(63, 'a'), {}, false).options);
+    EXPECT_TRUE(runSheetResult(std::string(64, 'a'), {}, false).problem);
+
+    EXPECT_TRUE(canAddPort(15));
+    EXPECT_FALSE(canAddPort(16));
+    EXPECT_TRUE(canRun(fresh, true, false));
+    EXPECT_FALSE(canRun(fresh, false, false));
+    EXPECT_FALSE(canRun(fresh, true, true));
+    EXPECT_EQ(exposureCaption(false, "Studio"), "Only apps on Studio itself can reach these ports.");
+    EXPECT_EQ(exposureCaption(true, "Studio"), "Other devices on the network can reach these ports.");
+}
+
+}  // namespace
+}  // namespace vintrel::panels
