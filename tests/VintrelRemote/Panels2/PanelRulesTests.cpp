@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VintrelRemote/Views/PanelsView/BluetoothPanelRules.h"
+#include "VintrelRemote/Views/PanelsView/ContainersPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/DNSPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/ImagesPaneRules.h"
 #include "VintrelRemote/Views/PanelsView/ModelsPanelRules.h"
@@ -289,6 +290,133 @@ TEST(RunContainerSheetRules, OptionsNameAndDuplicates) {
     EXPECT_FALSE(canRun(fresh, true, true));
     EXPECT_EQ(exposureCaption(false, "Studio"), "Only apps on Studio itself can reach these ports.");
     EXPECT_EQ(exposureCaption(true, "Studio"), "Other devices on the network can reach these ports.");
+}
+
+}  // namespace
+}  // namespace vintrel::panels
+
+namespace vintrel::panels {
+namespace {
+
+// ---- Containers
+
+ContainerInfo container(std::string name, ContainerState::Kind state, std::string stateText = {}) {
+    ContainerInfo c;
+    c.id = name + "-id";
+    c.name = std::move(name);
+    c.image = "nginx";
+    c.state = state == ContainerState::Kind::other ? ContainerState::other(std::move(stateText)) : ContainerState(state);
+    return c;
+}
+
+TEST(ContainersPanelRules, StatesGiveDotsAndActions) {
+    using Kind = ContainerState::Kind;
+    using A = ContainerAction;
+    struct Case {
+        Kind kind;
+        std::string label;
+        PaletteRole dot;
+        std::vector<A> actions;
+    };
+    const std::vector<Case> cases{
+        {Kind::running, "Running", PaletteRole::good, {A::stop, A::restart, A::pause}},
+        {Kind::restarting, "Restarting", PaletteRole::good, {A::stop, A::restart, A::pause}},
+        {Kind::paused, "Paused", PaletteRole::warning, {A::unpause, A::stop}},
+        {Kind::created, "Created", PaletteRole::textTertiary, {A::start, A::remove}},
+        {Kind::exited, "Stopped", PaletteRole::textTertiary, {A::start, A::remove}},
+        {Kind::dead, "Dead", PaletteRole::textTertiary, {A::start, A::remove}},
+        {Kind::removing, "Removing", PaletteRole::textTertiary, {}},
+        {Kind::other, "migrating", PaletteRole::textTertiary, {}},
+    };
+    for (const auto& c : cases) {
+        const auto info = container("web", c.kind, c.kind == Kind::other ? "migrating" : "");
+        EXPECT_EQ(info.state.label(), c.label);
+        EXPECT_EQ(containerDot(info.state), c.dot) << c.label;
+        EXPECT_EQ(info.availableActions(), c.actions) << c.label;
+        // A container that offers nothing has nothing to manage.
+        EXPECT_EQ(manageEnabled(info, true, false), !c.actions.empty()) << c.label;
+    }
+    const auto running = container("web", Kind::running);
+    EXPECT_FALSE(manageEnabled(running, false, false));
+    EXPECT_FALSE(manageEnabled(running, true, true));
+    EXPECT_EQ(manageHelp(true, "Studio"), "Start, stop or remove this container on Studio");
+}
+
+TEST(ContainersPanelRules, ConfirmationsNameTheVerbAndOnlyRemoveIsDestructive) {
+    const auto web = container("web", ContainerState::Kind::running);
+    const std::string message =
+        "Studio will check that this is still the same container, in a state where this applies, before it acts. "
+        "Remove keeps volumes and images.";
+    EXPECT_EQ(containerConfirmation(ContainerAction::stop, web, "Studio"),
+              (ContainerConfirmation{"shippingbox", "Stop web on Studio?", message, "Stop", false}));
+    EXPECT_EQ(containerConfirmation(ContainerAction::restart, web, "Studio"),
+              (ContainerConfirmation{"shippingbox", "Restart web on Studio?", message, "Restart", false}));
+    EXPECT_EQ(containerConfirmation(ContainerAction::remove, web, "Studio"),
+              (ContainerConfirmation{"trash", "Remove web on Studio?", message, "Remove", true}));
+    EXPECT_EQ(std::string(title(ContainerAction::unpause)), "Resume");
+    for (auto action : {ContainerAction::start, ContainerAction::pause, ContainerAction::unpause}) {
+        EXPECT_FALSE(needsConfirmation(action));
+    }
+}
+
+TEST(ContainersPanelRules, EngineCardAndRows) {
+    ContainerEngineReport engine;
+    engine.status = EngineStatus::notRunning("Docker is not running.");
+    EXPECT_EQ(engineTitle(engine), "Docker");
+    EXPECT_EQ(engineNote(engine), "0 of 0 running");
+
+    engine.kind = ContainerEngineKind::podman;
+    engine.context = "default";
+    engine.status = EngineStatus::running();
+    auto web = container("web", ContainerState::Kind::restarting);
+    web.ports = {{std::nullopt, 8080, std::nullopt, 80, std::nullopt, "tcp"},
+                 {std::nullopt, std::nullopt, std::nullopt, 9000, std::nullopt, "tcp"},
+                 {"127.0.0.1", 8443, std::nullopt, 443, std::nullopt, "tcp"}};
+    web.composeProject = "web";
+    engine.containers = {web, container("db", ContainerState::Kind::exited)};
+    EXPECT_EQ(engineTitle(engine), "Podman \u00b7 default");
+    EXPECT_EQ(engineNote(engine), "1 of 2 running");
+    EXPECT_EQ(containerSubtitle(web), "nginx \u00b7 8080, 8443 \u00b7 web");
+    EXPECT_EQ(containerSubtitle(engine.containers[1]), "nginx");
+
+    EXPECT_EQ(containerStatsText(web), std::nullopt);
+    web.stats = ContainerStats{};
+    web.stats->memoryUsedBytes = 256ull << 20;
+    EXPECT_EQ(containerStatsText(web), "256 MB");
+    web.stats->cpuPercent = 12.46;
+    EXPECT_EQ(containerStatsText(web), "12.5% \u00b7 256 MB");
+}
+
+TEST(ContainersPanelRules, HeadlineAndVirtualMachines) {
+    ContainerSnapshot snapshot;
+    EXPECT_EQ(containersHeadline(snapshot, "Studio"), "No container engine or VM manager on Studio");
+    snapshot.notes = {"Lima could not be read."};
+    EXPECT_EQ(containersHeadline(snapshot, "Studio"), std::nullopt);
+    EXPECT_FALSE(showsVirtualMachines(snapshot));
+
+    VirtualMachine bare;
+    bare.source = VMSource::parallels;
+    bare.name = "Windows";
+    bare.state = "not running";
+    VirtualMachine full;
+    full.source = VMSource::colima;
+    full.name = "default";
+    full.state = "RUNNING";
+    full.isRunning = true;
+    full.cpus = 4;
+    full.memoryBytes = 8ull << 30;
+    snapshot.virtualMachines = {bare, full};
+    snapshot.vmProcesses = {{412, "qemu", "QEMU", std::nullopt, 1ull << 30}, {413, "vz", "Virtualization", 3.4, 2ull << 30}};
+    EXPECT_TRUE(showsVirtualMachines(snapshot));
+    EXPECT_EQ(machinesNote(snapshot), "1 running");
+    const std::vector<MachineRow> rows{
+        {"Windows \u00b7 Parallels Desktop", "Not Running", false},
+        {"default \u00b7 Colima", "Running \u00b7 4 CPU \u00b7 8.0 GB", true},
+        {"QEMU (PID 412)", "1.0 GB", false},
+        {"Virtualization (PID 413)", "3% CPU \u00b7 2.0 GB", false},
+    };
+    EXPECT_EQ(machineRows(snapshot), rows);
+    EXPECT_EQ(capitalisedWords("éTAT  de MARCHE"), "État  De Marche");
 }
 
 }  // namespace
