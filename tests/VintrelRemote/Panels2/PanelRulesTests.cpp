@@ -5,6 +5,7 @@
 #include "VintrelRemote/Views/PanelsView/DNSPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/ImagesPaneRules.h"
 #include "VintrelRemote/Views/PanelsView/ModelsPanelRules.h"
+#include "VintrelRemote/Views/PanelsView/NetworkPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/RunContainerSheetRules.h"
 #include "VintrelRemote/Views/PanelsView/SleepPanelRules.h"
 
@@ -417,6 +418,92 @@ TEST(ContainersPanelRules, HeadlineAndVirtualMachines) {
     };
     EXPECT_EQ(machineRows(snapshot), rows);
     EXPECT_EQ(capitalisedWords("éTAT  de MARCHE"), "État  De Marche");
+}
+
+}  // namespace
+}  // namespace vintrel::panels
+
+namespace vintrel::panels {
+namespace {
+
+// ---- Network
+
+NetInterface interface(std::string name, std::optional<std::string> port) {
+    NetInterface i;
+    i.name = std::move(name);
+    i.hardwarePort = std::move(port);
+    return i;
+}
+
+TEST(NetworkPanelRules, VerdictByPrimaryAndRoute) {
+    NetSnapshot snapshot;
+    snapshot.hasDefaultRoute = true;
+    EXPECT_EQ(networkVerdict(snapshot), (NetworkVerdict{"warning", "No active network connection", {}}));
+    snapshot.primary = interface("en0", "Wi-Fi");
+    EXPECT_EQ(networkVerdict(snapshot), (NetworkVerdict{"good", "Connected through Wi-Fi", {}}));
+    snapshot.hasDefaultRoute = false;
+    EXPECT_EQ(networkVerdict(snapshot).text, "No route to the internet");
+    EXPECT_EQ(networkVerdict(snapshot).details.size(), 1u);
+
+    EXPECT_EQ(interfaceIcon(interface("en0", "WI-FI 2")), "wifi");
+    EXPECT_EQ(interfaceIcon(interface("en1", "Ethernet")), "cable.connector");
+    EXPECT_EQ(interfaceIcon(interface("en1", std::nullopt)), "cable.connector");
+    EXPECT_EQ(firstIPv4(interface("bridge0", std::nullopt)), "No IPv4");
+}
+
+TEST(NetworkPanelRules, PrimaryLines) {
+    NetSnapshot snapshot;
+    snapshot.primary = interface("en0", "Ethernet");
+    EXPECT_EQ(primaryLines(snapshot), (std::vector<InfoLine>{{"IPv4", "None", std::nullopt},
+                                                             {"IPv6", "None", std::nullopt},
+                                                             {"Gateway", "None", std::nullopt},
+                                                             {"DNS servers", "None", std::nullopt}}));
+    snapshot.primary->ipv4Addresses = {"10.0.0.2", "10.0.0.3", "10.0.0.4"};
+    snapshot.primary->ipv6Addresses = {"fe80::1", "fe80::2"};
+    snapshot.gateway = "10.0.0.1";
+    snapshot.dnsServers = {"1.1.1.1"};
+    snapshot.primary->reachability = "Not Reachable";
+    const auto lines = primaryLines(snapshot);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].value, "10.0.0.2, 10.0.0.3, 10.0.0.4");
+    EXPECT_EQ(lines[1].value, "fe80::1");
+    EXPECT_EQ(lines[4], (InfoLine{"Reachability", "Not Reachable", PaletteRole::warning}));
+    snapshot.primary->reachability = "Reachable";
+    EXPECT_EQ(primaryLines(snapshot)[4].dot, PaletteRole::good);
+}
+
+TEST(NetworkPanelRules, TrafficLeavesOutVirtualInterfacesAndNegativeRates) {
+    NetworkThroughput throughput;
+    throughput.interfaces = {{"en0", 1536, -4, false}, {"utun0", 99, 99, true}};
+    EXPECT_EQ(trafficRows(throughput), (std::vector<TrafficRow>{{"en0", "\u2193 1.5 KB/s", "\u2191 0 B/s"}}));
+    throughput.interfaces = {{"utun0", 1, 1, true}};
+    EXPECT_TRUE(trafficRows(throughput).empty());
+}
+
+TEST(NetworkPanelRules, ExtrasLines) {
+    NetExtras extras;
+    EXPECT_EQ(extrasLines(extras), (std::vector<InfoLine>{{"System proxy", "Could not be read", std::nullopt},
+                                                          {"VPN", "None connected", std::nullopt}}));
+    extras.vpns = {{"Work", "Connected", "IPSec", true}, {"Lab", "connected", "IKEv2", true}, {"Home", "Disconnected", "L2TP", true}};
+    extras.tailscale = TailscaleStatus{};
+    extras.tailscale->backendState = "Running";
+    extras.tailscale->selfAddresses = {"100.64.0.1", "fd7a::1"};
+    extras.tailscale->exitNode = "nyc";
+    extras.preferredWiFi = std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    auto lines = extrasLines(extras);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], (InfoLine{"VPN", "Work, Lab", PaletteRole::good}));
+    EXPECT_EQ(lines[2], (InfoLine{"Tailscale", "Running \u00b7 100.64.0.1 \u00b7 exit node nyc", PaletteRole::good}));
+    EXPECT_EQ(lines[3].value, "a, b, c, d, e, f, g, h\u2026");
+
+    extras.tailscale = TailscaleStatus{};
+    extras.tailscale->backendState = "running";
+    extras.preferredWiFi->pop_back();
+    lines = extrasLines(extras);
+    EXPECT_EQ(lines[2], (InfoLine{"Tailscale", "running", PaletteRole::warning}));
+    EXPECT_EQ(lines[3].value, "a, b, c, d, e, f, g, h");
+    extras.preferredWiFi->clear();
+    EXPECT_EQ(extrasLines(extras).size(), 3u);
 }
 
 }  // namespace
