@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "VintrelRemote/Views/PanelsView/BluetoothPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/ContainersPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/DNSPanelRules.h"
+#include "VintrelRemote/Views/PanelsView/GPUPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/ImagesPaneRules.h"
 #include "VintrelRemote/Views/PanelsView/ModelsPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/NetworkPanelRules.h"
@@ -504,6 +508,143 @@ TEST(NetworkPanelRules, ExtrasLines) {
     EXPECT_EQ(lines[3].value, "a, b, c, d, e, f, g, h");
     extras.preferredWiFi->clear();
     EXPECT_EQ(extrasLines(extras).size(), 3u);
+}
+
+}  // namespace
+}  // namespace vintrel::panels
+
+namespace vintrel::panels {
+namespace {
+
+// ---- GPU
+
+GPUInfo gpu(std::string name, std::optional<double> utilization = std::nullopt) {
+    GPUInfo g;
+    g.name = std::move(name);
+    g.registryClass = "AGXAccelerator";
+    g.deviceUtilization = utilization;
+    return g;
+}
+
+TEST(GPUPanelRules, WattsPercentAndTone) {
+    struct Case {
+        double watts;
+        std::string text;
+    };
+    for (const auto& c : std::vector<Case>{{0.0999, "100 mW"}, {0.1, "0.10 W"}, {0, "0 mW"}, {2.5, "2.50 W"}, {0.0456, "46 mW"}, {1.234, "1.23 W"}}) {
+        EXPECT_EQ(gpuWattsText(c.watts), c.text) << c.watts;
+    }
+    EXPECT_EQ(wholePercent(104.6), "105%");
+    EXPECT_EQ(wholePercent(-0.5), "-1%");
+    EXPECT_EQ(wholePercent(std::nan("")), "\u2013");
+    EXPECT_EQ(wholePercent(1e300), "\u2013");
+
+    GPUSnapshot snapshot;
+    EXPECT_EQ(gpuTone(snapshot, shownGPU(snapshot, std::nullopt)), "neutral");
+    EXPECT_EQ(gpuDetail(snapshot, std::nullopt), std::nullopt);
+    for (const auto& [utilization, tone] : std::vector<std::pair<std::optional<double>, std::string>>{
+             {89.9, "good"}, {90.0, "warning"}, {std::nullopt, "neutral"}}) {
+        snapshot.gpus = {gpu("M2", utilization)};
+        EXPECT_EQ(gpuTone(snapshot, 0), tone);
+    }
+    snapshot.gpus[0].coreCount = 10;
+    snapshot.gpus[0].unifiedMemory = true;
+    EXPECT_EQ(gpuDetail(snapshot, 0), "M2 \u00b7 10 GPU cores \u00b7 unified memory");
+}
+
+TEST(GPUPanelRules, ShownGPUAndFacts) {
+    GPUSnapshot snapshot;
+    snapshot.gpus = {gpu("Intel UHD"), gpu("Radeon Pro")};
+    snapshot.device = GPUDeviceFacts{};
+    snapshot.device->name = "Something else";
+    EXPECT_EQ(shownGPU(snapshot, std::nullopt), 0u);
+    EXPECT_EQ(shownGPU(snapshot, snapshot.gpus[1].id()), 1u);
+    // A pick missing from this snapshot falls back to the first GPU.
+    EXPECT_EQ(shownGPU(snapshot, std::string("AGXAccelerator:Gone")), 0u);
+    EXPECT_EQ(shownFacts(snapshot, 1), std::nullopt);
+    snapshot.device->name = "Radeon Pro";
+    EXPECT_EQ(shownFacts(snapshot, 0), std::nullopt);
+    EXPECT_TRUE(shownFacts(snapshot, 1));
+    // With one GPU the facts apply whatever their name.
+    snapshot.gpus = {gpu("Apple M2")};
+    EXPECT_TRUE(shownFacts(snapshot, 0));
+    snapshot.gpus.clear();
+    EXPECT_EQ(shownGPU(snapshot, std::nullopt), std::nullopt);
+    EXPECT_EQ(shownFacts(snapshot, std::nullopt), std::nullopt);
+}
+
+TEST(GPUPanelRules, Rings) {
+    auto g = gpu("Radeon");
+    EXPECT_EQ(memoryRing(g, std::nullopt).value, "\u2014");
+    EXPECT_EQ(memoryRing(g, std::nullopt).caption, "Not reported");
+    g.vramTotalBytes = 8ull << 30;
+    EXPECT_EQ(memoryRing(g, std::nullopt).value, "\u2014");
+    EXPECT_EQ(memoryRing(g, std::nullopt).caption, "of 8.0 GB");
+    g.vramUsedBytes = 2ull << 30;
+    EXPECT_EQ(memoryRing(g, std::nullopt).value, "2.0 GB");
+    EXPECT_EQ(memoryRing(g, std::nullopt).caption, "of 8.0 GB");
+    GPUDeviceFacts facts;
+    facts.recommendedMaxWorkingSetBytes = 6ull << 30;
+    EXPECT_EQ(memoryRing(g, facts).caption, "of 6.0 GB usable");
+
+    EXPECT_EQ(busyRing(gpu("M2")), (GPURingLook{"GPU", std::nullopt, std::nullopt, "\u2013", "Not reported"}));
+    EXPECT_EQ(busyRing(gpu("M2", 0)), (GPURingLook{"GPU", 0.0, std::nullopt, "0%", "busy"}));
+    EXPECT_EQ(busyRing(gpu("M2", 104.6)), (GPURingLook{"GPU", 1.0, std::nullopt, "105%", "busy"}));
+
+    GPUSnapshot snapshot;
+    EXPECT_EQ(neuralEngineRing(snapshot, {}).caption, "Measuring\u2026");
+    snapshot.power = PowerReading{std::nullopt, std::nullopt, 0.5, 1};
+    EXPECT_EQ(neuralEngineRing(snapshot, {0.5}), (GPURingLook{"Neural Engine", 1.0, PaletteRole::teal, "0.50 W", "working"}));
+    EXPECT_EQ(neuralEngineRing(snapshot, {2.0, 0.5}).fraction, 0.25);
+    snapshot.power->neuralEngineWatts = 0;
+    EXPECT_EQ(neuralEngineRing(snapshot, {0}), (GPURingLook{"Neural Engine", 0.0, PaletteRole::teal, "0 mW", "idle"}));
+    EXPECT_EQ(neuralEngineRing(snapshot, {}).fraction, 0.0);
+}
+
+TEST(GPUPanelRules, HistoryDetailsPowerAndProcesses) {
+    EXPECT_EQ(historyLook(1, 1, true), (HistoryLook{false, true, false}));
+    EXPECT_EQ(historyLook(2, 1, true), (HistoryLook{true, false, false}));
+    EXPECT_EQ(historyLook(1, 3, false), (HistoryLook{false, false, false}));
+    EXPECT_EQ(historyLook(2, 2, true), (HistoryLook{true, false, true}));
+
+    auto g = gpu("Radeon");
+    g.vramUsedBytes = 1ull << 30;
+    g.rendererUtilization = 12.5;
+    EXPECT_EQ(gpuDetailRows(g, std::nullopt), (std::vector<DetailRow>{{"Model", "Radeon"},
+                                                                      {"Memory", "Dedicated video memory"},
+                                                                      {"Renderer", "13%"},
+                                                                      {"VRAM", "1.0 GB"}}));
+    GPUDeviceFacts facts;
+    facts.supportsMetal3 = true;
+    facts.isLowPower = true;
+    auto rows = gpuDetailRows(gpu("M2"), facts);
+    EXPECT_EQ(rows[2], (DetailRow{"Metal", "Metal 3"}));
+    EXPECT_EQ(rows[3], (DetailRow{"Power profile", "Low power (integrated)"}));
+    facts.gpuFamily = "Apple 8";
+    EXPECT_EQ(gpuDetailRows(gpu("M2"), facts)[2], (DetailRow{"Metal family", "Apple 8 \u00b7 Metal 3"}));
+
+    EXPECT_EQ(powerScale({0.2, 0.1, 0.05, 1}), 0.5);
+    EXPECT_EQ(powerScale({std::nullopt, std::nullopt, std::nullopt, 1}), 0.5);
+    GPUSnapshot snapshot;
+    snapshot.powerNote = "Power needs administrator rights.";
+    EXPECT_EQ(powerWaiting(snapshot), "Power needs administrator rights.");
+    snapshot.hasNeuralEngine = true;
+    snapshot.power = PowerReading{3.0, 1.5, std::nullopt, 1};
+    EXPECT_EQ(powerBars(snapshot), (std::vector<PowerBarLook>{{"CPU", 1.0, "3.00 W", PaletteRole::accent},
+                                                              {"GPU", 0.5, "1.50 W", PaletteRole::violet},
+                                                              {"Neural Engine", std::nullopt, "Not reported", PaletteRole::teal}}));
+    snapshot.hasNeuralEngine = false;
+    // The Neural Engine's reading still sets the scale when its bar is hidden.
+    snapshot.power = PowerReading{1.0, 1.0, 4.0, 1};
+    EXPECT_EQ(powerBars(snapshot).size(), 2u);
+    EXPECT_EQ(powerBars(snapshot)[0].fill, 0.25);
+
+    std::vector<GPUProcessUsage> processes;
+    for (int pid = 1; pid <= 20; ++pid) processes.push_back({pid, "p" + std::to_string(pid), pid == 1 ? std::optional(12.34) : std::nullopt, 1});
+    const auto processRows = gpuProcessRows(processes);
+    ASSERT_EQ(processRows.size(), 15u);
+    EXPECT_EQ(processRows[0], (GPUProcessRow{1, "p1", 0.1234, "12.3%"}));
+    EXPECT_EQ(processRows[1], (GPUProcessRow{2, "p2", std::nullopt, "\u2014"}));
 }
 
 }  // namespace
