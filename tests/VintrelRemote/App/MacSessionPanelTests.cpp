@@ -149,6 +149,25 @@ TEST(MacSessionPanels, AGPULoadFeedsTheTrailsOnlyOnSuccess) {
     EXPECT_EQ(session.gpuHistory().begin()->second.size(), before.begin()->second.size() + 1);
 }
 
+TEST(MacSessionPanels, ClearingTheGPUHistoryEmptiesBothTrailsAndTheyRefill) {
+    PanelHarness harness;
+    harness.refresh = 300;
+    MacSession& session = harness.online();
+    ASSERT_TRUE(harness.runUntil([&] { return !session.gpuHistory().empty() && !session.neuralEngineHistory().empty(); }));
+    int busyChanges = 0;
+    int engineChanges = 0;
+    QObject::connect(&session, &MacSession::gpuHistoryChanged, [&] { ++busyChanges; });
+    QObject::connect(&session, &MacSession::neuralEngineHistoryChanged, [&] { ++engineChanges; });
+    session.clearGPUHistory();
+    EXPECT_TRUE(session.gpuHistory().empty());
+    EXPECT_TRUE(session.neuralEngineHistory().empty());
+    EXPECT_EQ(busyChanges, 1);
+    EXPECT_EQ(engineChanges, 1);
+    harness.finish(session.loadGPU());
+    EXPECT_EQ(session.gpuHistory().begin()->second.size(), 1u);
+    EXPECT_EQ(session.neuralEngineHistory().size(), 1u);
+}
+
 // A failure known at once (here: the Mac no longer offers the operation) is
 // the newest outcome: a load still under way does not replace it when its
 // answer comes.
