@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../App/SessionHarness.h"
+#include "RemoteProtocol/Messages/DNSProbeRequest.h"
+#include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelRemote/Views/PanelsView/PanelLoads.h"
+
+namespace vintrel::panels {
+namespace {
+
+using testing::start;
+
+struct LoadsHarness : SessionHarness {
+    LoadsHarness() { refresh = 300; }  // keep the session's own poll out of the way
+    MacSession& online() {
+        MacSession& session = make();
+        session.connect();
+        EXPECT_TRUE(runUntil([&] { return session.status().isOnline(); }));
+        return session;
+    }
+    void finish(QCoro::Task<> task) {
+        auto outcome = start(std::move(task));
+        EXPECT_TRUE(runUntil([&] { return outcome->done; }));
+    }
+    // Those of `wanted` in the order the agent received them; the session's
+    // own poll asks for others meanwhile.
+    std::vector<std::string> operations(const std::vector<std::string>& wanted) const {
+        std::vector<std::string> names;
+        for (const auto& request : agent.requests()) {
+            if (std::find(wanted.begin(), wanted.end(), request.operation) != wanted.end()) {
+                names.push_back(request.operation);
+            }
+        }
+        return names;
+    }
+};
+
+TEST(PanelLoads, ModelsPollEveryThreeSecondsAfterEachReplyWhileShown) {
+    LoadsHarness harness;
+    MacSession& session = harness.online();
+    CancelToken token;
+    auto loop = start(pollModels(&session, harness.clock, token));
+    ASSERT_TRUE(harness.runUntil([&] { return harness.requests("models.snapshot").size() == 1; }));
+    harness.runFor(10);
+    const auto requests = harness.requests("models.snapshot");
+    ASSERT_EQ(requests.size(), 4u);  // at 0, 3, 6 and 9 seconds
+    for (std::size_t index = 1; index < requests.size(); ++index) {
+        EXPECT_NEAR(requests[index].time.since(requests[index - 1].time), 3, 0.5);
+    }
+    token.cancel();
+    ASSERT_TRUE(harness.runUntil([&] { return loop->done; }));
+    harness.runFor(10);
+    EXPECT_EQ(harness.requests("models.snapshot").size(), 4u);
+}
+
+TEST(PanelLoads, ContainersPollEveryFiveSecondsAndNotWhileTheImagesPaneShows) {
+    LoadsHarness harness;
+    MacSession& session = harness.online();
+    CancelToken token;
+    bool images = false;
+    auto loop = start(pollContainers(&session, harness.clock, token, [&] { return images; }));
+    ASSERT_TRUE(harness.runUntil([&] { return harness.requests("containers.snapshot").size() == 1; }));
+    harness.runFor(11);
+    EXPECT_EQ(harness.requests("containers.snapshot").size(), 3u);  // at 0, 5 and 10 seconds
+    images = true;
+    harness.runFor(20);
+    EXPECT_EQ(harness.requests("containers.snapshot").size(), 3u);
+    // Back on the containers pane, loads resume within one turn of the loop.
+    images = false;
+    harness.runFor(5);
+    EXPECT_EQ(harness.requests("containers.snapshot").size(), 4u);
+    token.cancel();
+    ASSERT_TRUE(harness.runUntil([&] { return loop->done; }));
+}
+
+TEST(PanelLoads, NetworkOpensSnapshotThenExtrasAndRefreshReloadsOnlyTheSnapshot) {
+    LoadsHarness harness;
+    MacSession& session = harness.online();
+    const std::vector<std::string> both{"network.snapshot", "network.extras"};
+    harness.finish(openNetwork(&session));
+    EXPECT_EQ(harness.operations(both), both);
+    EXPECT_EQ(session.networkExtras().kind(), MacSession::NetworkExtrasLoad::Kind::loaded);
+    harness.finish(session.loadNetwork());
+    EXPECT_EQ(harness.requests("network.snapshot").size(), 2u);
+    EXPECT_EQ(harness.requests("network.extras").size(), 1u);
+}
+
+TEST(PanelLoads, DNSOpensConfigurationThenOverridesWhichHaveTheirOwnRetry) {
+    LoadsHarness harness;
+    MacSession& session = harness.online();
+    harness.agent.config().behaviours["dns.overrides"].fault = testing::ReplyFault::errorReply;
+    const std::vector<std::string> both{"dns.configuration", "dns.overrides"};
+    harness.finish(openDNS(&session));
+    EXPECT_EQ(harness.operations(both), both);
+    EXPECT_EQ(session.dnsOverrides().kind(), MacSession::DNSOverridesLoad::Kind::failed);
+    // Refresh reloads the configuration and leaves the failed overrides alone.
+    harness.finish(session.loadDNS());
+    EXPECT_EQ(harness.requests("dns.configuration").size(), 2u);
+    EXPECT_EQ(harness.requests("dns.overrides").size(), 1u);
+    harness.agent.config().behaviours.erase("dns.overrides");
+    harness.finish(session.loadDNSOverrides());
+    EXPECT_EQ(session.dnsOverrides().kind(), MacSession::DNSOverridesLoad::Kind::loaded);
+}
+
+TEST(PanelLoads, TestAllSendsTheNameExactlyAsTypedToEveryServer) {
+    LoadsHarness harness;
+    MacSession& session = harness.online();
+    const std::vector<std::string> servers{"1.1.1.1", "9.9.9.9"};
+    for (const std::string name : {" Example.COM. ", ""}) {
+        const auto before = harness.requests("dns.probe").size();
+        testAllServers(&session, servers, name);
+        for (const auto& server : servers) EXPECT_EQ(session.dnsProbes().at(server).kind, DNSProbeState::Kind::running);
+        ASSERT_TRUE(harness.runUntil([&] {
+            return session.dnsProbes().at("1.1.1.1").kind != DNSProbeState::Kind::running &&
+                   session.dnsProbes().at("9.9.9.9").kind != DNSProbeState::Kind::running;
+        }));
+        const auto requests = harness.requests("dns.probe");
+        ASSERT_EQ(requests.size(), before + 2);
+        std::vector<std::string> asked;
+        for (std::size_t index = before; index < requests.size(); ++index) {
+            const auto& body = *requests[index].body;
+            const auto request = decodeJson<DNSProbeRequest>(std::string(body.begin(), body.end()));
+            EXPECT_EQ(request.name, name);
+            asked.push_back(request.server);
+        }
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, servers);
+    }
+}
+
+TEST(PanelLoads, OpeningTheGPUPanelEmptiesBothHistoriesEachTime) {
+    LoadsHarness harness;
+    harness.refresh = 1;  // the poll fills the trails before the panel opens
+    MacSession& session = harness.online();
+    ASSERT_TRUE(harness.runUntil([&] {
+        return !session.gpuHistory().empty() && session.gpuHistory().begin()->second.size() >= 2 &&
+               session.neuralEngineHistory().size() >= 2;
+    }));
+    for (int opening = 0; opening < 2; ++opening) {
+        auto opened = start(openGPU(&session));
+        EXPECT_TRUE(session.gpuHistory().empty());
+        EXPECT_TRUE(session.neuralEngineHistory().empty());
+        ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
+        EXPECT_FALSE(session.gpuHistory().empty());
+        harness.runFor(3);
+    }
+}
+
+}  // namespace
+}  // namespace vintrel::panels
