@@ -11,18 +11,7 @@ namespace {
 
 using testing::start;
 
-struct PanelHarness : SessionHarness {
-    MacSession& online() {
-        MacSession& session = make();
-        session.connect();
-        EXPECT_TRUE(runUntil([&] { return session.status().isOnline(); }));
-        return session;
-    }
-    void finish(QCoro::Task<> task) {
-        auto outcome = start(std::move(task));
-        EXPECT_TRUE(runUntil([&] { return outcome->done; }));
-    }
-};
+using PanelHarness = SessionHarness;
 
 TEST(MacSessionPanels, OfflineAndUnsupportedLoadsSendNothing) {
     PanelHarness harness;

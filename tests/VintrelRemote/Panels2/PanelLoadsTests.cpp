@@ -14,16 +14,6 @@ using testing::start;
 
 struct LoadsHarness : SessionHarness {
     LoadsHarness() { refresh = 300; }  // keep the session's own poll out of the way
-    MacSession& online() {
-        MacSession& session = make();
-        session.connect();
-        EXPECT_TRUE(runUntil([&] { return session.status().isOnline(); }));
-        return session;
-    }
-    void finish(QCoro::Task<> task) {
-        auto outcome = start(std::move(task));
-        EXPECT_TRUE(runUntil([&] { return outcome->done; }));
-    }
     // Those of `wanted` in the order the agent received them; the session's
     // own poll asks for others meanwhile.
     std::vector<std::string> operations(const std::vector<std::string>& wanted) const {
