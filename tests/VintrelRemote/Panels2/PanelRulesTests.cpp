@@ -203,6 +203,32 @@ TEST(DNSPanelRules, OverrideRowsAndNote) {
     EXPECT_EQ(overridesFailure("This Mac is offline."), "Local overrides (/etc/hosts, /etc/resolver): This Mac is offline.");
 }
 
+TEST(DNSPanelRules, ServersAndDomains) {
+    auto resolver = [](std::vector<std::string> servers, std::optional<std::string> domain, std::vector<std::string> search,
+                       std::optional<std::string> options = std::nullopt) {
+        DNSResolver r;
+        r.id = domain.value_or("default");
+        r.nameservers = std::move(servers);
+        r.domain = std::move(domain);
+        r.searchDomains = std::move(search);
+        r.options = std::move(options);
+        return r;
+    };
+    DNSConfiguration config;
+    EXPECT_FALSE(testAllEnabled(config, true));
+    EXPECT_TRUE(domainRows(config).empty());
+    config.resolvers = {resolver({"10.0.0.1"}, std::nullopt, {"corp.test", "lab.test"})};
+    EXPECT_TRUE(testAllEnabled(config, true));
+    EXPECT_FALSE(testAllEnabled(config, false));
+    EXPECT_EQ(domainRows(config), (std::vector<OverrideRow>{{"Search domains", "corp.test, lab.test"}}));
+    config.resolvers.push_back(resolver({}, "local", {}, "mdns"));
+    config.resolvers.push_back(resolver({"10.1.0.53", "10.1.0.54"}, "vpn.test", {"lab.test"}));
+    config.resolvers.push_back(resolver({}, "empty.test", {}));
+    EXPECT_EQ(domainRows(config), (std::vector<OverrideRow>{{"Search domains", "corp.test, lab.test"},
+                                                            {"vpn.test", "10.1.0.53, 10.1.0.54"},
+                                                            {"empty.test", ""}}));
+}
+
 // ---- Images
 
 ImageInfo image(std::optional<std::string> repository, std::optional<std::string> tag, std::vector<std::string> usedBy = {},

@@ -52,6 +52,8 @@ std::string overridesFailure(std::string_view error) {
     return "Local overrides (/etc/hosts, /etc/resolver): " + std::string(error);
 }
 
+bool testAllEnabled(const DNSConfiguration& config, bool online) { return online && !config.activeServers().empty(); }
+
 std::vector<OverrideRow> domainRows(const DNSConfiguration& config) {
     std::vector<OverrideRow> rows;
     if (const auto domains = config.searchDomains(); !domains.empty()) rows.push_back({"Search domains", joinedWith(domains, ", ")});

@@ -37,6 +37,9 @@ std::string overridesNote(const DNSOverrides& overrides);
 inline constexpr std::string_view noOverrides = "No /etc/hosts entries beyond macOS's own, and no /etc/resolver files.";
 std::string overridesFailure(std::string_view error);
 
+// "Test all" needs a server to ask and a Mac that answers; "Test" only the latter.
+bool testAllEnabled(const DNSConfiguration& config, bool online);
+
 // The domain rows: search domains first, then one per domain resolver.
 std::vector<OverrideRow> domainRows(const DNSConfiguration& config);
 
