@@ -5,7 +5,10 @@
 #include "../App/SessionHarness.h"
 #include "RemoteProtocol/Messages/DNSProbeRequest.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelRemote/App/SessionTexts.h"
 #include "VintrelRemote/Views/PanelsView/PanelLoads.h"
+#include "VintrelRemote/Views/PanelsView/RunContainerSheetRules.h"
+#include "agent/AgentFixtures.h"
 
 namespace vintrel::panels {
 namespace {
@@ -136,6 +139,60 @@ TEST(PanelLoads, OpeningTheGPUPanelEmptiesBothHistoriesEachTime) {
         EXPECT_FALSE(session.gpuHistory().empty());
         harness.runFor(3);
     }
+}
+
+}  // namespace
+}  // namespace vintrel::panels
+
+namespace vintrel::panels {
+namespace {
+
+ImageInfo nginxImage() {
+    ImageInfo image;
+    image.imageID = "sha256:0123456789ab";
+    image.repository = "nginx";
+    image.tag = "1.27";
+    return image;
+}
+
+TEST(PanelLoads, ARunFromTheSheetGivesABannerAndReloadsImagesThenContainers) {
+    LoadsHarness harness;
+    MacSession& session = harness.online();
+    const auto form = runSheetResult(" web ", {{"8080", "80", "tcp"}}, false);
+    ASSERT_TRUE(form.options);
+    session.runContainer(nginxImage(), *form.options);
+    ASSERT_TRUE(harness.runUntil([&] { return !session.busyImageID() && session.containers().value(); }));
+    EXPECT_EQ(session.actionMessage()->text, "Started a container from nginx:1.27.");
+    EXPECT_FALSE(session.actionMessage()->isError);
+    const std::vector<std::string> order{"containers.run", "containers.images", "containers.snapshot"};
+    EXPECT_EQ(harness.operations(order), order);
+    const auto& body = *harness.requests("containers.run").front().body;
+    EXPECT_NE(std::string(body.begin(), body.end()).find("\"web\""), std::string::npos) << "the trimmed name is sent";
+}
+
+TEST(PanelLoads, ARefusedRunShowsTheMacsReasonAndOnlyAMissingOperationAsksForAnUpdate) {
+    LoadsHarness harness;
+    auto& refusal = harness.agent.config().behaviours["containers.run"];
+    refusal.fault = testing::ReplyFault::errorReply;
+    refusal.error = RemoteError{RemoteError::Code::notPermitted, "Port 8080 is in use on this Mac."};
+    MacSession& session = harness.online();
+    session.runContainer(nginxImage(), ContainerRunOptions{});
+    ASSERT_TRUE(harness.runUntil([&] { return harness.actions.size() == 1; }));
+    EXPECT_TRUE(session.actionMessage()->isError);
+    EXPECT_NE(session.actionMessage()->text.find("Port 8080 is in use on this Mac."), std::string::npos);
+    EXPECT_EQ(session.actionMessage()->text.find(SessionTexts::updateToDo), std::string::npos);
+    EXPECT_EQ(harness.actions[0].event, "Run container from nginx:1.27");
+
+    LoadsHarness old;
+    std::vector<Operation> operations;
+    for (const Operation& operation : testing::AgentFixtures::knownOperations()) {
+        if (operation != Operation::containerRun) operations.push_back(operation);
+    }
+    old.agent.config().operations = operations;
+    MacSession& oldSession = old.online();
+    oldSession.runContainer(nginxImage(), ContainerRunOptions{});
+    EXPECT_EQ(oldSession.actionMessage()->text, SessionTexts::updateToDo);
+    EXPECT_TRUE(old.requests("containers.run").empty());
 }
 
 }  // namespace
