@@ -242,6 +242,9 @@ public:
     QCoro::Task<> inspect(ProcessEntry entry);
     QCoro::Task<> loadOpenFiles(ProcessEntry entry);
     QCoro::Task<> probeDNS(std::string server, std::string name);
+    // Empties the busy and Neural Engine trails, so that a chart opened now
+    // starts from its opening rather than from what the poll gathered before.
+    void clearGPUHistory();
 
     // ---- Guarded actions (each returns at once; the outcome becomes the banner)
 

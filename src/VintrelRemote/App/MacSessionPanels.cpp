@@ -109,6 +109,11 @@ QCoro::Task<> MacSession::loadModels() {
                 [](std::shared_ptr<RemoteClient> client) { return client->models(); }));
 }
 
+void MacSession::clearGPUHistory() {
+    publish(&MacSession::gpuHistory_, Trails{}, &MacSession::gpuHistoryChanged);
+    publish(&MacSession::neuralEngineHistory_, Trail{}, &MacSession::neuralEngineHistoryChanged);
+}
+
 QCoro::Task<> MacSession::loadGPU() {
     QPointer<MacSession> self(this);
     // Tasks are made before they are awaited: temporaries inside a co_await

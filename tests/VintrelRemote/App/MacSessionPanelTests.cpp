@@ -11,18 +11,7 @@ namespace {
 
 using testing::start;
 
-struct PanelHarness : SessionHarness {
-    MacSession& online() {
-        MacSession& session = make();
-        session.connect();
-        EXPECT_TRUE(runUntil([&] { return session.status().isOnline(); }));
-        return session;
-    }
-    void finish(QCoro::Task<> task) {
-        auto outcome = start(std::move(task));
-        EXPECT_TRUE(runUntil([&] { return outcome->done; }));
-    }
-};
+using PanelHarness = SessionHarness;
 
 TEST(MacSessionPanels, OfflineAndUnsupportedLoadsSendNothing) {
     PanelHarness harness;
@@ -147,6 +136,25 @@ TEST(MacSessionPanels, AGPULoadFeedsTheTrailsOnlyOnSuccess) {
     harness.agent.config().behaviours["gpu.snapshot"].fault = testing::ReplyFault::errorReply;
     harness.finish(session.loadGPU());
     EXPECT_EQ(session.gpuHistory().begin()->second.size(), before.begin()->second.size() + 1);
+}
+
+TEST(MacSessionPanels, ClearingTheGPUHistoryEmptiesBothTrailsAndTheyRefill) {
+    PanelHarness harness;
+    harness.refresh = 300;
+    MacSession& session = harness.online();
+    ASSERT_TRUE(harness.runUntil([&] { return !session.gpuHistory().empty() && !session.neuralEngineHistory().empty(); }));
+    int busyChanges = 0;
+    int engineChanges = 0;
+    QObject::connect(&session, &MacSession::gpuHistoryChanged, [&] { ++busyChanges; });
+    QObject::connect(&session, &MacSession::neuralEngineHistoryChanged, [&] { ++engineChanges; });
+    session.clearGPUHistory();
+    EXPECT_TRUE(session.gpuHistory().empty());
+    EXPECT_TRUE(session.neuralEngineHistory().empty());
+    EXPECT_EQ(busyChanges, 1);
+    EXPECT_EQ(engineChanges, 1);
+    harness.finish(session.loadGPU());
+    EXPECT_EQ(session.gpuHistory().begin()->second.size(), 1u);
+    EXPECT_EQ(session.neuralEngineHistory().size(), 1u);
 }
 
 // A failure known at once (here: the Mac no longer offers the operation) is

@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 namespace vintrel {
 
 QCoro::Task<std::shared_ptr<ConsoleTransport>> openLoopback(std::uint16_t port, double timeout) {
@@ -62,6 +64,18 @@ bool SessionHarness::runUntil(const std::function<bool()>& condition, double vir
 }
 
 void SessionHarness::runFor(double seconds) { testing::runVirtualFor(clock, seconds, 30000); }
+
+MacSession& SessionHarness::online() {
+    MacSession& made = make();
+    made.connect();
+    EXPECT_TRUE(runUntil([&] { return made.status().isOnline(); }));
+    return made;
+}
+
+void SessionHarness::finish(QCoro::Task<> task) {
+    auto outcome = testing::start(std::move(task));
+    EXPECT_TRUE(runUntil([&] { return outcome->done; }));
+}
 
 std::vector<testing::LoggedRequest> SessionHarness::requests(const std::string& operation) const {
     std::vector<testing::LoggedRequest> found;

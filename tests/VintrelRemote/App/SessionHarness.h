@@ -78,6 +78,10 @@ struct SessionHarness {
     bool runUntil(const std::function<bool()>& condition, double virtualSeconds = 600);
     // Lets `seconds` of virtual time pass.
     void runFor(double seconds);
+    // A session made and connected, once it is online.
+    MacSession& online();
+    // Runs the task to its end.
+    void finish(QCoro::Task<> task);
 
     std::vector<testing::LoggedRequest> requests(const std::string& operation) const;
     bool logged(const std::string& fragment) const;
