@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GPUVeskKit/Analysis/GPUAssessment.h"
+#include "GPUVeskKit/Models/Watts.h"
 #include "VintrelCore/Utilities/ByteCountText.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelRemote/Views/PanelsView/PanelJoin.h"
@@ -14,11 +15,6 @@ namespace {
 constexpr std::string_view enDash = "\u2013";
 constexpr std::string_view emDash = "\u2014";
 }  // namespace
-
-std::string gpuWattsText(double watts) {
-    if (watts < 0.1) return formatFixed(watts * 1000, 0) + " mW";
-    return formatFixed(watts, 2) + " W";
-}
 
 std::string wholePercent(double percent) {
     const double rounded = roundHalfAwayFromZero(percent);
@@ -91,7 +87,7 @@ GPURingLook neuralEngineRing(const GPUSnapshot& snapshot, const std::vector<doub
     const double watts = *snapshot.power->neuralEngineWatts;
     const double highest = aneHistory.empty() ? 0 : *std::max_element(aneHistory.begin(), aneHistory.end());
     const double fraction = highest > 0 ? std::min(1.0, watts / highest) : 0;
-    return {"Neural Engine", fraction, PaletteRole::teal, gpuWattsText(watts), watts >= 0.01 ? "working" : "idle"};
+    return {"Neural Engine", fraction, PaletteRole::teal, Watts::label(watts), watts >= 0.01 ? "working" : "idle"};
 }
 
 HistoryLook historyLook(std::size_t busyCount, std::size_t aneCount, bool showsNeuralEngine) {
@@ -139,7 +135,7 @@ std::vector<PowerBarLook> powerBars(const GPUSnapshot& snapshot) {
     const double top = powerScale(*snapshot.power);
     auto bar = [top](std::string label, std::optional<double> watts, PaletteRole role) {
         if (!watts) return PowerBarLook{std::move(label), std::nullopt, "Not reported", role};
-        return PowerBarLook{std::move(label), std::clamp(*watts / top, 0.0, 1.0), gpuWattsText(*watts), role};
+        return PowerBarLook{std::move(label), std::clamp(*watts / top, 0.0, 1.0), Watts::label(*watts), role};
     };
     std::vector<PowerBarLook> bars{bar("CPU", snapshot.power->cpuWatts, PaletteRole::accent),
                                    bar("GPU", snapshot.power->gpuWatts, PaletteRole::violet)};

@@ -13,8 +13,6 @@
 // the charts' presence, the details and power rows and the process rows.
 namespace vintrel::panels {
 
-// "46 mW" below a tenth of a watt, "1.23 W" from there on.
-std::string gpuWattsText(double watts);
 // A whole percentage, "105%"; an en dash for a figure no integer can hold.
 std::string wholePercent(double percent);
 

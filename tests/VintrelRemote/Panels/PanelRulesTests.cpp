@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "GPUVeskKit/Models/Watts.h"
 #include "VintrelRemote/Views/PanelsView/BluetoothPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/ContainersPanelRules.h"
 #include "VintrelRemote/Views/PanelsView/DNSPanelRules.h"
@@ -558,7 +559,7 @@ TEST(GPUPanelRules, WattsPercentAndTone) {
         std::string text;
     };
     for (const auto& c : std::vector<Case>{{0.0999, "100 mW"}, {0.1, "0.10 W"}, {0, "0 mW"}, {2.5, "2.50 W"}, {0.0456, "46 mW"}, {1.234, "1.23 W"}}) {
-        EXPECT_EQ(gpuWattsText(c.watts), c.text) << c.watts;
+        EXPECT_EQ(Watts::label(c.watts), c.text) << c.watts;
     }
     EXPECT_EQ(wholePercent(104.6), "105%");
     EXPECT_EQ(wholePercent(-0.5), "-1%");
