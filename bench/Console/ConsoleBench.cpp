@@ -21,8 +21,8 @@
 
 #include "RemoteConsoleKit/Storage/HistoryStore.h"
 #include "VintrelLive/VirtualClock.h"
-#include "VintrelRemote/App/ConsoleModel.h"
-#include "VintrelRemote/App/HistorySaver.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
+#include "VintrelRemote/App/Console/HistorySaver.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 
 #include "DemoSeam.h"
 #include "VintrelLive/VirtualClock.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/MacsView/MacsListModel.h"
 #include "VintrelRemote/Views/QmlModules.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"

@@ -35,7 +35,7 @@
 #include "../Support/WindowBenchMain.h"
 #include "Platform/Secrets/SecretServiceStore.h"
 #include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/OverviewView/OverviewModel.h"
 #include "VintrelRemote/Views/QmlModules.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"

@@ -28,7 +28,7 @@
 #include "DemoFleet.h"
 #include "DemoSeam.h"
 #include "VintrelCore/Utilities/Base64.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/QmlModules.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"

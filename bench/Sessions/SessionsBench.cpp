@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "VintrelRemote/App/MacSession.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
 #include "../Support/ChildAgents.h"
 
 namespace {

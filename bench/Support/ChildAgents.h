@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "RemoteCrypto/Identity.h"
-#include "VintrelRemote/App/MacConnector.h"
+#include "VintrelRemote/App/Sessions/MacConnector.h"
 
 namespace vintrel::bench {
 

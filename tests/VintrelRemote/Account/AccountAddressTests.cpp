@@ -8,7 +8,7 @@
 
 #include "VintrelLive/VirtualClock.h"
 #include "VintrelRemote/App/Account/AccountAddress.h"
-#include "VintrelRemote/App/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
 
 namespace vintrel {
 namespace {

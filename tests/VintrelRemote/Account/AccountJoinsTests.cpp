@@ -18,8 +18,8 @@
 #include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelLive/VirtualClock.h"
 #include "VintrelRemote/App/Account/AccountJoins.h"
-#include "VintrelRemote/App/ConsoleLog.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 // The join prompts against the test account service on loopback, with a
 // console model (not started, its Macs unreachable) that takes joined Macs.

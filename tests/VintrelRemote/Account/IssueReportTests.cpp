@@ -10,8 +10,8 @@
 #include "CloudServiceFixture.h"
 #include "VintrelLive/VirtualClock.h"
 #include "VintrelRemote/App/Account/IssueReport.h"
-#include "VintrelRemote/App/ConsoleLog.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 namespace {

@@ -11,7 +11,7 @@
 #include "CloudServiceFixture.h"
 #include "VintrelLive/VirtualClock.h"
 #include "VintrelRemote/App/Account/LiveUpdates.h"
-#include "VintrelRemote/App/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
 
 namespace vintrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "RemoteConsoleKit/Storage/HistoryFileCoding.h"
-#include "VintrelRemote/App/HistorySaver.h"
+#include "VintrelRemote/App/Console/HistorySaver.h"
 
 namespace vintrel {
 namespace {

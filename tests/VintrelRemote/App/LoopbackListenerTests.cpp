@@ -10,7 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "VintrelRemote/App/LoopbackListener.h"
+#include "VintrelRemote/App/Sessions/LoopbackListener.h"
 #include "agent/EventLoopWait.h"
 
 namespace vintrel {

@@ -7,7 +7,7 @@
 #include "RemoteProtocol/Messages/ProcessPayloads.h"
 #include "SessionHarness.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 
 namespace vintrel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "SessionHarness.h"
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 
 namespace vintrel {
 namespace {

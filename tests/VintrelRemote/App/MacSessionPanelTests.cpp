@@ -4,7 +4,7 @@
 
 #include "SessionHarness.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 
 namespace vintrel {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "RemoteConsoleKit/Connection/TcpTransport.h"
 #include "VintrelLive/VirtualClock.h"
-#include "VintrelRemote/App/MacSession.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
 #include "agent/EventLoopWait.h"
 #include "agent/TestAgent.h"
 

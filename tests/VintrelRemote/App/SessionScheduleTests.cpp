@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "VintrelRemote/App/SessionSchedule.h"
-#include "VintrelRemote/App/SessionState.h"
+#include "VintrelRemote/App/Sessions/SessionSchedule.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
 
 namespace vintrel {
 namespace {

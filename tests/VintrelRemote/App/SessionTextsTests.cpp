@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "VintrelRemote/App/SessionState.h"
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 
 namespace vintrel {
 namespace {

@@ -25,7 +25,7 @@
 #include "RemoteCrypto/Crypto.h"
 #include "SessionHarness.h"
 #include "agent/LoopbackSockets.h"
-#include "VintrelRemote/App/TunnelManager.h"
+#include "VintrelRemote/App/Sessions/TunnelManager.h"
 
 // Named apart: a unity build compiles this file together with the other
 // tunnel tests.

@@ -11,7 +11,7 @@
 
 #include "RemoteConsoleKit/Tunnel/TunnelPorts.h"
 #include "SessionHarness.h"
-#include "VintrelRemote/App/TunnelManager.h"
+#include "VintrelRemote/App/Sessions/TunnelManager.h"
 #include "agent/EchoServer.h"
 #include "agent/LoopbackSockets.h"
 

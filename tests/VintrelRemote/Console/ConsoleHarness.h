@@ -11,7 +11,7 @@
 #include "Platform/Preferences/Preferences.h"
 #include "Platform/Secrets/SecretServiceStore.h"
 #include "VintrelLive/VirtualClock.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "agent/TestAgent.h"
 #include "relay/TestRelay.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VintrelLive/VirtualClock.h"
-#include "VintrelRemote/App/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
 
 namespace vintrel {
 namespace {

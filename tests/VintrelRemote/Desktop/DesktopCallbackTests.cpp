@@ -15,7 +15,7 @@
 
 #include "ControllerHarness.h"
 #include "VintrelRemote/App/Account/CallbackAddresses.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "agent/EventLoopWait.h"
 
 // The console as the desktop knows it, in the home of its own that the test

@@ -5,7 +5,7 @@
 #include "../App/SessionHarness.h"
 #include "RemoteProtocol/Messages/DNSProbeRequest.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 #include "VintrelRemote/Views/PanelsView/PanelLoads.h"
 #include "VintrelRemote/Views/PanelsView/RunContainerSheetRules.h"
 #include "agent/AgentFixtures.h"

@@ -15,7 +15,7 @@
 #include "RemoteConsoleKit/Storage/FolderLock.h"
 #include "RemoteConsoleKit/Storage/PrivateFile.h"
 #include "VintrelRemote/App/Account/CallbackAddresses.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "agent/EventLoopWait.h"
 
 namespace vintrel {

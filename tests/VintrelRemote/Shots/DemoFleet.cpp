@@ -13,7 +13,7 @@
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/RawValues.h"
 #include "VintrelLive/VirtualClock.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/MacDetailView/HistoryModel.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 

@@ -7,7 +7,7 @@
 #include "RemoteConsoleKit/Fleet/MacVitals.h"
 #include "RemoteProtocol/Messages/Capabilities.h"
 #include "VintrelRemote/App/Account/AccountController.h"
-#include "VintrelRemote/App/MacSession.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
 
 namespace vintrel {
 

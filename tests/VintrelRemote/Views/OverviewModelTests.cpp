@@ -8,7 +8,7 @@
 
 #include "../Shots/DemoFleet.h"
 #include "../Shots/DemoSeam.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/OverviewView/MacCardModel.h"
 #include "VintrelRemote/Views/OverviewView/OverviewModel.h"
 #include "VintrelRemote/Views/OverviewView/OverviewRules.h"

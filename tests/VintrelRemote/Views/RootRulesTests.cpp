@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/App/Console/UpdaterService.h"
 #include "VintrelRemote/Views/Theme/Appearance.h"
 #include "VintrelRemote/Views/RootView/AppMenus.h"
 #include "VintrelRemote/Views/RootView/MenuModel.h"

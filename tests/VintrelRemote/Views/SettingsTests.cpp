@@ -10,7 +10,7 @@
 #include "Platform/Preferences/Preferences.h"
 #include "RemoteConsoleKit/Storage/HistoryStore.h"
 #include "VintrelLive/VirtualClock.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/RootView/ShortcutTable.h"
 #include "VintrelRemote/Views/SettingsView/SettingsModel.h"
 #include "VintrelRemote/Views/SettingsView/SettingsRules.h"

@@ -3,7 +3,7 @@
 #include <QHostAddress>
 #include <QUrl>
 
-#include "VintrelRemote/App/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
 
 namespace vintrel {
 

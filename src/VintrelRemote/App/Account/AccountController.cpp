@@ -9,8 +9,8 @@
 #include "VintrelRemote/App/Account/AccountJoins.h"
 #include "VintrelRemote/App/Account/AccountKeychain.h"
 #include "VintrelRemote/App/Account/LiveUpdates.h"
-#include "VintrelRemote/App/ConsoleLog.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

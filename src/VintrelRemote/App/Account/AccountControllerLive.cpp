@@ -5,7 +5,7 @@
 #include "VintrelRemote/App/Account/AccountJoins.h"
 #include "VintrelRemote/App/Account/IssueReport.h"
 #include "VintrelRemote/App/Account/LiveUpdates.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 
 #include "VintrelRemote/App/Account/AccountKeychain.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

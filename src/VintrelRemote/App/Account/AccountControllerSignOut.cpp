@@ -7,7 +7,7 @@
 #include "VintrelLive/Sleep.h"
 #include "VintrelRemote/App/Account/AccountKeychain.h"
 #include "VintrelRemote/App/Account/LiveUpdates.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

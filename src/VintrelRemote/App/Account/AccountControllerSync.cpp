@@ -1,7 +1,7 @@
 #include "VintrelRemote/App/Account/AccountController.h"
 
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

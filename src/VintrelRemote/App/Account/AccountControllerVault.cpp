@@ -1,7 +1,7 @@
 #include "VintrelRemote/App/Account/AccountController.h"
 
 #include "RemoteConsoleKit/Account/CloudCryptoError.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

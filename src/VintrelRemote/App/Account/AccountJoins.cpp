@@ -10,8 +10,8 @@
 #include "RemoteConsoleKit/Account/MacJoinApproval.h"
 #include "RemoteConsoleKit/Account/WorkspaceCredentials.h"
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/ConsoleLog.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

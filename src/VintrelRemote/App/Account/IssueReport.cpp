@@ -4,8 +4,8 @@
 
 #include "RemoteConsoleKit/Account/CloudClient.h"
 #include "VintrelCore/Utilities/Text.h"
-#include "VintrelRemote/App/ConsoleLog.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

@@ -12,7 +12,7 @@
 #include "RemoteConsoleKit/Relay/WebSocketClient.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
 
 namespace vintrel {
 

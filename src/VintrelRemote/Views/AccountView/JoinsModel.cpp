@@ -2,7 +2,7 @@
 
 #include "VintrelLive/Clock.h"
 #include "VintrelRemote/App/Account/AccountController.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/Theme/Format.h"
 
 namespace vintrel {

@@ -24,7 +24,7 @@ class JoinsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("VintrelRemote/App/Account/AccountController.h")
-    Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Console/ConsoleModel.h")
     Q_PROPERTY(vintrel::AccountController* account READ account WRITE setAccount NOTIFY accountChanged)
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
     // {id, name, detail, fingerprint} per waiting request, newest first.

@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/Theme/SearchText.h"
 
 namespace vintrel {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "VintrelRemote/App/ConsoleLog.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

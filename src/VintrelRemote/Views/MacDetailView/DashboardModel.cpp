@@ -4,7 +4,7 @@
 #include "MemoryVeskKit/Models/MemoryBreakdown.h"
 #include "VintrelCore/Utilities/ByteCountText.h"
 #include "VintrelCore/Utilities/Numeric.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/Theme/Format.h"
 
 namespace vintrel {

@@ -7,7 +7,7 @@
 #include "GPUVeskKit/Models/Watts.h"
 #include "VintrelCore/Utilities/ByteCountText.h"
 #include "VintrelCore/Utilities/Numeric.h"
-#include "VintrelRemote/App/SessionSchedule.h"
+#include "VintrelRemote/App/Sessions/SessionSchedule.h"
 
 namespace vintrel::DetailRules {
 

@@ -12,8 +12,8 @@
 #include "RemoteConsoleKit/Fleet/MacVitals.h"
 #include "RemoteConsoleKit/Relay/ConnectionRoute.h"
 #include "RemoteProtocol/Messages/Capabilities.h"
-#include "VintrelRemote/App/ConsoleNavigation.h"
-#include "VintrelRemote/App/SessionState.h"
+#include "VintrelRemote/App/Console/ConsoleNavigation.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
 
 // What a Mac's page and its dashboard show, decided from the session's
 // published state. Colours are palette role names.

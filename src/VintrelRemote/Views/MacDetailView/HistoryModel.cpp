@@ -7,7 +7,7 @@
 #include <map>
 
 #include "Platform/Preferences/Preferences.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

@@ -2,7 +2,7 @@
 
 #include "DetailRules.h"
 #include "VintrelCore/System/UptimeText.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
 
 namespace vintrel {

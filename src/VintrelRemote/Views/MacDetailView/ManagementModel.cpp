@@ -1,7 +1,7 @@
 #include "ManagementModel.h"
 
 #include "DetailRules.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/Theme/Format.h"
 
 namespace vintrel {

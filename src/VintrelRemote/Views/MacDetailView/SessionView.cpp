@@ -1,7 +1,7 @@
 #include "SessionView.h"
 
 #include "VintrelCore/Utilities/Base64.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

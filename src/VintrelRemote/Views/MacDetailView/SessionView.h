@@ -19,7 +19,7 @@ class MacSession;
 class SessionView : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Console/ConsoleModel.h")
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY sessionChanged)
     Q_PROPERTY(QString macID READ macID WRITE setMacID NOTIFY sessionChanged)
 

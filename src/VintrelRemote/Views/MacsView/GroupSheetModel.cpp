@@ -2,7 +2,7 @@
 
 #include "MacsRules.h"
 #include "VintrelCore/Utilities/Text.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

@@ -15,7 +15,7 @@ class ConsoleModel;
 class GroupSheetModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Console/ConsoleModel.h")
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
     // True while the console asks for the sheet.
     Q_PROPERTY(bool editing READ editing NOTIFY editorChanged)

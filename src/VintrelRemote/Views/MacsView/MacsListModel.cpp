@@ -7,7 +7,7 @@
 
 #include "Platform/Preferences/Preferences.h"
 #include "VintrelCore/Utilities/Uuid.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/Theme/FoldedKeys.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
 

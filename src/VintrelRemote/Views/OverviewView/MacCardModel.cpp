@@ -2,7 +2,7 @@
 
 #include "OverviewRules.h"
 #include "VintrelCore/Utilities/Base64.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 

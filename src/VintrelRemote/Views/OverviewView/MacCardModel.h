@@ -26,7 +26,7 @@ QVariantList numberList(const std::vector<double>& values);
 class MacCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Console/ConsoleModel.h")
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY sourceChanged)
     // The Base64 of the Mac's id.
     Q_PROPERTY(QString macID READ macID WRITE setMacID NOTIFY sourceChanged)

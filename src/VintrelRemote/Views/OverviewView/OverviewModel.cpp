@@ -9,7 +9,7 @@
 #include "OverviewRules.h"
 #include "RemoteConsoleKit/Fleet/FleetSummary.h"
 #include "VintrelCore/Utilities/Base64.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 
 namespace vintrel {

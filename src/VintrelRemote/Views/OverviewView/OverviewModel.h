@@ -24,7 +24,7 @@ class ScheduledCall;
 class OverviewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Console/ConsoleModel.h")
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
     // The signed-in user's first name; empty without one.
     Q_PROPERTY(QString firstName READ firstName WRITE setFirstName NOTIFY firstNameChanged)

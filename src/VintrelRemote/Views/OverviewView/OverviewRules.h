@@ -8,7 +8,7 @@
 
 #include "RemoteConsoleKit/Fleet/FleetSummary.h"
 #include "RemoteConsoleKit/Fleet/Greeting.h"
-#include "VintrelRemote/App/SessionState.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
 #include "VintrelRemote/Views/Theme/ColorThemes.h"
 
 namespace vintrel {

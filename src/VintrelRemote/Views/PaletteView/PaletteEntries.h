@@ -6,8 +6,8 @@
 
 #include "RemoteConsoleKit/Fleet/FleetQuery.h"
 #include "RemoteConsoleKit/Fleet/MacGroups.h"
-#include "VintrelRemote/App/ConsoleNavigation.h"
-#include "VintrelRemote/App/SessionState.h"
+#include "VintrelRemote/App/Console/ConsoleNavigation.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
 
 namespace vintrel {
 

@@ -5,7 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Platform/Preferences/Preferences.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/PaletteView/PaletteEntries.h"
 
 namespace vintrel {

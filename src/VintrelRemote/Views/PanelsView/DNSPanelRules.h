@@ -6,7 +6,7 @@
 
 #include "DNSVeskKit/Models/DNSConfiguration.h"
 #include "DNSVeskKit/Overrides/DNSOverrides.h"
-#include "VintrelRemote/App/SessionState.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
 #include "VintrelRemote/Views/Theme/ColorThemes.h"
 
 // What the DNS panel shows beside each server and of the local overrides.

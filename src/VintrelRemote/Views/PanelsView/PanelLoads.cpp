@@ -1,7 +1,7 @@
 #include "VintrelRemote/Views/PanelsView/PanelLoads.h"
 
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/MacSession.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
 
 namespace vintrel::panels {
 

@@ -7,8 +7,8 @@
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/ByteCountText.h"
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/ConsoleModel.h"
-#include "VintrelRemote/App/MacSession.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
 
 namespace vintrel {

@@ -15,7 +15,7 @@
 
 #include "VintrelLive/CancelToken.h"
 
-Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+Q_MOC_INCLUDE("VintrelRemote/App/Console/ConsoleModel.h")
 
 namespace vintrel {
 

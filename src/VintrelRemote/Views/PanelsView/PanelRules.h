@@ -15,7 +15,7 @@
 #include "ProcessVeskKit/Models/OpenFilesReport.h"
 #include "ProcessVeskKit/Models/ProcessSnapshot.h"
 #include "RemoteConsoleKit/Fleet/MacVitals.h"
-#include "VintrelRemote/App/SessionState.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
 #include "VintrelRemote/Views/Theme/ColorThemes.h"
 
 // What the diagnostic panels decide: verdict tones, texts, bar sizes, the

@@ -6,7 +6,7 @@
 
 #include "MenuEntry.h"
 #include "RemoteConsoleKit/Fleet/MacGroups.h"
-#include "VintrelRemote/App/ConsoleNavigation.h"
+#include "VintrelRemote/App/Console/ConsoleNavigation.h"
 
 namespace vintrel {
 

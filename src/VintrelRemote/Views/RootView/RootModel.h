@@ -29,9 +29,9 @@ class RootModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The app makes the root model.")
-    Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Console/ConsoleModel.h")
     Q_MOC_INCLUDE("VintrelRemote/App/Account/AccountController.h")
-    Q_MOC_INCLUDE("VintrelRemote/App/UpdaterService.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Console/UpdaterService.h")
     Q_MOC_INCLUDE("Platform/Preferences/Preferences.h")
     // What the pages read: a page's own model takes the console from here.
     Q_PROPERTY(vintrel::ConsoleModel* console READ console CONSTANT)

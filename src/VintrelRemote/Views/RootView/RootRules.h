@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "RemoteConsoleKit/Fleet/PairedMac.h"
-#include "VintrelRemote/App/ConsoleNavigation.h"
+#include "VintrelRemote/App/Console/ConsoleNavigation.h"
 
 namespace vintrel {
 

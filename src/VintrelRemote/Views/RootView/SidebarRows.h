@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RemoteConsoleKit/Fleet/MacGroups.h"
-#include "VintrelRemote/App/ConsoleNavigation.h"
+#include "VintrelRemote/App/Console/ConsoleNavigation.h"
 #include "VintrelRemote/Views/Theme/FoldedKeys.h"
 
 namespace vintrel {

@@ -11,8 +11,8 @@
 #include "Platform/Desktop/SSHTerminal.h"
 #include "Platform/Preferences/Preferences.h"
 #include "SettingsRules.h"
-#include "VintrelRemote/App/ConsoleModel.h"
-#include "VintrelRemote/App/SessionSchedule.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
+#include "VintrelRemote/App/Sessions/SessionSchedule.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 
 namespace vintrel {

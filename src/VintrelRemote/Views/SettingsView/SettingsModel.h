@@ -23,8 +23,8 @@ class UpdaterService;
 class SettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("VintrelRemote/App/ConsoleModel.h")
-    Q_MOC_INCLUDE("VintrelRemote/App/UpdaterService.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Console/ConsoleModel.h")
+    Q_MOC_INCLUDE("VintrelRemote/App/Console/UpdaterService.h")
     Q_MOC_INCLUDE("Platform/Preferences/Preferences.h")
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
     Q_PROPERTY(vintrel::Preferences* preferences READ preferences WRITE setPreferences NOTIFY preferencesChanged)

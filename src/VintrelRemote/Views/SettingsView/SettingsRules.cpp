@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "VintrelRemote/App/SessionSchedule.h"
+#include "VintrelRemote/App/Sessions/SessionSchedule.h"
 
 namespace vintrel::SettingsRules {
 

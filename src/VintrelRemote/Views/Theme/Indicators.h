@@ -6,7 +6,7 @@
 
 #include "ColorThemes.h"
 #include "RemoteConsoleKit/Relay/ConnectionRoute.h"
-#include "VintrelRemote/App/SessionState.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
 
 namespace vintrel {
 

@@ -1,8 +1,8 @@
 #include "RemoteConsoleKit/ErrorText/ErrorText.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "RemoteConsoleKit/RemoteClient/RemoteClient.h"
-#include "VintrelRemote/App/MacSession.h"
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 
 namespace vintrel {
 

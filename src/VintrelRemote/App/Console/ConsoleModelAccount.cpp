@@ -4,7 +4,7 @@
 
 #include "Platform/Preferences/Preferences.h"
 #include "RemoteConsoleKit/Account/ColorThemeName.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/MacConnector.h"
+#include "VintrelRemote/App/Sessions/MacConnector.h"
 
 #include <QLoggingCategory>
 

@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/ConsoleInstance.h"
+#include "VintrelRemote/App/Console/ConsoleInstance.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

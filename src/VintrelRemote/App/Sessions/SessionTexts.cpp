@@ -1,11 +1,11 @@
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
-#include "VintrelRemote/App/SessionState.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
 
 namespace vintrel {
 

@@ -10,7 +10,7 @@
 #include "VintrelCore/Utilities/RawValues.h"
 #include "VintrelCore/Utilities/Uuid.h"
 #include "VintrelLive/Clock.h"
-#include "VintrelRemote/App/MacConnector.h"
+#include "VintrelRemote/App/Sessions/MacConnector.h"
 
 namespace vintrel {
 

@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 #include "Platform/Preferences/Preferences.h"
 #include "RemoteConsoleKit/Storage/PrivateFile.h"

@@ -1,7 +1,7 @@
 #include "RemoteConsoleKit/Account/KeychainConsoleIdentity.h"
 #include "Platform/Preferences/Preferences.h"
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

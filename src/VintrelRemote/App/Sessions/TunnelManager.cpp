@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/TunnelManager.h"
+#include "VintrelRemote/App/Sessions/TunnelManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,9 +11,9 @@
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelLive/OneShotGate.h"
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/LoopbackListener.h"
-#include "VintrelRemote/App/MacSession.h"
-#include "VintrelRemote/App/ReleaseLater.h"
+#include "VintrelRemote/App/Sessions/LoopbackListener.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
+#include "VintrelRemote/App/Sessions/ReleaseLater.h"
 
 namespace vintrel {
 

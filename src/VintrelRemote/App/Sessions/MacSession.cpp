@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/MacSession.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
 
 #include <QTimer>
 
@@ -13,8 +13,8 @@
 #include "RemoteProtocol/Messages/RemoteError.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/ReleaseLater.h"
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/ReleaseLater.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 
 namespace vintrel {
 

@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/SessionSchedule.h"
+#include "VintrelRemote/App/Sessions/SessionSchedule.h"
 
 #include <QSettings>
 

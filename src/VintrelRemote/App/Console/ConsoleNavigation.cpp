@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/ConsoleNavigation.h"
+#include "VintrelRemote/App/Console/ConsoleNavigation.h"
 
 namespace vintrel::Vesk {
 

@@ -4,7 +4,7 @@
 #include "RemoteConsoleKit/Fleet/ReadingPace.h"
 #include "RemoteConsoleKit/RemoteClient/RemoteClient.h"
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/MacSession.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
 
 namespace vintrel {
 

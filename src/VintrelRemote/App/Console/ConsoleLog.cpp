@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "VintrelCore/Utilities/Numeric.h"
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 
 namespace vintrel {
 

@@ -1,7 +1,7 @@
 #include <map>
 
 #include "VintrelCore/Utilities/Base64.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/UpdaterService.h"
+#include "VintrelRemote/App/Console/UpdaterService.h"
 
 #include "Platform/Preferences/Preferences.h"
 

@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/HistoryLoader.h"
+#include "VintrelRemote/App/Console/HistoryLoader.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

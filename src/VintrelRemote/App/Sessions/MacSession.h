@@ -43,9 +43,9 @@
 #include "USBVeskKit/Discovery/Bluetooth.h"
 #include "VintrelLive/CancelToken.h"
 #include "VintrelLive/Clock.h"
-#include "VintrelRemote/App/MacConnector.h"
-#include "VintrelRemote/App/SessionSchedule.h"
-#include "VintrelRemote/App/SessionState.h"
+#include "VintrelRemote/App/Sessions/MacConnector.h"
+#include "VintrelRemote/App/Sessions/SessionSchedule.h"
+#include "VintrelRemote/App/Sessions/SessionState.h"
 
 namespace vintrel {
 

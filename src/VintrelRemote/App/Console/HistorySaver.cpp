@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/HistorySaver.h"
+#include "VintrelRemote/App/Console/HistorySaver.h"
 
 namespace vintrel {
 

@@ -33,12 +33,12 @@
 #include "RemoteCrypto/RevocationList.h"
 #include "VintrelLive/CancelToken.h"
 #include "VintrelLive/Clock.h"
-#include "VintrelRemote/App/ConsoleLog.h"
-#include "VintrelRemote/App/ConsoleNavigation.h"
-#include "VintrelRemote/App/HistoryLoader.h"
-#include "VintrelRemote/App/HistorySaver.h"
-#include "VintrelRemote/App/MacSession.h"
-#include "VintrelRemote/App/TunnelManager.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
+#include "VintrelRemote/App/Console/ConsoleNavigation.h"
+#include "VintrelRemote/App/Console/HistoryLoader.h"
+#include "VintrelRemote/App/Console/HistorySaver.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
+#include "VintrelRemote/App/Sessions/TunnelManager.h"
 
 namespace vintrel {
 

@@ -1,5 +1,5 @@
 #include "VintrelLive/Sleep.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 

@@ -21,7 +21,7 @@
 #include "VintrelCore/Utilities/Date.h"
 #include "VintrelCore/Utilities/Uuid.h"
 #include "VintrelLive/Clock.h"
-#include "VintrelRemote/App/MacConnector.h"
+#include "VintrelRemote/App/Sessions/MacConnector.h"
 
 namespace vintrel {
 

@@ -1,4 +1,4 @@
-#include "VintrelRemote/App/LoopbackListener.h"
+#include "VintrelRemote/App/Sessions/LoopbackListener.h"
 
 #include <QSocketNotifier>
 

@@ -1,7 +1,7 @@
 #include "RemoteConsoleKit/ErrorText/ErrorText.h"
 #include "RemoteConsoleKit/RemoteClient/RemoteClient.h"
-#include "VintrelRemote/App/MacSession.h"
-#include "VintrelRemote/App/SessionTexts.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
+#include "VintrelRemote/App/Sessions/SessionTexts.h"
 
 namespace vintrel {
 

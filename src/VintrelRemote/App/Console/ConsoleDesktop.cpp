@@ -3,7 +3,7 @@
 
 #include "Platform/Activity/ActivityWatcher.h"
 #include "Platform/Network/NetworkPathMonitor.h"
-#include "VintrelRemote/App/ConsoleModel.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
 
