@@ -107,8 +107,8 @@ TEST(ConsoleActivityLog, TheKindIsKeptAndOlderFilesLoadWithout) {
 
     // A file from before the kind was kept.
     const auto older = decodeJson<ConsoleActivityLog>(
-        R"({"entries":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","date":1000,"macID":"AQI=","macName":"Studio",)"
-        R"("event":"Stop container web (Docker)","outcome":"Nothing done: The container is gone."}]})");
+        R"json({"entries":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","date":1000,"macID":"AQI=","macName":"Studio",)json"
+        R"json("event":"Stop container web (Docker)","outcome":"Nothing done: The container is gone."}]})json");
     ASSERT_EQ(older.entries().size(), 1u);
     EXPECT_EQ(older.entries()[0].isError, std::nullopt);
     EXPECT_TRUE(succeeded(older.entries()[0]));
