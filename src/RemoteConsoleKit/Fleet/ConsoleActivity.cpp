@@ -21,13 +21,21 @@ std::vector<ConsoleActivity> ConsoleActivityLog::entriesFor(const Bytes& macID) 
     return found;
 }
 
+bool succeeded(const ConsoleActivity& entry) {
+    if (entry.isError) return !*entry.isError;
+    const std::string& outcome = entry.outcome;
+    return !outcome.starts_with("Failed") && outcome.find("not allowed") == std::string::npos &&
+           outcome.find("Nothing was done") == std::string::npos && outcome.find("still running") == std::string::npos;
+}
+
 constexpr auto consoleActivityFields = coding::fields(
     coding::member("id", &ConsoleActivity::id),
     coding::member("date", &ConsoleActivity::date),
     coding::member("macID", &ConsoleActivity::macID),
     coding::member("macName", &ConsoleActivity::macName),
     coding::member("event", &ConsoleActivity::event),
-    coding::member("outcome", &ConsoleActivity::outcome));
+    coding::member("outcome", &ConsoleActivity::outcome),
+    coding::member("isError", &ConsoleActivity::isError));
 
 void to_json(nlohmann::json& json, const ConsoleActivity& entry) {
     coding::encodeFields(json, entry, consoleActivityFields);

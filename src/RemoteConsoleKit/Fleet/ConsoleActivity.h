@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,7 @@
 
 namespace vintrel {
 
-// One action the console took on a Mac. Whether it worked is told by the
-// outcome text alone; no success flag is kept.
+// One action the console took on a Mac.
 struct ConsoleActivity {
     Uuid id;
     Date date;
@@ -21,9 +21,17 @@ struct ConsoleActivity {
     std::string macName;  // as the Mac was named when the entry was made
     std::string event;
     std::string outcome;
+    // Whether the action ended in an error, as its banner showed it. Entries
+    // written before this was kept have none.
+    std::optional<bool> isError;
 
     friend bool operator==(const ConsoleActivity&, const ConsoleActivity&) = default;
 };
+
+// Whether the entry is shown as a success. The outcome's words decide only
+// for entries without a kind: they let refusals such as "Nothing done: …"
+// through, which the kind does not.
+bool succeeded(const ConsoleActivity& entry);
 
 // The actions the console took, oldest first. An append keeps the newest
 // `limit`; a log built from a file may hold more until its next append.

@@ -46,6 +46,41 @@ TEST(ConsoleActivityLog, EntriesForMatchTheIdExactly) {
     EXPECT_TRUE(log.entriesFor(Bytes(32, 9)).empty());
 }
 
+TEST(ConsoleActivity, SuccessIsTheKindWhenKnownAndTheWordsOtherwise) {
+    struct Case {
+        std::string outcome;
+        std::optional<bool> isError;
+        bool succeeded;
+    };
+    const Case cases[] = {
+        // The kind decides whatever the words say.
+        {"Nothing done: The container is gone.", true, false},
+        {"Run failed: no such image.", true, false},
+        {"Stop failed: permission denied.", true, false},
+        {"Not sent: update Vintrel on this Mac to do this.", true, false},
+        {"Failed: the Mac did not answer.", false, true},
+        {"Safari was stopped.", false, true},
+        // Older entries: the words alone, which let these refusals through.
+        {"Nothing done: The container is gone.", std::nullopt, true},
+        {"Run failed: no such image.", std::nullopt, true},
+        {"Stop failed: permission denied.", std::nullopt, true},
+        {"Not sent: update Vintrel on this Mac to do this.", std::nullopt, true},
+        {"Safari was stopped.", std::nullopt, true},
+        {"Failed: the Mac did not answer.", std::nullopt, false},
+        {"failed quietly", std::nullopt, true},  // the match is case-sensitive
+        {"The Mac was not allowed to stop that process.", std::nullopt, false},
+        {"Nothing was done: the process changed since you looked.", std::nullopt, false},
+        {"It is still running. You can force quit it.", std::nullopt, false},
+        {"Failed: it is still running.", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        ConsoleActivity e = entry(1);
+        e.outcome = c.outcome;
+        e.isError = c.isError;
+        EXPECT_EQ(succeeded(e), c.succeeded) << c.outcome << " kind " << (c.isError ? (*c.isError ? "error" : "success") : "none");
+    }
+}
+
 TEST(ConsoleActivityLog, FileForm) {
     ConsoleActivityLog log({entry(1), entry(2)});
     EXPECT_EQ(decodeJson<ConsoleActivityLog>(encodeJson(log)), log);
@@ -55,6 +90,29 @@ TEST(ConsoleActivityLog, FileForm) {
     EXPECT_EQ(json["entries"][0].size(), 6u);
     json["entries"][1].erase("outcome");
     EXPECT_THROW(decodeJson<ConsoleActivityLog>(json.dump()), DecodingError);
+}
+
+TEST(ConsoleActivityLog, TheKindIsKeptAndOlderFilesLoadWithout) {
+    ConsoleActivity failed = entry(1);
+    failed.outcome = "Nothing done: The container is gone.";
+    failed.isError = true;
+    ConsoleActivity worked = entry(2);
+    worked.isError = false;
+    const ConsoleActivityLog log({failed, worked, entry(3)});
+    const std::string text = encodeJson(log);
+    EXPECT_EQ(decodeJson<ConsoleActivityLog>(text), log);
+    const Json json = Json::parse(text);
+    EXPECT_EQ(json["entries"][0]["isError"], true);
+    EXPECT_EQ(json["entries"][1]["isError"], false);
+
+    // A file from before the kind was kept.
+    const auto older = decodeJson<ConsoleActivityLog>(
+        R"json({"entries":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","date":1000,"macID":"AQI=","macName":"Studio",)json"
+        R"json("event":"Stop container web (Docker)","outcome":"Nothing done: The container is gone."}]})json");
+    ASSERT_EQ(older.entries().size(), 1u);
+    EXPECT_EQ(older.entries()[0].isError, std::nullopt);
+    EXPECT_TRUE(succeeded(older.entries()[0]));
+    EXPECT_EQ(older.entries()[0].outcome, "Nothing done: The container is gone.");
 }
 
 }  // namespace

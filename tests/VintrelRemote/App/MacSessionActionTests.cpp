@@ -45,6 +45,7 @@ TEST(MacSessionActions, QuitSendsTheProcessAsSeenAndReportsTheOutcome) {
     EXPECT_EQ(harness.actions[0].macID, session.id());
     EXPECT_EQ(harness.actions[0].event, SessionTexts::quitEvent(process, false));
     EXPECT_EQ(harness.actions[0].outcome, process.name() + " was stopped.");
+    EXPECT_FALSE(harness.actions[0].isError);
     EXPECT_EQ(harness.requests("processes.list").size(), listsBefore + 1);
 
     // Quitting it again: the agent no longer lists it.
@@ -95,6 +96,7 @@ TEST(MacSessionActions, AContainerActionIsGuardedByItsBusyFlag) {
     EXPECT_EQ(session.containers().kind(), MacSession::ContainersLoad::Kind::loaded) << "the panel reloads";
     ASSERT_EQ(harness.actions.size(), 1u);
     EXPECT_EQ(harness.actions[0].event, "Stop container web (Docker)");
+    EXPECT_TRUE(harness.actions[0].isError) << "a refusal is logged as the banner shows it";
 }
 
 TEST(MacSessionActions, AnOldAgentIsNotAskedToRemoveImages) {
@@ -117,6 +119,7 @@ TEST(MacSessionActions, AnOldAgentIsNotAskedToRemoveImages) {
     ASSERT_EQ(harness.actions.size(), 1u);
     EXPECT_EQ(harness.actions[0].event, "Delete image nginx:1.27");
     EXPECT_EQ(harness.actions[0].outcome, SessionTexts::notSentUpdate);
+    EXPECT_TRUE(harness.actions[0].isError);
     harness.runFor(2);
     EXPECT_TRUE(harness.requests("images.remove").empty());
 }
@@ -133,6 +136,7 @@ TEST(MacSessionActions, AThrownErrorBecomesTheBannerAndAFailedEntry) {
     ASSERT_TRUE(session.actionMessage());
     EXPECT_TRUE(session.actionMessage()->isError);
     EXPECT_EQ(harness.actions[0].outcome, "Failed: " + session.actionMessage()->text);
+    EXPECT_TRUE(harness.actions[0].isError);
 }
 
 TEST(MacSessionActions, ADroppedConnectionEndsABusyAction) {

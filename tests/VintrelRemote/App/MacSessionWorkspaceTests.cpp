@@ -20,7 +20,7 @@ struct WorkspaceHarness : SessionHarness {
         mac.workspaceID = workspace.workspaceID;
         session = std::make_unique<MacSession>(
             mac, console, MacHistory(), [](const Bytes&) {}, [this](const MacClaim& claim) { claims.push_back(claim); },
-            [](const Bytes&, const std::string&, const std::string&) {}, environment());
+            [](const Bytes&, const std::string&, const std::string&, bool) {}, environment());
         session->setWorkspace(SessionWorkspace{workspace.workspaceID,
                                                DeviceIdentity("Console", workspace.device.privateKey.bytes()),
                                                workspace.oneMemberChain()});

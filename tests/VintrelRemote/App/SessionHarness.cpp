@@ -52,8 +52,8 @@ MacSession& SessionHarness::make(std::optional<DeviceIdentity> identity, Session
     session = std::make_unique<MacSession>(
         pairedMac(), std::move(identity), MacHistory(), [this](const Bytes& id) { connected.push_back(id); },
         [](const MacClaim&) {},
-        [this](const Bytes& id, const std::string& event, const std::string& outcome) {
-            actions.push_back({id, event, outcome});
+        [this](const Bytes& id, const std::string& event, const std::string& outcome, bool isError) {
+            actions.push_back({id, event, outcome, isError});
         },
         std::move(environment));
     return *session;

@@ -42,6 +42,7 @@ struct ActionLine {
     Bytes macID;
     std::string event;
     std::string outcome;
+    bool isError = false;
 };
 
 QCoro::Task<std::shared_ptr<ConsoleTransport>> openLoopback(std::uint16_t port, double timeout);

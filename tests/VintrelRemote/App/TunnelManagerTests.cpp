@@ -101,6 +101,7 @@ TEST(TunnelManager, ForwardsBytesThroughTheAgentAndKeepsAnsweringAHalfClosedClie
     ASSERT_EQ(harness.actions.size(), 1u);
     EXPECT_EQ(harness.actions[0].event, "Opened tunnel to port 8080");
     EXPECT_EQ(harness.actions[0].outcome, "localhost:" + std::to_string(tunnel.localPort) + ", Local network");
+    EXPECT_FALSE(harness.actions[0].isError);
 
     std::string sent;
     for (int i = 0; i < 1 << 20; ++i) sent.push_back(static_cast<char>('a' + i % 26));

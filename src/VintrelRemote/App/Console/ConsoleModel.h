@@ -210,7 +210,7 @@ public:
     // The paired Macs whose session is online.
     std::size_t onlineCount() const;
     void updateAccess(Date now, bool connectingAll);
-    void logAction(const Bytes& macID, const std::string& event, const std::string& outcome);
+    void logAction(const Bytes& macID, const std::string& event, const std::string& outcome, bool isError);
     // What the alerts are evaluated on, rebuilt in place on every tick.
     const std::vector<AlertEvaluator::Observation>& observations();
     // The same Macs as the observations, pointing at the sessions' vitals:

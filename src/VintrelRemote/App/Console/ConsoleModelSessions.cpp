@@ -52,11 +52,11 @@ MacSession& ConsoleModel::session(const PairedMac& mac) {
             },
             Qt::QueuedConnection);
     };
-    auto onAction = [weak](const Bytes& macID, const std::string& event, const std::string& outcome) {
+    auto onAction = [weak](const Bytes& macID, const std::string& event, const std::string& outcome, bool isError) {
         QMetaObject::invokeMethod(
             weak.data(),
-            [weak, macID, event, outcome] {
-                if (weak) weak->logAction(macID, event, outcome);
+            [weak, macID, event, outcome, isError] {
+                if (weak) weak->logAction(macID, event, outcome, isError);
             },
             Qt::QueuedConnection);
     };
@@ -182,14 +182,15 @@ void ConsoleModel::updateAccess(Date, bool connectingAll) {
     }
 }
 
-void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const std::string& outcome) {
+void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const std::string& outcome, bool isError) {
     const auto mac = paired_.mac(macID);
     activity_.append(ConsoleActivity{.id = Uuid::random(),
                                      .date = now(),
                                      .macID = macID,
                                      .macName = mac ? mac->name() : "Mac",
                                      .event = event,
-                                     .outcome = outcome});
+                                     .outcome = outcome,
+                                     .isError = isError});
     emit activityChanged();
     saveFile(activityFile_, activity_);
 }

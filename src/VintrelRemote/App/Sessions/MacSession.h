@@ -141,7 +141,8 @@ public:
 
     using OnConnected = std::function<void(const Bytes& macID)>;
     using OnClaim = std::function<void(const MacClaim&)>;
-    using OnAction = std::function<void(const Bytes& macID, const std::string& event, const std::string& outcome)>;
+    using OnAction =
+        std::function<void(const Bytes& macID, const std::string& event, const std::string& outcome, bool isError)>;
 
     MacSession(PairedMac mac, std::optional<DeviceIdentity> identity, MacHistory history, OnConnected onConnected,
                OnClaim onClaim, OnAction onAction, SessionEnvironment environment = {}, QObject* parent = nullptr);
@@ -260,7 +261,7 @@ public:
     // route it went over. Independent of the session's own connection.
     QCoro::Task<std::pair<std::shared_ptr<TunnelSession>, ConnectionRoute>> openTunnel(std::int64_t port);
     // Hands an action taken for this Mac elsewhere (a tunnel opened) to the activity log.
-    void recordAction(const std::string& event, const std::string& outcome);
+    void recordAction(const std::string& event, const std::string& outcome, bool isError);
 
 signals:
     void macChanged();

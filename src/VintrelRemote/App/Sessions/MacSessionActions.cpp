@@ -31,23 +31,23 @@ QCoro::Task<Answer<T>> answerOf(QCoro::Task<T> asking) {
 bool MacSession::requireSupport(const Operation& operation, const std::string& event) {
     if (supports(operation)) return true;
     setActionMessage(ActionMessage::make(std::string(SessionTexts::updateToDo), true));
-    if (onAction_) onAction_(mac_.id(), event, std::string(SessionTexts::notSentUpdate));
+    if (onAction_) onAction_(mac_.id(), event, std::string(SessionTexts::notSentUpdate), true);
     return false;
 }
 
 void MacSession::report(const std::string& event, const std::string& outcome, bool isError) {
     setActionMessage(ActionMessage::make(outcome, isError));
-    if (onAction_) onAction_(mac_.id(), event, outcome);
+    if (onAction_) onAction_(mac_.id(), event, outcome, isError);
 }
 
-void MacSession::recordAction(const std::string& event, const std::string& outcome) {
-    if (onAction_) onAction_(mac_.id(), event, outcome);
+void MacSession::recordAction(const std::string& event, const std::string& outcome, bool isError) {
+    if (onAction_) onAction_(mac_.id(), event, outcome, isError);
 }
 
 void MacSession::fail(const std::string& event, const std::exception_ptr& error) {
     const std::string sentence = ErrorText::describe(error);
     setActionMessage(ActionMessage::make(sentence, true));
-    if (onAction_) onAction_(mac_.id(), event, "Failed: " + sentence);
+    if (onAction_) onAction_(mac_.id(), event, "Failed: " + sentence, true);
 }
 
 void MacSession::quit(ProcessEntry process, bool force) {

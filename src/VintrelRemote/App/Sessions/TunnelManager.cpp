@@ -209,7 +209,7 @@ QCoro::Task<Tunnel> TunnelManager::open(MacSession* session, std::int64_t remote
     const std::string remote = decimalText(remotePort);
     self->log(LogLevel::info, mac.name(),
               "Tunnel open: localhost:" + local + " \u2192 port " + remote + " (" + routeLabel(route) + ").");
-    owner->recordAction("Opened tunnel to port " + remote, "localhost:" + local + ", " + routeLabel(route));
+    owner->recordAction("Opened tunnel to port " + remote, "localhost:" + local + ", " + routeLabel(route), false);
     co_return tunnel;
 }
 
