@@ -89,6 +89,8 @@ std::vector<FleetAlert> ConsoleModel::alertsFor(const Bytes& macID) const {
 void ConsoleModel::clearHistory(const Bytes& macID) {
     if (const auto found = sessions_.find(macID); found != sessions_.end())
         found->second->updateHistory([](MacHistory& history) { history.clear(); });
+    // A file still being read would put thirty days back into the emptied
+    // history when it arrives: its read is dropped.
     historyTickets_.erase(macID);
     saver_.forget(macID);
 }

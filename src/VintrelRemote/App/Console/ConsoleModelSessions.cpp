@@ -287,16 +287,7 @@ void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
 namespace vintrel {
 
 void ConsoleModel::clearAllHistory() {
-    for (const PairedMac& mac : paired_.macs()) {
-        const Bytes& macID = mac.id();
-        if (const auto found = sessions_.find(macID); found != sessions_.end()) {
-            found->second->updateHistory([](MacHistory& history) { history.clear(); });
-        }
-        // A file still being read would put thirty days back into the
-        // emptied history when it arrives: its read is dropped.
-        historyTickets_.erase(macID);
-        saver_.forget(macID);
-    }
+    for (const PairedMac& mac : paired_.macs()) clearHistory(mac.id());
 }
 
 }  // namespace vintrel
