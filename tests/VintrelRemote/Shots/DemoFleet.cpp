@@ -238,6 +238,8 @@ void DemoFleet::showAccount(RootModel* root, const QString& look) {
 
 QString DemoFleet::clipboardText() const { return QGuiApplication::clipboard()->text(); }
 
+void DemoFleet::setClipboardText(const QString& text) const { QGuiApplication::clipboard()->setText(text); }
+
 bool DemoFleet::clipboardMarkedSecret() const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";

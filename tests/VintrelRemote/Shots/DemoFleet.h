@@ -45,6 +45,7 @@ public:
     // clipboard histories leave out.
     Q_INVOKABLE QString clipboardText() const;
     Q_INVOKABLE bool clipboardMarkedSecret() const;
+    Q_INVOKABLE void setClipboardText(const QString& text) const;
     Q_INVOKABLE void setAccountBusy(vintrel::RootModel* root, bool busy);
     // Every diagnostic panel's data for the Mac at `index`, the same on every
     // run: busy cores, a tight memory, three volumes with their rates, the

@@ -94,6 +94,18 @@ Item {
             mouseClick(findChild(shown.page, "copyKey"))
             compare(demo.clipboardText(), "7K2M-Q9XD-4HTR-BW3N-ZP6C-1VJE-8FGS-MA5Y")
             verify(demo.clipboardMarkedSecret(), "clipboard histories are asked to leave it out")
+            demo.advance(shown.model, 59)
+            compare(demo.clipboardText(), "7K2M-Q9XD-4HTR-BW3N-ZP6C-1VJE-8FGS-MA5Y")
+            demo.advance(shown.model, 1)
+            compare(demo.clipboardText(), "", "a minute later the key leaves the clipboard")
+        }
+
+        function test_somethingCopiedAfterTheKeyStays() {
+            const shown = accountPage("recoveryKey")
+            mouseClick(findChild(shown.page, "copyKey"))
+            demo.setClipboardText("notes for later")
+            demo.advance(shown.model, 60)
+            compare(demo.clipboardText(), "notes for later")
         }
 
         function test_openNeedsRecoveryText() {

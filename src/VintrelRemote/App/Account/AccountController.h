@@ -136,6 +136,8 @@ public:
     SetupStep setupStep() const;
     QStringList words() const;
     QString recoveryKey() const { return QString::fromStdString(phase_.recoveryKey); }
+    // The time the controller runs on; its screens time their own steps by it.
+    Clock& clock() const { return clock_; }
     bool busy() const { return running_ > 0; }
     const std::optional<std::string>& problem() const { return problem_; }
     QString problemText() const { return QString::fromStdString(problem_.value_or("")); }

@@ -71,7 +71,7 @@ QString AccountModel::problem() const { return account_ ? account_->problemText(
 QString AccountModel::notice() const { return account_ ? account_->noticeText() : QString(); }
 
 void AccountModel::copyRecoveryKey() {
-    if (account_ && !account_->recoveryKey().isEmpty()) copySecret(account_->recoveryKey());
+    if (account_ && !account_->recoveryKey().isEmpty()) copySecret(account_->recoveryKey(), account_->clock());
 }
 
 }  // namespace vintrel

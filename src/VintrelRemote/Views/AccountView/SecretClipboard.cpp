@@ -3,11 +3,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QTimer>
+#include <QPointer>
+
+#include "VintrelLive/Clock.h"
 
 namespace vintrel {
 
-void copySecret(const QString& secret, std::chrono::milliseconds keep) {
+void copySecret(const QString& secret, Clock& clock, double keepSeconds) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return;
     auto* data = new QMimeData;
@@ -16,8 +18,8 @@ void copySecret(const QString& secret, std::chrono::milliseconds keep) {
     clipboard->clear();
     clipboard->setMimeData(data);
     // Something the user copied since stays.
-    QTimer::singleShot(keep, clipboard, [clipboard, secret] {
-        if (clipboard->text() == secret) clipboard->clear();
+    clock.schedule(keepSeconds, [clipboard = QPointer<QClipboard>(clipboard), secret] {
+        if (clipboard && clipboard->text() == secret) clipboard->clear();
     });
 }
 

@@ -2,13 +2,14 @@
 
 #include <QString>
 
-#include <chrono>
-
 namespace vintrel {
+
+class Clock;
 
 // Puts a secret on the clipboard with the hint that clipboard managers which
 // keep a history honour ("x-kde-passwordManagerHint: secret"), and clears
-// the clipboard after `keep` if it still holds that secret.
-void copySecret(const QString& secret, std::chrono::milliseconds keep = std::chrono::seconds(60));
+// the clipboard after `keepSeconds` of `clock`'s time if it still holds that
+// secret.
+void copySecret(const QString& secret, Clock& clock, double keepSeconds = 60);
 
 }  // namespace vintrel
