@@ -4,6 +4,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
