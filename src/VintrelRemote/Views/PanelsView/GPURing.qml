@@ -36,7 +36,8 @@ ColumnLayout {
         }
     }
     Text {
-        Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
         text: item.ring.title
         font.pixelSize: 13
         font.weight: Font.DemiBold
@@ -44,7 +45,8 @@ ColumnLayout {
     }
     Text {
         objectName: "ringCaption"
-        Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
         text: item.ring.caption
         textFormat: Text.PlainText
         font.pixelSize: 12
