@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "DemoGPUModelsBluetooth.h"
 #include "DemoSeam.h"
 #include "RemoteConsoleKit/Account/CloudMacJoin.h"
 #include "VintrelCore/Utilities/Base64.h"
@@ -533,6 +534,7 @@ void DemoFleet::showPanels(RootModel* root, int index, bool inspected) {
         PortInfo(3000, PortProtocol::udp, "*", "node", 5120, "dana", std::nullopt, std::nullopt),
     });
     DemoSeam::publishProcesses(session, MacSession::ProcessesLoad::loaded(ProcessSnapshot(demoProcesses()), now.adding(-3)));
+    showGPUModelsBluetooth(session, now);
     DemoSeam::publishStatus(session, SessionStatus::online());
     if (!inspected) return;
     ProcessOrigin origin;
@@ -553,6 +555,10 @@ void DemoFleet::showPanels(RootModel* root, int index, bool inspected) {
     files.note = "Showing the first 4 of 4 open files.";
     DemoSeam::publishInspection(session, MacSession::ProcessOriginLoad::loaded({origin, advice}, now),
                                 MacSession::OpenFilesLoad::loaded(files, now));
+}
+
+void DemoFleet::showDevicePanels(RootModel* root, int index, const QString& look) {
+    if (MacSession* session = sessionAt(root, index)) showGPUModelsBluetooth(*session, consoleOf(root)->clock.now(), look.toStdString());
 }
 
 }  // namespace vintrel

@@ -52,6 +52,8 @@ public:
     // listening ports and a process list; with `inspected`, the inspector's
     // answers for the first process too.
     Q_INVOKABLE void showPanels(vintrel::RootModel* root, int index, bool inspected = false);
+    // The GPU, models and Bluetooth panels' data in another look (see DemoGPUModelsBluetooth.h).
+    Q_INVOKABLE void showDevicePanels(vintrel::RootModel* root, int index, const QString& look);
     // Moves the console's clock on, firing what falls due.
     Q_INVOKABLE void advance(vintrel::RootModel* root, double seconds);
     // Starts the console without a secret store: its key cannot be loaded.

@@ -42,6 +42,21 @@ void DemoSeam::publishInspection(MacSession& session, MacSession::ProcessOriginL
     session.publish(&MacSession::openFiles_, std::move(openFiles), &MacSession::openFilesChanged);
 }
 
+void DemoSeam::publishGPU(MacSession& session, MacSession::GPULoad gpu, MacSession::Trails busy,
+                          MacSession::Trail neuralEngine) {
+    session.publish(&MacSession::gpu_, std::move(gpu), &MacSession::gpuChanged);
+    session.publish(&MacSession::gpuHistory_, std::move(busy), &MacSession::gpuHistoryChanged);
+    session.publish(&MacSession::neuralEngineHistory_, std::move(neuralEngine), &MacSession::neuralEngineHistoryChanged);
+}
+
+void DemoSeam::publishModels(MacSession& session, MacSession::ModelsLoad models) {
+    session.publish(&MacSession::models_, std::move(models), &MacSession::modelsChanged);
+}
+
+void DemoSeam::publishBluetooth(MacSession& session, MacSession::BluetoothLoad bluetooth) {
+    session.publish(&MacSession::bluetooth_, std::move(bluetooth), &MacSession::bluetoothChanged);
+}
+
 void DemoSeam::publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name) {
     account.setIdentity(account.email_, std::move(name));
     account.setPhase(std::move(phase));

@@ -28,6 +28,10 @@ public:
     // The process inspector's two loads, as if the Mac had answered them.
     static void publishInspection(MacSession& session, MacSession::ProcessOriginLoad origin,
                                   MacSession::OpenFilesLoad openFiles);
+    // The GPU reading with the busy history of each GPU and the Neural Engine's power history.
+    static void publishGPU(MacSession& session, MacSession::GPULoad gpu, MacSession::Trails busy, MacSession::Trail neuralEngine);
+    static void publishModels(MacSession& session, MacSession::ModelsLoad models);
+    static void publishBluetooth(MacSession& session, MacSession::BluetoothLoad bluetooth);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.
     static void publishBusy(AccountController& account, bool busy);

@@ -77,6 +77,9 @@ const Screen screens[] = {
     {"panels-ports", "PanelsShot.qml", {1000, 600}, "Ports"},
     {"panels-processes", "PanelsShot.qml", {1000, 760}, "Processes"},
     {"panels-inspector", "PanelsShot.qml", {1000, 760}, "inspector"},
+    {"panels-gpu", "PanelsShot.qml", {1000, 1420}, "GPU"},
+    {"panels-models", "PanelsShot.qml", {1000, 760}, "Models"},
+    {"panels-bluetooth", "PanelsShot.qml", {1000, 560}, "Bluetooth"},
     {"panels-placeholder", "PanelsShot.qml", {1000, 400}, "GPU"},
     {"panels-offline", "PanelsShot.qml", {1000, 500}, "offline"},
 };

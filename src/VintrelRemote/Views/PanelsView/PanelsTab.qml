@@ -85,7 +85,10 @@ Item {
                     Layout.fillWidth: true
                     // Keyed by the kind: another kind gives a new panel with its own state.
                     sourceComponent: ({ "CPU": cpu, "Memory": memory, "Disk": disk, "Ports": ports,
-                                        "Processes": processes })[tabModel.vesk] ?? placeholder
+                                        "Processes": processes,
+                                        "GPU": gpu,
+                                        "Models": models,
+                                        "Bluetooth": bluetooth })[tabModel.vesk] ?? placeholder
                 }
             }
         }
@@ -96,5 +99,8 @@ Item {
     Component { id: disk; DiskPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: ports; PortsPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: processes; ProcessesPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: gpu; GPUPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: models; ModelsPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: bluetooth; BluetoothPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: placeholder; PanelPlaceholder { name: tabModel.introName } }
 }
