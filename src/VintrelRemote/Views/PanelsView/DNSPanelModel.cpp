@@ -1,0 +1,195 @@
+#include "DNSPanelModel.h"
+
+#include "DNSPanelRules.h"
+#include "NetworkPanelMaps.h"
+#include "PanelLoads.h"
+#include "VintrelRemote/App/Sessions/MacSession.h"
+
+namespace vintrel {
+
+using panelmaps::qs;
+
+namespace {
+const DNSConfiguration* configurationOf(const MacSession* session) {
+    if (!session || !session->dns().value()) return nullptr;
+    return &*session->dns().value();
+}
+
+const DNSOverrides* overridesOf(const MacSession* session) {
+    if (!session || !session->dnsOverrides().value()) return nullptr;
+    return &*session->dnsOverrides().value();
+}
+
+QString probeKind(panels::ProbeLook::Kind kind) {
+    switch (kind) {
+    case panels::ProbeLook::Kind::running: return QStringLiteral("running");
+    case panels::ProbeLook::Kind::line: return QStringLiteral("line");
+    case panels::ProbeLook::Kind::nothing: break;
+    }
+    return QStringLiteral("nothing");
+}
+
+QVariantList rowMaps(const std::vector<panels::OverrideRow>& rows) {
+    QVariantList list;
+    for (const auto& row : rows) list.append(QVariantMap{{"label", qs(row.label)}, {"value", qs(row.value)}});
+    return list;
+}
+}  // namespace
+
+void DNSPanelModel::follow(MacSession* session) {
+    if (session) {
+        connect(session, &MacSession::dnsChanged, this, &PanelHost::changed);
+        connect(session, &MacSession::dnsProbesChanged, this, &PanelHost::changed);
+        connect(session, &MacSession::dnsOverridesChanged, this, &PanelHost::changed);
+        connect(session, &MacSession::dnsOverridesChanged, this, &DNSPanelModel::explanationsChanged);
+    }
+    emit explanationsChanged();
+    // A panel shown before its session was found loads now.
+    if (opened_) open();
+}
+
+QString DNSPanelModel::defaultTestName() const { return qs(defaultName); }
+
+void DNSPanelModel::setTestName(const QString& name) {
+    if (testName_ == name) return;
+    testName_ = name;
+    emit testNameChanged();
+    emit explanationsChanged();
+}
+
+void DNSPanelModel::open() {
+    opened_ = true;
+    auto* s = session();
+    if (!s || openedFor_ == s) return;
+    openedFor_ = s;
+    panels::openDNS(s);
+}
+
+void DNSPanelModel::refresh() {
+    if (auto* s = session()) s->loadDNS();
+}
+
+void DNSPanelModel::retryOverrides() {
+    if (auto* s = session()) s->loadDNSOverrides();
+}
+
+void DNSPanelModel::test(const QString& server) {
+    if (!canTest()) return;
+    // The name goes as typed: an empty or odd name gets the Mac's own answer.
+    session()->probeDNS(server.toStdString(), testName_.toStdString());
+}
+
+void DNSPanelModel::testAll() {
+    if (!canTestAll()) return;
+    panels::testAllServers(session(), configurationOf(session())->activeServers(), testName_.toStdString());
+}
+
+bool DNSPanelModel::refreshing() const {
+    const auto* s = session();
+    return panelmaps::isRefreshing(s ? &s->dns() : nullptr);
+}
+
+QString DNSPanelModel::updated() const {
+    const auto* s = session();
+    return s ? qs(panels::updatedText(s->dns().at(), now()).value_or("")) : QString();
+}
+
+QString DNSPanelModel::loadLook() const {
+    const auto* s = session();
+    return panelmaps::statusLook(s ? &s->dns() : nullptr);
+}
+
+QString DNSPanelModel::loadError() const {
+    const auto* s = session();
+    return panelmaps::statusError(s ? &s->dns() : nullptr);
+}
+
+bool DNSPanelModel::hasConfiguration() const { return configurationOf(session()) != nullptr; }
+
+bool DNSPanelModel::canTest() const {
+    const auto* s = session();
+    return s && s->status().isOnline();
+}
+
+bool DNSPanelModel::canTestAll() const {
+    const auto* config = configurationOf(session());
+    return config && panels::testAllEnabled(*config, canTest());
+}
+
+QVariantMap DNSPanelModel::noServers() const {
+    const auto* config = configurationOf(session());
+    if (!config || !config->activeServers().empty()) return {};
+    return panelmaps::headlineMap("warning", "No DNS servers are configured", {});
+}
+
+QString DNSPanelModel::serverInterface() const {
+    const auto* config = configurationOf(session());
+    if (!config) return {};
+    const auto primary = config->primary();
+    return primary && primary->interface ? qs(*primary->interface) : QString();
+}
+
+QVariantList DNSPanelModel::servers() const {
+    const auto* s = session();
+    const auto* config = configurationOf(s);
+    QVariantList list;
+    if (!config) return list;
+    for (const auto& server : config->activeServers()) {
+        const auto found = s->dnsProbes().find(server);
+        const auto look = panels::probeLook(found == s->dnsProbes().end() ? std::nullopt : std::optional(found->second));
+        list.append(QVariantMap{{"address", qs(server)},
+                                {"probe", probeKind(look.kind)},
+                                {"icon", qs(look.icon)},
+                                {"text", qs(look.text)},
+                                {"role", qs(roleName(look.role))}});
+    }
+    return list;
+}
+
+QVariantList DNSPanelModel::domains() const {
+    const auto* config = configurationOf(session());
+    if (!config) return {};
+    auto list = rowMaps(panels::domainRows(*config));
+    // A line goes above every domain resolver's row, never above the search domains.
+    const bool searchFirst = !config->searchDomains().empty();
+    for (qsizetype index = 0; index < list.size(); ++index) {
+        auto row = list[index].toMap();
+        row["divider"] = !(searchFirst && index == 0);
+        list[index] = row;
+    }
+    return list;
+}
+
+QString DNSPanelModel::overridesLook() const {
+    const auto* s = session();
+    return panelmaps::sideLook(s ? &s->dnsOverrides() : nullptr);
+}
+
+QString DNSPanelModel::overridesFailure() const {
+    const auto* s = session();
+    const auto error = s ? s->dnsOverrides().error() : std::nullopt;
+    return error ? qs(panels::overridesFailure(*error)) : QString();
+}
+
+QString DNSPanelModel::overridesNote() const {
+    const auto* overrides = overridesOf(session());
+    return overrides ? qs(panels::overridesNote(*overrides)) : QString();
+}
+
+QVariantList DNSPanelModel::explanations() const {
+    const auto* overrides = overridesOf(session());
+    return overrides ? panelmaps::textList(overrides->explain(testName_.toStdString())) : QVariantList();
+}
+
+QString DNSPanelModel::noOverrides() const {
+    const auto* overrides = overridesOf(session());
+    if (!overrides || !overrides->customHostsEntries().empty() || !overrides->resolverFiles.empty()) return {};
+    return qs(panels::noOverrides);
+}
+
+QVariantList DNSPanelModel::overrideRows() const {
+    const auto* overrides = overridesOf(session());
+    return overrides ? rowMaps(panels::overrideRows(*overrides)) : QVariantList();
+}
+
+}  // namespace vintrel
