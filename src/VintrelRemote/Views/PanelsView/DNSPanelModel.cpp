@@ -7,20 +7,18 @@
 
 namespace vintrel {
 
-using panelmaps::qs;
-
 namespace {
-const DNSConfiguration* configurationOf(const MacSession* session) {
+const DNSConfiguration* dnsConfigurationOf(const MacSession* session) {
     if (!session || !session->dns().value()) return nullptr;
     return &*session->dns().value();
 }
 
-const DNSOverrides* overridesOf(const MacSession* session) {
+const DNSOverrides* dnsOverridesOf(const MacSession* session) {
     if (!session || !session->dnsOverrides().value()) return nullptr;
     return &*session->dnsOverrides().value();
 }
 
-QString probeKind(panels::ProbeLook::Kind kind) {
+QString dnsProbeKind(panels::ProbeLook::Kind kind) {
     switch (kind) {
     case panels::ProbeLook::Kind::running: return QStringLiteral("running");
     case panels::ProbeLook::Kind::line: return QStringLiteral("line");
@@ -29,9 +27,9 @@ QString probeKind(panels::ProbeLook::Kind kind) {
     return QStringLiteral("nothing");
 }
 
-QVariantList rowMaps(const std::vector<panels::OverrideRow>& rows) {
+QVariantList dnsRowMaps(const std::vector<panels::OverrideRow>& rows) {
     QVariantList list;
-    for (const auto& row : rows) list.append(QVariantMap{{"label", qs(row.label)}, {"value", qs(row.value)}});
+    for (const auto& row : rows) list.append(QVariantMap{{"label", panelmaps::qs(row.label)}, {"value", panelmaps::qs(row.value)}});
     return list;
 }
 }  // namespace
@@ -48,7 +46,7 @@ void DNSPanelModel::follow(MacSession* session) {
     if (opened_) open();
 }
 
-QString DNSPanelModel::defaultTestName() const { return qs(defaultName); }
+QString DNSPanelModel::defaultTestName() const { return panelmaps::qs(defaultName); }
 
 void DNSPanelModel::setTestName(const QString& name) {
     if (testName_ == name) return;
@@ -81,7 +79,7 @@ void DNSPanelModel::test(const QString& server) {
 
 void DNSPanelModel::testAll() {
     if (!canTestAll()) return;
-    panels::testAllServers(session(), configurationOf(session())->activeServers(), testName_.toStdString());
+    panels::testAllServers(session(), dnsConfigurationOf(session())->activeServers(), testName_.toStdString());
 }
 
 bool DNSPanelModel::refreshing() const {
@@ -91,7 +89,7 @@ bool DNSPanelModel::refreshing() const {
 
 QString DNSPanelModel::updated() const {
     const auto* s = session();
-    return s ? qs(panels::updatedText(s->dns().at(), now()).value_or("")) : QString();
+    return s ? panelmaps::qs(panels::updatedText(s->dns().at(), now()).value_or("")) : QString();
 }
 
 QString DNSPanelModel::loadLook() const {
@@ -104,7 +102,7 @@ QString DNSPanelModel::loadError() const {
     return panelmaps::statusError(s ? &s->dns() : nullptr);
 }
 
-bool DNSPanelModel::hasConfiguration() const { return configurationOf(session()) != nullptr; }
+bool DNSPanelModel::hasConfiguration() const { return dnsConfigurationOf(session()) != nullptr; }
 
 bool DNSPanelModel::canTest() const {
     const auto* s = session();
@@ -112,44 +110,44 @@ bool DNSPanelModel::canTest() const {
 }
 
 bool DNSPanelModel::canTestAll() const {
-    const auto* config = configurationOf(session());
+    const auto* config = dnsConfigurationOf(session());
     return config && panels::testAllEnabled(*config, canTest());
 }
 
 QVariantMap DNSPanelModel::noServers() const {
-    const auto* config = configurationOf(session());
+    const auto* config = dnsConfigurationOf(session());
     if (!config || !config->activeServers().empty()) return {};
     return panelmaps::headlineMap("warning", "No DNS servers are configured", {});
 }
 
 QString DNSPanelModel::serverInterface() const {
-    const auto* config = configurationOf(session());
+    const auto* config = dnsConfigurationOf(session());
     if (!config) return {};
     const auto primary = config->primary();
-    return primary && primary->interface ? qs(*primary->interface) : QString();
+    return primary && primary->interface ? panelmaps::qs(*primary->interface) : QString();
 }
 
 QVariantList DNSPanelModel::servers() const {
     const auto* s = session();
-    const auto* config = configurationOf(s);
+    const auto* config = dnsConfigurationOf(s);
     QVariantList list;
     if (!config) return list;
     for (const auto& server : config->activeServers()) {
         const auto found = s->dnsProbes().find(server);
         const auto look = panels::probeLook(found == s->dnsProbes().end() ? std::nullopt : std::optional(found->second));
-        list.append(QVariantMap{{"address", qs(server)},
-                                {"probe", probeKind(look.kind)},
-                                {"icon", qs(look.icon)},
-                                {"text", qs(look.text)},
-                                {"role", qs(roleName(look.role))}});
+        list.append(QVariantMap{{"address", panelmaps::qs(server)},
+                                {"probe", dnsProbeKind(look.kind)},
+                                {"icon", panelmaps::qs(look.icon)},
+                                {"text", panelmaps::qs(look.text)},
+                                {"role", panelmaps::qs(roleName(look.role))}});
     }
     return list;
 }
 
 QVariantList DNSPanelModel::domains() const {
-    const auto* config = configurationOf(session());
+    const auto* config = dnsConfigurationOf(session());
     if (!config) return {};
-    auto list = rowMaps(panels::domainRows(*config));
+    auto list = dnsRowMaps(panels::domainRows(*config));
     // A line goes above every domain resolver's row, never above the search domains.
     const bool searchFirst = !config->searchDomains().empty();
     for (qsizetype index = 0; index < list.size(); ++index) {
@@ -168,28 +166,28 @@ QString DNSPanelModel::overridesLook() const {
 QString DNSPanelModel::overridesFailure() const {
     const auto* s = session();
     const auto error = s ? s->dnsOverrides().error() : std::nullopt;
-    return error ? qs(panels::overridesFailure(*error)) : QString();
+    return error ? panelmaps::qs(panels::overridesFailure(*error)) : QString();
 }
 
 QString DNSPanelModel::overridesNote() const {
-    const auto* overrides = overridesOf(session());
-    return overrides ? qs(panels::overridesNote(*overrides)) : QString();
+    const auto* overrides = dnsOverridesOf(session());
+    return overrides ? panelmaps::qs(panels::overridesNote(*overrides)) : QString();
 }
 
 QVariantList DNSPanelModel::explanations() const {
-    const auto* overrides = overridesOf(session());
+    const auto* overrides = dnsOverridesOf(session());
     return overrides ? panelmaps::textList(overrides->explain(testName_.toStdString())) : QVariantList();
 }
 
 QString DNSPanelModel::noOverrides() const {
-    const auto* overrides = overridesOf(session());
+    const auto* overrides = dnsOverridesOf(session());
     if (!overrides || !overrides->customHostsEntries().empty() || !overrides->resolverFiles.empty()) return {};
-    return qs(panels::noOverrides);
+    return panelmaps::qs(panels::noOverrides);
 }
 
 QVariantList DNSPanelModel::overrideRows() const {
-    const auto* overrides = overridesOf(session());
-    return overrides ? rowMaps(panels::overrideRows(*overrides)) : QVariantList();
+    const auto* overrides = dnsOverridesOf(session());
+    return overrides ? dnsRowMaps(panels::overrideRows(*overrides)) : QVariantList();
 }
 
 }  // namespace vintrel

@@ -7,10 +7,8 @@
 
 namespace vintrel {
 
-using panelmaps::qs;
-
 namespace {
-const NetSnapshot* snapshotOf(const MacSession* session) {
+const NetSnapshot* networkSnapshotOf(const MacSession* session) {
     if (!session || !session->network().value()) return nullptr;
     return &*session->network().value();
 }
@@ -45,7 +43,7 @@ bool NetworkPanelModel::refreshing() const {
 
 QString NetworkPanelModel::updated() const {
     const auto* s = session();
-    return s ? qs(panels::updatedText(s->network().at(), now()).value_or("")) : QString();
+    return s ? panelmaps::qs(panels::updatedText(s->network().at(), now()).value_or("")) : QString();
 }
 
 QString NetworkPanelModel::loadLook() const {
@@ -58,17 +56,17 @@ QString NetworkPanelModel::loadError() const {
     return panelmaps::statusError(s ? &s->network() : nullptr);
 }
 
-bool NetworkPanelModel::hasSnapshot() const { return snapshotOf(session()) != nullptr; }
+bool NetworkPanelModel::hasSnapshot() const { return networkSnapshotOf(session()) != nullptr; }
 
 QVariantMap NetworkPanelModel::headline() const {
-    const auto* snapshot = snapshotOf(session());
+    const auto* snapshot = networkSnapshotOf(session());
     if (!snapshot) return {};
     const auto verdict = panels::networkVerdict(*snapshot);
     return panelmaps::headlineMap(verdict.tone, verdict.text, verdict.details);
 }
 
 QVariantMap NetworkPanelModel::primary() const {
-    const auto* snapshot = snapshotOf(session());
+    const auto* snapshot = networkSnapshotOf(session());
     if (!snapshot || !snapshot->primary) return {};
     QVariantList lines;
     for (const auto& line : panels::primaryLines(*snapshot)) {
@@ -78,20 +76,20 @@ QVariantMap NetworkPanelModel::primary() const {
         lines.append(map);
     }
     const auto& interface = *snapshot->primary;
-    return {{"title", qs(interface.displayName())},
-            {"icon", qs(panels::interfaceIcon(interface))},
-            {"note", qs(interface.name)},
+    return {{"title", panelmaps::qs(interface.displayName())},
+            {"icon", panelmaps::qs(panels::interfaceIcon(interface))},
+            {"note", panelmaps::qs(interface.name)},
             {"lines", lines}};
 }
 
 QVariantList NetworkPanelModel::others() const {
-    const auto* snapshot = snapshotOf(session());
+    const auto* snapshot = networkSnapshotOf(session());
     QVariantList list;
     if (!snapshot) return list;
     for (const auto& interface : snapshot->otherInterfaces)
-        list.append(QVariantMap{{"title", qs(interface.displayName())},
-                                {"name", qs(interface.name)},
-                                {"address", qs(panels::firstIPv4(interface))}});
+        list.append(QVariantMap{{"title", panelmaps::qs(interface.displayName())},
+                                {"name", panelmaps::qs(interface.name)},
+                                {"address", panelmaps::qs(panels::firstIPv4(interface))}});
     return list;
 }
 
@@ -108,7 +106,7 @@ QString NetworkPanelModel::extrasError() const {
 QVariantList NetworkPanelModel::findings() const {
     const auto* s = session();
     if (!s || !s->networkExtras().value()) return {};
-    return panelmaps::textList(s->networkExtras().value()->findings);
+    return panelmaps::textList(s->networkExtras().value()->findings());
 }
 
 QVariantList NetworkPanelModel::extrasLines() const {
@@ -129,12 +127,12 @@ QVariantList NetworkPanelModel::traffic() const {
     QVariantList list;
     if (!hasTraffic()) return list;
     for (const auto& row : panels::trafficRows(*session()->vitals()->network))
-        list.append(QVariantMap{{"name", qs(row.name)}, {"down", qs(row.down)}, {"up", qs(row.up)}});
+        list.append(QVariantMap{{"name", panelmaps::qs(row.name)}, {"down", panelmaps::qs(row.down)}, {"up", panelmaps::qs(row.up)}});
     return list;
 }
 
-QString NetworkPanelModel::downRole() const { return qs(roleName(metricRole(HistoryMetric::networkIn))); }
+QString NetworkPanelModel::downRole() const { return panelmaps::qs(roleName(metricRole(HistoryMetric::networkIn))); }
 
-QString NetworkPanelModel::upRole() const { return qs(roleName(metricRole(HistoryMetric::networkOut))); }
+QString NetworkPanelModel::upRole() const { return panelmaps::qs(roleName(metricRole(HistoryMetric::networkOut))); }
 
 }  // namespace vintrel

@@ -85,7 +85,11 @@ Item {
                     Layout.fillWidth: true
                     // Keyed by the kind: another kind gives a new panel with its own state.
                     sourceComponent: ({ "CPU": cpu, "Memory": memory, "Disk": disk, "Ports": ports,
-                                        "Processes": processes })[tabModel.vesk] ?? placeholder
+                                        "Processes": processes,
+                                        "Network": network,
+                                        "DNS": dns,
+                                        "Sleep": sleep,
+                                      })[tabModel.vesk] ?? placeholder
                 }
             }
         }
@@ -96,5 +100,8 @@ Item {
     Component { id: disk; DiskPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: ports; PortsPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: processes; ProcessesPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: network; NetworkPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: dns; DNSPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: sleep; SleepPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: placeholder; PanelPlaceholder { name: tabModel.introName } }
 }

@@ -6,15 +6,13 @@
 
 namespace vintrel {
 
-using panelmaps::qs;
-
 namespace {
-const SleepSnapshot* snapshotOf(const MacSession* session) {
+const SleepSnapshot* sleepSnapshotOf(const MacSession* session) {
     if (!session || !session->sleep().value()) return nullptr;
     return &*session->sleep().value();
 }
 
-QVariantList blockerRows(const std::vector<SleepBlocker>& blockers) {
+QVariantList sleepBlockerRows(const std::vector<SleepBlocker>& blockers) {
     QVariantList list;
     for (const auto& blocker : blockers) {
         const auto& assertion = blocker.assertion;
@@ -23,18 +21,18 @@ QVariantList blockerRows(const std::vector<SleepBlocker>& blockers) {
         for (const auto& finding : blocker.findings) {
             const auto badge = panels::findingBadge(finding.basis);
             findings.append(QVariantMap{
-                {"badge", qs(badge.text)}, {"role", qs(roleName(badge.role))}, {"text", qs(finding.text)}});
+                {"badge", panelmaps::qs(badge.text)}, {"role", panelmaps::qs(roleName(badge.role))}, {"text", panelmaps::qs(finding.text)}});
         }
-        list.append(QVariantMap{{"process", qs(assertion.processName)},
+        list.append(QVariantMap{{"process", panelmaps::qs(assertion.processName)},
                                 {"pid", QStringLiteral("PID ") + QString::number(assertion.pid)},
-                                {"pill", qs(pill.text)},
-                                {"pillRole", qs(roleName(pill.role))},
+                                {"pill", panelmaps::qs(pill.text)},
+                                {"pillRole", panelmaps::qs(roleName(pill.role))},
                                 // A real blocker on a faint wash of its warning colour;
                                 // the display's hold in the accent's own tint.
-                                {"pillFill", qs(roleName(pill.role == PaletteRole::warning ? PaletteRole::warning
+                                {"pillFill", panelmaps::qs(roleName(pill.role == PaletteRole::warning ? PaletteRole::warning
                                                                                            : PaletteRole::accentSoft))},
                                 {"pillFillOpacity", pill.role == PaletteRole::warning ? 0.14 : 1.0},
-                                {"line", qs(panels::assertionLine(assertion))},
+                                {"line", panelmaps::qs(panels::assertionLine(assertion))},
                                 {"findings", findings}});
     }
     return list;
@@ -66,7 +64,7 @@ bool SleepPanelModel::refreshing() const {
 
 QString SleepPanelModel::updated() const {
     const auto* s = session();
-    return s ? qs(panels::updatedText(s->sleep().at(), now()).value_or("")) : QString();
+    return s ? panelmaps::qs(panels::updatedText(s->sleep().at(), now()).value_or("")) : QString();
 }
 
 QString SleepPanelModel::loadLook() const {
@@ -79,10 +77,10 @@ QString SleepPanelModel::loadError() const {
     return panelmaps::statusError(s ? &s->sleep() : nullptr);
 }
 
-bool SleepPanelModel::hasSnapshot() const { return snapshotOf(session()) != nullptr; }
+bool SleepPanelModel::hasSnapshot() const { return sleepSnapshotOf(session()) != nullptr; }
 
 QVariantMap SleepPanelModel::headline() const {
-    const auto* snapshot = snapshotOf(session());
+    const auto* snapshot = sleepSnapshotOf(session());
     if (!snapshot) return {};
     const auto& diagnosis = snapshot->diagnosis;
     std::vector<std::string> detail;
@@ -92,26 +90,26 @@ QVariantMap SleepPanelModel::headline() const {
 }
 
 QVariantList SleepPanelModel::blockers() const {
-    const auto* snapshot = snapshotOf(session());
-    return snapshot ? blockerRows(snapshot->diagnosis.blockers) : QVariantList();
+    const auto* snapshot = sleepSnapshotOf(session());
+    return snapshot ? sleepBlockerRows(snapshot->diagnosis.blockers) : QVariantList();
 }
 
 QVariantList SleepPanelModel::expectedHolds() const {
-    const auto* snapshot = snapshotOf(session());
-    return snapshot ? blockerRows(snapshot->diagnosis.expectedHolds) : QVariantList();
+    const auto* snapshot = sleepSnapshotOf(session());
+    return snapshot ? sleepBlockerRows(snapshot->diagnosis.expectedHolds) : QVariantList();
 }
 
 bool SleepPanelModel::hasSettings() const {
-    const auto* snapshot = snapshotOf(session());
+    const auto* snapshot = sleepSnapshotOf(session());
     return snapshot && snapshot->settings;
 }
 
 QString SleepPanelModel::sleepAfter() const {
-    return hasSettings() ? qs(panels::minutesSetting(snapshotOf(session())->settings->sleepMinutes())) : QString();
+    return hasSettings() ? panelmaps::qs(panels::minutesSetting(sleepSnapshotOf(session())->settings->sleepMinutes())) : QString();
 }
 
 QString SleepPanelModel::displaySleepsAfter() const {
-    return hasSettings() ? qs(panels::minutesSetting(snapshotOf(session())->settings->displaySleepMinutes()))
+    return hasSettings() ? panelmaps::qs(panels::minutesSetting(sleepSnapshotOf(session())->settings->displaySleepMinutes()))
                          : QString();
 }
 
