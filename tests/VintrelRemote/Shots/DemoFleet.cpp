@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "DemoSeam.h"
+#include "NetworkPanelsDemo.h"
 #include "RemoteConsoleKit/Account/CloudMacJoin.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/RawValues.h"
@@ -531,6 +532,7 @@ void DemoFleet::showPanels(RootModel* root, int index, bool inspected) {
         PortInfo(3000, PortProtocol::udp, "*", "node", 5120, "dana", std::nullopt, std::nullopt),
     });
     DemoSeam::publishProcesses(session, MacSession::ProcessesLoad::loaded(ProcessSnapshot(demoProcesses()), now.adding(-3)));
+    showNetworkPanels(session, now);
     DemoSeam::publishStatus(session, SessionStatus::online());
     if (!inspected) return;
     ProcessOrigin origin;

@@ -28,6 +28,12 @@ public:
     // The process inspector's two loads, as if the Mac had answered them.
     static void publishInspection(MacSession& session, MacSession::ProcessOriginLoad origin,
                                   MacSession::OpenFilesLoad openFiles);
+    // The network panel's snapshot and extras.
+    static void publishNetwork(MacSession& session, MacSession::NetworkLoad network, MacSession::NetworkExtrasLoad extras);
+    // The DNS panel's configuration, overrides and server tests.
+    static void publishDNS(MacSession& session, MacSession::DNSLoad dns, MacSession::DNSOverridesLoad overrides,
+                           MacSession::DNSProbes probes);
+    static void publishSleep(MacSession& session, MacSession::SleepLoad sleep);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.
     static void publishBusy(AccountController& account, bool busy);

@@ -77,6 +77,9 @@ const Screen screens[] = {
     {"panels-ports", "PanelsShot.qml", {1000, 600}, "Ports"},
     {"panels-processes", "PanelsShot.qml", {1000, 760}, "Processes"},
     {"panels-inspector", "PanelsShot.qml", {1000, 760}, "inspector"},
+    {"panels-network", "PanelsShot.qml", {1000, 1180}, "Network"},
+    {"panels-dns", "PanelsShot.qml", {1000, 1000}, "DNS"},
+    {"panels-sleep", "PanelsShot.qml", {1000, 960}, "Sleep"},
     {"panels-placeholder", "PanelsShot.qml", {1000, 400}, "GPU"},
     {"panels-offline", "PanelsShot.qml", {1000, 500}, "offline"},
 };
