@@ -34,17 +34,23 @@ QVariantList dnsRowMaps(const std::vector<panels::OverrideRow>& rows) {
 }
 }  // namespace
 
-void DNSPanelModel::follow(MacSession* session) {
-    if (session) {
-        connect(session, &MacSession::dnsChanged, this, &PanelHost::changed);
-        connect(session, &MacSession::dnsProbesChanged, this, &PanelHost::changed);
-        connect(session, &MacSession::dnsOverridesChanged, this, &PanelHost::changed);
-        connect(session, &MacSession::dnsOverridesChanged, this, &DNSPanelModel::explanationsChanged);
-    }
+void DNSPanelModel::followLoads(MacSession& session) {
+    connect(&session, &MacSession::dnsChanged, this, &PanelHost::changed);
+    connect(&session, &MacSession::dnsProbesChanged, this, &PanelHost::changed);
+    connect(&session, &MacSession::dnsOverridesChanged, this, &PanelHost::changed);
+    connect(&session, &MacSession::dnsOverridesChanged, this, &DNSPanelModel::explanationsChanged);
     emit explanationsChanged();
-    // A panel shown before its session was found loads now.
-    if (opened_) open();
 }
+
+OnDemandStatus DNSPanelModel::status() const {
+    const auto* s = session();
+    return s ? onDemandStatus(s->dns()) : OnDemandStatus{};
+}
+
+void DNSPanelModel::opening(MacSession& session) { panels::openDNS(&session); }
+
+// The overrides have their own "Try again".
+void DNSPanelModel::reloading(MacSession& session) { session.loadDNS(); }
 
 QString DNSPanelModel::defaultTestName() const { return panelmaps::qs(defaultName); }
 
@@ -53,18 +59,6 @@ void DNSPanelModel::setTestName(const QString& name) {
     testName_ = name;
     emit testNameChanged();
     emit explanationsChanged();
-}
-
-void DNSPanelModel::open() {
-    opened_ = true;
-    auto* s = session();
-    if (!s || openedFor_ == s) return;
-    openedFor_ = s;
-    panels::openDNS(s);
-}
-
-void DNSPanelModel::refresh() {
-    if (auto* s = session()) s->loadDNS();
 }
 
 void DNSPanelModel::retryOverrides() {
@@ -80,26 +74,6 @@ void DNSPanelModel::test(const QString& server) {
 void DNSPanelModel::testAll() {
     if (!canTestAll()) return;
     panels::testAllServers(session(), dnsConfigurationOf(session())->activeServers(), testName_.toStdString());
-}
-
-bool DNSPanelModel::refreshing() const {
-    const auto* s = session();
-    return panelmaps::isRefreshing(s ? &s->dns() : nullptr);
-}
-
-QString DNSPanelModel::updated() const {
-    const auto* s = session();
-    return s ? panelmaps::qs(panels::updatedText(s->dns().at(), now()).value_or("")) : QString();
-}
-
-QString DNSPanelModel::loadLook() const {
-    const auto* s = session();
-    return panelmaps::statusLook(s ? &s->dns() : nullptr);
-}
-
-QString DNSPanelModel::loadError() const {
-    const auto* s = session();
-    return panelmaps::statusError(s ? &s->dns() : nullptr);
 }
 
 bool DNSPanelModel::hasConfiguration() const { return dnsConfigurationOf(session()) != nullptr; }

@@ -1,20 +1,16 @@
 #pragma once
 
-#include "PanelModels.h"
+#include "OnDemandPanelModel.h"
 
 namespace vintrel {
 
 // The DNS panel: the resolver configuration with a test of each server in
 // use, and the local overrides explained for the name being tested.
-class DNSPanelModel : public PanelHost {
+class DNSPanelModel : public OnDemandPanelModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString defaultTestName READ defaultTestName CONSTANT)
     Q_PROPERTY(QString testName READ testName WRITE setTestName NOTIFY testNameChanged)
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-    Q_PROPERTY(QString updated READ updated NOTIFY changed)
-    Q_PROPERTY(QString loadLook READ loadLook NOTIFY changed)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool hasConfiguration READ hasConfiguration NOTIFY changed)
     Q_PROPERTY(bool canTest READ canTest NOTIFY changed)
     Q_PROPERTY(bool canTestAll READ canTestAll NOTIFY changed)
@@ -29,16 +25,12 @@ class DNSPanelModel : public PanelHost {
     Q_PROPERTY(QString noOverrides READ noOverrides NOTIFY changed)
     Q_PROPERTY(QVariantList overrideRows READ overrideRows NOTIFY changed)
 public:
-    using PanelHost::PanelHost;
+    using OnDemandPanelModel::OnDemandPanelModel;
     static constexpr std::string_view defaultName = "example.com";
 
     QString defaultTestName() const;
     QString testName() const { return testName_; }
     void setTestName(const QString& name);
-    bool refreshing() const;
-    QString updated() const;
-    QString loadLook() const;
-    QString loadError() const;
     bool hasConfiguration() const;
     bool canTest() const;
     bool canTestAll() const;
@@ -56,10 +48,7 @@ public:
     QString noOverrides() const;
     QVariantList overrideRows() const;
 
-    // On screen: the configuration, then the overrides (once per session found).
-    Q_INVOKABLE void open();
-    // Refresh and the load status's "Try again": the configuration only.
-    Q_INVOKABLE void refresh();
+    // The overrides' own "Try again".
     Q_INVOKABLE void retryOverrides();
     Q_INVOKABLE void test(const QString& server);
     Q_INVOKABLE void testAll();
@@ -69,12 +58,13 @@ signals:
     void explanationsChanged();
 
 protected:
-    void follow(MacSession* session) override;
+    void followLoads(MacSession& session) override;
+    OnDemandStatus status() const override;
+    void opening(MacSession& session) override;
+    void reloading(MacSession& session) override;
 
 private:
     QString testName_ = QString::fromUtf8(defaultName.data(), static_cast<qsizetype>(defaultName.size()));
-    bool opened_ = false;
-    QPointer<MacSession> openedFor_;
 };
 
 }  // namespace vintrel

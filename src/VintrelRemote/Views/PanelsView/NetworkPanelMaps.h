@@ -39,28 +39,6 @@ inline QVariantMap headlineMap(std::string_view tone, const std::string& text, c
             {"detail", textList(detail)}};
 }
 
-// The load status card's look: "asking", "failed" or "nothing".
-template <class T>
-QString statusLook(const PanelLoad<T>* load) {
-    if (!load) return QStringLiteral("asking");
-    switch (panels::loadLook(*load)) {
-    case panels::LoadLook::asking: return QStringLiteral("asking");
-    case panels::LoadLook::failed: return QStringLiteral("failed");
-    case panels::LoadLook::nothing: break;
-    }
-    return QStringLiteral("nothing");
-}
-
-template <class T>
-QString statusError(const PanelLoad<T>* load) {
-    return load ? qs(load->error().value_or("")) : QString();
-}
-
-template <class T>
-bool isRefreshing(const PanelLoad<T>* load) {
-    return load && load->kind() == PanelLoad<T>::Kind::loading;
-}
-
 // A card that shows a side load by itself: its value's card, else its
 // failure alone, else nothing ("card", "failed", "nothing").
 template <class T>

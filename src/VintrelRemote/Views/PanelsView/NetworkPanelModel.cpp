@@ -14,47 +14,21 @@ const NetSnapshot* networkSnapshotOf(const MacSession* session) {
 }
 }  // namespace
 
-void NetworkPanelModel::follow(MacSession* session) {
-    if (session) {
-        connect(session, &MacSession::networkChanged, this, &PanelHost::changed);
-        connect(session, &MacSession::networkExtrasChanged, this, &PanelHost::changed);
-        connect(session, &MacSession::vitalsChanged, this, &PanelHost::changed);
-    }
-    // A panel shown before its session was found loads now.
-    if (opened_) open();
+void NetworkPanelModel::followLoads(MacSession& session) {
+    connect(&session, &MacSession::networkChanged, this, &PanelHost::changed);
+    connect(&session, &MacSession::networkExtrasChanged, this, &PanelHost::changed);
+    connect(&session, &MacSession::vitalsChanged, this, &PanelHost::changed);
 }
 
-void NetworkPanelModel::open() {
-    opened_ = true;
-    auto* s = session();
-    if (!s || openedFor_ == s) return;
-    openedFor_ = s;
-    panels::openNetwork(s);
-}
-
-void NetworkPanelModel::refresh() {
-    if (auto* s = session()) s->loadNetwork();
-}
-
-bool NetworkPanelModel::refreshing() const {
+OnDemandStatus NetworkPanelModel::status() const {
     const auto* s = session();
-    return panelmaps::isRefreshing(s ? &s->network() : nullptr);
+    return s ? onDemandStatus(s->network()) : OnDemandStatus{};
 }
 
-QString NetworkPanelModel::updated() const {
-    const auto* s = session();
-    return s ? panelmaps::qs(panels::updatedText(s->network().at(), now()).value_or("")) : QString();
-}
+void NetworkPanelModel::opening(MacSession& session) { panels::openNetwork(&session); }
 
-QString NetworkPanelModel::loadLook() const {
-    const auto* s = session();
-    return panelmaps::statusLook(s ? &s->network() : nullptr);
-}
-
-QString NetworkPanelModel::loadError() const {
-    const auto* s = session();
-    return panelmaps::statusError(s ? &s->network() : nullptr);
-}
+// The extras keep the value of the panel's opening.
+void NetworkPanelModel::reloading(MacSession& session) { session.loadNetwork(); }
 
 bool NetworkPanelModel::hasSnapshot() const { return networkSnapshotOf(session()) != nullptr; }
 
@@ -100,7 +74,7 @@ QString NetworkPanelModel::extrasLook() const {
 
 QString NetworkPanelModel::extrasError() const {
     const auto* s = session();
-    return panelmaps::statusError(s ? &s->networkExtras() : nullptr);
+    return s ? panelmaps::qs(s->networkExtras().error().value_or("")) : QString();
 }
 
 QVariantList NetworkPanelModel::findings() const {

@@ -39,43 +39,18 @@ QVariantList sleepBlockerRows(const std::vector<SleepBlocker>& blockers) {
 }
 }  // namespace
 
-void SleepPanelModel::follow(MacSession* session) {
-    if (session) connect(session, &MacSession::sleepChanged, this, &PanelHost::changed);
-    // A panel shown before its session was found loads now.
-    if (opened_) open();
+void SleepPanelModel::followLoads(MacSession& session) {
+    connect(&session, &MacSession::sleepChanged, this, &PanelHost::changed);
 }
 
-void SleepPanelModel::open() {
-    opened_ = true;
-    auto* s = session();
-    if (!s || openedFor_ == s) return;
-    openedFor_ = s;
-    s->loadSleep();
-}
-
-void SleepPanelModel::refresh() {
-    if (auto* s = session()) s->loadSleep();
-}
-
-bool SleepPanelModel::refreshing() const {
+OnDemandStatus SleepPanelModel::status() const {
     const auto* s = session();
-    return panelmaps::isRefreshing(s ? &s->sleep() : nullptr);
+    return s ? onDemandStatus(s->sleep()) : OnDemandStatus{};
 }
 
-QString SleepPanelModel::updated() const {
-    const auto* s = session();
-    return s ? panelmaps::qs(panels::updatedText(s->sleep().at(), now()).value_or("")) : QString();
-}
+void SleepPanelModel::opening(MacSession& session) { session.loadSleep(); }
 
-QString SleepPanelModel::loadLook() const {
-    const auto* s = session();
-    return panelmaps::statusLook(s ? &s->sleep() : nullptr);
-}
-
-QString SleepPanelModel::loadError() const {
-    const auto* s = session();
-    return panelmaps::statusError(s ? &s->sleep() : nullptr);
-}
+void SleepPanelModel::reloading(MacSession& session) { session.loadSleep(); }
 
 bool SleepPanelModel::hasSnapshot() const { return sleepSnapshotOf(session()) != nullptr; }
 

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "PanelModels.h"
+#include "OnDemandPanelModel.h"
 
 namespace vintrel {
 
 // The sleep panel: why the Mac stays awake, who holds it, and its timers.
-class SleepPanelModel : public PanelHost {
+class SleepPanelModel : public OnDemandPanelModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-    Q_PROPERTY(QString updated READ updated NOTIFY changed)
-    Q_PROPERTY(QString loadLook READ loadLook NOTIFY changed)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool hasSnapshot READ hasSnapshot NOTIFY changed)
     Q_PROPERTY(QVariantMap headline READ headline NOTIFY changed)
     Q_PROPERTY(QVariantList blockers READ blockers NOTIFY changed)
@@ -20,11 +16,7 @@ class SleepPanelModel : public PanelHost {
     Q_PROPERTY(QString sleepAfter READ sleepAfter NOTIFY changed)
     Q_PROPERTY(QString displaySleepsAfter READ displaySleepsAfter NOTIFY changed)
 public:
-    using PanelHost::PanelHost;
-    bool refreshing() const;
-    QString updated() const;
-    QString loadLook() const;
-    QString loadError() const;
+    using OnDemandPanelModel::OnDemandPanelModel;
     bool hasSnapshot() const;
     QVariantMap headline() const;
     QVariantList blockers() const;
@@ -33,16 +25,11 @@ public:
     QString sleepAfter() const;
     QString displaySleepsAfter() const;
 
-    // On screen, Refresh and "Try again" alike: one load of the snapshot.
-    Q_INVOKABLE void open();
-    Q_INVOKABLE void refresh();
-
 protected:
-    void follow(MacSession* session) override;
-
-private:
-    bool opened_ = false;
-    QPointer<MacSession> openedFor_;
+    void followLoads(MacSession& session) override;
+    OnDemandStatus status() const override;
+    void opening(MacSession& session) override;
+    void reloading(MacSession& session) override;
 };
 
 }  // namespace vintrel
