@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "ConsoleHarness.h"
+#include "RemoteProtocol/Messages/DNSProbeRequest.h"
 #include "RemoteProtocol/Messages/PortPayloads.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelRemote/Views/PanelsView/DNSPanelModel.h"
+#include "VintrelRemote/Views/PanelsView/NetworkPanelModel.h"
 #include "VintrelRemote/Views/PanelsView/PanelModels.h"
+#include "VintrelRemote/Views/PanelsView/SleepPanelModel.h"
 
 namespace vintrel {
 namespace {
@@ -134,6 +140,128 @@ TEST(ProcessesPanelEndToEnd, FilterSortAndInspectorFollowTheSession) {
     EXPECT_FALSE(processes->inspector()["summary"].toString().isEmpty());
     processes->closeInspector();
     EXPECT_FALSE(processes->inspecting());
+}
+
+// The operations of `wanted` in the order the agent received them.
+std::vector<std::string> askedOf(PanelHarness& h, const std::vector<std::string>& wanted) {
+    std::vector<std::string> names;
+    for (const auto& request : h.agent().requests())
+        if (std::find(wanted.begin(), wanted.end(), request.operation) != wanted.end()) names.push_back(request.operation);
+    return names;
+}
+
+TEST(NetworkPanelEndToEnd, OpensWithTheSnapshotThenTheExtrasAndRefreshAsksForTheSnapshotOnly) {
+    PanelHarness h;
+    auto network = h.panel<NetworkPanelModel>();
+    EXPECT_EQ(network->loadLook(), "asking");
+    network->open();
+    network->open();  // the panel asks once per opening, however often QML calls
+    ASSERT_TRUE(h.runUntil([&] { return network->extrasLook() == "card"; }));
+    const std::vector<std::string> both{"network.snapshot", "network.extras"};
+    EXPECT_EQ(askedOf(h, both), both);
+    EXPECT_EQ(network->loadLook(), "nothing");
+    EXPECT_EQ(network->headline()["text"].toString(), "Connected through Wi-Fi");
+    EXPECT_EQ(network->primary()["icon"].toString(), "wifi");
+    EXPECT_EQ(network->others().size(), 1);
+    EXPECT_EQ(network->updated(), "Updated Just now");
+    // The Mac's proxy and its one VPN, which is not connected.
+    const auto lines = network->extrasLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1].toMap()["value"].toString(), "None connected");
+    EXPECT_EQ(lines[1].toMap()["dot"].toString(), "");
+
+    network->refresh();
+    EXPECT_TRUE(network->refreshing());
+    EXPECT_EQ(network->updated(), "") << "no time while a reload runs";
+    EXPECT_TRUE(network->hasSnapshot()) << "the snapshot stays on screen while it reloads";
+    ASSERT_TRUE(h.runUntil([&] { return !network->refreshing(); }));
+    EXPECT_EQ(askedOf(h, both), (std::vector<std::string>{"network.snapshot", "network.extras", "network.snapshot"}));
+}
+
+TEST(DNSPanelEndToEnd, OverridesAfterTheConfigurationWithTheirOwnTryAgain) {
+    PanelHarness h;
+    h.agent().config().behaviours["dns.overrides"].fault = testing::ReplyFault::errorReply;
+    auto dns = h.panel<DNSPanelModel>();
+    dns->open();
+    ASSERT_TRUE(h.runUntil([&] { return dns->overridesLook() == "failed"; }));
+    const std::vector<std::string> both{"dns.configuration", "dns.overrides"};
+    EXPECT_EQ(askedOf(h, both), both);
+    EXPECT_TRUE(dns->hasConfiguration());
+    EXPECT_TRUE(dns->overridesFailure().startsWith("Local overrides (/etc/hosts, /etc/resolver): "));
+
+    // Refresh asks for the configuration and leaves the failed overrides as they are.
+    dns->refresh();
+    ASSERT_TRUE(h.runUntil([&] { return !dns->refreshing(); }));
+    EXPECT_EQ(h.sent("dns.configuration"), 2u);
+    EXPECT_EQ(h.sent("dns.overrides"), 1u);
+    EXPECT_EQ(dns->overridesLook(), "failed");
+
+    h.agent().config().behaviours.erase("dns.overrides");
+    dns->retryOverrides();
+    ASSERT_TRUE(h.runUntil([&] { return dns->overridesLook() == "card"; }));
+    EXPECT_EQ(h.sent("dns.configuration"), 2u);
+    EXPECT_EQ(dns->overridesNote(), "In effect");
+}
+
+TEST(DNSPanelEndToEnd, ExplanationsFollowTheTypedNameAndTestAllSendsItAsTyped) {
+    PanelHarness h;
+    auto dns = h.panel<DNSPanelModel>();
+    dns->open();
+    ASSERT_TRUE(h.runUntil([&] { return dns->overridesLook() == "card"; }));
+    EXPECT_TRUE(dns->explanations().isEmpty()) << "the default name is not overridden";
+    const std::size_t requests = h.agent().requests().size();
+    struct Case {
+        QString name;
+        QString starts;  // the first explanation, empty for none
+    };
+    const std::vector<Case> cases{
+        {"localhost", "/etc/hosts line 9 maps localhost to 127.0.0.1."},
+        {" LocalHost. ", "/etc/hosts line 9 maps localhost to 127.0.0.1."},
+        {"build.corp.example", "/etc/resolver/corp.example sends lookups for *.corp.example to 10.1.1.1."},
+        {"corp.example.org", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        dns->setTestName(c.name);
+        const auto lines = dns->explanations();
+        if (c.starts.isEmpty()) {
+            EXPECT_TRUE(lines.isEmpty()) << c.name.toStdString();
+        } else {
+            ASSERT_EQ(lines.size(), 1) << c.name.toStdString();
+            EXPECT_TRUE(lines[0].toString().startsWith(c.starts)) << lines[0].toString().toStdString();
+        }
+    }
+    EXPECT_EQ(h.agent().requests().size(), requests) << "the explanations ask the Mac nothing";
+
+    dns->setTestName(" Example.COM. ");
+    EXPECT_TRUE(dns->canTestAll());
+    dns->testAll();
+    EXPECT_EQ(dns->servers()[0].toMap()["probe"].toString(), "running");
+    ASSERT_TRUE(h.runUntil([&] { return dns->servers()[0].toMap()["probe"].toString() == "line"; }));
+    EXPECT_EQ(dns->servers()[0].toMap()["text"].toString(), "NOERROR \u00b7 2 answers \u00b7 12 ms");
+    EXPECT_EQ(dns->servers()[0].toMap()["role"].toString(), "good");
+    const auto probes = h.agent().requests();
+    const auto& last = probes.back();
+    ASSERT_EQ(last.operation, "dns.probe");
+    const auto sent = decodeJson<DNSProbeRequest>(std::string(last.body->begin(), last.body->end()));
+    EXPECT_EQ(sent.server, "192.168.1.1");
+    EXPECT_EQ(sent.name, " Example.COM. ");
+}
+
+TEST(SleepPanelEndToEnd, LoadsOnOpeningAndNamesTheMac) {
+    PanelHarness h;
+    auto sleep = h.panel<SleepPanelModel>();
+    sleep->open();
+    ASSERT_TRUE(h.runUntil([&] { return sleep->hasSnapshot(); }));
+    EXPECT_EQ(h.sent("sleep.snapshot"), 1u);
+    EXPECT_EQ(sleep->headline()["text"].toString(), "Studio is awake because you are using it");
+    EXPECT_EQ(sleep->headline()["tone"].toString(), "good");
+    EXPECT_TRUE(sleep->blockers().isEmpty());
+    EXPECT_EQ(sleep->sleepAfter(), "10 min");
+    EXPECT_EQ(sleep->displaySleepsAfter(), "5 min");
+    sleep->refresh();
+    ASSERT_TRUE(h.runUntil([&] { return !sleep->refreshing(); }));
+    EXPECT_EQ(h.sent("sleep.snapshot"), 2u);
 }
 
 }  // namespace

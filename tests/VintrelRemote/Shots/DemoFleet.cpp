@@ -10,6 +10,7 @@
 
 #include "DemoGPUModelsBluetooth.h"
 #include "DemoSeam.h"
+#include "NetworkPanelsDemo.h"
 #include "RemoteConsoleKit/Account/CloudMacJoin.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/RawValues.h"
@@ -535,6 +536,7 @@ void DemoFleet::showPanels(RootModel* root, int index, bool inspected) {
     });
     DemoSeam::publishProcesses(session, MacSession::ProcessesLoad::loaded(ProcessSnapshot(demoProcesses()), now.adding(-3)));
     showGPUModelsBluetooth(session, now);
+    showNetworkPanels(session, now);
     DemoSeam::publishStatus(session, SessionStatus::online());
     if (!inspected) return;
     ProcessOrigin origin;

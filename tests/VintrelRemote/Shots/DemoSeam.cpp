@@ -55,6 +55,20 @@ void DemoSeam::publishModels(MacSession& session, MacSession::ModelsLoad models)
 
 void DemoSeam::publishBluetooth(MacSession& session, MacSession::BluetoothLoad bluetooth) {
     session.publish(&MacSession::bluetooth_, std::move(bluetooth), &MacSession::bluetoothChanged);
+void DemoSeam::publishNetwork(MacSession& session, MacSession::NetworkLoad network, MacSession::NetworkExtrasLoad extras) {
+    session.publish(&MacSession::network_, std::move(network), &MacSession::networkChanged);
+    session.publish(&MacSession::networkExtras_, std::move(extras), &MacSession::networkExtrasChanged);
+}
+
+void DemoSeam::publishDNS(MacSession& session, MacSession::DNSLoad dns, MacSession::DNSOverridesLoad overrides,
+                          MacSession::DNSProbes probes) {
+    session.publish(&MacSession::dns_, std::move(dns), &MacSession::dnsChanged);
+    session.publish(&MacSession::dnsOverrides_, std::move(overrides), &MacSession::dnsOverridesChanged);
+    session.publish(&MacSession::dnsProbes_, std::move(probes), &MacSession::dnsProbesChanged);
+}
+
+void DemoSeam::publishSleep(MacSession& session, MacSession::SleepLoad sleep) {
+    session.publish(&MacSession::sleep_, std::move(sleep), &MacSession::sleepChanged);
 }
 
 void DemoSeam::publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name) {

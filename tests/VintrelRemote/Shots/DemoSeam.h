@@ -32,6 +32,12 @@ public:
     static void publishGPU(MacSession& session, MacSession::GPULoad gpu, MacSession::Trails busy, MacSession::Trail neuralEngine);
     static void publishModels(MacSession& session, MacSession::ModelsLoad models);
     static void publishBluetooth(MacSession& session, MacSession::BluetoothLoad bluetooth);
+    // The network panel's snapshot and extras.
+    static void publishNetwork(MacSession& session, MacSession::NetworkLoad network, MacSession::NetworkExtrasLoad extras);
+    // The DNS panel's configuration, overrides and server tests.
+    static void publishDNS(MacSession& session, MacSession::DNSLoad dns, MacSession::DNSOverridesLoad overrides,
+                           MacSession::DNSProbes probes);
+    static void publishSleep(MacSession& session, MacSession::SleepLoad sleep);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.
     static void publishBusy(AccountController& account, bool busy);

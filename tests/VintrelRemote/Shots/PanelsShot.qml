@@ -25,6 +25,7 @@ Item {
         // connection, and the fixed data then takes the failure's place.
         tab.vesk = look === "inspector" || look === "offline" ? "Processes" : look
         if (look !== "offline") demo.showPanels(demoRoot, 1, false)
+        if (look === "DNS") demo.find(tab, "dnsModel").testName = "api.dev.test"
     }
     // The inspector is a popup: it opens once the window is there.
     Timer {

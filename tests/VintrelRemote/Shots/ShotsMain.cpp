@@ -80,6 +80,9 @@ const Screen screens[] = {
     {"panels-gpu", "PanelsShot.qml", {1000, 1420}, "GPU"},
     {"panels-models", "PanelsShot.qml", {1000, 760}, "Models"},
     {"panels-bluetooth", "PanelsShot.qml", {1000, 560}, "Bluetooth"},
+    {"panels-network", "PanelsShot.qml", {1000, 1180}, "Network"},
+    {"panels-dns", "PanelsShot.qml", {1000, 1000}, "DNS"},
+    {"panels-sleep", "PanelsShot.qml", {1000, 960}, "Sleep"},
     {"panels-placeholder", "PanelsShot.qml", {1000, 400}, "GPU"},
     {"panels-offline", "PanelsShot.qml", {1000, 500}, "offline"},
 };

@@ -88,7 +88,11 @@ Item {
                                         "Processes": processes,
                                         "GPU": gpu,
                                         "Models": models,
-                                        "Bluetooth": bluetooth })[tabModel.vesk] ?? placeholder
+                                        "Bluetooth": bluetooth,
+                                        "Network": network,
+                                        "DNS": dns,
+                                        "Sleep": sleep,
+                                      })[tabModel.vesk] ?? placeholder
                 }
             }
         }
@@ -102,5 +106,8 @@ Item {
     Component { id: gpu; GPUPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: models; ModelsPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: bluetooth; BluetoothPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: network; NetworkPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: dns; DNSPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: sleep; SleepPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: placeholder; PanelPlaceholder { name: tabModel.introName } }
 }

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Layouts
+import VintrelRemote.Theme
+import VintrelRemote.PanelsView
+
+// The network panel: the verdict, the primary interface, the other
+// interfaces, the proxy, VPN and Tailscale card and the live traffic.
+ColumnLayout {
+    id: panel
+    property alias macID: network.macID
+    property alias console: network.console
+
+    spacing: 16
+    NetworkPanelModel { id: network; objectName: "networkModel" }
+    Component.onCompleted: network.open()
+
+    NetworkPanelRefresh {
+        refreshing: network.refreshing
+        updated: network.updated
+        onRefresh: network.refresh()
+    }
+    PanelLoadStatus {
+        look: network.loadLook
+        error: network.loadError
+        onRetry: network.refresh()
+    }
+    PanelHeadline { visible: network.hasSnapshot; look: network.headline }
+    Card {
+        objectName: "primaryCard"
+        visible: network.primary.title !== undefined
+        CardTitle {
+            title: network.primary.title ?? ""
+            icon: network.primary.icon ?? ""
+            note: network.primary.note ?? ""
+        }
+        Item { implicitHeight: 6 }
+        Repeater {
+            model: network.primary.lines ?? []
+            NetworkPanelLine {}
+        }
+    }
+    Card {
+        objectName: "otherInterfaces"
+        visible: network.others.length > 0
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            CardTitle { title: "Other interfaces"; icon: "point.3.connected.trianglepath.dotted" }
+            Repeater {
+                model: network.others
+                RowLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.topMargin: 2
+                    Layout.bottomMargin: 2
+                    spacing: 8
+                    Text { text: modelData.title; textFormat: Text.PlainText; font.pixelSize: 13; color: Theme.label }
+                    Text {
+                        text: modelData.name
+                        textFormat: Text.PlainText
+                        font.family: "monospace"; font.pixelSize: 11
+                        color: Theme.textTertiary
+                    }
+                    Item { Layout.fillWidth: true }
+                    Text {
+                        text: modelData.address
+                        textFormat: Text.PlainText
+                        font.family: "monospace"; font.pixelSize: 12
+                        color: Theme.textSecondary
+                    }
+                }
+            }
+        }
+    }
+    NetworkPanelExtras { host: network }
+    NetworkPanelTraffic { host: network }
+}
