@@ -85,7 +85,7 @@ Item {
                     Layout.fillWidth: true
                     // Keyed by the kind: another kind gives a new panel with its own state.
                     sourceComponent: ({ "CPU": cpu, "Memory": memory, "Disk": disk, "Ports": ports,
-                                        "Processes": processes })[tabModel.vesk] ?? placeholder
+                                        "Processes": processes, "Containers": containers })[tabModel.vesk] ?? placeholder
                 }
             }
         }
@@ -96,5 +96,6 @@ Item {
     Component { id: disk; DiskPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: ports; PortsPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: processes; ProcessesPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: containers; ContainersPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: placeholder; PanelPlaceholder { name: tabModel.introName } }
 }
