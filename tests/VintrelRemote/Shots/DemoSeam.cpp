@@ -42,6 +42,19 @@ void DemoSeam::publishInspection(MacSession& session, MacSession::ProcessOriginL
     session.publish(&MacSession::openFiles_, std::move(openFiles), &MacSession::openFilesChanged);
 }
 
+void DemoSeam::publishContainers(MacSession& session, MacSession::ContainersLoad containers) {
+    session.publish(&MacSession::containers_, std::move(containers), &MacSession::containersChanged);
+}
+
+void DemoSeam::publishImages(MacSession& session, MacSession::ImagesLoad images) {
+    session.publish(&MacSession::images_, std::move(images), &MacSession::imagesChanged);
+}
+
+void DemoSeam::publishBusy(MacSession& session, std::optional<std::string> container, std::optional<std::string> image) {
+    session.publish(&MacSession::busyContainerID_, std::move(container), &MacSession::busyContainerIDChanged);
+    session.publish(&MacSession::busyImageID_, std::move(image), &MacSession::busyImageIDChanged);
+}
+
 void DemoSeam::publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name) {
     account.setIdentity(account.email_, std::move(name));
     account.setPhase(std::move(phase));

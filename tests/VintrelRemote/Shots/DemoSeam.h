@@ -28,6 +28,10 @@ public:
     // The process inspector's two loads, as if the Mac had answered them.
     static void publishInspection(MacSession& session, MacSession::ProcessOriginLoad origin,
                                   MacSession::OpenFilesLoad openFiles);
+    // The containers panel's two loads, and the marks of an action in flight.
+    static void publishContainers(MacSession& session, MacSession::ContainersLoad containers);
+    static void publishImages(MacSession& session, MacSession::ImagesLoad images);
+    static void publishBusy(MacSession& session, std::optional<std::string> container, std::optional<std::string> image);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.
     static void publishBusy(AccountController& account, bool busy);
