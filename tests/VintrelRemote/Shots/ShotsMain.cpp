@@ -77,6 +77,10 @@ const Screen screens[] = {
     {"panels-ports", "PanelsShot.qml", {1000, 600}, "Ports"},
     {"panels-processes", "PanelsShot.qml", {1000, 760}, "Processes"},
     {"panels-inspector", "PanelsShot.qml", {1000, 760}, "inspector"},
+    {"panels-containers", "PanelsShot.qml", {1000, 820}, "Containers"},
+    {"panels-containers-confirm", "PanelsShot.qml", {1000, 820}, "containerConfirm"},
+    {"panels-images", "PanelsShot.qml", {1000, 600}, "images"},
+    {"panels-run", "PanelsShot.qml", {1000, 760}, "run"},
     {"panels-placeholder", "PanelsShot.qml", {1000, 400}, "GPU"},
     {"panels-offline", "PanelsShot.qml", {1000, 500}, "offline"},
 };
