@@ -13,6 +13,7 @@
 #include "NetworkPanelsDemo.h"
 #include "RemoteConsoleKit/Account/CloudMacJoin.h"
 #include "VintrelCore/Utilities/Base64.h"
+#include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelCore/Utilities/RawValues.h"
 #include "VintrelLive/VirtualClock.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
@@ -561,6 +562,41 @@ void DemoFleet::showPanels(RootModel* root, int index, bool inspected) {
 
 void DemoFleet::showDevicePanels(RootModel* root, int index, const QString& look) {
     if (MacSession* session = sessionAt(root, index)) showGPUModelsBluetooth(*session, consoleOf(root)->clock.now(), look.toStdString());
+void DemoFleet::showContainers(RootModel* root, int index, bool busy) {
+    Console* console = consoleOf(root);
+    MacSession* session = sessionAt(root, index);
+    if (!console || !session) return;
+    const Date now = console->clock.now();
+    const auto containers = decodeJson<ContainerSnapshot>(R"json({"engines":[
+      {"kind":"docker","executable":"/usr/local/bin/docker","context":"desktop-linux","status":{"running":{}},"containers":[
+        {"id":"3f2a9c1b7d4e","name":"shop-web-1","image":"nginx:1.27","state":{"running":{}},"status":"Up 2 hours",
+         "ports":[{"hostIP":"0.0.0.0","hostPort":8080,"containerPort":80,"protocolName":"tcp"},
+                  {"hostIP":"0.0.0.0","hostPort":8443,"containerPort":443,"protocolName":"tcp"}],
+         "composeProject":"shop","stats":{"cpuPercent":2.4,"memoryUsedBytes":52428800}},
+        {"id":"8d1e4f2a6b3c","name":"shop-db-1","image":"postgres:16","state":{"paused":{}},"status":"Up 2 hours (Paused)",
+         "ports":[],"composeProject":"shop","stats":{"memoryUsedBytes":268435456}},
+        {"id":"5c6d7e8f9a0b","name":"nightly-import","image":"python:3.12-slim","state":{"exited":{}},"status":"Exited (0)",
+         "ports":[]}]},
+      {"kind":"podman","executable":"/opt/homebrew/bin/podman","status":{"notRunning":{"_0":"The podman machine is stopped."}},
+       "containers":[]}],
+      "virtualMachines":[
+        {"source":"colima","name":"default","state":"Running","isRunning":true,"cpus":4,"memoryBytes":8589934592},
+        {"source":"tart","name":"sequoia-base","state":"not running","isRunning":false}],
+      "vmProcesses":[{"pid":777,"name":"qemu-system-aarch64","kind":"colima","cpuPercent":6.5,
+                      "memoryFootprintBytes":2147483648}],"notes":[]})json");
+    const auto images = decodeJson<ImageSnapshot>(R"json({"executable":"/usr/local/bin/docker","context":"desktop-linux",
+      "status":{"running":{}},"images":[
+        {"imageID":"sha256:0a1b2c3d4e5f6a7b","repository":"nginx","tag":"1.27","sizeText":"192MB",
+         "createdSince":"3 weeks ago","usedBy":["shop-web-1"]},
+        {"imageID":"sha256:9e8d7c6b5a4f3e2d","repository":"postgres","tag":"16","sizeText":"438MB",
+         "createdSince":"5 weeks ago","usedBy":["shop-db-1"]},
+        {"imageID":"sha256:1f2e3d4c5b6a7988","repository":"redis","tag":"7","sizeText":"117MB",
+         "createdSince":"2 months ago","usedBy":[]},
+        {"imageID":"sha256:77aa66bb55cc44dd","sizeText":"5MB","usedBy":[]}]})json");
+    DemoSeam::publishContainers(*session, MacSession::ContainersLoad::loaded(containers, now.adding(-2)));
+    DemoSeam::publishImages(*session, MacSession::ImagesLoad::loaded(images, now.adding(-2)));
+    DemoSeam::publishBusy(*session, busy ? std::optional<std::string>("3f2a9c1b7d4e") : std::nullopt,
+                          busy ? std::optional<std::string>(images.images[2].id()) : std::nullopt);
 }
 
 }  // namespace vintrel

@@ -54,6 +54,12 @@ public:
     Q_INVOKABLE void showPanels(vintrel::RootModel* root, int index, bool inspected = false);
     // The GPU, models and Bluetooth panels' data in another look (see DemoGPUModelsBluetooth.h).
     Q_INVOKABLE void showDevicePanels(vintrel::RootModel* root, int index, const QString& look);
+    // The containers panel's data for the Mac at `index`: a Docker engine
+    // with running, paused and stopped containers, a Podman engine that is
+    // not running, two virtual machines and a host process, and four images.
+    // With `busy`, an action on a container and a run from an image are in
+    // flight. Call it after the panel or the images pane has appeared.
+    Q_INVOKABLE void showContainers(vintrel::RootModel* root, int index, bool busy = false);
     // Moves the console's clock on, firing what falls due.
     Q_INVOKABLE void advance(vintrel::RootModel* root, double seconds);
     // Starts the console without a secret store: its key cannot be loaded.

@@ -69,6 +69,17 @@ void DemoSeam::publishDNS(MacSession& session, MacSession::DNSLoad dns, MacSessi
 
 void DemoSeam::publishSleep(MacSession& session, MacSession::SleepLoad sleep) {
     session.publish(&MacSession::sleep_, std::move(sleep), &MacSession::sleepChanged);
+void DemoSeam::publishContainers(MacSession& session, MacSession::ContainersLoad containers) {
+    session.publish(&MacSession::containers_, std::move(containers), &MacSession::containersChanged);
+}
+
+void DemoSeam::publishImages(MacSession& session, MacSession::ImagesLoad images) {
+    session.publish(&MacSession::images_, std::move(images), &MacSession::imagesChanged);
+}
+
+void DemoSeam::publishBusy(MacSession& session, std::optional<std::string> container, std::optional<std::string> image) {
+    session.publish(&MacSession::busyContainerID_, std::move(container), &MacSession::busyContainerIDChanged);
+    session.publish(&MacSession::busyImageID_, std::move(image), &MacSession::busyImageIDChanged);
 }
 
 void DemoSeam::publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name) {

@@ -38,6 +38,10 @@ public:
     static void publishDNS(MacSession& session, MacSession::DNSLoad dns, MacSession::DNSOverridesLoad overrides,
                            MacSession::DNSProbes probes);
     static void publishSleep(MacSession& session, MacSession::SleepLoad sleep);
+    // The containers panel's two loads, and the marks of an action in flight.
+    static void publishContainers(MacSession& session, MacSession::ContainersLoad containers);
+    static void publishImages(MacSession& session, MacSession::ImagesLoad images);
+    static void publishBusy(MacSession& session, std::optional<std::string> container, std::optional<std::string> image);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.
     static void publishBusy(AccountController& account, bool busy);

@@ -5,11 +5,13 @@ import VintrelRemote.RootView
 
 // One Mac's diagnostic panels on their own, from fixed panel data. `look`
 // names the panel kind; "inspector" opens the process inspector, "offline"
-// shows a Mac that never answered.
+// shows a Mac that never answered; "containerConfirm", "images" and "run"
+// show the containers panel's confirmation, images pane and run sheet.
 Item {
     id: shot
     property string look: "CPU"
     readonly property var demoRoot: demo.make(3, false)
+    readonly property bool containers: ["Containers", "containerConfirm", "images", "run"].includes(look)
 
     Rectangle { anchors.fill: parent; color: Theme.background }
 
@@ -23,9 +25,11 @@ Item {
     Component.onCompleted: {
         // The panel first: its first request fails at once on a Mac without a
         // connection, and the fixed data then takes the failure's place.
-        tab.vesk = look === "inspector" || look === "offline" ? "Processes" : look
+        tab.vesk = look === "inspector" || look === "offline" ? "Processes" : containers ? "Containers" : look
         if (look !== "offline") demo.showPanels(demoRoot, 1, false)
         if (look === "DNS") demo.find(tab, "dnsModel").testName = "api.dev.test"
+        if (look === "images" || look === "run") demo.find(tab, "containersModel").pane = "Images"
+        if (containers) demo.showContainers(demoRoot, 1)
     }
     // The inspector is a popup: it opens once the window is there.
     Timer {
@@ -34,6 +38,39 @@ Item {
         onTriggered: {
             demo.find(tab, "processesModel").inspectRow(0)
             demo.showPanels(shot.demoRoot, 1, true)
+        }
+    }
+    // The containers panel's sheets are popups too.
+    Timer {
+        running: shot.look === "containerConfirm" || shot.look === "run"
+        interval: 0
+        onTriggered: {
+            if (shot.look === "containerConfirm") {
+                demo.find(tab, "containersModel").choose("docker", "8d1e4f2a6b3c", "stop")
+                return
+            }
+            const images = demo.find(tab, "imagesModel")
+            images.askRun(images.card.rows[0].id)
+            const form = images.runSheet
+            form.addPort()
+            form.addPort()
+            // Repeater rows are found through the items, not the objects.
+            const item = (root, name) => {
+                if (root.objectName === name) return root
+                for (let i = 0; i < (root.children ?? []).length; ++i) {
+                    const found = item(root.children[i], name)
+                    if (found) return found
+                }
+                return null
+            }
+            const sheet = demo.find(tab, "runSheet").contentItem
+            const fill = (row, host, container) => {
+                item(item(sheet, row), "hostField").text = host
+                item(item(sheet, row), "containerField").text = container
+            }
+            fill("portRow0", "8080", "80")
+            fill("portRow1", "8080", "80")
+            item(sheet, "nameField").text = "shop-preview"
         }
     }
 }

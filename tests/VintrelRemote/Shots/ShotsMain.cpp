@@ -83,7 +83,10 @@ const Screen screens[] = {
     {"panels-network", "PanelsShot.qml", {1000, 1180}, "Network"},
     {"panels-dns", "PanelsShot.qml", {1000, 1000}, "DNS"},
     {"panels-sleep", "PanelsShot.qml", {1000, 960}, "Sleep"},
-    {"panels-placeholder", "PanelsShot.qml", {1000, 400}, "GPU"},
+    {"panels-containers", "PanelsShot.qml", {1000, 820}, "Containers"},
+    {"panels-containers-confirm", "PanelsShot.qml", {1000, 820}, "containerConfirm"},
+    {"panels-images", "PanelsShot.qml", {1000, 600}, "images"},
+    {"panels-run", "PanelsShot.qml", {1000, 760}, "run"},
     {"panels-offline", "PanelsShot.qml", {1000, 500}, "offline"},
 };
 

@@ -92,7 +92,8 @@ Item {
                                         "Network": network,
                                         "DNS": dns,
                                         "Sleep": sleep,
-                                      })[tabModel.vesk] ?? placeholder
+                                        "Containers": containers,
+                                      })[tabModel.vesk] ?? null
                 }
             }
         }
@@ -109,5 +110,5 @@ Item {
     Component { id: network; NetworkPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: dns; DNSPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: sleep; SleepPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: placeholder; PanelPlaceholder { name: tabModel.introName } }
+    Component { id: containers; ContainersPanel { macID: tab.macID; console: tabModel.console } }
 }
