@@ -42,6 +42,10 @@ void DemoSeam::publishInspection(MacSession& session, MacSession::ProcessOriginL
     session.publish(&MacSession::openFiles_, std::move(openFiles), &MacSession::openFilesChanged);
 }
 
+void DemoSeam::publishAlertHistory(ConsoleModel& console, AlertHistory history) {
+    console.setAlertHistory(std::move(history));
+}
+
 void DemoSeam::publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name) {
     account.setIdentity(account.email_, std::move(name));
     account.setPhase(std::move(phase));
