@@ -9,12 +9,6 @@ namespace vintrel {
 
 namespace {
 
-// A fraction as a whole percent, halves away from zero. A threshold may be
-// any number, so the percent saturates at the ends of a 64-bit integer.
-std::string percent(double fraction) {
-    return decimalText(saturatingCast<std::int64_t>(roundHalfAwayFromZero(fraction * 100)));
-}
-
 // NFC, with no work for the usual ASCII name.
 std::string composed(const std::string& name) {
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -22,6 +16,11 @@ std::string composed(const std::string& name) {
 }
 
 }  // namespace
+
+// A threshold may be any number, hence the saturation.
+std::string AlertEvaluator::percent(double fraction) {
+    return decimalText(saturatingCast<std::int64_t>(roundHalfAwayFromZero(fraction * 100)));
+}
 
 void AlertEvaluator::sort(std::vector<FleetAlert>& alerts) {
     // Names are composed once per alert, not once per comparison.

@@ -36,6 +36,10 @@ public:
     // stable for equal alerts.
     static void sort(std::vector<FleetAlert>& alerts);
 
+    // A fraction as the whole percent an alert names: halves away from zero,
+    // the sign kept, saturating at the ends of a 64-bit integer ("58" for 0.58).
+    static std::string percent(double fraction);
+
 private:
     // A condition that held at the last evaluation.
     struct Held {

@@ -435,6 +435,81 @@ QString DemoFleet::detailTab(RootModel* root) const {
     return console ? QString::fromUtf8(std::string(rawValue(console->model->detailTab())).c_str()) : QString();
 }
 
+void DemoFleet::showAlerts(RootModel* root, int cleared) {
+    Console* console = consoleOf(root);
+    if (!console) return;
+    ConsoleModel& model = *console->model;
+    showReadings(root);
+    // The evaluations the console's own tick would run, eleven minutes apart:
+    // long enough for the CPU and offline rules.
+    model.tick();
+    console->clock.advance(11 * 60);
+    model.tick();
+    const Date now = console->clock.now();
+    if (MacSession* third = sessionAt(root, 2)) DemoSeam::publishVitals(*third, vitalsOf(2, 0.93, 0.5, now));
+
+    struct Past {
+        int mac;
+        const char* kind;
+        const char* message;
+        double startHoursAgo;
+        double lastedSeconds;
+        const char* endNote;
+    };
+    static const Past pasts[] = {
+        {3, "cpu", "CPU above 90% for 5 min", 0.9, 38 * 60 + 12, nullptr},
+        {0, "offline", "Offline for more than 10 min", 11.4, 8 * 3600 + 50 * 60, "Back online"},
+        {2, "memory", "Memory pressure is critical", 2.2, 0.4, nullptr},
+        {4, "disk", "Macintosh HD is 93% full", 67.5, 2.5 * 3600, nullptr},
+        {1, "gpu", "GPU is running hot", 30, 26 * 3600 + 5 * 60, "Closed when Vintrel Remote quit"},
+    };
+    const std::size_t macs = model.paired().macs().size();
+    std::vector<AlertRecord> records;
+    for (int index = 0; index < cleared && macs > 0; ++index) {
+        const Past& past = pasts[index % 5];
+        const PairedMac& mac = model.paired().macs()[static_cast<std::size_t>(past.mac) % macs];
+        const Date started = now.adding(-3600 * (past.startHoursAgo + 3 * (index / 5)));
+        records.push_back(AlertRecord{.id = Uuid::random(),
+                                      .macID = mac.id(),
+                                      .macName = mac.name(),
+                                      .kind = past.kind,
+                                      .message = past.message,
+                                      .started = started,
+                                      .ended = started.adding(past.lastedSeconds),
+                                      .endNote = past.endNote ? std::optional<std::string>(past.endNote) : std::nullopt});
+    }
+    // The records of the alerts still active stay, as the console keeps them.
+    for (const AlertRecord& record : model.alertHistory().records()) {
+        if (record.isActive()) records.push_back(record);
+    }
+    DemoSeam::publishAlertHistory(model, AlertHistory::fromStoredRecords(std::move(records)));
+}
+
+void DemoFleet::showActivity(RootModel* root) {
+    Console* console = consoleOf(root);
+    if (!console) return;
+    ConsoleModel& model = *console->model;
+    struct Action {
+        int mac;
+        const char* event;
+        const char* outcome;
+        bool isError;
+    };
+    static const Action actions[] = {
+        {0, "Quit \u201Cnode\u201D (PID 4120)", "Quit.", false},
+        {1, "Freed port 3000", "Run failed: the Mac does not allow actions from this console", true},
+        {3, "Stopped container web", "Nothing done: the container had already stopped", true},
+        {2, "Opened SSH", "ssh dana@192.168.1.24", false},
+        {0, "Quit \u201CXcode\u201D (PID 812)", "Failed: the process is still running", true},
+    };
+    const auto& macs = model.paired().macs();
+    for (const Action& action : actions) {
+        if (static_cast<std::size_t>(action.mac) >= macs.size()) continue;
+        model.logAction(macs[static_cast<std::size_t>(action.mac)].id(), action.event, action.outcome, action.isError);
+        console->clock.advance(5 * 60);
+    }
+}
+
 }  // namespace vintrel
 
 namespace vintrel {

@@ -60,6 +60,14 @@ public:
     // With `busy`, an action on a container and a run from an image are in
     // flight. Call it after the panel or the images pane has appeared.
     Q_INVOKABLE void showContainers(vintrel::RootModel* root, int index, bool busy = false);
+    // Alerts as the console raises them from showReadings: the busy Mac's CPU
+    // alert and, with seven Macs or more, the seventh offline; the third Mac
+    // busy too, too briefly for an alert; and `cleared` alerts that cleared
+    // over the last days, a few of each kind and one of a kind this console
+    // does not know.
+    Q_INVOKABLE void showAlerts(vintrel::RootModel* root, int cleared);
+    // Five actions on the first Macs, some of them failed, five minutes apart.
+    Q_INVOKABLE void showActivity(vintrel::RootModel* root);
     // Moves the console's clock on, firing what falls due.
     Q_INVOKABLE void advance(vintrel::RootModel* root, double seconds);
     // Starts the console without a secret store: its key cannot be loaded.

@@ -55,6 +55,8 @@ void DemoSeam::publishModels(MacSession& session, MacSession::ModelsLoad models)
 
 void DemoSeam::publishBluetooth(MacSession& session, MacSession::BluetoothLoad bluetooth) {
     session.publish(&MacSession::bluetooth_, std::move(bluetooth), &MacSession::bluetoothChanged);
+}
+
 void DemoSeam::publishNetwork(MacSession& session, MacSession::NetworkLoad network, MacSession::NetworkExtrasLoad extras) {
     session.publish(&MacSession::network_, std::move(network), &MacSession::networkChanged);
     session.publish(&MacSession::networkExtras_, std::move(extras), &MacSession::networkExtrasChanged);
@@ -69,6 +71,8 @@ void DemoSeam::publishDNS(MacSession& session, MacSession::DNSLoad dns, MacSessi
 
 void DemoSeam::publishSleep(MacSession& session, MacSession::SleepLoad sleep) {
     session.publish(&MacSession::sleep_, std::move(sleep), &MacSession::sleepChanged);
+}
+
 void DemoSeam::publishContainers(MacSession& session, MacSession::ContainersLoad containers) {
     session.publish(&MacSession::containers_, std::move(containers), &MacSession::containersChanged);
 }
@@ -80,6 +84,10 @@ void DemoSeam::publishImages(MacSession& session, MacSession::ImagesLoad images)
 void DemoSeam::publishBusy(MacSession& session, std::optional<std::string> container, std::optional<std::string> image) {
     session.publish(&MacSession::busyContainerID_, std::move(container), &MacSession::busyContainerIDChanged);
     session.publish(&MacSession::busyImageID_, std::move(image), &MacSession::busyImageIDChanged);
+}
+
+void DemoSeam::publishAlertHistory(ConsoleModel& console, AlertHistory history) {
+    console.setAlertHistory(std::move(history));
 }
 
 void DemoSeam::publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name) {

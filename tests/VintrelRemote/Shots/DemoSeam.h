@@ -3,16 +3,18 @@
 #include <optional>
 #include <string>
 
+#include "RemoteConsoleKit/Fleet/AlertHistory.h"
 #include "RemoteConsoleKit/Fleet/MacHistory.h"
 #include "RemoteConsoleKit/Fleet/MacVitals.h"
 #include "RemoteProtocol/Messages/Capabilities.h"
 #include "VintrelRemote/App/Account/AccountController.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/App/Sessions/MacSession.h"
 
 namespace vintrel {
 
 // The one way the pictures and screen tests put fixed readings into a live
-// session or account, as if a Mac or the account service had sent them: each
+// session, account or console, as if a Mac or the account service had sent them: each
 // call publishes through the object's own signal, so the screens redraw
 // exactly as they do for real data. Later screens add their panels here.
 class DemoSeam {
@@ -42,6 +44,7 @@ public:
     static void publishContainers(MacSession& session, MacSession::ContainersLoad containers);
     static void publishImages(MacSession& session, MacSession::ImagesLoad images);
     static void publishBusy(MacSession& session, std::optional<std::string> container, std::optional<std::string> image);
+    static void publishAlertHistory(ConsoleModel& console, AlertHistory history);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.
     static void publishBusy(AccountController& account, bool busy);

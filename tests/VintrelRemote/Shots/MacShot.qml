@@ -21,8 +21,11 @@ Item {
             demoRoot.openMac(demo.macID(demoRoot, 2))
         }
         if (look === "management") {
+            // The busy Mac: its CPU alert and the actions sent to it.
+            demo.showAlerts(demoRoot, 0)
+            demo.showActivity(demoRoot)
             demoRoot.detailTab = "Management"
-            demoRoot.openMac(demo.macID(demoRoot, 2))
+            demoRoot.openMac(demo.macID(demoRoot, 1))
         }
         if (look === "offline") demoRoot.openMac(demo.macID(demoRoot, 6))
         if (look === "reading") {

@@ -6,6 +6,7 @@
 #include "GPUVeskKit/Models/Watts.h"
 #include "VintrelCore/Utilities/ByteCountText.h"
 #include "VintrelRemote/Views/MacDetailView/DetailRules.h"
+#include "VintrelRemote/Views/Theme/FleetRows.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
 
 namespace vintrel {

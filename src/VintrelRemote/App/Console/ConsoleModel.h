@@ -305,6 +305,9 @@ signals:
     void rulesChanged();
 
 private:
+    // The demo fleet's one way in, for fixed pictures and screen tests.
+    friend class DemoSeam;
+
     template <class T>
     void publish(T ConsoleModel::*member, T value, void (ConsoleModel::*changed)()) {
         if (this->*member == value) return;

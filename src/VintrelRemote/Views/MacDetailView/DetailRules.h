@@ -118,11 +118,4 @@ std::vector<ProcessBar> memoryBars(const std::vector<ProcessMemoryRow>& rows,
 // removed from this console only, and the account is left alone.
 std::string forgetMessage(bool claimedByWorkspace);
 std::string connectionText(bool paused);
-// The newest `limit` entries first.
-template <class T>
-std::vector<T> newestFirst(const std::vector<T>& entries, std::size_t limit) {
-    std::vector<T> newest(entries.rbegin(), entries.rbegin() + static_cast<std::ptrdiff_t>(std::min(limit, entries.size())));
-    return newest;
-}
-
 }  // namespace vintrel::DetailRules

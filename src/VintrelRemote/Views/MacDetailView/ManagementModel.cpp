@@ -2,7 +2,6 @@
 
 #include "DetailRules.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
-#include "VintrelRemote/Views/Theme/Format.h"
 
 namespace vintrel {
 
@@ -31,20 +30,15 @@ QString ManagementModel::connectionText() const { return qtext(DetailRules::conn
 QVariantList ManagementModel::alerts() const {
     QVariantList list;
     if (!session() || !console()) return list;
-    for (const FleetAlert& alert : console()->alertsFor(session()->id()))
-        list.append(QVariantMap{{QStringLiteral("message"), qtext(alert.message)},
-                                {QStringLiteral("critical"), alert.isCritical()},
-                                {QStringLiteral("since"), qtext(Format::relative(alert.since, console()->clock().now()))}});
+    for (const FleetAlert& alert : console()->alertsFor(session()->id())) list.append(alertRowMap(alert, dates_, false));
     return list;
 }
 
 QVariantList ManagementModel::actions() const {
     QVariantList list;
     if (!session() || !console()) return list;
-    for (const ConsoleActivity& entry : DetailRules::newestFirst(console()->activity().entriesFor(session()->id()), 30))
-        list.append(QVariantMap{{QStringLiteral("event"), qtext(entry.event)},
-                                {QStringLiteral("outcome"), qtext(entry.outcome)},
-                                {QStringLiteral("when"), qtext(Format::relative(entry.date, console()->clock().now()))}});
+    for (const ConsoleActivity& entry : newestFirst(console()->activity().entriesFor(session()->id()), 30))
+        list.append(activityRowMap(entry, dates_, false));
     return list;
 }
 
@@ -80,6 +74,10 @@ void ManagementModel::clearHistory() {
 
 void ManagementModel::forget() {
     if (session() && console()) console()->remove(session()->id());
+}
+
+void ManagementModel::openTab(const QString& tab) {
+    if (session() && console()) openMacPage(*console(), macID(), tab);
 }
 
 void ManagementModel::openAlertSettings() {

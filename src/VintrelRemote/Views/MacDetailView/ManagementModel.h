@@ -3,6 +3,7 @@
 #include <QVariantList>
 
 #include "SessionView.h"
+#include "VintrelRemote/Views/Theme/FleetRows.h"
 
 namespace vintrel {
 
@@ -45,10 +46,15 @@ public:
     Q_INVOKABLE void clearHistory();
     Q_INVOKABLE void forget();
     Q_INVOKABLE void openAlertSettings();
+    // An alert row's click: this Mac's page on the alert's tab.
+    Q_INVOKABLE void openTab(const QString& tab);
 
 protected:
     void watch(MacSession& session) override;
     void attached() override;
+
+private:
+    LocalDates dates_;
 };
 
 }  // namespace vintrel

@@ -35,22 +35,33 @@ Flickable {
             NameCard { management: management; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop }
             ConnectionCard { management: management; detail: tab.detail; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop }
         }
-        ListCard {
+        RowsCard {
             objectName: "alertsCard"
             title: "Alerts"
             icon: "bell"
             empty: "Nothing needs attention on this Mac."
-            rows: management.alerts.map(a => ({ text: a.message, detail: a.since, critical: a.critical }))
+            rows: management.alerts
+            row: AlertRow {
+                required property var modelData
+                Layout.fillWidth: true
+                alert: modelData
+                onClicked: management.openTab(modelData.tab)
+            }
             link: "Alert settings\u2026"
             onLinkClicked: management.openAlertSettings()
         }
-        ListCard {
+        RowsCard {
             objectName: "actionsCard"
             title: "Actions from this console"
             icon: "clock.arrow.circlepath"
             note: "The Mac keeps its own log in Vintrel \u25B8 Settings \u25B8 Remote management"
             empty: "No actions yet."
-            rows: management.actions.map(a => ({ text: a.event, detail: a.outcome + " \u00B7 " + a.when, critical: false }))
+            rows: management.actions
+            row: ActivityRow {
+                required property var modelData
+                Layout.fillWidth: true
+                entry: modelData
+            }
         }
         DataCard { management: management }
     }

@@ -1,12 +1,6 @@
 #include "OverviewRows.h"
 
-#include <algorithm>
-
 namespace vintrel {
-
-int OverviewRows::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
 
 QString OverviewRows::kindName(OverviewRow::Kind kind) {
     switch (kind) {
@@ -24,8 +18,9 @@ QString OverviewRows::kindName(OverviewRow::Kind kind) {
 }
 
 QVariant OverviewRows::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const OverviewRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const OverviewRow* found = rowAt(index);
+    if (!found) return {};
+    const OverviewRow& row = *found;
     switch (role) {
         case KindRole: return kindName(row.kind);
         case GapRole: return row.gap;
@@ -41,33 +36,6 @@ QVariant OverviewRows::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> OverviewRows::roleNames() const {
     return {{KindRole, "kind"},     {GapRole, "gap"},         {TitleRole, "title"}, {DetailRole, "detail"},
             {GroupIDRole, "groupID"}, {HasActionRole, "hasAction"}, {ItemsRole, "items"}};
-}
-
-void OverviewRows::replace(std::vector<OverviewRow> rows) {
-    // Keep the rows that stay the same at both ends; what lies between is
-    // changed in place where both lists have rows, then removed or added.
-    const std::size_t shorter = std::min(rows_.size(), rows.size());
-    std::size_t head = 0;
-    while (head < shorter && rows_[head] == rows[head]) ++head;
-    std::size_t tail = 0;
-    while (tail < shorter - head && rows_[rows_.size() - 1 - tail] == rows[rows.size() - 1 - tail]) ++tail;
-    const std::size_t oldMiddle = rows_.size() - head - tail;
-    const std::size_t newMiddle = rows.size() - head - tail;
-    const std::size_t common = std::min(oldMiddle, newMiddle);
-    for (std::size_t i = head; i < head + common; ++i) rows_[i] = rows[i];
-    if (common > 0) {
-        emit dataChanged(index(static_cast<int>(head)), index(static_cast<int>(head + common - 1)));
-    }
-    const int at = static_cast<int>(head + common);
-    if (oldMiddle > common) {
-        beginRemoveRows({}, at, at + static_cast<int>(oldMiddle - common) - 1);
-        rows_.erase(rows_.begin() + at, rows_.begin() + at + static_cast<std::ptrdiff_t>(oldMiddle - common));
-        endRemoveRows();
-    } else if (newMiddle > common) {
-        beginInsertRows({}, at, at + static_cast<int>(newMiddle - common) - 1);
-        rows_.insert(rows_.begin() + at, rows.begin() + at, rows.begin() + at + static_cast<std::ptrdiff_t>(newMiddle - common));
-        endInsertRows();
-    }
 }
 
 }  // namespace vintrel

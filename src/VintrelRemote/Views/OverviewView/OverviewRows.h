@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
+
+#include "VintrelRemote/Views/Theme/FlatRows.h"
 
 namespace vintrel {
 
@@ -21,28 +22,20 @@ struct OverviewRow {
     friend bool operator==(const OverviewRow&, const OverviewRow&) = default;
 };
 
-// The rows, changed by the smallest run of rows that differs: a reading
-// that changes one group's count touches one row.
-class OverviewRows : public QAbstractListModel {
+// The rows: a reading that changes one group's count touches one row.
+class OverviewRows : public FlatRows<OverviewRow> {
     Q_OBJECT
     QML_ANONYMOUS
 public:
     enum Roles { KindRole = Qt::UserRole + 1, GapRole, TitleRole, DetailRole, GroupIDRole, HasActionRole, ItemsRole };
     Q_ENUM(Roles)
 
-    using QAbstractListModel::QAbstractListModel;
+    using FlatRows::FlatRows;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const std::vector<OverviewRow>& rows() const { return rows_; }
-    void replace(std::vector<OverviewRow> rows);
-
     static QString kindName(OverviewRow::Kind kind);
-
-private:
-    std::vector<OverviewRow> rows_;
 };
 
 }  // namespace vintrel

@@ -8,9 +8,11 @@ import VintrelRemote.MacsView
 import VintrelRemote.MacDetailView
 import VintrelRemote.PanelsView
 import VintrelRemote.LogsView
+import VintrelRemote.AlertsView
+import VintrelRemote.ActivityView
 
 // The page of the current route. The start-up error wins over every route;
-// pages still to come are titled placeholders bound to the same state. A page
+// a route without a page of its own shows a titled placeholder. A page
 // is handed the root model untyped: page modules never import this one.
 Item {
     id: area
@@ -33,7 +35,9 @@ Item {
         "account": accountPage,
         "macs": macsPage,
         "mac": macPage,
-        "logs": logsPage
+        "logs": logsPage,
+        "alerts": alertsPage,
+        "activity": activityPage
     })
 
     Loader {
@@ -99,6 +103,14 @@ Item {
     Component {
         id: logsPage
         LogsPage { root: area.root }
+    }
+    Component {
+        id: alertsPage
+        AlertsPage { root: area.root }
+    }
+    Component {
+        id: activityPage
+        ActivityPage { root: area.root }
     }
     Component {
         id: placeholderPage

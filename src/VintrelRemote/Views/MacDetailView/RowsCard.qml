@@ -2,15 +2,16 @@ import QtQuick
 import QtQuick.Layouts
 import VintrelRemote.Theme
 
-// A titled card of short rows, or a sentence when there are none.
+// A titled card of a few rows, or a sentence when there are none.
 Card {
     id: card
     required property string title
     required property string icon
     property string note
     required property string empty
-    // {text, detail, critical}
     required property var rows
+    // Made once per row, given the row as `modelData`.
+    required property Component row
     // An optional link at the title's end.
     property string link
     signal linkClicked()
@@ -32,16 +33,16 @@ Card {
                 TapHandler { onTapped: card.linkClicked() }
             }
         }
-        Text { objectName: "emptyText"; visible: card.rows.length === 0; text: card.empty; font.pixelSize: 12; color: Theme.textSecondary }
+        Text {
+            objectName: "emptyText"
+            visible: card.rows.length === 0
+            text: card.empty
+            font.pointSize: Theme.points(12.5)
+            color: Theme.textSecondary
+        }
         Repeater {
             model: card.rows
-            ColumnLayout {
-                required property var modelData
-                Layout.fillWidth: true
-                spacing: 2
-                Text { Layout.fillWidth: true; elide: Text.ElideRight; text: modelData.text; textFormat: Text.PlainText; font.pixelSize: 12; color: modelData.critical ? Theme.critical : Theme.label }
-                Text { Layout.fillWidth: true; elide: Text.ElideRight; text: modelData.detail; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textTertiary }
-            }
+            delegate: card.row
         }
     }
 }
