@@ -8,6 +8,8 @@
 #include "RemoteProtocol/Messages/Capabilities.h"
 #include "VintrelRemote/App/Account/AccountController.h"
 #include "VintrelRemote/App/Sessions/MacSession.h"
+#include "VintrelRemote/App/Sessions/TunnelManager.h"
+#include "VintrelRemote/Views/RemoteView/SSHSheetModel.h"
 
 namespace vintrel {
 
@@ -28,6 +30,10 @@ public:
     // The process inspector's two loads, as if the Mac had answered them.
     static void publishInspection(MacSession& session, MacSession::ProcessOriginLoad origin,
                                   MacSession::OpenFilesLoad openFiles);
+    // A tunnel listed as if it had been opened, with its counts.
+    static void publishTunnel(TunnelManager& manager, Tunnel tunnel);
+    // The SSH sheet at a step, as if its flow had got there.
+    static void showSSHStep(SSHSheetModel& sheet, SSHStep step);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.
     static void publishBusy(AccountController& account, bool busy);
