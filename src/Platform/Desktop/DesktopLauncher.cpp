@@ -111,6 +111,11 @@ ProgramFinder DesktopLauncher::searchPath() {
     };
 }
 
+DesktopLauncher& DesktopLauncher::shared() {
+    static DesktopLauncher launcher;
+    return launcher;
+}
+
 QCoro::Task<bool> DesktopLauncher::launch(LaunchPlan plan) {
     std::string path = plan.program;
     if (path.find('/') == std::string::npos) {

@@ -26,6 +26,9 @@ class DesktopLauncher final : public QObject {
 public:
     explicit DesktopLauncher(QObject* parent = nullptr);
 
+    // The launcher the screens share: a launch it started outlives the screen.
+    static DesktopLauncher& shared();
+
     // xdg-open in its generic mode waits for the handler it starts, so a
     // handler that fails does so within this time.
     static constexpr std::chrono::milliseconds defaultSettleTime{1500};

@@ -18,6 +18,7 @@
 #include "VintrelLive/VirtualClock.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/MacDetailView/HistoryModel.h"
+#include "VintrelRemote/Views/RemoteView/SSHSheetModel.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 
 namespace vintrel {
@@ -591,6 +592,43 @@ MacVitals panelVitals(Date at) {
 }
 
 }  // namespace
+
+void DemoFleet::showRemote(RootModel* root, int index, const QString& policy, bool tunnel) {
+    Console* console = consoleOf(root);
+    if (!console || index < 0 || index >= static_cast<int>(console->model->paired().macs().size())) return;
+    showPanels(root, index);
+    MacSession& session = console->model->session(console->model->paired().macs()[static_cast<std::size_t>(index)]);
+    Capabilities capabilities = *session.capabilities();
+    capabilities.device.userName = "dana";
+    capabilities.operations.push_back(Operation::tunnelOpen);
+    const auto mode = fromRawValue<TunnelPolicy::Mode>(policy.toStdString());
+    capabilities.tunnels = mode ? std::optional(TunnelPolicy(*mode, {3000, 5432})) : std::nullopt;
+    DemoSeam::publishCapabilities(session, std::move(capabilities));
+    if (!tunnel) return;
+    Tunnel open;
+    open.id = Uuid::random();
+    open.macID = session.id();
+    open.macName = session.mac().name();
+    open.remotePort = 3000;
+    open.localPort = 51234;
+    open.route = ConnectionRoute::localNetwork;
+    open.bytesIn = 48'213;
+    open.bytesOut = 3'904;
+    open.open = 1;
+    open.openedAt = console->clock.now();
+    DemoSeam::publishTunnel(console->model->tunnels(), std::move(open));
+}
+
+void DemoFleet::showSSHStep(QObject* sheetModel, const QString& look) {
+    auto* sheet = qobject_cast<SSHSheetModel*>(sheetModel);
+    if (!sheet) return;
+    if (look == QLatin1String("opened")) DemoSeam::showSSHStep(*sheet, SSHStep::opened("ssh dana@192.168.1.20", true));
+    if (look == QLatin1String("failedLaunch")) DemoSeam::showSSHStep(*sheet, SSHStep::opened("ssh dana@192.168.1.20", false));
+    if (look == QLatin1String("noAnswer")) {
+        DemoSeam::showSSHStep(*sheet, SSHStep::noAnswer({"Studio-Mac-Pro.local", "192.168.1.20", "10.0.0.7"}, false));
+    }
+    if (look == QLatin1String("unsafeUser")) DemoSeam::showSSHStep(*sheet, SSHStep::failed(unsafeUserSentence, false));
+}
 
 void DemoFleet::showPanels(RootModel* root, int index, bool inspected) {
     Console* console = consoleOf(root);

@@ -68,6 +68,13 @@ public:
     Q_INVOKABLE void showAlerts(vintrel::RootModel* root, int cleared);
     // Five actions on the first Macs, some of them failed, five minutes apart.
     Q_INVOKABLE void showActivity(vintrel::RootModel* root);
+    // Mac `index` online with its panels, reporting the user "dana" and a
+    // tunnel policy ("off", "ssh", "sshAndPorts" or "anyPort"; "none": no
+    // policy); with `tunnel`, one tunnel to its port 3000 is open.
+    Q_INVOKABLE void showRemote(vintrel::RootModel* root, int index, const QString& policy, bool tunnel = false);
+    // The SSH sheet (its model) at a step: "opened", "failedLaunch",
+    // "noAnswer" or "unsafeUser".
+    Q_INVOKABLE void showSSHStep(QObject* sheetModel, const QString& look);
     // Moves the console's clock on, firing what falls due.
     Q_INVOKABLE void advance(vintrel::RootModel* root, double seconds);
     // Starts the console without a secret store: its key cannot be loaded.

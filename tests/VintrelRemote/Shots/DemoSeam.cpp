@@ -10,6 +10,16 @@ void DemoSeam::publishCapabilities(MacSession& session, std::optional<Capabiliti
     session.publish(&MacSession::capabilities_, std::move(capabilities), &MacSession::capabilitiesChanged);
 }
 
+void DemoSeam::publishTunnel(TunnelManager& manager, Tunnel tunnel) {
+    manager.tunnels_.push_back(std::move(tunnel));
+    emit manager.tunnelsChanged();
+}
+
+void DemoSeam::showSSHStep(SSHSheetModel& sheet, SSHStep step) {
+    ++sheet.generation_;  // whatever flow runs stops where it is
+    sheet.setStep(std::move(step));
+}
+
 void DemoSeam::publishVitals(MacSession& session, std::optional<MacVitals> vitals) {
     session.publish(&MacSession::vitals_, std::move(vitals), &MacSession::vitalsChanged);
 }

@@ -10,6 +10,8 @@
 #include "VintrelRemote/App/Account/AccountController.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/App/Sessions/MacSession.h"
+#include "VintrelRemote/App/Sessions/TunnelManager.h"
+#include "VintrelRemote/Views/RemoteView/SSHSheetModel.h"
 
 namespace vintrel {
 
@@ -45,6 +47,10 @@ public:
     static void publishImages(MacSession& session, MacSession::ImagesLoad images);
     static void publishBusy(MacSession& session, std::optional<std::string> container, std::optional<std::string> image);
     static void publishAlertHistory(ConsoleModel& console, AlertHistory history);
+    // A tunnel listed as if it had been opened, with its counts.
+    static void publishTunnel(TunnelManager& manager, Tunnel tunnel);
+    // The SSH sheet at a step, as if its flow had got there.
+    static void showSSHStep(SSHSheetModel& sheet, SSHStep step);
     static void publishAccount(AccountController& account, AccountPhase phase, std::optional<std::string> name);
     // An account action running, or none.
     static void publishBusy(AccountController& account, bool busy);

@@ -80,6 +80,8 @@ signals:
     void tunnelsChanged();
 
 private:
+    friend class DemoSeam;
+
     void accept(std::shared_ptr<LoopbackSocket> socket, const Uuid& id, QPointer<MacSession> session);
     void update(const Uuid& id, const std::function<void(Tunnel&)>& change);
     bool isListed(const Uuid& id) const;

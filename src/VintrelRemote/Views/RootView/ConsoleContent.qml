@@ -5,6 +5,7 @@ import VintrelRemote.RootView
 import VintrelRemote.AccountView
 import VintrelRemote.MacsView
 import VintrelRemote.PaletteView
+import VintrelRemote.RemoteView
 
 // The console window: the sidebar, the page of the route over the status
 // bar, the command palette floating over everything, and the sheets the
@@ -69,21 +70,13 @@ Item {
         objectName: "deleteGroupSheet"
         console: content.root.console
     }
-    PlaceholderSheet {
+    SSHSheet {
         objectName: "sshSheet"
-        sheet: "ssh"
-        icon: "desktopcomputer"
-        subtitle: content.root.sshMac
-        root: content.root
-        shown: content.root.sshMac !== ""
+        console: content.root.console
     }
-    PlaceholderSheet {
+    TunnelsSheet {
         objectName: "tunnelsSheet"
-        sheet: "tunnels"
-        icon: "desktopcomputer"
-        subtitle: content.root.tunnelsMac
-        root: content.root
-        shown: content.root.tunnelsMac !== ""
+        console: content.root.console
     }
     JoinsModel {
         id: joins

@@ -439,7 +439,6 @@ void RootModel::dismiss(const QString& sheet) {
     else if (sheet == QLatin1String("join") && account_) account_->dismissJoin();
 }
 
-QString RootModel::sheetTitle(const QString& sheet) const { return rootText(vintrel::sheetTitle(sheet.toStdString())); }
 
 MacSession* RootModel::sessionOf(const QString& macID) {
     const auto id = macIDOf(macID);

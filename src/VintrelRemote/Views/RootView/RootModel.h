@@ -150,7 +150,6 @@ public:
     // "reportIssue", "group", "deleteGroup", "ssh", "tunnels"; closing the
     // join sheet dismisses the join without deciding it.
     Q_INVOKABLE void dismiss(const QString& sheet);
-    Q_INVOKABLE QString sheetTitle(const QString& sheet) const;
     // Context menus as lists of maps {title, action, argument, checked,
     // destructive, inert, separator, submenu}, and what choosing an entry does.
     Q_INVOKABLE QVariantList macMenu(const QString& macID);

@@ -103,17 +103,4 @@ std::string reachText(bool localNetwork, bool relay) {
 
 std::string versionText(std::string_view version) { return "v" + std::string(version); }
 
-std::string_view sheetTitle(std::string_view sheet) {
-    if (sheet == "addMac") return "Add a Mac";
-    if (sheet == "reportIssue") return "Report an Issue";
-    if (sheet == "palette") return "Search";
-    if (sheet == "newGroup") return "New Group";
-    if (sheet == "renameGroup") return "Rename Group";
-    if (sheet == "deleteGroup") return "Delete Group";
-    if (sheet == "ssh") return "Open SSH";
-    if (sheet == "tunnels") return "Port Tunnels";
-    if (sheet == "join") return "A Mac Asks to Join";
-    return "";
-}
-
 }  // namespace vintrel

@@ -32,7 +32,4 @@ std::string alertsText(std::size_t alerts);
 std::string reachText(bool localNetwork, bool relay);
 std::string versionText(std::string_view version);
 
-// The title of a sheet, and of the placeholder of a sheet still to come.
-std::string_view sheetTitle(std::string_view sheet);
-
 }  // namespace vintrel

@@ -38,12 +38,6 @@ void choose(const std::array<Value, count>& values, int index, Value& field) {
     if (index >= 0 && static_cast<std::size_t>(index) < count) field = values[static_cast<std::size_t>(index)];
 }
 
-// One launcher for the process: a launch it started outlives the page.
-DesktopLauncher& launcher() {
-    static DesktopLauncher shared;
-    return shared;
-}
-
 }  // namespace
 
 SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
@@ -245,7 +239,7 @@ void SettingsModel::showDataFolder() {
     const QString folder = QString::fromStdString(console_->folder());
     // A failure to make it shows in the file manager's own answer.
     QDir().mkpath(folder);
-    launcher().showFolder(folder);
+    DesktopLauncher::shared().showFolder(folder);
 }
 
 // ---- This console
