@@ -675,6 +675,8 @@ void DemoFleet::showPanels(RootModel* root, int index, bool inspected) {
 
 void DemoFleet::showDevicePanels(RootModel* root, int index, const QString& look) {
     if (MacSession* session = sessionAt(root, index)) showGPUModelsBluetooth(*session, consoleOf(root)->clock.now(), look.toStdString());
+}
+
 void DemoFleet::showContainers(RootModel* root, int index, bool busy) {
     Console* console = consoleOf(root);
     MacSession* session = sessionAt(root, index);

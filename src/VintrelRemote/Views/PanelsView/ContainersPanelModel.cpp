@@ -10,7 +10,7 @@
 
 namespace vintrel {
 
-using panels::qtText;
+using panels::qtext;
 
 ContainersPanelModel::~ContainersPanelModel() {
     if (loop_) loop_->cancel();
@@ -89,10 +89,10 @@ QVariantMap ContainersPanelModel::headline() const {
     const auto text = panels::containersHeadline(*s->containers().value(), s->mac().name());
     if (!text) return {};
     const auto look = panels::toneLook(panels::Tone::neutral);
-    return {{"tone", qtText(panels::toneName(panels::Tone::neutral))},
-            {"icon", qtText(look.icon)},
-            {"role", qtText(roleName(look.role))},
-            {"text", qtText(*text)},
+    return {{"tone", qtext(panels::toneName(panels::Tone::neutral))},
+            {"icon", qtext(look.icon)},
+            {"role", qtext(roleName(look.role))},
+            {"text", qtext(*text)},
             {"detail", QVariantList()}};
 }
 
@@ -112,21 +112,21 @@ QVariantList ContainersPanelModel::engines() const {
         for (const auto& container : engine.containers) {
             QVariantList actions;
             for (const auto action : container.availableActions())
-                actions.append(QVariantMap{{"key", qtText(rawValue(action))}, {"title", qtText(title(action))}});
-            rows.append(QVariantMap{{"id", qtText(container.id)},
-                                    {"name", qtText(container.name)},
-                                    {"subtitle", qtText(panels::containerSubtitle(container))},
-                                    {"stats", qtText(panels::containerStatsText(container).value_or(""))},
-                                    {"state", qtText(container.state.label())},
-                                    {"dot", qtText(roleName(panels::containerDot(container.state)))},
+                actions.append(QVariantMap{{"key", qtext(rawValue(action))}, {"title", qtext(title(action))}});
+            rows.append(QVariantMap{{"id", qtext(container.id)},
+                                    {"name", qtext(container.name)},
+                                    {"subtitle", qtext(panels::containerSubtitle(container))},
+                                    {"stats", qtext(panels::containerStatsText(container).value_or(""))},
+                                    {"state", qtext(container.state.label())},
+                                    {"dot", qtext(roleName(panels::containerDot(container.state)))},
                                     {"actions", actions},
                                     {"manageEnabled", panels::manageEnabled(container, allowed, busy)}});
         }
         const bool running = engine.status.kind == EngineStatus::Kind::running;
-        cards.append(QVariantMap{{"id", qtText(engine.id())},
-                                 {"title", qtText(panels::engineTitle(engine))},
-                                 {"note", qtText(panels::engineNote(engine))},
-                                 {"statusText", qtText(running ? std::string() : engine.status.text)},
+        cards.append(QVariantMap{{"id", qtext(engine.id())},
+                                 {"title", qtext(panels::engineTitle(engine))},
+                                 {"note", qtext(panels::engineNote(engine))},
+                                 {"statusText", qtext(running ? std::string() : engine.status.text)},
                                  {"empty", running && engine.containers.empty()},
                                  {"rows", rows}});
     }
@@ -141,7 +141,7 @@ bool ContainersPanelModel::showsMachines() const {
 QString ContainersPanelModel::machinesNote() const {
     const auto* s = session();
     if (!s || !s->containers().value()) return {};
-    return qtText(panels::machinesNote(*s->containers().value()));
+    return qtext(panels::machinesNote(*s->containers().value()));
 }
 
 QVariantList ContainersPanelModel::machines() const {
@@ -149,22 +149,22 @@ QVariantList ContainersPanelModel::machines() const {
     if (!s || !s->containers().value()) return {};
     QVariantList rows;
     for (const auto& row : panels::machineRows(*s->containers().value()))
-        rows.append(QVariantMap{{"label", qtText(row.label)}, {"value", qtText(row.value)}, {"goodDot", row.goodDot}});
+        rows.append(QVariantMap{{"label", qtext(row.label)}, {"value", qtext(row.value)}, {"goodDot", row.goodDot}});
     return rows;
 }
 
 QString ContainersPanelModel::manageHelp() const {
-    return qtText(panels::manageHelp(actionsAllowed(), macName().toStdString()));
+    return qtext(panels::manageHelp(actionsAllowed(), macName().toStdString()));
 }
 
 QVariantMap ContainersPanelModel::dialog() const {
     if (!confirming_) return {};
     const auto confirmation =
         panels::containerConfirmation(confirming_->action, confirming_->container, macName().toStdString());
-    return {{"icon", qtText(confirmation.icon)},
-            {"title", qtText(confirmation.title)},
-            {"message", qtText(confirmation.message)},
-            {"confirm", qtText(confirmation.confirm)},
+    return {{"icon", qtext(confirmation.icon)},
+            {"title", qtext(confirmation.title)},
+            {"message", qtext(confirmation.message)},
+            {"confirm", qtext(confirmation.confirm)},
             {"destructive", confirmation.destructive}};
 }
 
@@ -173,9 +173,9 @@ void ContainersPanelModel::choose(const QString& engineID, const QString& contai
     const auto action = fromRawValue<ContainerAction>(actionKey.toStdString());
     if (!s || !action || !manageOpen() || !s->containers().value()) return;
     for (const auto& engine : s->containers().value()->engines) {
-        if (qtText(engine.id()) != engineID) continue;
+        if (qtext(engine.id()) != engineID) continue;
         for (const auto& container : engine.containers) {
-            if (qtText(container.id) != containerID) continue;
+            if (qtext(container.id) != containerID) continue;
             const auto offered = container.availableActions();
             if (std::find(offered.begin(), offered.end(), *action) == offered.end()) return;
             if (needsConfirmation(*action)) {

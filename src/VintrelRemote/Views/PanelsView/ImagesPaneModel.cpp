@@ -6,7 +6,7 @@
 
 namespace vintrel {
 
-using panels::qtText;
+using panels::qtext;
 
 void ImagesPaneModel::follow(MacSession* session) {
     if (session) {
@@ -55,16 +55,16 @@ QVariantMap ImagesPaneModel::card() const {
     QVariantList rows;
     if (running) {
         for (const auto& image : snapshot.images) {
-            rows.append(QVariantMap{{"id", qtText(image.id())},
-                                    {"name", qtText(image.displayName())},
-                                    {"subtitle", qtText(panels::imageSubtitle(image))},
-                                    {"size", qtText(image.sizeText)},
+            rows.append(QVariantMap{{"id", qtext(image.id())},
+                                    {"name", qtext(image.displayName())},
+                                    {"subtitle", qtext(panels::imageSubtitle(image))},
+                                    {"size", qtext(image.sizeText)},
                                     {"inUse", image.isInUse()}});
         }
     }
-    return {{"title", qtText(panels::imagesTitle(snapshot))},
-            {"note", qtText(panels::imagesNote(snapshot))},
-            {"statusText", qtText(running ? std::string() : snapshot.status.text)},
+    return {{"title", qtext(panels::imagesTitle(snapshot))},
+            {"note", qtext(panels::imagesNote(snapshot))},
+            {"statusText", qtext(running ? std::string() : snapshot.status.text)},
             {"empty", running && snapshot.images.empty()},
             {"rows", rows}};
 }
@@ -74,24 +74,24 @@ bool ImagesPaneModel::buttonsEnabled() const {
     return s && panels::imageButtonsEnabled(s->actionsAllowed(), s->busyImageID().has_value());
 }
 
-QString ImagesPaneModel::runHelp() const { return qtText(panels::runHelp(actionsAllowed(), macName().toStdString())); }
+QString ImagesPaneModel::runHelp() const { return qtext(panels::runHelp(actionsAllowed(), macName().toStdString())); }
 
 QString ImagesPaneModel::deleteHelp() const {
-    return qtText(panels::deleteHelp(actionsAllowed(), macName().toStdString()));
+    return qtext(panels::deleteHelp(actionsAllowed(), macName().toStdString()));
 }
 
 QVariantMap ImagesPaneModel::deleteDialog() const {
     if (!deleting_) return {};
     const auto mac = macName().toStdString();
-    return {{"title", qtText(panels::deleteImageTitle(*deleting_, mac))},
-            {"message", qtText(panels::deleteImageMessage(mac))}};
+    return {{"title", qtext(panels::deleteImageTitle(*deleting_, mac))},
+            {"message", qtext(panels::deleteImageMessage(mac))}};
 }
 
 std::optional<ImageInfo> ImagesPaneModel::shownImage(const QString& id) const {
     const auto* s = session();
     if (!s || !s->images().value()) return std::nullopt;
     for (const auto& image : s->images().value()->images)
-        if (qtText(image.id()) == id) return image;
+        if (qtext(image.id()) == id) return image;
     return std::nullopt;
 }
 

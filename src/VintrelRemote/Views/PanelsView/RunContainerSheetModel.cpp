@@ -7,7 +7,7 @@
 
 namespace vintrel {
 
-using panels::qtText;
+using panels::qtext;
 
 RunContainerSheetModel::RunContainerSheetModel(MacSession* session, ImageInfo image, QObject* parent)
     : QObject(parent), session_(session), image_(std::move(image)) {
@@ -21,9 +21,9 @@ RunContainerSheetModel::RunContainerSheetModel(MacSession* session, ImageInfo im
 
 std::string RunContainerSheetModel::macName() const { return session_ ? session_->mac().name() : std::string(); }
 
-QString RunContainerSheetModel::title() const { return qtText(panels::runSheetTitle(image_)); }
+QString RunContainerSheetModel::title() const { return qtext(panels::runSheetTitle(image_)); }
 
-QString RunContainerSheetModel::subtitle() const { return qtText(panels::runSheetSubtitle(macName())); }
+QString RunContainerSheetModel::subtitle() const { return qtext(panels::runSheetSubtitle(macName())); }
 
 void RunContainerSheetModel::setName(const QString& name) {
     if (name_ == name) return;
@@ -38,16 +38,16 @@ void RunContainerSheetModel::setExposeToNetwork(bool expose) {
 }
 
 QString RunContainerSheetModel::exposureCaption() const {
-    return qtText(panels::exposureCaption(expose_, macName()));
+    return qtext(panels::exposureCaption(expose_, macName()));
 }
 
 QVariantList RunContainerSheetModel::ports() const {
     QVariantList list;
     for (const auto& row : rows_) {
         list.append(QVariantMap{{"key", row.key},
-                                {"host", qtText(row.draft.host)},
-                                {"container", qtText(row.draft.container)},
-                                {"proto", qtText(row.draft.proto)}});
+                                {"host", qtext(row.draft.host)},
+                                {"container", qtext(row.draft.container)},
+                                {"proto", qtext(row.draft.proto)}});
     }
     return list;
 }
@@ -59,7 +59,7 @@ panels::RunSheetResult RunContainerSheetModel::result() const {
     return panels::runSheetResult(name_.toStdString(), drafts, expose_);
 }
 
-QString RunContainerSheetModel::problem() const { return qtText(result().problem.value_or("")); }
+QString RunContainerSheetModel::problem() const { return qtext(result().problem.value_or("")); }
 
 bool RunContainerSheetModel::canRun() const {
     return session_ && panels::canRun(result(), session_->actionsAllowed(), session_->busyImageID().has_value());
