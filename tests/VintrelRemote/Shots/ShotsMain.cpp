@@ -80,6 +80,8 @@ const Screen screens[] = {
     {"panels-network", "PanelsShot.qml", {1000, 1180}, "Network"},
     {"panels-dns", "PanelsShot.qml", {1000, 1000}, "DNS"},
     {"panels-sleep", "PanelsShot.qml", {1000, 960}, "Sleep"},
+    {"panels-network-failed", "PanelsShot.qml", {1000, 500}, "Network failed"},
+    {"panels-dns-failed", "PanelsShot.qml", {1000, 500}, "DNS failed"},
     {"panels-placeholder", "PanelsShot.qml", {1000, 400}, "GPU"},
     {"panels-offline", "PanelsShot.qml", {1000, 500}, "offline"},
 };
