@@ -178,6 +178,23 @@ TEST(NetworkPanelEndToEnd, OpensWithTheSnapshotThenTheExtrasAndRefreshAsksForThe
     EXPECT_EQ(askedOf(h, both), (std::vector<std::string>{"network.snapshot", "network.extras", "network.snapshot"}));
 }
 
+TEST(NetworkPanelEndToEnd, APanelClosedBeforeItsFirstAnswerAsksForNothingMore) {
+    PanelHarness h;
+    {
+        auto network = h.panel<NetworkPanelModel>();
+        auto dns = h.panel<DNSPanelModel>();
+        network->open();
+        dns->open();
+    }
+    ASSERT_TRUE(h.runUntil([&] {
+        return h.session->network().kind() == MacSession::NetworkLoad::Kind::loaded &&
+               h.session->dns().kind() == MacSession::DNSLoad::Kind::loaded;
+    }));
+    h.runFor(5);
+    EXPECT_EQ(h.sent("network.extras"), 0u);
+    EXPECT_EQ(h.sent("dns.overrides"), 0u);
+}
+
 TEST(DNSPanelEndToEnd, OverridesAfterTheConfigurationWithTheirOwnTryAgain) {
     PanelHarness h;
     h.agent().config().behaviours["dns.overrides"].fault = testing::ReplyFault::errorReply;

@@ -25,8 +25,10 @@ Item {
     Component.onCompleted: {
         // The panel first: its first request fails at once on a Mac without a
         // connection, and the fixed data then takes the failure's place.
-        tab.vesk = look === "inspector" || look === "offline" ? "Processes" : containers ? "Containers" : look
-        if (look !== "offline") demo.showPanels(demoRoot, 1, false)
+        tab.vesk = look === "inspector" || look === "offline" ? "Processes" : containers ? "Containers" : look.replace(" failed", "")
+        // "… failed": readings but no connection, so the panel's own loads fail.
+        if (look.endsWith(" failed")) demo.showReadings(demoRoot)
+        else if (look !== "offline") demo.showPanels(demoRoot, 1, false)
         if (look === "DNS") demo.find(tab, "dnsModel").testName = "api.dev.test"
         if (look === "images" || look === "run") demo.find(tab, "containersModel").pane = "Images"
         if (containers) demo.showContainers(demoRoot, 1)

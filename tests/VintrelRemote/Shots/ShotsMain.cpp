@@ -96,6 +96,8 @@ const Screen screens[] = {
     {"panels-containers-confirm", "PanelsShot.qml", {1000, 820}, "containerConfirm"},
     {"panels-images", "PanelsShot.qml", {1000, 600}, "images"},
     {"panels-run", "PanelsShot.qml", {1000, 760}, "run"},
+    {"panels-network-failed", "PanelsShot.qml", {1000, 500}, "Network failed"},
+    {"panels-dns-failed", "PanelsShot.qml", {1000, 500}, "DNS failed"},
     {"panels-offline", "PanelsShot.qml", {1000, 500}, "offline"},
 };
 

@@ -47,7 +47,9 @@ OnDemandStatus DNSPanelModel::status() const {
     return s ? onDemandStatus(s->dns()) : OnDemandStatus{};
 }
 
-void DNSPanelModel::opening(MacSession& session) { panels::openDNS(&session); }
+void DNSPanelModel::opening(MacSession& session) {
+    panels::openDNS(&session, [self = QPointer(this)] { return !self.isNull(); });
+}
 
 // The overrides have their own "Try again".
 void DNSPanelModel::reloading(MacSession& session) { session.loadDNS(); }

@@ -25,7 +25,9 @@ OnDemandStatus NetworkPanelModel::status() const {
     return s ? onDemandStatus(s->network()) : OnDemandStatus{};
 }
 
-void NetworkPanelModel::opening(MacSession& session) { panels::openNetwork(&session); }
+void NetworkPanelModel::opening(MacSession& session) {
+    panels::openNetwork(&session, [self = QPointer(this)] { return !self.isNull(); });
+}
 
 // The extras keep the value of the panel's opening.
 void NetworkPanelModel::reloading(MacSession& session) { session.loadNetwork(); }

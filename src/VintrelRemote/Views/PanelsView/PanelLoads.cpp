@@ -28,20 +28,20 @@ QCoro::Task<> pollContainers(QPointer<MacSession> session, Clock& clock, CancelT
     }
 }
 
-QCoro::Task<> openNetwork(QPointer<MacSession> session) {
+QCoro::Task<> openNetwork(QPointer<MacSession> session, std::function<bool()> shown) {
     if (!session) co_return;
     auto snapshot = session->loadNetwork();
     co_await std::move(snapshot);
-    if (!session) co_return;
+    if (!session || !shown()) co_return;
     auto extras = session->loadNetworkExtras();
     co_await std::move(extras);
 }
 
-QCoro::Task<> openDNS(QPointer<MacSession> session) {
+QCoro::Task<> openDNS(QPointer<MacSession> session, std::function<bool()> shown) {
     if (!session) co_return;
     auto configuration = session->loadDNS();
     co_await std::move(configuration);
-    if (!session) co_return;
+    if (!session || !shown()) co_return;
     auto overrides = session->loadDNSOverrides();
     co_await std::move(overrides);
 }

@@ -29,10 +29,11 @@ QCoro::Task<> pollModels(QPointer<MacSession> session, Clock& clock, CancelToken
 // is in effect, wait 5 s.
 QCoro::Task<> pollContainers(QPointer<MacSession> session, Clock& clock, CancelToken token,
                              std::function<bool()> showsImages);
-// The snapshot, then the extras; never both at once.
-QCoro::Task<> openNetwork(QPointer<MacSession> session);
-// The configuration, then the overrides.
-QCoro::Task<> openDNS(QPointer<MacSession> session);
+// The snapshot, then the extras; never both at once. A panel gone by the
+// time the first answer comes (`shown` false) asks for nothing more.
+QCoro::Task<> openNetwork(QPointer<MacSession> session, std::function<bool()> shown = [] { return true; });
+// The configuration, then the overrides, as the network's pair.
+QCoro::Task<> openDNS(QPointer<MacSession> session, std::function<bool()> shown = [] { return true; });
 // A chart "since opened" starts empty, then the first reading.
 QCoro::Task<> openGPU(QPointer<MacSession> session);
 // One probe per server, all at once, each with the name exactly as typed.
