@@ -20,15 +20,9 @@ void BluetoothPanelModel::follow(MacSession* session) {
     emit contentChanged();
 }
 
-QString BluetoothPanelModel::loadLook() const {
-    const auto* s = session();
-    return s ? panels::loadLookName(s->bluetooth()) : QStringLiteral("asking");
-}
+QString BluetoothPanelModel::loadLook() const { return panels::loadLookOf(session(), &MacSession::bluetooth); }
 
-QString BluetoothPanelModel::loadError() const {
-    const auto* s = session();
-    return s ? qtext(s->bluetooth().error().value_or("")) : QString();
-}
+QString BluetoothPanelModel::loadError() const { return panels::loadErrorOf(session(), &MacSession::bluetooth); }
 
 bool BluetoothPanelModel::loading() const {
     const auto* s = session();

@@ -20,6 +20,7 @@ ColumnLayout {
     SegmentedChoice {
         id: picker
         objectName: "gpuPicker"
+        Accessible.name: "GPU"
         visible: gpu.picker.length > 1
         options: gpu.picker
         selection: gpu.shownID

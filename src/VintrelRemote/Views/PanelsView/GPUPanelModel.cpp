@@ -69,15 +69,9 @@ std::optional<std::size_t> GPUPanelModel::shown() const {
     return snap ? panels::shownGPU(*snap, selectedID_) : std::nullopt;
 }
 
-QString GPUPanelModel::loadLook() const {
-    const auto* s = session();
-    return s ? panels::loadLookName(s->gpu()) : QStringLiteral("asking");
-}
+QString GPUPanelModel::loadLook() const { return panels::loadLookOf(session(), &MacSession::gpu); }
 
-QString GPUPanelModel::loadError() const {
-    const auto* s = session();
-    return s ? qtext(s->gpu().error().value_or("")) : QString();
-}
+QString GPUPanelModel::loadError() const { return panels::loadErrorOf(session(), &MacSession::gpu); }
 
 bool GPUPanelModel::hasGPU() const { return shown().has_value(); }
 

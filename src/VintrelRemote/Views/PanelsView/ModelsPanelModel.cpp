@@ -38,15 +38,9 @@ void ModelsPanelModel::startPolling() {
     if (session() && console()) panels::pollModels(session(), console()->clock(), *loop_);
 }
 
-QString ModelsPanelModel::loadLook() const {
-    const auto* s = session();
-    return s ? panels::loadLookName(s->models()) : QStringLiteral("asking");
-}
+QString ModelsPanelModel::loadLook() const { return panels::loadLookOf(session(), &MacSession::models); }
 
-QString ModelsPanelModel::loadError() const {
-    const auto* s = session();
-    return s ? qtext(s->models().error().value_or("")) : QString();
-}
+QString ModelsPanelModel::loadError() const { return panels::loadErrorOf(session(), &MacSession::models); }
 
 bool ModelsPanelModel::hasSnapshot() const {
     const auto* s = session();

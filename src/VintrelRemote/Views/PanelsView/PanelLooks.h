@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VintrelRemote/App/Sessions/MacSession.h"
 #include "VintrelRemote/Views/PanelsView/PanelRules.h"
 
 // How a panel model hands its decided texts, headlines and load states to QML.
@@ -43,6 +44,17 @@ QString loadLookName(const PanelLoad<T>& load) {
     case LoadLook::nothing: break;
     }
     return QStringLiteral("nothing");
+}
+
+// The look and failure text of one of the session's loads; asking until the
+// session is found.
+template <class T>
+QString loadLookOf(const MacSession* session, const PanelLoad<T>& (MacSession::*load)() const) {
+    return session ? loadLookName((session->*load)()) : QStringLiteral("asking");
+}
+template <class T>
+QString loadErrorOf(const MacSession* session, const PanelLoad<T>& (MacSession::*load)() const) {
+    return session ? qtext((session->*load)().error().value_or("")) : QString();
 }
 
 // A fraction for QML, or undefined when there is none.
