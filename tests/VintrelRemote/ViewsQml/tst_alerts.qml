@@ -78,7 +78,7 @@ Item {
             compare(alerts.map(row => row.alert.macName).sort(), ["Edit Bay 2", "Render Node"])
             const offline = alerts.find(row => row.alert.icon === "wifi.slash")
             compare(offline.alert.tint, "critical")
-            compare(findChild(offline, "message").color, Theme.textSecondary, "the Mac's name is shown above")
+            compare(String(findChild(offline, "message").color), String(Theme.textSecondary), "the Mac's name is shown above")
             mouseClick(offline)
             compare(model.page, "mac")
             compare(model.pageMacID, demo.macID(model, 6))
