@@ -59,6 +59,9 @@ Item {
             verify(!findChild(page, "clearHistoryButton").visible, "nothing to clear")
             compare(findChild(page, "rule:CPU is high").value, "Above 90% for 5 min")
             compare(findChild(page, "rule:Notifications").value, "On")
+            // A cleared alert can name a Mac that is no longer paired.
+            page.model.openMac(Qt.btoa("forgotten Mac id, 32 bytes long."), "History")
+            compare(model.page, "alerts", "no Mac, no page")
             mouseClick(findChild(page, "alertSettingsButton"))
             compare(model.page, "settings")
         }
