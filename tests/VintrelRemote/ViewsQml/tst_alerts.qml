@@ -59,6 +59,9 @@ Item {
             verify(!findChild(page, "clearHistoryButton").visible, "nothing to clear")
             compare(findChild(page, "rule:CPU is high").value, "Above 90% for 5 min")
             compare(findChild(page, "rule:Notifications").value, "On")
+            // A cleared alert can name a Mac that is no longer paired.
+            page.model.openMac(Qt.btoa("forgotten Mac id, 32 bytes long."), "History")
+            compare(model.page, "alerts", "no Mac, no page")
             mouseClick(findChild(page, "alertSettingsButton"))
             compare(model.page, "settings")
         }
@@ -78,7 +81,7 @@ Item {
             compare(alerts.map(row => row.alert.macName).sort(), ["Edit Bay 2", "Render Node"])
             const offline = alerts.find(row => row.alert.icon === "wifi.slash")
             compare(offline.alert.tint, "critical")
-            compare(findChild(offline, "message").color, Theme.textSecondary, "the Mac's name is shown above")
+            compare(String(findChild(offline, "message").color), String(Theme.textSecondary), "the Mac's name is shown above")
             mouseClick(offline)
             compare(model.page, "mac")
             compare(model.pageMacID, demo.macID(model, 6))

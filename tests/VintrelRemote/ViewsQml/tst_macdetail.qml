@@ -252,6 +252,29 @@ Item {
             compare(model.page, "settings")
         }
 
+        function test_alertAndActionRowsWithoutTheMacName() {
+            const model = fleet()
+            demo.showAlerts(model, 0)
+            demo.showActivity(model)
+            const tab = managementOf(model, 1)
+            const alertsCard = findChild(tab, "alertsCard")
+            compare(alertsCard.rows.length, 1)
+            compare(alertsCard.rows[0].message, "CPU above 90% for 5 min")
+            compare(alertsCard.rows[0].showMac, false)
+            const actions = findChild(tab, "actionsCard")
+            compare(actions.rows.length, 1)
+            compare(actions.rows[0].detail, "Run failed: the Mac does not allow actions from this console",
+                    "the outcome alone, without the Mac's name")
+            compare(actions.rows[0].icon, "exclamationmark.circle.fill")
+
+            let row = null
+            tryVerify(() => (row = findChild(tab, "alertRow:" + alertsCard.rows[0].id)) !== null, 5000)
+            compare(String(findChild(row, "message").color), String(Theme.label), "the message in the primary colour")
+            mouseClick(row)
+            compare(model.detailTab, "Dashboard", "a CPU alert opens the dashboard")
+            compare(model.pageMacID, demo.macID(model, 1))
+        }
+
         function test_clearHistoryAndForget() {
             const model = fleet()
             let tab = managementOf(model, 2)

@@ -3,7 +3,6 @@
 #include "AlertsRules.h"
 #include "RemoteConsoleKit/Fleet/FleetSummary.h"
 #include "VintrelCore/Utilities/Base64.h"
-#include "VintrelLive/Clock.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 
 namespace vintrel {
@@ -33,18 +32,15 @@ QVariantMap recordMap(const AlertRecord& record, const LocalDates& dates, Date n
 
 }  // namespace
 
-AlertsModel::AlertsModel(QObject* parent) : QObject(parent), rebuildSoon_(this, [this] { rebuild(); }) {}
-
-AlertsModel::~AlertsModel() {
-    if (clock_) clock_->cancel();
-}
+AlertsModel::AlertsModel(QObject* parent)
+    : QObject(parent), rebuildSoon_(this, [this] { rebuild(); }), clock_(clockSeconds, [this] { rebuildSoon_.runNow(); }) {}
 
 void AlertsModel::setConsole(ConsoleModel* console) {
     if (console_ == console) return;
     if (console_) disconnect(console_, nullptr, this, nullptr);
     console_ = console;
     watch();
-    scheduleClock();
+    clock_.follow(console_ ? &console_->clock() : nullptr);
     emit consoleChanged();
     rebuildSoon_.runNow();
 }
@@ -77,18 +73,6 @@ void AlertsModel::watchSessions() {
 }
 
 void AlertsModel::sessionChanged() { rebuildSoon_.request(); }
-
-void AlertsModel::scheduleClock() {
-    if (clock_) clock_->cancel();
-    clock_.reset();
-    if (!console_) return;
-    QPointer<AlertsModel> self(this);
-    clock_ = console_->clock().schedule(clockSeconds, [self] {
-        if (!self) return;
-        self->rebuildSoon_.runNow();
-        self->scheduleClock();
-    });
-}
 
 void AlertsModel::rebuild() { rows_.replace(console_ ? buildRows() : std::vector<CardRow>{}); }
 

@@ -4,17 +4,16 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
 #include <vector>
 
 #include "VintrelRemote/Views/Theme/CardRows.h"
 #include "VintrelRemote/Views/Theme/FleetRows.h"
 #include "VintrelRemote/Views/Theme/OncePerTurn.h"
+#include "VintrelRemote/Views/Theme/PageClock.h"
 
 namespace vintrel {
 
 class ConsoleModel;
-class ScheduledCall;
 
 // The alerts page as one list of card rows: "All clear" or the early issues
 // and the active alerts, the cleared alerts of the last 30 days and the rules
@@ -32,7 +31,6 @@ public:
     static constexpr double clockSeconds = 60;
 
     explicit AlertsModel(QObject* parent = nullptr);
-    ~AlertsModel() override;
 
     ConsoleModel* console() const { return console_; }
     void setConsole(ConsoleModel* console);
@@ -54,7 +52,6 @@ private:
     void watch();
     void watchSessions();
     void sessionChanged();
-    void scheduleClock();
     void rebuild();
     std::vector<CardRow> buildRows();
 
@@ -63,7 +60,7 @@ private:
     CardRows rows_;
     LocalDates dates_;
     OncePerTurn rebuildSoon_;
-    std::shared_ptr<ScheduledCall> clock_;
+    PageClock clock_;
 };
 
 }  // namespace vintrel

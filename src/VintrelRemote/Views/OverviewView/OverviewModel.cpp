@@ -129,13 +129,12 @@ QVariantList stepList() {
 
 }  // namespace
 
-OverviewModel::OverviewModel(QObject* parent) : QObject(parent), rebuildSoon_(this, [this] { rebuild(); }) {
+OverviewModel::OverviewModel(QObject* parent)
+    : QObject(parent), rebuildSoon_(this, [this] { rebuild(); }), pageClock_(refreshSeconds, [this] { rebuildSoon_.runNow(); }) {
     connect(Theme::shared(), &Theme::paletteChanged, this, [this] { rebuildSoon_.request(); });
 }
 
-OverviewModel::~OverviewModel() {
-    if (pageClock_) pageClock_->cancel();
-}
+OverviewModel::~OverviewModel() = default;
 
 void OverviewModel::setConsole(ConsoleModel* console) {
     if (console == console_) return;
@@ -144,7 +143,7 @@ void OverviewModel::setConsole(ConsoleModel* console) {
     watch();
     rowsStale_ = true;
     rebuildSoon_.runNow();
-    schedulePageClock();
+    pageClock_.follow(console_ ? &console_->clock() : nullptr);
     emit consoleChanged();
 }
 
@@ -199,18 +198,6 @@ void OverviewModel::sessionChanged() { rebuildSoon_.request(); }
 void OverviewModel::rowsChanged() {
     rowsStale_ = true;
     rebuildSoon_.request();
-}
-
-void OverviewModel::schedulePageClock() {
-    if (pageClock_) pageClock_->cancel();
-    pageClock_.reset();
-    if (!console_) return;
-    QPointer<OverviewModel> self(this);
-    pageClock_ = console_->clock().schedule(refreshSeconds, [self] {
-        if (!self) return;
-        self->rebuildSoon_.runNow();
-        self->schedulePageClock();
-    });
 }
 
 void OverviewModel::rebuild() {

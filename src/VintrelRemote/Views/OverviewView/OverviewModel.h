@@ -9,11 +9,11 @@
 
 #include "OverviewRows.h"
 #include "VintrelRemote/Views/Theme/OncePerTurn.h"
+#include "VintrelRemote/Views/Theme/PageClock.h"
 
 namespace vintrel {
 
 class ConsoleModel;
-class ScheduledCall;
 
 // What the overview page shows, read from the console model: `page` (the
 // greeting, the fleet health and its pill, the tiles with the fleet trails,
@@ -67,7 +67,6 @@ private:
     void watchSessions();
     void sessionChanged();
     void rowsChanged();
-    void schedulePageClock();
     void rebuild();
     QVariantMap buildPage();
     std::vector<OverviewRow> buildRows();
@@ -80,7 +79,7 @@ private:
     OverviewRows rows_;
     bool rowsStale_ = true;
     OncePerTurn rebuildSoon_;
-    std::shared_ptr<ScheduledCall> pageClock_;
+    PageClock pageClock_;
 };
 
 }  // namespace vintrel
