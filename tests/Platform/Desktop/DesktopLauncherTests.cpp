@@ -12,7 +12,7 @@
 
 #include "Platform/Desktop/DesktopLauncher.h"
 #include "Platform/Desktop/SSHTerminal.h"
-#include "support/TempTree.h"
+#include "support/FakePrograms.h"
 #include "agent/EventLoopWait.h"
 
 namespace vintrel {
@@ -64,34 +64,14 @@ TEST(SSHLaunchPlan, ChoosesTheProgramAndItsExactArguments) {
     }
 }
 
-// Programs of the test's own on a search path of its own: each records its
-// arguments, one line each, in a file named after itself, then ends as told.
-class DesktopLauncherTest : public testing::TempTree {
+// The launcher over programs of the test's own.
+class DesktopLauncherTest : public testing::FakeProgramsTest {
 protected:
     void SetUp() override {
-        TempTree::SetUp();
-        savedPath_ = qgetenv("PATH");
-        std::filesystem::create_directories(root / "bin");
-        qputenv("PATH", QByteArray::fromStdString((root / "bin").string()));
+        FakeProgramsTest::SetUp();
         launcher.setSettleTime(std::chrono::milliseconds(400));
     }
-    void TearDown() override {
-        qputenv("PATH", savedPath_);
-        TempTree::TearDown();
-    }
 
-    void installProgram(const std::string& name, const std::string& ending) {
-        const auto path = root / "bin" / name;
-        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (root / (name + ".args")).string()
-                            << "'\n" << ending << "\n";
-        ::chmod(path.c_str(), 0755);
-    }
-    std::vector<std::string> argumentsOf(const std::string& name) {
-        std::ifstream in(root / (name + ".args"));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
     bool run(QCoro::Task<bool> task) {
         auto outcome = testing::start(std::move(task));
         EXPECT_TRUE(testing::processUntil([&] { return outcome->done; }));
@@ -99,9 +79,6 @@ protected:
     }
 
     DesktopLauncher launcher;
-
-private:
-    QByteArray savedPath_;
 };
 
 TEST_F(DesktopLauncherTest, AStartIsALaunchUnlessTheProgramIsMissingOrFailsAtOnce) {

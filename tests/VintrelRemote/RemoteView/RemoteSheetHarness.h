@@ -7,16 +7,13 @@
 #include <QTcpSocket>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "ConsoleHarness.h"
 #include "Platform/Desktop/DesktopLauncher.h"
 #include "agent/EventLoopWait.h"
-#include "support/TempTree.h"
+#include "support/FakePrograms.h"
 
 namespace vintrel {
 
@@ -76,38 +73,14 @@ inline QByteArray exchange(quint16 port, const QByteArray& request, const QByteA
     return received;
 }
 
-// Desktop programs of the test's own on a search path of its own: each
-// records its arguments, one a line, in a file named after itself, then ends
-// as told. The shared launcher waits only briefly for them to fail.
-class RemoteSheetTest : public testing::TempTree {
+// The sheets over desktop programs of the test's own; the shared launcher
+// waits only briefly for them to fail.
+class RemoteSheetTest : public testing::FakeProgramsTest {
 protected:
     void SetUp() override {
-        TempTree::SetUp();
-        savedPath_ = qgetenv("PATH");
-        std::filesystem::create_directories(root / "bin");
-        qputenv("PATH", QByteArray::fromStdString((root / "bin").string()));
+        FakeProgramsTest::SetUp();
         DesktopLauncher::shared().setSettleTime(std::chrono::milliseconds(300));
     }
-    void TearDown() override {
-        qputenv("PATH", savedPath_);
-        TempTree::TearDown();
-    }
-
-    void installProgram(const std::string& name, const std::string& ending) {
-        const auto path = root / "bin" / name;
-        std::filesystem::remove(root / (name + ".args"));
-        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (root / (name + ".args")).string()
-                            << "'\n" << ending << "\n";
-        ::chmod(path.c_str(), 0755);
-    }
-    std::vector<std::string> argumentsOf(const std::string& name) const {
-        std::ifstream in(root / (name + ".args"));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    QByteArray savedPath_;
 };
 
 }  // namespace vintrel

@@ -6,6 +6,7 @@
 #include "Platform/Desktop/DesktopLauncher.h"
 #include "Platform/Preferences/Preferences.h"
 #include "RemoteConsoleKit/ErrorText/ErrorText.h"
+#include "RequestedSession.h"
 #include "RemoteConsoleKit/SSH/SSH.h"
 #include "RemoteConsoleKit/SSH/SSHProbe.h"
 #include "VintrelRemote/App/Sessions/MacSession.h"
@@ -46,11 +47,7 @@ void SSHSheetModel::setConsole(ConsoleModel* console) {
     followRequest();
 }
 
-MacSession* SSHSheetModel::session() const {
-    if (!console_ || !console_->sshRequest()) return nullptr;
-    const auto found = console_->sessions().find(console_->sshRequest()->macID);
-    return found == console_->sessions().end() ? nullptr : found->second;
-}
+MacSession* SSHSheetModel::session() const { return requestedSession(console_, console_ ? console_->sshRequest() : std::nullopt); }
 
 void SSHSheetModel::followRequest() {
     MacSession* now = session();
@@ -205,15 +202,9 @@ QCoro::Task<> SSHSheetModel::search(QPointer<SSHSheetModel> self, std::uint64_t 
         co_return;
     }
     const auto user = self->userName();
-    const auto url = SSH::url(user, ready->host);
-    const auto command = SSH::command(user, ready->host);
-    if (!url || !command) {
-        // A server answered: the user name is what stops the login, and the
-        // sheet says so as the tunnel path does.
-        self->setStep(SSHStep::failed(unsafeUserSentence, false));
-        co_return;
-    }
-    co_await launch(self, generation, *url, *command, false);
+    // A server answered: a refused user name is what stops the login, and
+    // the sheet says so as the tunnel path does.
+    co_await launch(self, generation, SSH::url(user, ready->host), SSH::command(user, ready->host), false);
 }
 
 QCoro::Task<> SSHSheetModel::tunnel(QPointer<SSHSheetModel> self, std::uint64_t generation) {
@@ -233,24 +224,23 @@ QCoro::Task<> SSHSheetModel::tunnel(QPointer<SSHSheetModel> self, std::uint64_t 
         co_return;
     }
     const auto user = self->userName();
-    const auto url = SSH::url(user, opened->localPort);
-    const auto command = SSH::command(user, opened->localPort);
-    if (!url || !command) {
-        self->setStep(SSHStep::failed(unsafeUserSentence, true));
-        co_return;
-    }
-    co_await launch(self, generation, *url, *command, true);
+    co_await launch(self, generation, SSH::url(user, opened->localPort), SSH::command(user, opened->localPort), true);
 }
 
-QCoro::Task<> SSHSheetModel::launch(QPointer<SSHSheetModel> self, std::uint64_t generation, std::string url,
-                                    std::string command, bool throughTunnel) {
+QCoro::Task<> SSHSheetModel::launch(QPointer<SSHSheetModel> self, std::uint64_t generation,
+                                    std::optional<std::string> url, std::optional<std::string> command,
+                                    bool throughTunnel) {
+    if (!url || !command) {
+        self->setStep(SSHStep::failed(unsafeUserSentence, throughTunnel));
+        co_return;
+    }
     const Bytes macID = self->session()->id();
     QPointer<ConsoleModel> console = self->console_;
-    const bool launched = co_await DesktopLauncher::shared().openSSH(self->terminal(), url, sshCommandWords(command));
+    const bool launched = co_await DesktopLauncher::shared().openSSH(self->terminal(), *url, sshCommandWords(*command));
     // The terminal was started whatever the sheet does now: the log tells it.
-    if (console) console->logAction(macID, throughTunnel ? "Opened SSH through a tunnel" : "Opened SSH", command, !launched);
+    if (console) console->logAction(macID, throughTunnel ? "Opened SSH through a tunnel" : "Opened SSH", *command, !launched);
     if (!self || !self->current(generation)) co_return;
-    self->setStep(SSHStep::opened(command, launched));
+    self->setStep(SSHStep::opened(*command, launched));
 }
 
 }  // namespace vintrel

@@ -87,8 +87,10 @@ private:
     // makes it stop at its next resumption.
     static QCoro::Task<> search(QPointer<SSHSheetModel> self, std::uint64_t generation);
     static QCoro::Task<> tunnel(QPointer<SSHSheetModel> self, std::uint64_t generation);
-    static QCoro::Task<> launch(QPointer<SSHSheetModel> self, std::uint64_t generation, std::string url,
-                                std::string command, bool throughTunnel);
+    // Hands the login to the terminal; without a URL or command (the user
+    // name was refused) the step tells why instead.
+    static QCoro::Task<> launch(QPointer<SSHSheetModel> self, std::uint64_t generation, std::optional<std::string> url,
+                                std::optional<std::string> command, bool throughTunnel);
     bool current(std::uint64_t generation) const { return generation == generation_ && session(); }
 
     QPointer<ConsoleModel> console_;

@@ -7,6 +7,7 @@
 
 #include "Platform/Desktop/DesktopLauncher.h"
 #include "RemoteConsoleKit/ErrorText/ErrorText.h"
+#include "RequestedSession.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelRemote/App/Sessions/MacSession.h"
 #include "VintrelRemote/App/Sessions/TunnelManager.h"
@@ -44,11 +45,7 @@ void TunnelsSheetModel::setConsole(ConsoleModel* console) {
     followRequest();
 }
 
-MacSession* TunnelsSheetModel::session() const {
-    if (!console_ || !console_->tunnelsRequest()) return nullptr;
-    const auto found = console_->sessions().find(console_->tunnelsRequest()->macID);
-    return found == console_->sessions().end() ? nullptr : found->second;
-}
+MacSession* TunnelsSheetModel::session() const { return requestedSession(console_, console_ ? console_->tunnelsRequest() : std::nullopt); }
 
 void TunnelsSheetModel::followRequest() {
     MacSession* now = session();
