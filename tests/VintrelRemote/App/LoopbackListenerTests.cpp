@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <system_error>
@@ -95,6 +96,24 @@ TEST(LoopbackListener, ATakenPortFailsWithAddressInUseAndLeavesNothingOpen) {
         EXPECT_EQ(error.code().value(), EADDRINUSE);
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// A tunnel closed and opened again on its port: the connections it carried
+// and closed first still wait out TIME_WAIT on that port.
+TEST(LoopbackListener, APortFreedAfterCarryingAConnectionCanBeListenedOnAgain) {
+    Accepted accepted;
+    auto listener = std::make_unique<LoopbackListener>(0, accepted.handler());
+    const int port = listener->port();
+    const int client = connectTo(port, false);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(processUntil([&] { return accepted.sockets.size() == 1; }));
+    // The console's side closes first, so its end is the one left in TIME_WAIT.
+    accepted.sockets.clear();
+    char byte = 0;
+    EXPECT_EQ(::recv(client, &byte, 1, 0), 0);
+    ::close(client);
+    listener.reset();
+    EXPECT_NO_THROW(listener = std::make_unique<LoopbackListener>(port, accepted.handler()));
 }
 
 TEST(LoopbackListener, PortsOutsideTheRangeAreRefused) {

@@ -112,8 +112,12 @@ int LoopbackListener::bind(bool ipv6, int port) {
     const int descriptor = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (descriptor < 0) failWith(errno);
     int result = 0;
+    const int on = 1;
+    // Connections a closed tunnel carried wait out TIME_WAIT on its port; a
+    // tunnel opened again on that port must not be refused for them. Another
+    // listener on the port is still refused.
+    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (ipv6) {
-        const int on = 1;
         ::setsockopt(descriptor, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
         sockaddr_in6 address{};
         address.sin6_family = AF_INET6;
