@@ -30,11 +30,14 @@ RoutePill routePill(std::optional<ConnectionRoute> route, std::optional<double> 
     RoutePill pill = route == ConnectionRoute::relay
                          ? RoutePill{"RELAY", "violet", "Through Vintrel's relay, end-to-end encrypted"}
                          : RoutePill{"LAN", "teal", "On the local network"};
-    if (latency && std::isfinite(*latency)) {
-        const auto ms = saturatingCast<std::int64_t>(roundHalfAwayFromZero(std::max(0.0, *latency) * 1000));
-        pill.text += dot + decimalText(ms) + " ms";
-    }
+    pill.text += latencyPart(latency);
     return pill;
+}
+
+std::string latencyPart(std::optional<double> latency) {
+    if (!latency || !std::isfinite(*latency)) return {};
+    const auto ms = saturatingCast<std::int64_t>(roundHalfAwayFromZero(std::max(0.0, *latency) * 1000));
+    return dot + decimalText(ms) + " ms";
 }
 
 std::optional<double> uptime(const std::optional<Capabilities>& capabilities, const SessionStatus& status, Date now) {

@@ -30,6 +30,9 @@ struct RoutePill {
     friend bool operator==(const RoutePill&, const RoutePill&) = default;
 };
 RoutePill routePill(std::optional<ConnectionRoute> route, std::optional<double> latency);
+// " · 12 ms": the latency in whole milliseconds, halves away from zero; empty
+// without a latency.
+std::string latencyPart(std::optional<double> latency);
 // Seconds since boot, while online and the boot time is known.
 std::optional<double> uptime(const std::optional<Capabilities>& capabilities, const SessionStatus& status, Date now);
 
