@@ -55,6 +55,22 @@ HistorySample detailSample(int index, int step, Date at) {
                          .networkOut = 90'000 * wave(index + 5, step, 0.3)};
 }
 
+// A fixed pseudo-random figure in 0...1 for a Mac and a step.
+double jitter(int mac, int step, int salt) {
+    const double x = std::sin(12.9898 * step + 78.233 * mac + 37.719 * salt) * 43758.5453;
+    return x - std::floor(x);
+}
+
+// How busy a working day is at this moment: quiet at night, a rise in the
+// morning, a dip at lunch, winding down in the evening; weekends are calm.
+double workload(Date at) {
+    const double hours = std::fmod(at.unixTime() / 3'600, 24.0);
+    const int weekday = static_cast<int>(std::floor(at.unixTime() / 86'400 + 4)) % 7;  // 0: Sunday
+    const double day = hours < 8 || hours > 20 ? 0 : std::sin((hours - 8) / 12 * 3.14159265);
+    const double lunch = std::abs(hours - 12.5) < 0.75 ? 0.5 : 1;
+    return day * lunch * (weekday == 0 || weekday == 6 ? 0.25 : 1);
+}
+
 // Thirty days in five-minute points, ending ten minutes before `now`, with a
 // night offline in the second week and the console not running for a while
 // three days ago.
@@ -69,15 +85,19 @@ MacHistory storedHistory(int index, Date now) {
         point.onlineSeconds = offline ? 0 : MacHistory::compactInterval;
         point.offlineSeconds = offline ? MacHistory::compactInterval : 0;
         if (!offline) {
-            point.cpu = wave(index, step, 0.35);
-            point.cpuPeak = *point.cpu;
-            point.gpu = wave(index + 2, step, 0.25);
-            point.memory = wave(index + 3, step / 4, 0.6);
+            const double busy = workload(point.time);
+            // Now and then a build or an export keeps it busy for a while.
+            const double burst = jitter(index, step / 6, 1) > 0.93 ? 0.35 : 0;
+            point.cpu = std::clamp(0.06 + 0.42 * busy + burst + 0.1 * jitter(index, step, 2), 0.02, 0.98);
+            point.cpuPeak = std::min(1.0, *point.cpu + 0.15 * jitter(index, step, 3));
+            point.gpu = std::clamp(0.03 + 0.3 * busy * jitter(index, step, 4) + burst / 2, 0.0, 1.0);
+            point.memory = std::clamp(0.5 + 0.14 * busy + 0.05 * std::sin(age / 400'000) + 0.03 * jitter(index, step, 5),
+                                      0.0, 1.0);
             point.disk = 0.7 + 0.03 * (MacHistory::retention - age) / MacHistory::retention;
-            point.networkIn = 300'000 * wave(index + 4, step, 0.4);
-            point.networkOut = 60'000 * wave(index + 5, step, 0.3);
-            point.diskRead = 900'000 * wave(index + 6, step, 0.3);
-            point.diskWrite = 400'000 * wave(index + 7, step, 0.3);
+            point.networkIn = 15'000 + 420'000 * busy * std::pow(jitter(index, step, 6), 2) + 900'000 * burst;
+            point.networkOut = 4'000 + 90'000 * busy * jitter(index, step, 7);
+            point.diskRead = 40'000 + 900'000 * busy * std::pow(jitter(index, step, 8), 3) + 1'500'000 * burst;
+            point.diskWrite = 25'000 + 350'000 * busy * std::pow(jitter(index, step, 9), 2) + 600'000 * burst;
         }
         points.push_back(point);
     }

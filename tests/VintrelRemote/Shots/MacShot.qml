@@ -44,13 +44,18 @@ Item {
         root: shot.demoRoot
         welcome: WelcomeModel {}
     }
-    // The range editor is a popup: it opens once the window is there.
+    // The range editor is a popup: it opens under the picker once that is in the window.
     Timer {
+        id: opener
         running: shot.look === "history-editor"
-        interval: 0
+        interval: 1
+        repeat: true
         onTriggered: {
-            const editor = demo.find(view, "customRangeEditor")
-            editor.parent = demo.find(view, "rangeCustom")
+            // The page now shown: a page left behind may linger a turn.
+            const page = demo.find(view, "page")
+            const editor = page && page.item ? demo.find(page.item, "customRangeEditor") : null
+            if (!editor || !shot.Window.window) return
+            opener.stop()
             editor.open()
         }
     }
