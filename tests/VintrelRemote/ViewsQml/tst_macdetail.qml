@@ -222,6 +222,8 @@ Item {
             const editor = findChild(stage, "customRangeEditor")
             tryCompare(editor, "opened", true)
             verify(findChild(editor.contentItem, "untilNow").checked)
+            // The grid opens on the month of the start, three days back.
+            compare(findChild(editor.contentItem, "FromMonth").text, "May 2026")
             compare(findChild(editor.contentItem, "rangeProblem").visible, false)
             mouseClick(findChild(editor.contentItem, "showRange"))
             tryCompare(editor, "opened", false)
