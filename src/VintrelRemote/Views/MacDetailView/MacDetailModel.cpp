@@ -47,13 +47,6 @@ QString MacDetailModel::statusKind() const {
     return session() ? qtext(std::string(statusKindName(session()->status().kind))) : QStringLiteral("offline");
 }
 
-QString MacDetailModel::statusWord() const {
-    const auto kind = session() ? session()->status().kind : SessionStatus::Kind::offline;
-    if (kind == SessionStatus::Kind::online) return QStringLiteral("Online");
-    if (kind == SessionStatus::Kind::connecting) return QStringLiteral("Connecting");
-    return QStringLiteral("Offline");
-}
-
 QString MacDetailModel::statusReason() const {
     if (!session() || !session()->status().reason) return {};
     return qtext(*session()->status().reason);

@@ -47,7 +47,7 @@ Rectangle {
                 font.weight: Font.DemiBold
                 color: Theme.label
             }
-            MacsStatusLabel { id: status; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; mac: card.mac }
+            StatusLabel { id: status; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; kind: card.mac.status; reason: card.mac.reason; route: card.mac.route }
         }
         Text {
             width: parent.width

@@ -102,14 +102,14 @@ TablePiece {
             width: 130
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            RateLabel { icon: "arrow.down"; text: row.mac.download; color: Theme.accent }
-            RateLabel { icon: "arrow.up"; text: row.mac.upload; color: Theme.violet }
+            CompactLabel { icon: "arrow.down"; text: row.mac.download; color: Theme.accent }
+            CompactLabel { icon: "arrow.up"; text: row.mac.upload; color: Theme.violet }
         }
         Column {
             width: 110
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            MacsStatusLabel { anchors.right: parent.right; mac: row.mac }
+            StatusLabel { anchors.right: parent.right; kind: row.mac.status; reason: row.mac.reason; route: row.mac.route }
             Text {
                 anchors.right: parent.right
                 text: row.mac.statusLine
