@@ -69,20 +69,6 @@ std::string liveLabel(std::optional<double> storedInterval) {
     return "Live \u00B7 " + RefreshRate::label(RefreshRate::interval(storedInterval));
 }
 
-std::string offlineMessage(const SessionStatus& status) {
-    const std::string standing =
-        "Vintrel Remote keeps trying. Check that the Mac is awake, on this network, and that Remote management is on.";
-    if (status.kind == SessionStatus::Kind::offline && status.reason) return *status.reason + " " + standing;
-    return standing;
-}
-
-Notice offlineNotice(bool paused, const std::string& name, const SessionStatus& status) {
-    if (paused)
-        return {"pause.circle", "Disconnected", "You disconnected this Mac. Connect to start reading it again.",
-                "Connect"};
-    return {"wifi.slash", name + " is offline", offlineMessage(status), "Try now"};
-}
-
 int perCoreColumns(std::size_t cores) { return cores >= 13 ? 2 : 1; }
 
 std::optional<std::string> loadLine(const std::vector<double>& loadAverage) {

@@ -47,15 +47,6 @@ bool showsLiveIndicator(DetailTab tab, const SessionStatus& status);
 // "Live · every second" for the stored interval.
 std::string liveLabel(std::optional<double> storedInterval);
 
-struct Notice {
-    std::string icon;
-    std::string title;
-    std::string message;
-    std::string action;
-    friend bool operator==(const Notice&, const Notice&) = default;
-};
-std::string offlineMessage(const SessionStatus& status);
-Notice offlineNotice(bool paused, const std::string& name, const SessionStatus& status);
 
 // ---- CPU and GPU cards
 
