@@ -123,9 +123,6 @@ public:
     QVariantMap cpu() const;
     QVariantMap memory() const;
     QVariantMap disk() const;
-    Q_INVOKABLE double segmentWidth(double value, double total, double width) const {
-        return panels::segmentWidth(value, total, width);
-    }
 
 protected:
     void follow(MacSession* session) override;
