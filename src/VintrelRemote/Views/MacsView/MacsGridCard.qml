@@ -57,23 +57,8 @@ Rectangle {
             font.pixelSize: 12
             color: Theme.textSecondary
         }
-        Gauge { label: "CPU"; fraction: card.mac.cpu }
-        Gauge { label: "Memory"; fraction: card.mac.memory }
-        Gauge { label: "Disk"; fraction: card.mac.disk }
-    }
-
-    component Gauge: Column {
-        id: gauge
-        required property string label
-        required property var fraction
-        width: parent.width
-        spacing: 6
-        Item {
-            width: parent.width
-            height: percent.height
-            Text { anchors.baseline: percent.baseline; text: gauge.label; font.pixelSize: 12; color: Theme.textSecondary }
-            PercentLabel { id: percent; anchors.right: parent.right; fraction: gauge.fraction; size: 13 }
-        }
-        UsageBar { width: gauge.width; fraction: gauge.fraction; barHeight: 5 }
+        MiniMetric { width: parent.width; label: "CPU"; fraction: card.mac.cpu }
+        MiniMetric { width: parent.width; label: "Memory"; fraction: card.mac.memory }
+        MiniMetric { width: parent.width; label: "Disk"; fraction: card.mac.disk }
     }
 }

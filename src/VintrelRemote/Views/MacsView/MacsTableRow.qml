@@ -119,18 +119,4 @@ TablePiece {
             }
         }
     }
-
-    component RateLabel: Row {
-        id: rate
-        property string icon
-        property alias text: label.text
-        property color color
-        spacing: 3
-        Icon { anchors.verticalCenter: parent.verticalCenter; name: rate.icon; size: 9; color: rate.color }
-        Text {
-            id: label
-            font.pixelSize: 12
-            color: rate.color
-        }
-    }
 }
