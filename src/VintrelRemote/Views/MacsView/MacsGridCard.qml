@@ -8,7 +8,7 @@ Rectangle {
     id: card
     required property var mac
     required property var list
-    required property QtObject root
+    required property Item macsPage
     objectName: "gridCard-" + mac.name
     implicitHeight: column.implicitHeight + 32
     radius: 14
@@ -20,11 +20,10 @@ Rectangle {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse => {
-            if (mouse.button === Qt.RightButton) menu.popup()
+            if (mouse.button === Qt.RightButton) card.macsPage.macMenuRequested(card.mac.id)
             else card.list.openMac(card.mac.id)
         }
     }
-    EntriesMenu { id: menu; root: card.root; macID: card.mac.id }
 
     Column {
         id: column

@@ -8,7 +8,7 @@ TablePiece {
     required property var mac
     required property bool last
     required property var list
-    required property QtObject root
+    required property Item macsPage
     objectName: "tableRow-" + mac.name
     roundBottom: last
     implicitHeight: 62
@@ -35,11 +35,10 @@ TablePiece {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse => {
-            if (mouse.button === Qt.RightButton) menu.popup()
+            if (mouse.button === Qt.RightButton) row.macsPage.macMenuRequested(row.mac.id)
             else row.list.openMac(row.mac.id)
         }
     }
-    EntriesMenu { id: menu; root: row.root; macID: row.mac.id }
 
     Row {
         x: 16
