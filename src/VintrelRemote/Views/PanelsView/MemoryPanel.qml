@@ -37,6 +37,7 @@ ColumnLayout {
             GridLayout {
                 Layout.fillWidth: true
                 columns: 3
+                columnSpacing: 16
                 rowSpacing: 10
                 Repeater {
                     model: panel.memory.legend ?? []
