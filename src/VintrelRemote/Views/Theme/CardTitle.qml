@@ -42,5 +42,6 @@ RowLayout {
         font.pixelSize: 12
         color: Theme.textTertiary
     }
-    Row { id: trailingSlot }
+    // Without trailing content it takes no room, so a note ends flush with the card.
+    Row { id: trailingSlot; visible: children.length > 0 }
 }
