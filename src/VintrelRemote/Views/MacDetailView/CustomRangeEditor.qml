@@ -14,6 +14,13 @@ Popup {
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The hour and minute fields take the theme's colours from here.
+    palette.base: Theme.surfaceAlt
+    palette.text: Theme.label
+    palette.button: Theme.surface
+    palette.buttonText: Theme.label
+    palette.mid: Theme.hover
+    palette.dark: Theme.border
 
     property var limits: ({})
     readonly property string problem: history.editorProblem(from.value, to.value, untilNow.checked)
