@@ -8,14 +8,16 @@
 namespace vintrel {
 namespace {
 
-// A started console with one Mac online; `operations` limits what it answers.
+// A started console with one Mac online; `operations` limits what it
+// answers, and with `gpuFails` every GPU snapshot it is asked for fails.
 struct DeviceHarness : ConsoleHarness {
     PairedMac studio;
     MacSession* session = nullptr;
 
-    explicit DeviceHarness(std::optional<std::vector<Operation>> operations = std::nullopt) {
+    explicit DeviceHarness(std::optional<std::vector<Operation>> operations = std::nullopt, bool gpuFails = false) {
         studio = addAgent("Studio");
         agents.front()->config().operations = std::move(operations);
+        if (gpuFails) agents.front()->config().behaviours["gpu.snapshot"].fault = testing::ReplyFault::errorReply;
         writePaired({studio});
         make();
         EXPECT_TRUE(start());
@@ -36,22 +38,33 @@ struct DeviceHarness : ConsoleHarness {
     }
 };
 
-TEST(DeviceTab, AsksForTheGPUOnceAndNotAgainWhileOneIsHeld) {
-    DeviceHarness h;
-    ASSERT_FALSE(h.session->gpu().value());
+TEST(DeviceTab, AsksForTheGPUWhileNoneIsHeld) {
+    // The readings' own GPU figure fails, so nothing but the tab can load one.
+    DeviceHarness h(std::nullopt, true);
+    h.runFor(3);
+    ASSERT_EQ(h.session->gpu().kind(), MacSession::GPULoad::Kind::idle);
     auto tab = h.openTab();
-    ASSERT_TRUE(h.runUntil([&] { return h.session->gpu().value().has_value(); }));
-    EXPECT_NE(h.value(*tab, QStringLiteral("GPU")), QStringLiteral("\u2014"));
+    ASSERT_TRUE(h.runUntil([&] { return h.session->gpu().kind() == MacSession::GPULoad::Kind::failed; }));
+    EXPECT_EQ(h.value(*tab, QStringLiteral("GPU")), QStringLiteral("\u2014")) << "a failure shows no error here";
     EXPECT_EQ(h.value(*tab, QStringLiteral("Status")), QStringLiteral("Online"));
     EXPECT_EQ(h.value(*tab, QStringLiteral("Bonjour name")), QStringLiteral("Studio"));
-    tab.reset();
+}
 
-    int published = 0;
-    QObject::connect(h.session, &MacSession::gpuChanged, [&] { ++published; });
+TEST(DeviceTab, AHeldSnapshotIsNotAskedForAgain) {
+    DeviceHarness h;
+    ASSERT_TRUE(h.runUntil([&] { return h.session->gpu().value().has_value(); }));
+    // The readings publish their GPU figure as loaded; only a request of
+    // the tab's own passes through loading.
+    bool asked = false;
+    QObject::connect(h.session, &MacSession::gpuChanged,
+                     [&] { asked = asked || h.session->gpu().kind() == MacSession::GPULoad::Kind::loading; });
+    auto tab = h.openTab();
+    h.runFor(2);
+    tab.reset();
     auto again = h.openTab();
-    h.runFor(0.5);
-    EXPECT_EQ(published, 0) << "a held snapshot is not asked for again";
-    EXPECT_EQ(h.session->gpu().kind(), MacSession::GPULoad::Kind::loaded);
+    h.runFor(2);
+    EXPECT_FALSE(asked);
+    EXPECT_NE(h.value(*again, QStringLiteral("GPU")), QStringLiteral("\u2014"));
 }
 
 TEST(DeviceTab, NeverAsksAMacThatDoesNotAnswerForTheGPU) {
