@@ -12,6 +12,8 @@
 #include "DemoSeam.h"
 #include "NetworkPanelsDemo.h"
 #include "RemoteConsoleKit/Account/CloudMacJoin.h"
+#include "RemoteConsoleKit/Storage/HistoryStore.h"
+#include "RemoteConsoleKit/Storage/PrivateFile.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelCore/Utilities/RawValues.h"
@@ -57,6 +59,55 @@ HistorySample detailSample(int index, int step, Date at) {
                          .networkOut = 90'000 * wave(index + 5, step, 0.3)};
 }
 
+// A fixed pseudo-random figure in 0...1 for a Mac and a step.
+double jitter(int mac, int step, int salt) {
+    const double x = std::sin(12.9898 * step + 78.233 * mac + 37.719 * salt) * 43758.5453;
+    return x - std::floor(x);
+}
+
+// How busy a working day is at this moment: quiet at night, a rise in the
+// morning, a dip at lunch, winding down in the evening; weekends are calm.
+double workload(Date at) {
+    const double hours = std::fmod(at.unixTime() / 3'600, 24.0);
+    const int weekday = static_cast<int>(std::floor(at.unixTime() / 86'400 + 4)) % 7;  // 0: Sunday
+    const double day = hours < 8 || hours > 20 ? 0 : std::sin((hours - 8) / 12 * 3.14159265);
+    const double lunch = std::abs(hours - 12.5) < 0.75 ? 0.5 : 1;
+    return day * lunch * (weekday == 0 || weekday == 6 ? 0.25 : 1);
+}
+
+// Thirty days in five-minute points, ending ten minutes before `now`, with a
+// night offline in the second week and the console not running for a while
+// three days ago.
+MacHistory storedHistory(int index, Date now) {
+    std::vector<HistoryPoint> points;
+    for (double age = MacHistory::retention; age > 600; age -= MacHistory::compactInterval) {
+        const int step = static_cast<int>(age / MacHistory::compactInterval);
+        if (age > 3 * 86'400 && age < 3 * 86'400 + 5 * 3'600) continue;
+        const bool offline = age > 10 * 86'400 && age < 10 * 86'400 + 9 * 3'600;
+        HistoryPoint point{.time = now.adding(-age), .span = MacHistory::compactInterval};
+        point.isOnline = !offline;
+        point.onlineSeconds = offline ? 0 : MacHistory::compactInterval;
+        point.offlineSeconds = offline ? MacHistory::compactInterval : 0;
+        if (!offline) {
+            const double busy = workload(point.time);
+            // Now and then a build or an export keeps it busy for a while.
+            const double burst = jitter(index, step / 6, 1) > 0.93 ? 0.35 : 0;
+            point.cpu = std::clamp(0.06 + 0.42 * busy + burst + 0.1 * jitter(index, step, 2), 0.02, 0.98);
+            point.cpuPeak = std::min(1.0, *point.cpu + 0.15 * jitter(index, step, 3));
+            point.gpu = std::clamp(0.03 + 0.3 * busy * jitter(index, step, 4) + burst / 2, 0.0, 1.0);
+            point.memory = std::clamp(0.5 + 0.14 * busy + 0.05 * std::sin(age / 400'000) + 0.03 * jitter(index, step, 5),
+                                      0.0, 1.0);
+            point.disk = 0.7 + 0.03 * (MacHistory::retention - age) / MacHistory::retention;
+            point.networkIn = 15'000 + 420'000 * busy * std::pow(jitter(index, step, 6), 2) + 900'000 * burst;
+            point.networkOut = 4'000 + 90'000 * busy * jitter(index, step, 7);
+            point.diskRead = 40'000 + 900'000 * busy * std::pow(jitter(index, step, 8), 3) + 1'500'000 * burst;
+            point.diskWrite = 25'000 + 350'000 * busy * std::pow(jitter(index, step, 9), 2) + 600'000 * burst;
+        }
+        points.push_back(point);
+    }
+    return MacHistory(std::move(points));
+}
+
 MacVitals vitalsOf(int index, double cpu, double memory, Date at) {
     MacVitals vitals = MacVitals::empty(at);
     vitals.cpu = CPUUsage{.total = cpu, .user = cpu * 0.7, .system = cpu * 0.3, .perCore = {}};
@@ -85,6 +136,7 @@ Capabilities capabilitiesOf(int index, Date now) {
     capabilities.protocolVersion = 1;
     capabilities.agentVersion = "1.4.0";
     capabilities.device.computerName = macName(index);
+    capabilities.device.localHostName = "mac-" + std::to_string(index + 1);
     capabilities.device.modelIdentifier = models[index % 5];
     capabilities.device.macOSVersion = index % 3 == 0 ? "14.5" : "15.1";
     capabilities.device.bootTime = now.adding(-(3 * 86'400 + 4 * 3'600) - 7'919.0 * index);
@@ -116,6 +168,10 @@ RootModel* DemoFleet::make(int macCount, bool grouped, bool nearby, bool signedI
         macs.push_back(mac);
     }
     const std::string folder = console->folder.path().toStdString();
+    // The Mac whose page the pictures show has thirty days on file, read as
+    // the console starts, the way a console that has run for a month finds it.
+    if (macs.size() > detailMac)
+        HistoryStore(privateFile::joined(folder, "History")).save(storedHistory(detailMac, start), macs[detailMac].id());
     ConsoleEnvironment environment;
     environment.folder = folder;
     environment.clock = &console->clock;
@@ -133,6 +189,7 @@ RootModel* DemoFleet::make(int macCount, bool grouped, bool nearby, bool signedI
     }
     model.applySynced(snapshot);
     for (const PairedMac& mac : model.paired().macs()) model.session(mac);
+    model.waitForHistoryLoads();
     if (nearby) model.setNearby({NearbyMac{"Garage Mac mini"}, NearbyMac{"Guest MacBook"}});
     console->root = std::make_unique<RootModel>(model, nullptr);
     RootModel* root = console->root.get();
@@ -171,7 +228,8 @@ void DemoFleet::showReadings(RootModel* root) {
         }
         const double cpuBase = mac == 1 ? 0.9 : 0.15 + 0.1 * (mac % 5);
         const double memoryBase = 0.35 + 0.08 * (mac % 6);
-        MacHistory history;
+        // Recent readings join what the history file brought.
+        MacHistory history = session->history();
         constexpr int samples = 60;
         for (int sample = 0; sample < samples; ++sample) {
             const Date at = now.adding(-10.0 * (samples - 1 - sample));
@@ -263,31 +321,8 @@ void DemoFleet::showDetail(RootModel* root, int index) {
 
     Capabilities capabilities = capabilitiesOf(index, now);
     capabilities.operations = {Operation::gpu, Operation::diskIO};
-    // Thirty days in five-minute points, with a night offline in the second
-    // week and the console not running for a while three days ago.
-    std::vector<HistoryPoint> points;
-    for (double age = MacHistory::retention; age > 600; age -= MacHistory::compactInterval) {
-        const int step = static_cast<int>(age / MacHistory::compactInterval);
-        if (age > 3 * 86'400 && age < 3 * 86'400 + 5 * 3'600) continue;
-        const bool offline = age > 10 * 86'400 && age < 10 * 86'400 + 9 * 3'600;
-        HistoryPoint point{.time = now.adding(-age), .span = MacHistory::compactInterval};
-        point.isOnline = !offline;
-        point.onlineSeconds = offline ? 0 : MacHistory::compactInterval;
-        point.offlineSeconds = offline ? MacHistory::compactInterval : 0;
-        if (!offline) {
-            point.cpu = wave(index, step, 0.35);
-            point.cpuPeak = *point.cpu;
-            point.gpu = wave(index + 2, step, 0.25);
-            point.memory = wave(index + 3, step / 4, 0.6);
-            point.disk = 0.7 + 0.03 * (MacHistory::retention - age) / MacHistory::retention;
-            point.networkIn = 300'000 * wave(index + 4, step, 0.4);
-            point.networkOut = 60'000 * wave(index + 5, step, 0.3);
-            point.diskRead = 900'000 * wave(index + 6, step, 0.3);
-            point.diskWrite = 400'000 * wave(index + 7, step, 0.3);
-        }
-        points.push_back(point);
-    }
-    MacHistory history(std::move(points));
+    // The thirty days came from the history file when the console started.
+    MacHistory history = session.history();
     for (int sample = 0; sample < 600; ++sample) {
         const Date at = now.adding(-1.0 * (599 - sample));
         history.record(detailSample(index, sample, at), at.adding(1));
@@ -329,6 +364,7 @@ void DemoFleet::showDetail(RootModel* root, int index) {
     DemoSeam::publishTopology(session, CPUTopology{.chip = "Apple M2 Max", .logicalCores = 12,
                                                    .groups = {{"Performance", 8}, {"Efficiency", 4}}});
     DemoSeam::publishHistory(session, std::move(history));
+    DemoSeam::publishGPU(session, MacSession::GPULoad::loaded(*vitals.gpu, now.adding(-2)));
     DemoSeam::publishVitals(session, std::move(vitals));
     DemoSeam::publishRoute(session, ConnectionRoute::localNetwork, 0.0125);
     DemoSeam::publishStatus(session, SessionStatus::online());

@@ -24,6 +24,9 @@ public:
     // 09:40 UTC on a Tuesday.
     static constexpr Date start{800271600};
     static constexpr int maximumMacs = 60;
+    // The Mac whose page the pictures show: thirty days of history are on
+    // file for it when its console starts.
+    static constexpr std::size_t detailMac = 2;
 
     DemoFleet();
     ~DemoFleet() override;
@@ -32,6 +35,7 @@ public:
     // two in Studio and the fourth in Lab. Nearby adds two unpaired Macs seen
     // nearby. A console with Macs, or one made `signedIn`, is signed in to an
     // account of Dana Whitfield; one without either shows the welcome screen.
+    // Every history on file has been read when it returns.
     Q_INVOKABLE vintrel::RootModel* make(int macCount, bool grouped, bool nearby = false, bool signedIn = false);
     // Fixed statuses, readings and recent history for every Mac: most online
     // and busy to a different degree, some connecting, offline or in trouble;

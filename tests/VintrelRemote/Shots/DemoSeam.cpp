@@ -46,6 +46,10 @@ void DemoSeam::publishPorts(MacSession& session, MacSession::Ports ports) {
     session.publish(&MacSession::ports_, std::move(ports), &MacSession::portsChanged);
 }
 
+void DemoSeam::publishGPU(MacSession& session, MacSession::GPULoad gpu) {
+    session.publish(&MacSession::gpu_, std::move(gpu), &MacSession::gpuChanged);
+}
+
 void DemoSeam::publishInspection(MacSession& session, MacSession::ProcessOriginLoad origin,
                                  MacSession::OpenFilesLoad openFiles) {
     session.publish(&MacSession::processOrigin_, std::move(origin), &MacSession::processOriginChanged);

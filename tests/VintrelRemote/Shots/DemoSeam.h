@@ -29,6 +29,7 @@ public:
     static void publishRoute(MacSession& session, std::optional<ConnectionRoute> route, std::optional<double> latency);
     static void publishProcesses(MacSession& session, MacSession::ProcessesLoad processes);
     static void publishPorts(MacSession& session, MacSession::Ports ports);
+    static void publishGPU(MacSession& session, MacSession::GPULoad gpu);
     // The process inspector's two loads, as if the Mac had answered them.
     static void publishInspection(MacSession& session, MacSession::ProcessOriginLoad origin,
                                   MacSession::OpenFilesLoad openFiles);

@@ -3,7 +3,8 @@ import VintrelRemote.Theme
 import VintrelRemote.WelcomeView
 import VintrelRemote.RootView
 
-// A Mac's page in the console window: every dashboard figure, an action's
+// A Mac's page in the console window: every dashboard figure, the history
+// over three ranges and the range editor, the device facts, an action's
 // banner, an offline Mac, and one still waiting for its first readings.
 Item {
     id: shot
@@ -16,8 +17,14 @@ Item {
         demo.showDetail(demoRoot, 2)
         if (look === "dashboard" || look === "banner") demoRoot.openMac(demo.macID(demoRoot, 2))
         if (look === "banner") demo.showBanner(demoRoot, 2, "Could not quit Xcode: the Mac refused.", true)
-        if (look === "history") {
+        if (look.startsWith("history")) {
+            // "history-Live", "history-24H", "history-1M"; the editor over the last of them.
+            demo.chooseHistoryRange(look === "history-editor" ? "1M" : look.slice(8))
             demoRoot.detailTab = "History"
+            demoRoot.openMac(demo.macID(demoRoot, 2))
+        }
+        if (look === "device") {
+            demoRoot.detailTab = "Device"
             demoRoot.openMac(demo.macID(demoRoot, 2))
         }
         if (look === "management") {
@@ -35,8 +42,24 @@ Item {
     }
 
     RootView {
+        id: view
         anchors.fill: parent
         root: shot.demoRoot
         welcome: WelcomeModel {}
+    }
+    // The range editor is a popup: it opens under the picker once that is in the window.
+    Timer {
+        id: opener
+        running: shot.look === "history-editor"
+        interval: 1
+        repeat: true
+        onTriggered: {
+            // The page now shown: a page left behind may linger a turn.
+            const page = demo.find(view, "page")
+            const editor = page && page.item ? demo.find(page.item, "customRangeEditor") : null
+            if (!editor || !shot.Window.window) return
+            opener.stop()
+            editor.open()
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include "VintrelRemote/Views/MacDetailView/DetailRules.h"
 #include "VintrelRemote/Views/Theme/FleetRows.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
+#include "VintrelRemote/Views/Theme/OfflineNotice.h"
 
 namespace vintrel {
 namespace {
@@ -109,9 +110,9 @@ TEST(OfflineNotice, ReasonLeadsTheStandingSentence) {
     EXPECT_EQ(offlineMessage(SessionStatus::connecting()), standing);
 
     EXPECT_EQ(offlineNotice(false, "Studio", SessionStatus::offline()),
-              (Notice{"wifi.slash", "Studio is offline", standing, "Try now"}));
+              (OfflineNoticeLook{"wifi.slash", "Studio is offline", standing, "Try now"}));
     EXPECT_EQ(offlineNotice(true, "Studio", SessionStatus::offline("ignored")),
-              (Notice{"pause.circle", "Disconnected", "You disconnected this Mac. Connect to start reading it again.",
+              (OfflineNoticeLook{"pause.circle", "Disconnected", "You disconnected this Mac. Connect to start reading it again.",
                       "Connect"}));
 }
 

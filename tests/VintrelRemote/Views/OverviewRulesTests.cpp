@@ -6,6 +6,7 @@
 
 #include "VintrelRemote/Views/OverviewView/OverviewRules.h"
 #include "VintrelRemote/Views/OverviewView/SkyFrames.h"
+#include "VintrelRemote/Views/Theme/Indicators.h"
 
 namespace vintrel {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VintrelRemote/Views/PanelsView/PanelRules.h"
+#include "VintrelRemote/Views/Theme/Indicators.h"
 
 namespace vintrel::panels {
 namespace {
@@ -129,9 +130,9 @@ TEST(MemoryPanel, SegmentsLegendAndWidths) {
     EXPECT_EQ(legend[5], (LegendEntry{std::nullopt, "Swap used", "\u2014"}));
     EXPECT_EQ(memoryLegend(breakdown, 0)[5].value, "0 B");
 
-    EXPECT_DOUBLE_EQ(segmentWidth(6, 16, 320), 118);
-    EXPECT_DOUBLE_EQ(segmentWidth(6, 0, 320), 0) << "no memory: only the track";
-    EXPECT_DOUBLE_EQ(segmentWidth(0.01, 16, 320), 0) << "never below nothing";
+    EXPECT_EQ(segmentWidths({6}, 16, 320), std::vector<double>{118});
+    EXPECT_EQ(segmentWidths({6}, 0, 320), std::vector<double>{0}) << "no memory: only the track";
+    EXPECT_EQ(segmentWidths({0.01}, 16, 320), std::vector<double>{0}) << "never below nothing";
     EXPECT_EQ(memoryTone(MemoryAssessment::Tone::unknown), Tone::neutral);
     EXPECT_EQ(memoryTone(MemoryAssessment::Tone::critical), Tone::critical);
 }

@@ -62,6 +62,61 @@ Item {
             tryCompare(findChild(other, "liveIndicator"), "opacity", 1)
         }
 
+        function deviceCards(page) {
+            const tab = findChild(page, "deviceTab")
+            verify(tab)
+            const cards = []
+            const grid = findChild(tab, "infoCard").parent
+            for (let i = 0; i < grid.children.length; ++i)
+                if (grid.children[i].objectName === "infoCard") cards.push(grid.children[i])
+            return cards
+        }
+        function rowsOf(card) {
+            const rows = {}
+            const walk = item => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.objectName === "infoRow") rows[child.label] = child
+                    else walk(child)
+                }
+            }
+            walk(card)
+            return rows
+        }
+
+        function test_deviceTabOfAnOnlineAndAnOfflineMac() {
+            const model = fleet()
+            model.detailTab = "Device"
+            const page = pageOf(model, 2)
+            const cards = deviceCards(page)
+            compare(cards.map(c => c.title), ["System", "Hardware", "Connection", "Account"])
+            // Two to a row, side by side.
+            compare(cards[0].y, cards[1].y)
+            verify(cards[1].x > cards[0].x + cards[0].width)
+            verify(cards[2].y > cards[0].y)
+
+            const system = rowsOf(cards[0])
+            compare(system["Model"].value, "MacBook Pro \u00B7 MacBookPro18,3")
+            compare(system["Local hostname"].mono, true)
+            const hardware = rowsOf(cards[1])
+            compare(hardware["Chip"].value, "Apple M2 Max")
+            compare(hardware["Volumes"].value, "3")
+            const connection = rowsOf(cards[2])
+            compare(connection["Status"].value, "Online")
+            compare(connection["Status"].dot, Theme.good)
+            compare(connection["Route"].value, "Local network (Bonjour) \u00B7 13 ms")
+            compare(connection["Last seen"].value, "Now")
+            compare(Object.keys(rowsOf(cards[3])), ["Named", "Bonjour name", "Added on", "Key fingerprint", "Requests it answers"])
+
+            model.openMac(demo.macID(model, 6))
+            const offline = deviceCards(findChild(stage, "page").item)
+            const status = rowsOf(offline[2])["Status"]
+            compare(status.value, "Offline")
+            compare(status.dot, Theme.textTertiary)
+            compare(rowsOf(offline[1])["Memory"].value, "\u2014")
+            compare(rowsOf(offline[0])["Computer name"].value, "\u2014")
+        }
+
         function test_headerOfAnOnlineMac() {
             const model = fleet()
             const page = pageOf(model, 2)
@@ -167,6 +222,8 @@ Item {
             const editor = findChild(stage, "customRangeEditor")
             tryCompare(editor, "opened", true)
             verify(findChild(editor.contentItem, "untilNow").checked)
+            // The grid opens on the month of the start, three days back.
+            compare(findChild(editor.contentItem, "FromMonth").text, "May 2026")
             compare(findChild(editor.contentItem, "rangeProblem").visible, false)
             mouseClick(findChild(editor.contentItem, "showRange"))
             tryCompare(editor, "opened", false)

@@ -83,6 +83,26 @@ Item {
             tryVerify(() => macRows(s.list).indexOf("Studio Mac Pro") >= 0)
         }
 
+        function test_rowsAndSectionsOpenTheSharedMenu() {
+            const s = showMacs(5, true)
+            const menu = findChild(s.view, "pageMacMenu")
+            const row = findChild(s.list, "tableRow-Render Node")
+            mouseClick(row, 200, row.height / 2, Qt.RightButton)
+            tryVerify(() => menu.opened, 5000)
+            compare(menu.kind, "mac")
+            compare(menu.target, demo.macID(s.model, 1))
+            verify(menu.count > 0)
+            menu.close()
+            tryVerify(() => !menu.visible, 5000)
+            compare(s.model.page, "macs", "a right click opens no Mac")
+
+            mouseClick(findChild(findChild(s.list, "sectionHeader-group-studio"), "groupMenuButton"))
+            tryVerify(() => menu.opened, 5000)
+            compare(menu.kind, "group")
+            compare(menu.target, "group-studio")
+            menu.close()
+        }
+
         function test_rowClickOpensTheMacOnItsDashboard() {
             const s = showMacs(3, false)
             const row = findChild(s.list, "tableRow-Render Node")

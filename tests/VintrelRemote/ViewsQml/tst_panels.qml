@@ -40,6 +40,7 @@ Item {
             const tab = show(root, 1)
             verify(!item(tab, "panelScroller"), "a Mac that never answered shows the notice")
             compare(item(tab, "chipRow").count, 12, "every chip stays")
+            compare(item(tab, "noticeButton").text, "Try now")
             demo.showPanels(root, 1)
             tryVerify(() => item(tab, "panelScroller") !== null)
         }

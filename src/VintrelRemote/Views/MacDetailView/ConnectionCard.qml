@@ -14,7 +14,7 @@ Card {
         CardTitle {
             title: "Connection"
             icon: "bolt.horizontal"
-            DetailStatusLabel { kind: card.detail.statusKind; word: card.detail.statusWord; reason: card.detail.statusReason; route: card.detail.routeName }
+            StatusLabel { kind: card.detail.statusKind; reason: card.detail.statusReason; route: card.detail.routeName }
         }
         Text { objectName: "connectionText"; Layout.fillWidth: true; wrapMode: Text.Wrap; text: card.management.connectionText; font.pixelSize: 12; color: Theme.textSecondary }
         Row {

@@ -14,6 +14,13 @@ Popup {
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The hour and minute fields take the theme's colours from here.
+    palette.base: Theme.surfaceAlt
+    palette.text: Theme.label
+    palette.button: Theme.surface
+    palette.buttonText: Theme.label
+    palette.mid: Theme.hover
+    palette.dark: Theme.border
 
     property var limits: ({})
     readonly property string problem: history.editorProblem(from.value, to.value, untilNow.checked)
@@ -36,7 +43,7 @@ Popup {
         Keys.onReturnPressed: editor.show()
         Text { text: "Custom range"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.label }
         DateTimeField { id: from; label: "From"; Layout.fillWidth: true; minimum: editor.limits.earliest ?? 0; maximum: editor.limits.latest ?? 0 }
-        CheckBox { id: untilNow; objectName: "untilNow"; text: "Until now" }
+        ThemedCheckBox { id: untilNow; objectName: "untilNow"; text: "Until now" }
         DateTimeField { id: to; label: "To"; visible: !untilNow.checked; Layout.fillWidth: true; minimum: editor.limits.earliest ?? 0; maximum: editor.limits.latest ?? 0 }
         Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: editor.history.recordedNote; font.pixelSize: 11; color: Theme.textSecondary }
         Text { objectName: "rangeProblem"; visible: editor.problem !== ""; text: editor.problem; font.pixelSize: 11; color: Theme.critical }

@@ -48,7 +48,8 @@ Flickable {
             id: notice
             visible: !dashboard.hasVitals && !dashboard.waiting
             width: parent.width
-            detail: tab.detail
+            look: tab.detail.notice
+            onPressed: tab.detail.connectNow()
         }
         ColumnLayout {
             id: cards

@@ -16,7 +16,12 @@ ColumnLayout {
     readonly property date shown: new Date(value * 1000)
     property int month: shown.getMonth()
     property int year: shown.getFullYear()
-    onValueChanged: { month = shown.getMonth(); year = shown.getFullYear() }
+    // From the value itself: `shown` may not have followed it yet here.
+    onValueChanged: {
+        const at = new Date(value * 1000)
+        month = at.getMonth()
+        year = at.getFullYear()
+    }
 
     function setTo(day, hour, minute) {
         const next = new Date(day.getFullYear(), day.getMonth(), day.getDate(), hour, minute).getTime() / 1000

@@ -43,9 +43,8 @@ RowLayout {
                 font.letterSpacing: -0.3
                 color: Theme.label
             }
-            DetailStatusLabel {
+            StatusLabel {
                 kind: header.detail.statusKind
-                word: header.detail.statusWord
                 reason: header.detail.statusReason
                 route: header.detail.routeName
             }

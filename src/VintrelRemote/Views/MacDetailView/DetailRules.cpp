@@ -30,11 +30,14 @@ RoutePill routePill(std::optional<ConnectionRoute> route, std::optional<double> 
     RoutePill pill = route == ConnectionRoute::relay
                          ? RoutePill{"RELAY", "violet", "Through Vintrel's relay, end-to-end encrypted"}
                          : RoutePill{"LAN", "teal", "On the local network"};
-    if (latency && std::isfinite(*latency)) {
-        const auto ms = saturatingCast<std::int64_t>(roundHalfAwayFromZero(std::max(0.0, *latency) * 1000));
-        pill.text += dot + decimalText(ms) + " ms";
-    }
+    pill.text += latencyPart(latency);
     return pill;
+}
+
+std::string latencyPart(std::optional<double> latency) {
+    if (!latency || !std::isfinite(*latency)) return {};
+    const auto ms = saturatingCast<std::int64_t>(roundHalfAwayFromZero(std::max(0.0, *latency) * 1000));
+    return dot + decimalText(ms) + " ms";
 }
 
 std::optional<double> uptime(const std::optional<Capabilities>& capabilities, const SessionStatus& status, Date now) {
@@ -64,20 +67,6 @@ bool showsLiveIndicator(DetailTab tab, const SessionStatus& status) {
 
 std::string liveLabel(std::optional<double> storedInterval) {
     return "Live \u00B7 " + RefreshRate::label(RefreshRate::interval(storedInterval));
-}
-
-std::string offlineMessage(const SessionStatus& status) {
-    const std::string standing =
-        "Vintrel Remote keeps trying. Check that the Mac is awake, on this network, and that Remote management is on.";
-    if (status.kind == SessionStatus::Kind::offline && status.reason) return *status.reason + " " + standing;
-    return standing;
-}
-
-Notice offlineNotice(bool paused, const std::string& name, const SessionStatus& status) {
-    if (paused)
-        return {"pause.circle", "Disconnected", "You disconnected this Mac. Connect to start reading it again.",
-                "Connect"};
-    return {"wifi.slash", name + " is offline", offlineMessage(status), "Try now"};
 }
 
 int perCoreColumns(std::size_t cores) { return cores >= 13 ? 2 : 1; }

@@ -30,6 +30,9 @@ struct RoutePill {
     friend bool operator==(const RoutePill&, const RoutePill&) = default;
 };
 RoutePill routePill(std::optional<ConnectionRoute> route, std::optional<double> latency);
+// " · 12 ms": the latency in whole milliseconds, halves away from zero; empty
+// without a latency.
+std::string latencyPart(std::optional<double> latency);
 // Seconds since boot, while online and the boot time is known.
 std::optional<double> uptime(const std::optional<Capabilities>& capabilities, const SessionStatus& status, Date now);
 
@@ -44,15 +47,6 @@ bool showsLiveIndicator(DetailTab tab, const SessionStatus& status);
 // "Live · every second" for the stored interval.
 std::string liveLabel(std::optional<double> storedInterval);
 
-struct Notice {
-    std::string icon;
-    std::string title;
-    std::string message;
-    std::string action;
-    friend bool operator==(const Notice&, const Notice&) = default;
-};
-std::string offlineMessage(const SessionStatus& status);
-Notice offlineNotice(bool paused, const std::string& name, const SessionStatus& status);
 
 // ---- CPU and GPU cards
 

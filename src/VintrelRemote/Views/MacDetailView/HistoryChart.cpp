@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "VintrelRemote/Views/Theme/ColorThemes.h"
+#include "VintrelRemote/Views/Theme/Format.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 
 namespace vintrel {
@@ -71,7 +72,7 @@ QStringList HistoryChart::hoverLines(double unixSeconds) const {
     if (!figures) return {};
     const bool dated = HistoryRules::labelsCarryDate(figures->domain.until.since(figures->domain.since));
     const QDateTime at = local(unixSeconds);
-    QStringList lines{dated ? QLocale().toString(at, QLocale::ShortFormat)
+    QStringList lines{dated ? QString::fromStdString(Format::dateTime(Date::fromUnix(unixSeconds)))
                             : QLocale().toString(at.time(), QStringLiteral("HH:mm:ss"))};
     for (const HistoryChartSeries& series : figures->series)
         if (auto point = HistoryRules::nearest(series.points, Date::fromUnix(unixSeconds)))

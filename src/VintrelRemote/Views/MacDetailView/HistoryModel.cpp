@@ -8,6 +8,7 @@
 
 #include "Platform/Preferences/Preferences.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
+#include "VintrelRemote/Views/Theme/Format.h"
 
 namespace vintrel {
 
@@ -51,7 +52,7 @@ const std::vector<ChartSpec>& chartSpecs() {
 
 QDateTime local(Date date) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.unixTime() * 1000)); }
 
-QString shortDateTime(Date date) { return QLocale().toString(local(date), QLocale::ShortFormat); }
+QString shortDateTime(Date date) { return QString::fromStdString(Format::dateTime(date)); }
 
 QString stripLabel(Date date, HistoryRange range, double span) {
     const QDateTime at = local(date);

@@ -4,6 +4,7 @@
 #include "VintrelCore/System/UptimeText.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
+#include "VintrelRemote/Views/Theme/OfflineNotice.h"
 
 namespace vintrel {
 
@@ -45,13 +46,6 @@ QString MacDetailModel::symbol() const {
 
 QString MacDetailModel::statusKind() const {
     return session() ? qtext(std::string(statusKindName(session()->status().kind))) : QStringLiteral("offline");
-}
-
-QString MacDetailModel::statusWord() const {
-    const auto kind = session() ? session()->status().kind : SessionStatus::Kind::offline;
-    if (kind == SessionStatus::Kind::online) return QStringLiteral("Online");
-    if (kind == SessionStatus::Kind::connecting) return QStringLiteral("Connecting");
-    return QStringLiteral("Offline");
 }
 
 QString MacDetailModel::statusReason() const {
@@ -128,14 +122,7 @@ bool MacDetailModel::hasBanner() const { return session() && session()->actionMe
 QString MacDetailModel::bannerText() const { return hasBanner() ? qtext(session()->actionMessage()->text) : QString(); }
 bool MacDetailModel::bannerIsError() const { return hasBanner() && session()->actionMessage()->isError; }
 
-QVariantMap MacDetailModel::notice() const {
-    if (!session()) return {};
-    const auto notice = DetailRules::offlineNotice(session()->isPaused(), session()->mac().name(), session()->status());
-    return {{QStringLiteral("icon"), qtext(notice.icon)},
-            {QStringLiteral("title"), qtext(notice.title)},
-            {QStringLiteral("message"), qtext(notice.message)},
-            {QStringLiteral("action"), qtext(notice.action)}};
-}
+QVariantMap MacDetailModel::notice() const { return offlineNoticeMap(session()); }
 
 bool MacDetailModel::hasVitals() const { return session() && session()->vitals().has_value(); }
 
@@ -143,11 +130,7 @@ void MacDetailModel::dismissBanner() {
     if (session()) session()->setActionMessage(std::nullopt);
 }
 
-void MacDetailModel::connectNow() {
-    if (!session()) return;
-    if (!session()->isPaused()) session()->disconnect(false);
-    session()->connect();
-}
+void MacDetailModel::connectNow() { offlineNoticeAction(session()); }
 
 void MacDetailModel::openVesk(const QString& kind) {
     if (!console()) return;

@@ -14,7 +14,6 @@ class MacDetailModel : public SessionView {
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
     Q_PROPERTY(QString statusKind READ statusKind NOTIFY changed)
-    Q_PROPERTY(QString statusWord READ statusWord NOTIFY changed)
     Q_PROPERTY(QString statusReason READ statusReason NOTIFY changed)
     Q_PROPERTY(QString routeName READ routeName NOTIFY changed)
     Q_PROPERTY(bool online READ online NOTIFY changed)
@@ -42,7 +41,6 @@ public:
     QString name() const;
     QString symbol() const;
     QString statusKind() const;
-    QString statusWord() const;
     QString statusReason() const;
     QString routeName() const;
     bool online() const;

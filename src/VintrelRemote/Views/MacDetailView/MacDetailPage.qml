@@ -72,6 +72,7 @@ Item {
             readonly property var tabs: ({
                 "Dashboard": dashboardTab,
                 "History": historyTab,
+                "Device": deviceTab,
                 "Management": managementTab,
                 "Vesks": page.vesksTab
             })
@@ -86,6 +87,10 @@ Item {
     Component {
         id: historyTab
         HistoryTab { detail: macDetail }
+    }
+    Component {
+        id: deviceTab
+        DeviceTab { detail: macDetail }
     }
     Component {
         id: managementTab

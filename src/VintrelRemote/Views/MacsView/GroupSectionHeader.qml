@@ -7,7 +7,7 @@ import VintrelRemote.MacsView
 Item {
     id: header
     required property var list
-    required property QtObject root
+    required property Item macsPage
     required property string sectionKey
     required property string groupID
     required property string title
@@ -75,8 +75,7 @@ Item {
         anchors.right: parent.right
         width: 22
         height: parent.height
-        onClicked: groupMenu.popup()
+        onClicked: header.macsPage.groupMenuRequested(header.groupID)
         Icon { anchors.centerIn: parent; name: "ellipsis.circle"; size: 14; color: Theme.textSecondary }
     }
-    EntriesMenu { id: groupMenu; root: header.root; groupID: header.groupID }
 }

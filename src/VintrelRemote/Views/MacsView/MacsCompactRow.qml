@@ -7,7 +7,7 @@ Rectangle {
     id: compact
     required property var mac
     required property var list
-    required property QtObject root
+    required property Item macsPage
     objectName: "compactRow-" + mac.name
     implicitHeight: 40
     radius: 10
@@ -19,11 +19,10 @@ Rectangle {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse => {
-            if (mouse.button === Qt.RightButton) menu.popup()
+            if (mouse.button === Qt.RightButton) compact.macsPage.macMenuRequested(compact.mac.id)
             else compact.list.openMac(compact.mac.id)
         }
     }
-    EntriesMenu { id: menu; root: compact.root; macID: compact.mac.id }
 
     StatusDot { x: 14; anchors.verticalCenter: parent.verticalCenter; kind: compact.mac.status; reason: compact.mac.reason; route: compact.mac.route; size: 7 }
     Text {

@@ -8,7 +8,7 @@ Rectangle {
     id: card
     required property var mac
     required property var list
-    required property QtObject root
+    required property Item macsPage
     objectName: "gridCard-" + mac.name
     implicitHeight: column.implicitHeight + 32
     radius: 14
@@ -20,11 +20,10 @@ Rectangle {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse => {
-            if (mouse.button === Qt.RightButton) menu.popup()
+            if (mouse.button === Qt.RightButton) card.macsPage.macMenuRequested(card.mac.id)
             else card.list.openMac(card.mac.id)
         }
     }
-    EntriesMenu { id: menu; root: card.root; macID: card.mac.id }
 
     Column {
         id: column
@@ -47,7 +46,7 @@ Rectangle {
                 font.weight: Font.DemiBold
                 color: Theme.label
             }
-            MacsStatusLabel { id: status; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; mac: card.mac }
+            StatusLabel { id: status; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; kind: card.mac.status; reason: card.mac.reason; route: card.mac.route }
         }
         Text {
             width: parent.width
@@ -57,23 +56,8 @@ Rectangle {
             font.pixelSize: 12
             color: Theme.textSecondary
         }
-        Gauge { label: "CPU"; fraction: card.mac.cpu }
-        Gauge { label: "Memory"; fraction: card.mac.memory }
-        Gauge { label: "Disk"; fraction: card.mac.disk }
-    }
-
-    component Gauge: Column {
-        id: gauge
-        required property string label
-        required property var fraction
-        width: parent.width
-        spacing: 6
-        Item {
-            width: parent.width
-            height: percent.height
-            Text { anchors.baseline: percent.baseline; text: gauge.label; font.pixelSize: 12; color: Theme.textSecondary }
-            PercentLabel { id: percent; anchors.right: parent.right; fraction: gauge.fraction; size: 13 }
-        }
-        UsageBar { width: gauge.width; fraction: gauge.fraction; barHeight: 5 }
+        MiniMetric { width: parent.width; label: "CPU"; fraction: card.mac.cpu }
+        MiniMetric { width: parent.width; label: "Memory"; fraction: card.mac.memory }
+        MiniMetric { width: parent.width; label: "Disk"; fraction: card.mac.disk }
     }
 }

@@ -26,15 +26,6 @@ QVariantList numbers(const std::vector<double>& values) {
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-std::string statusWord(SessionStatus::Kind kind) {
-    switch (kind) {
-        case SessionStatus::Kind::online: return "Online";
-        case SessionStatus::Kind::connecting: return "Connecting";
-        case SessionStatus::Kind::offline: return "Offline";
-    }
-    return "Offline";
-}
-
 }  // namespace
 
 MacsListModel::MacsListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -283,7 +274,6 @@ QVariantMap MacsListModel::macMap(const Bytes& id) const {
         {QStringLiteral("status"), qs(statusKindName(session->status().kind))},
         {QStringLiteral("reason"), qs(session->status().reason.value_or(std::string()))},
         {QStringLiteral("route"), session->route() ? qs(rawValue(*session->route())) : QString()},
-        {QStringLiteral("statusText"), qs(statusWord(session->status().kind))},
         {QStringLiteral("online"), online},
         {QStringLiteral("cpu"), optionalNumber(subject.cpu)},
         {QStringLiteral("memory"), optionalNumber(subject.memory)},

@@ -6,7 +6,8 @@ import VintrelRemote.MacsView
 Item {
     id: row
     required property var list
-    required property QtObject root
+    // The Macs page, which raises the context menus.
+    required property Item macsPage
     required property int index
     required property string kind
     required property string sectionKey
@@ -36,7 +37,7 @@ Item {
         id: sectionHeader
         GroupSectionHeader {
             list: row.list
-            root: row.root
+            macsPage: row.macsPage
             sectionKey: row.sectionKey
             groupID: row.groupID
             title: row.title
@@ -51,7 +52,7 @@ Item {
     }
     Component {
         id: tableRow
-        MacsTableRow { mac: row.mac; last: row.last; list: row.list; root: row.root }
+        MacsTableRow { mac: row.mac; last: row.last; list: row.list; macsPage: row.macsPage }
     }
     Component {
         id: cards
@@ -65,14 +66,14 @@ Item {
                     width: parent.cardWidth
                     mac: modelData
                     list: row.list
-                    root: row.root
+                    macsPage: row.macsPage
                 }
             }
         }
     }
     Component {
         id: compactRow
-        MacsCompactRow { mac: row.mac; list: row.list; root: row.root }
+        MacsCompactRow { mac: row.mac; list: row.list; macsPage: row.macsPage }
     }
     Component {
         id: emptyGroup

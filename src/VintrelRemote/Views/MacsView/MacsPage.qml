@@ -10,6 +10,9 @@ Item {
     objectName: "macsPage"
     required property QtObject root
     property alias layout: macsModel.layout
+    // A row's or a section's context menu; the menus are built where they live.
+    signal macMenuRequested(string macID)
+    signal groupMenuRequested(string groupID)
 
     MacsListModel {
         id: macsModel
@@ -99,7 +102,7 @@ Item {
             x: 28
             width: listView.width - 56
             list: macsModel
-            root: page.root
+            macsPage: page
         }
     }
 }

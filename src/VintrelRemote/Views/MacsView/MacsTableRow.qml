@@ -8,7 +8,7 @@ TablePiece {
     required property var mac
     required property bool last
     required property var list
-    required property QtObject root
+    required property Item macsPage
     objectName: "tableRow-" + mac.name
     roundBottom: last
     implicitHeight: 62
@@ -35,11 +35,10 @@ TablePiece {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse => {
-            if (mouse.button === Qt.RightButton) menu.popup()
+            if (mouse.button === Qt.RightButton) row.macsPage.macMenuRequested(row.mac.id)
             else row.list.openMac(row.mac.id)
         }
     }
-    EntriesMenu { id: menu; root: row.root; macID: row.mac.id }
 
     Row {
         x: 16
@@ -102,14 +101,14 @@ TablePiece {
             width: 130
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            RateLabel { icon: "arrow.down"; text: row.mac.download; color: Theme.accent }
-            RateLabel { icon: "arrow.up"; text: row.mac.upload; color: Theme.violet }
+            CompactLabel { icon: "arrow.down"; text: row.mac.download; color: Theme.accent }
+            CompactLabel { icon: "arrow.up"; text: row.mac.upload; color: Theme.violet }
         }
         Column {
             width: 110
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            MacsStatusLabel { anchors.right: parent.right; mac: row.mac }
+            StatusLabel { anchors.right: parent.right; kind: row.mac.status; reason: row.mac.reason; route: row.mac.route }
             Text {
                 anchors.right: parent.right
                 text: row.mac.statusLine
@@ -117,20 +116,6 @@ TablePiece {
                 font.pixelSize: 11
                 color: Theme.textTertiary
             }
-        }
-    }
-
-    component RateLabel: Row {
-        id: rate
-        property string icon
-        property alias text: label.text
-        property color color
-        spacing: 3
-        Icon { anchors.verticalCenter: parent.verticalCenter; name: rate.icon; size: 9; color: rate.color }
-        Text {
-            id: label
-            font.pixelSize: 12
-            color: rate.color
         }
     }
 }

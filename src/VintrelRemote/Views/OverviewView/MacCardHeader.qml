@@ -53,7 +53,5 @@ RowLayout {
     StatusLabel {
         objectName: "cardStatus"
         kind: header.look.statusKind ?? "offline"
-        word: header.look.statusWord ?? ""
-        wordColor: header.look.statusColor ?? Theme.textSecondary
     }
 }

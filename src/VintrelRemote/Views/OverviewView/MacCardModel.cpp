@@ -90,7 +90,6 @@ QVariantMap MacCardModel::lookOf(const MacSession& session, double now) {
             {QStringLiteral("symbol"), QString::fromStdString(ModelName::symbol(model))},
             {QStringLiteral("statusKind"), statusKind(status)},
             {QStringLiteral("statusWord"), QString::fromStdString(statusWord(status))},
-            {QStringLiteral("statusColor"), theme.color(statusWordColor(status))},
             {QStringLiteral("online"), status.isOnline()},
             {QStringLiteral("cpu"), fractionValue(cpu)},
             {QStringLiteral("memory"), fractionValue(memory)},

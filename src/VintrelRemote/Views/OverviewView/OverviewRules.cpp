@@ -113,19 +113,6 @@ GridColumns adaptiveColumns(double width, double minimum, std::optional<double> 
     return {count, std::max(0.0, cell)};
 }
 
-std::string statusWord(const SessionStatus& status) {
-    switch (status.kind) {
-        case SessionStatus::Kind::online: return "Online";
-        case SessionStatus::Kind::connecting: return "Connecting";
-        case SessionStatus::Kind::offline: return "Offline";
-    }
-    return "Offline";
-}
-
-PaletteRole statusWordColor(const SessionStatus& status) {
-    return status.isOnline() ? PaletteRole::good : PaletteRole::textSecondary;
-}
-
 CardFooter cardFooter(const SessionStatus& status, const std::optional<std::string>& issue,
                       std::optional<double> uptime) {
     switch (status.kind) {

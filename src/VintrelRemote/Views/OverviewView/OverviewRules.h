@@ -114,9 +114,6 @@ GridColumns adaptiveColumns(double width, double minimum, std::optional<double> 
 
 // ---- Mac cards
 
-// "Online", "Connecting" or "Offline" (a reason is not shown here).
-std::string statusWord(const SessionStatus& status);
-PaletteRole statusWordColor(const SessionStatus& status);
 
 inline constexpr const char* cardMetricLabels[] = {"CPU", "Memory", "Disk"};
 

@@ -27,24 +27,26 @@ ColumnLayout {
                 icon: "memorychip"
                 note: panel.memory.physicalNote ?? ""
             }
-            PanelSegmentBar {
+            SegmentBar {
+                objectName: "memorySegments"
                 Layout.fillWidth: true
-                parts: panel.memory.segments ?? []
+                Layout.preferredHeight: 14
+                parts: (panel.memory.segments ?? []).map(p => ({ value: p.value, color: Theme.role(p.role) }))
                 total: panel.memory.total ?? 0
-                rules: vitals
             }
             GridLayout {
                 Layout.fillWidth: true
                 columns: 3
+                columnSpacing: 16
                 rowSpacing: 10
                 Repeater {
                     model: panel.memory.legend ?? []
-                    PanelLegendValue {
+                    LegendValue {
                         required property var modelData
                         Layout.fillWidth: true
                         Layout.minimumWidth: 10
                         Layout.preferredWidth: 1
-                        role: modelData.role
+                        swatch: modelData.role === "" ? "transparent" : Theme.role(modelData.role)
                         label: modelData.label
                         value: modelData.value
                     }

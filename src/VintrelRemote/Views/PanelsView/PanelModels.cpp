@@ -10,6 +10,7 @@
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/App/Sessions/MacSession.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
+#include "VintrelRemote/Views/Theme/OfflineNotice.h"
 
 namespace vintrel {
 namespace {
@@ -180,38 +181,9 @@ bool PanelsTabModel::showsPanel() const {
     return s && (s->status().isOnline() || s->vitals().has_value());
 }
 
-QString PanelsTabModel::offlineTitle() const {
-    const auto* s = session();
-    if (s && s->isPaused()) return QStringLiteral("Disconnected");
-    return macName() + QStringLiteral(" is offline");
-}
+QVariantMap PanelsTabModel::notice() const { return offlineNoticeMap(session()); }
 
-QString PanelsTabModel::offlineMessage() const {
-    const auto* s = session();
-    if (s && s->isPaused()) return QStringLiteral("You disconnected this Mac. Connect to start reading it again.");
-    std::string message =
-        "Vintrel Remote keeps trying. Check that the Mac is awake, on this network, and that Remote management is on.";
-    if (s && s->status().kind == SessionStatus::Kind::offline && s->status().reason)
-        message = *s->status().reason + " " + message;
-    return qs(message);
-}
-
-QString PanelsTabModel::offlineButton() const {
-    const auto* s = session();
-    return s && s->isPaused() ? QStringLiteral("Connect") : QStringLiteral("Try now");
-}
-
-QString PanelsTabModel::offlineIcon() const {
-    const auto* s = session();
-    return s && s->isPaused() ? QStringLiteral("pause.circle") : QStringLiteral("wifi.slash");
-}
-
-void PanelsTabModel::tryNow() {
-    auto* s = session();
-    if (!s) return;
-    if (!s->isPaused()) s->disconnect(false);
-    s->connect();
-}
+void PanelsTabModel::tryNow() { offlineNoticeAction(session()); }
 
 void PanelsTabModel::follow(MacSession* session) {
     if (console()) {

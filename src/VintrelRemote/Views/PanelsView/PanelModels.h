@@ -91,10 +91,8 @@ class PanelsTabModel : public PanelHost {
     Q_PROPERTY(QString introName READ introName NOTIFY veskChanged)
     Q_PROPERTY(QString introQuestion READ introQuestion NOTIFY veskChanged)
     Q_PROPERTY(bool showsPanel READ showsPanel NOTIFY changed)
-    Q_PROPERTY(QString offlineTitle READ offlineTitle NOTIFY changed)
-    Q_PROPERTY(QString offlineMessage READ offlineMessage NOTIFY changed)
-    Q_PROPERTY(QString offlineButton READ offlineButton NOTIFY changed)
-    Q_PROPERTY(QString offlineIcon READ offlineIcon NOTIFY changed)
+    // {icon, title, message, action} of the offline notice.
+    Q_PROPERTY(QVariantMap notice READ notice NOTIFY changed)
 public:
     using PanelHost::PanelHost;
     QString vesk() const;
@@ -103,10 +101,7 @@ public:
     QString introName() const;
     QString introQuestion() const;
     bool showsPanel() const;
-    QString offlineTitle() const;
-    QString offlineMessage() const;
-    QString offlineButton() const;
-    QString offlineIcon() const;
+    QVariantMap notice() const;
     // "Connect" after the user disconnected; else a fresh attempt at once.
     Q_INVOKABLE void tryNow();
 signals:
@@ -128,9 +123,6 @@ public:
     QVariantMap cpu() const;
     QVariantMap memory() const;
     QVariantMap disk() const;
-    Q_INVOKABLE double segmentWidth(double value, double total, double width) const {
-        return panels::segmentWidth(value, total, width);
-    }
 
 protected:
     void follow(MacSession* session) override;

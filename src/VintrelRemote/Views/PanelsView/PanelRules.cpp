@@ -121,11 +121,6 @@ std::vector<LegendEntry> memoryLegend(const MemoryBreakdown& breakdown, std::opt
             {std::nullopt, "Swap used", swapUsed ? ByteCountText::memory(*swapUsed) : "\u2014"}};
 }
 
-double segmentWidth(double value, double total, double width) {
-    if (!(total > 0) || !(value > 0)) return 0;
-    return std::max(width * value / total - 2, 0.0);
-}
-
 namespace {
 
 std::string rate(std::string_view arrow, std::optional<double> bytesPerSecond) {

@@ -97,8 +97,6 @@ struct LegendEntry {
 };
 std::vector<Segment> memorySegments(const MemoryBreakdown& breakdown);
 std::vector<LegendEntry> memoryLegend(const MemoryBreakdown& breakdown, std::optional<std::uint64_t> swapUsed);
-// The width of one segment of a bar `width` wide: parts sit 2 points apart.
-double segmentWidth(double value, double total, double width);
 
 // ---- Disk panel
 

@@ -55,12 +55,16 @@ Item {
 
     Component {
         id: offline
-        PanelOfflineNotice {
-            title: tabModel.offlineTitle
-            message: tabModel.offlineMessage
-            button: tabModel.offlineButton
-            icon: tabModel.offlineIcon
-            onPressed: tabModel.tryNow()
+        Flickable {
+            clip: true
+            contentHeight: notice.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            OfflineNotice {
+                id: notice
+                width: parent.width
+                look: tabModel.notice
+                onPressed: tabModel.tryNow()
+            }
         }
     }
 

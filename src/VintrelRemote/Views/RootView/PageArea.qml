@@ -83,7 +83,11 @@ Item {
     }
     Component {
         id: macsPage
-        MacsPage { root: area.root }
+        MacsPage {
+            root: area.root
+            onMacMenuRequested: macID => area.showMacMenu(macID)
+            onGroupMenuRequested: groupID => macMenu.openFor("group", groupID)
+        }
     }
     Component {
         id: macPage

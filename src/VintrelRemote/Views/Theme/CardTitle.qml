@@ -20,12 +20,20 @@ RowLayout {
         color: Theme.textSecondary
     }
     Text {
+        id: titleText
+        // Where the trailing part needs the room, the title gives way first.
+        Layout.fillWidth: true
+        Layout.preferredWidth: Math.ceil(titleWidth.advanceWidth)
+        Layout.maximumWidth: Math.ceil(titleWidth.advanceWidth)
+        Layout.minimumWidth: 0
+        elide: Text.ElideRight
         text: row.title
         textFormat: Text.PlainText
         font.pixelSize: 14
         font.weight: Font.DemiBold
         color: Theme.label
     }
+    TextMetrics { id: titleWidth; font: titleText.font; text: row.title }
     Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
     Text {
         visible: row.note !== ""
@@ -34,5 +42,6 @@ RowLayout {
         font.pixelSize: 12
         color: Theme.textTertiary
     }
-    Row { id: trailingSlot }
+    // Without trailing content it takes no room, so a note ends flush with the card.
+    Row { id: trailingSlot; visible: children.length > 0 }
 }

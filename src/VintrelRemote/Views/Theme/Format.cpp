@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
@@ -73,6 +75,17 @@ std::string Format::relativeWords(Date date, Date now) {
     // Named: "yesterday", "tomorrow", "now" where the language has a word.
     if (U_SUCCESS(status)) formatter.format(seconds < 0 ? -amount.count : amount.count, amount.unit, text, status);
     if (U_FAILURE(status)) return "now";
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+std::string Format::dateTime(Date date) {
+    const std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+    if (!formatter || !std::isfinite(date.unixTime())) return emDash;
+    icu::UnicodeString text;
+    formatter->format(date.unixTime() * 1000, text);
     std::string out;
     text.toUTF8String(out);
     return out;

@@ -23,6 +23,9 @@ public:
     // Either side of now, in full words and named where the language has a
     // word: "2 minutes ago", "tomorrow", "in 3 days".
     static std::string relativeWords(Date date, Date now);
+    // A moment with the abbreviated date and the short time, in the process's
+    // locale and time zone: "Jun 5, 2025, 3:40 PM".
+    static std::string dateTime(Date date);
 };
 
 }  // namespace vintrel

@@ -69,6 +69,19 @@ SessionStatus::Kind statusKindNamed(std::string_view name) {
     return SessionStatus::Kind::offline;
 }
 
+std::string statusWord(const SessionStatus& status) {
+    switch (status.kind) {
+    case SessionStatus::Kind::online: return "Online";
+    case SessionStatus::Kind::connecting: return "Connecting";
+    case SessionStatus::Kind::offline: return "Offline";
+    }
+    return "Offline";
+}
+
+PaletteRole statusWordColor(const SessionStatus& status) {
+    return status.isOnline() ? PaletteRole::good : PaletteRole::textSecondary;
+}
+
 StatusDotLook statusDotLook(const SessionStatus& status, std::optional<ConnectionRoute> route) {
     switch (status.kind) {
     case SessionStatus::Kind::offline: return {PaletteRole::textTertiary, false, status.reason.value_or("Offline")};

@@ -50,6 +50,11 @@ std::vector<double> segmentWidths(const std::vector<double>& values, double tota
 std::string_view statusKindName(SessionStatus::Kind kind);
 SessionStatus::Kind statusKindNamed(std::string_view name);
 
+// The word of a status label, "Online", "Connecting" or "Offline" (a reason
+// is not shown beside the dot), in good while online, else secondary text.
+std::string statusWord(const SessionStatus& status);
+PaletteRole statusWordColor(const SessionStatus& status);
+
 // How a Mac's connection status dot looks and what its help text says.
 struct StatusDotLook {
     PaletteRole role = PaletteRole::textTertiary;

@@ -62,6 +62,12 @@ QVariantMap QmlIndicators::statusDot(const QString& kind, const QString& reason,
             {QStringLiteral("text"), QString::fromStdString(look.text)}};
 }
 
+QVariantMap QmlIndicators::statusLabel(const QString& kind) const {
+    const SessionStatus status{statusKindNamed(kind.toStdString()), std::nullopt};
+    return {{QStringLiteral("word"), QString::fromStdString(statusWord(status))},
+            {QStringLiteral("role"), QString::fromUtf8(roleName(statusWordColor(status)).data(), static_cast<qsizetype>(roleName(statusWordColor(status)).size()))}};
+}
+
 double QmlIndicators::liveDotPhase() const {
     const double now = Clock::system().now().secondsSince2001;
     return vintrel::liveDotPhase(now, Theme::shared()->reduceMotion());

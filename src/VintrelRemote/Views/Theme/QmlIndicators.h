@@ -29,6 +29,8 @@ public:
     // kind: "offline", "connecting" or "online"; route: "localNetwork", "relay" or empty.
     // Gives {color, halo, text}.
     Q_INVOKABLE QVariantMap statusDot(const QString& kind, const QString& reason, const QString& route) const;
+    // A status label's {word, role}: its word and the palette role name of its colour.
+    Q_INVOKABLE QVariantMap statusLabel(const QString& kind) const;
     // The pulse phase of every live dot now, in step across the window.
     Q_INVOKABLE double liveDotPhase() const;
 

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Layouts
+import VintrelRemote.Theme
+
+// A titled card of label and value rows, a divider between each two.
+Card {
+    id: card
+    required property string title
+    required property string icon
+    // [{label, value, mono, dot}]; dot is a palette role name or empty.
+    required property var rows
+
+    CardTitle {
+        Layout.bottomMargin: 6
+        title: card.title
+        icon: card.icon
+    }
+    Repeater {
+        model: card.rows
+        ColumnLayout {
+            id: entry
+            required property var modelData
+            required property int index
+            Layout.fillWidth: true
+            spacing: 0
+            InfoRow {
+                objectName: "infoRow"
+                label: entry.modelData.label
+                value: entry.modelData.value
+                mono: entry.modelData.mono
+                dot: entry.modelData.dot !== "" ? Theme.role(entry.modelData.dot) : "transparent"
+            }
+            Rectangle {
+                visible: entry.index < card.rows.length - 1
+                Layout.fillWidth: true
+                height: 1
+                color: Theme.divider
+            }
+        }
+    }
+}
