@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +123,8 @@ private:
     void cover(double seconds, bool online, Date bucket);
     void compact(Date before);
     std::vector<ConnectivitySegment> segments(Date since, Date now) const;
+    // The points from `since` to `until`, the open one last, in time order.
+    void visitPoints(Date since, std::optional<Date> until, const std::function<void(HistoryPoint&&)>& visit) const;
 
     HistoryPointList points_;
     // A reading a second joins at the back and leaves at the front: in a

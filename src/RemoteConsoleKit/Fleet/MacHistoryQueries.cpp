@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 
 #include "RemoteConsoleKit/Fleet/DateText.h"
 #include "RemoteConsoleKit/Fleet/MacHistory.h"
@@ -30,11 +32,20 @@ void addSegment(std::vector<ConnectivitySegment>& segments, Date from, Date to, 
 
 }  // namespace
 
+void MacHistory::visitPoints(Date since, std::optional<Date> until, const std::function<void(HistoryPoint&&)>& visit) const {
+    // The closed points are in time order: only the window's are read, not
+    // a month of them to chart an hour.
+    for (auto it = points_.begin() + static_cast<std::ptrdiff_t>(points_.firstNotBefore(since)); it != points_.end(); ++it) {
+        HistoryPoint p = *it;
+        if (until && *until < p.time) return;
+        visit(std::move(p));
+    }
+    if (auto open = openPoint(); open && inRange(*open, since, until)) visit(std::move(*open));
+}
+
 std::vector<HistoryPoint> MacHistory::points(Date since, std::optional<Date> until, std::int64_t maximumCount) const {
     std::vector<HistoryPoint> kept;
-    for (auto& p : allPoints()) {
-        if (inRange(p, since, until)) kept.push_back(std::move(p));
-    }
+    visitPoints(since, until, [&](HistoryPoint&& p) { kept.push_back(std::move(p)); });
     if (maximumCount <= 0 || kept.size() <= static_cast<std::uint64_t>(maximumCount)) return kept;
 
     const Date end = until ? *until : kept.back().time;
@@ -58,10 +69,10 @@ std::vector<ConnectivitySegment> MacHistory::segments(Date since, Date now) cons
     using State = ConnectivitySegment::State;
     std::vector<ConnectivitySegment> out;
     Date cursor = since;
-    for (const auto& p : allPoints()) {
+    auto add = [&](const HistoryPoint& p) {
         const double d = p.duration();
         const Date pointEnd = p.time.adding(d);
-        if (!(pointEnd > since) || !(p.time < now)) continue;
+        if (!(pointEnd > since) || !(p.time < now)) return;
         const Date a = std::max(since, p.time);
         const Date b = std::min(now, pointEnd);
         addSegment(out, cursor, a, State::unknown);
@@ -73,7 +84,11 @@ std::vector<ConnectivitySegment> MacHistory::segments(Date since, Date now) cons
         addSegment(out, m, q, State::offline);
         addSegment(out, q, b, State::unknown);
         cursor = std::max(cursor, b);
-    }
+    };
+    // A point's span may reach into the window from long before it: every
+    // point is looked at, none copied first.
+    for (const HistoryPoint& p : points_) add(p);
+    if (const auto open = openPoint()) add(*open);
     addSegment(out, cursor, now, State::unknown);
     return out;
 }
@@ -105,8 +120,7 @@ std::string MacHistory::csv(Date since, std::optional<Date> until, const std::ve
         out += rawValue(metric);
     }
     out += '\n';
-    for (const auto& p : allPoints()) {
-        if (!inRange(p, since, until)) continue;
+    visitPoints(since, until, [&](HistoryPoint&& p) {
         out += internetDateTime(p.time);
         out += p.isOnline ? ",1" : ",0";
         for (const auto metric : metrics) {
@@ -114,7 +128,7 @@ std::string MacHistory::csv(Date since, std::optional<Date> until, const std::ve
             if (const auto value = p.value(metric)) out += formatFixed(*value, 4);
         }
         out += '\n';
-    }
+    });
     return out;
 }
 

@@ -4,9 +4,12 @@
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
+#include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 
 #include "VintrelRemote/Views/Theme/ColorThemes.h"
@@ -30,29 +33,72 @@ QColor withAlpha(QColor color, double alpha) {
 
 QDateTime local(double unixSeconds) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unixSeconds * 1000)); }
 
+// The area between a line whose x only grows and `bottom`, one column of
+// pixels at a time, each up to the highest the line reaches in it. The line
+// covers the area's top edge. Filled as a polygon, a month's jagged line
+// took the rasteriser longer than all the rest of the chart.
+void fillUnder(QPainter& painter, const QPolygonF& line, double bottom, const QBrush& brush) {
+    if (line.size() < 2) return;
+    const double left = std::floor(line.front().x());
+    const int columns = static_cast<int>(std::ceil(line.back().x()) - left);
+    if (columns <= 0) return;
+    std::vector<double> tops(static_cast<std::size_t>(columns), bottom);
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QPointF a = line[i - 1];
+        const QPointF b = line[i];
+        const double run = b.x() - a.x();
+        auto yAt = [&](double x) { return run > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / run : std::min(a.y(), b.y()); };
+        const int first = std::clamp(static_cast<int>(std::floor(a.x() - left)), 0, columns - 1);
+        const int last = std::clamp(static_cast<int>(std::ceil(b.x() - left)) - 1, first, columns - 1);
+        for (int column = first; column <= last; ++column) {
+            const double from = std::max(a.x(), left + column);
+            const double to = std::min(b.x(), left + column + 1);
+            double& top = tops[static_cast<std::size_t>(column)];
+            top = std::min({top, yAt(from), yAt(to)});
+        }
+    }
+    std::vector<QRectF> rects;
+    rects.reserve(tops.size());
+    for (int column = 0; column < columns; ++column) {
+        const double top = tops[static_cast<std::size_t>(column)];
+        if (top < bottom) rects.emplace_back(left + column, top, 1, bottom - top);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
+    painter.restore();
+}
+
 }  // namespace
 
 HistoryChart::HistoryChart(QQuickItem* parent)
     : QQuickPaintedItem(parent), hoverTime_(std::numeric_limits<double>::quiet_NaN()) {
     setAcceptHoverEvents(true);
     setAntialiasing(true);
-    connect(Theme::shared(), &Theme::paletteChanged, this, [this] { update(); });
+    connect(Theme::shared(), &Theme::paletteChanged, this, [this] { redraw(); });
+}
+
+void HistoryChart::redraw() {
+    stale_ = true;
+    update();
 }
 
 void HistoryChart::setModel(HistoryModel* model) {
     if (model_ == model) return;
     if (model_) model_->disconnect(this);
     model_ = model;
-    if (model_) connect(model_, &SessionView::changed, this, [this] { update(); });
+    if (model_) connect(model_, &SessionView::changed, this, &HistoryChart::redraw);
     emit modelChanged();
-    update();
+    redraw();
 }
 
 void HistoryChart::setChart(int chart) {
     if (chart_ == chart) return;
     chart_ = chart;
     emit modelChanged();
-    update();
+    redraw();
 }
 
 void HistoryChart::setHoverTime(double time) {
@@ -92,9 +138,7 @@ void HistoryChart::hoverMoveEvent(QHoverEvent* event) {
 
 void HistoryChart::hoverLeaveEvent(QHoverEvent*) { setHoverTime(std::numeric_limits<double>::quiet_NaN()); }
 
-void HistoryChart::paint(QPainter* painter) {
-    const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
-    if (!figures) return;
+void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figures) {
     const QRectF plot = plotArea(size());
     const double since = figures->domain.since.unixTime();
     const double span = std::max(1.0, figures->domain.until.unixTime() - since);
@@ -142,29 +186,59 @@ void HistoryChart::paint(QPainter* painter) {
     for (const HistoryChartSeries& series : figures->series) {
         if (series.points.empty()) continue;
         const QColor color = role(metricRole(series.metric));
-        QPainterPath line;
-        line.moveTo(xOf(series.points.front().time), yOf(series.points.front().value));
-        for (std::size_t i = 1; i < series.points.size(); ++i)
-            line.lineTo(xOf(series.points[i].time), yOf(series.points[i].value));
+        QPolygonF line;
+        line.reserve(static_cast<qsizetype>(series.points.size()) + 2);
+        for (const HistoryRules::ChartPoint& point : series.points) line.append(QPointF(xOf(point.time), yOf(point.value)));
         if (figures->series.size() == 1) {
-            QPainterPath area = line;
-            area.lineTo(xOf(series.points.back().time), plot.bottom());
-            area.lineTo(xOf(series.points.front().time), plot.bottom());
-            area.closeSubpath();
             QLinearGradient fill(0, plot.top(), 0, plot.bottom());
             fill.setColorAt(0, withAlpha(color, 0.3));
             fill.setColorAt(1, withAlpha(color, 0.02));
-            painter->fillPath(area, fill);
+            fillUnder(*painter, line, plot.bottom(), fill);
         }
-        QPen pen(color, 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter->strokePath(line, pen);
+        // Two smoothed hairlines 0.6 px apart read as the 1.6-px line. A
+        // wide stroke of a month's jagged line went through the general
+        // stroker and filler: most of a second for six charts in software.
+        QPen hairline(color, 1);
+        hairline.setCosmetic(true);
+        painter->setPen(hairline);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(line);
+        painter->drawPolyline(line.translated(0, 0.6));
     }
     painter->restore();
+}
 
+void HistoryChart::paint(QPainter* painter) {
+    const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
+    if (!figures) return;
+    // The plot is drawn again only when its figures, size or colours
+    // change; moving the pointer draws the kept picture and the hover label.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (size() * ratio).toSize();
+    if (stale_ || plotImage_.size() != pixels || plotImage_.devicePixelRatio() != ratio) {
+        plotImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        plotImage_.setDevicePixelRatio(ratio);
+        plotImage_.fill(Qt::transparent);
+        QPainter plot(&plotImage_);
+        plot.setRenderHint(QPainter::Antialiasing, true);
+        plot.setFont(painter->font());
+        paintPlot(&plot, figures);
+        stale_ = false;
+    }
+    painter->drawImage(QPointF(0, 0), plotImage_);
+    paintHover(painter, figures);
+}
+
+void HistoryChart::paintHover(QPainter* painter, const HistoryChartFigures* figures) {
     if (std::isnan(hoverTime_)) return;
-    const double x = xOf(Date::fromUnix(hoverTime_));
+    const QRectF plot = plotArea(size());
+    const double since = figures->domain.since.unixTime();
+    const double span = std::max(1.0, figures->domain.until.unixTime() - since);
+    QFont font = painter->font();
+    font.setPixelSize(10);
+    painter->setFont(font);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const double x = plot.left() + (hoverTime_ - since) / span * plot.width();
     painter->setPen(QPen(withAlpha(role(PaletteRole::textSecondary), 0.5), 1));
     painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     const QStringList lines = hoverLines(hoverTime_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -48,9 +49,16 @@ protected:
     void hoverLeaveEvent(QHoverEvent* event) override;
 
 private:
+    void redraw();
+    void paintPlot(QPainter* painter, const HistoryChartFigures* figures);
+    void paintHover(QPainter* painter, const HistoryChartFigures* figures);
+
     QPointer<HistoryModel> model_;
     int chart_ = 0;
     double hoverTime_;
+    // The plot as last drawn, without the hover label.
+    QImage plotImage_;
+    bool stale_ = true;
 };
 
 }  // namespace vintrel

@@ -184,6 +184,7 @@ QVariantMap HistoryModel::connectivity() const {
 }
 
 QVariantList HistoryModel::charts() const {
+    if (evaluation().chartList) return *evaluation().chartList;
     QVariantList list;
     const auto& evaluated = evaluation().charts;
     for (std::size_t i = 0; i < evaluated.size(); ++i) {
@@ -209,6 +210,7 @@ QVariantList HistoryModel::charts() const {
                                 {QStringLiteral("empty"), empty},
                                 {QStringLiteral("emptyNote"), emptyNote}});
     }
+    evaluation().chartList = list;
     return list;
 }
 

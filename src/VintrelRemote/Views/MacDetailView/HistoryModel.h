@@ -76,6 +76,8 @@ private:
     struct Evaluation {
         HistoryRules::Bounds bounds;
         std::vector<HistoryChartFigures> charts;
+        // What QML reads of them, made once: each of the six cards asks.
+        mutable std::optional<QVariantList> chartList;
     };
     const Evaluation& evaluation() const;
     HistoryRange chosenRange() const;

@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "Platform/Preferences/Preferences.h"
@@ -231,8 +232,25 @@ void MacsListModel::refresh() {
     }
     if (std::equal(rows.begin(), rows.end(), rows_.begin(), rows_.end(),
                    [](const Row& a, const Row& b) { return a.sameShape(b); })) {
-        rows_ = std::move(rows);
-        if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+        // Uptimes and "Seen …" texts follow the clock: every row redraws
+        // after a while, as each did on any reading before.
+        const Date now = console_ ? console_->clock().now() : Date{};
+        if (!textsShownAt_ || !(std::abs(now.since(*textsShownAt_)) < textsLifetime)) allChanged_ = true;
+        if (allChanged_) textsShownAt_ = now;
+        const std::vector<Row> before = std::exchange(rows_, std::move(rows));
+        // Each row on screen re-reads all it shows: tell only the rows that
+        // show other Macs or figures, or a Mac that published.
+        const int count = static_cast<int>(rows_.size());
+        int first = -1;
+        for (int row = 0; row <= count; ++row) {
+            const bool changed = row < count && (allChanged_ || rowChanged(rows_[static_cast<std::size_t>(row)],
+                                                                            before[static_cast<std::size_t>(row)]));
+            if (changed && first < 0) first = row;
+            if (!changed && first >= 0) {
+                emit dataChanged(index(first), index(row - 1));
+                first = -1;
+            }
+        }
     } else {
         beginResetModel();
         rows_ = std::move(rows);
@@ -244,6 +262,11 @@ void MacsListModel::refresh() {
     subtitle_ = subtitle;
     content_ = content;
     if (changed) emit listChanged();
+}
+
+bool MacsListModel::rowChanged(const Row& now, const Row& before) const {
+    if (!now.sameContent(before)) return true;
+    return std::any_of(now.macs.begin(), now.macs.end(), [this](const Bytes& id) { return published_.contains(id); });
 }
 
 int MacsListModel::rowCount(const QModelIndex& parent) const {

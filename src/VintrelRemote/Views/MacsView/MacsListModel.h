@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,6 +128,8 @@ private:
 
     void refreshSoon();
     void changedAll();
+    // Whether a row of the same shape shows anything new.
+    bool rowChanged(const Row& now, const Row& before) const;
     void watchSessions();
     QString stored(const char* key) const;
     void store(const char* key, const QString& value);
@@ -150,6 +153,9 @@ private:
     std::set<Bytes> published_;
     // Everything changed (the console, a preference, the groups…): every row redraws.
     bool allChanged_ = true;
+    // When every row last redrew, and how long the clock's texts then stand.
+    std::optional<Date> textsShownAt_;
+    static constexpr double textsLifetime = 10;
 };
 
 }  // namespace vintrel

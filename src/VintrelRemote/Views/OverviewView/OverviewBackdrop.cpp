@@ -153,9 +153,16 @@ void OverviewBackdrop::paintWash(QPainter& painter, FleetHealth health, bool dar
         glow.setColorAt(1, withOpacity(color, 0));
         layer.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), glow);
     });
+    // Beyond its radius the glow is clear: a frame blends only its square,
+    // about a third of the band.
+    const QPointF centre(SkyFrames::washCentreX * size.width(), SkyFrames::washCentreY * SkyFrames::bandHeight);
+    const QRect glow = QRectF(centre.x() - SkyFrames::washRadius, centre.y() - SkyFrames::washRadius,
+                              2 * SkyFrames::washRadius, 2 * SkyFrames::washRadius)
+                           .toAlignedRect() &
+                       QRect(QPoint(0, 0), size);
     const double opacity = painter.opacity();
     painter.setOpacity(opacity * SkyFrames::washOpacity(t, animating(), dark));
-    painter.drawImage(QPointF(0, 0), wash);
+    painter.drawImage(glow, wash, glow);
     painter.setOpacity(opacity);
 }
 

@@ -298,22 +298,22 @@ void RootModel::applyAppearance() {
 
 void RootModel::watchSessions() {
     for (const auto& [id, session] : console_.sessions()) {
+        // Each session once: a session made later at a freed address is new.
+        if (!watched_.insert(session).second) continue;
+        connect(session, &QObject::destroyed, this, [this](QObject* gone) { watched_.erase(gone); });
         for (auto signal : {&MacSession::statusChanged, &MacSession::macChanged, &MacSession::routeChanged,
                             &MacSession::capabilitiesChanged}) {
-            connect(session, signal, this, &RootModel::refreshSidebarSoon, Qt::UniqueConnection);
+            connect(session, signal, this, &RootModel::refreshSidebarSoon);
         }
         // The status bar reads only statuses and routes.
         for (auto signal : {&MacSession::statusChanged, &MacSession::routeChanged}) {
-            connect(session, signal, this, &RootModel::statusChangedSoon, Qt::UniqueConnection);
+            connect(session, signal, this, &RootModel::statusChangedSoon);
         }
-        // Readings arrive every few seconds from every Mac: they touch one row.
-        connect(session, &MacSession::vitalsChanged, this, &RootModel::refreshCpu, Qt::UniqueConnection);
-    }
-}
-
-void RootModel::refreshCpu() {
-    if (const auto* session = qobject_cast<MacSession*>(sender())) {
-        sidebar_.setMacCpu(base64::encode(session->id()), cpuOf(*session));
+        // Readings arrive every few seconds from every Mac: they touch one
+        // row. The session is bound here, since asking for the sender walks
+        // every connection this model holds, thousands with a large fleet.
+        connect(session, &MacSession::vitalsChanged, this,
+                [this, session, row = base64::encode(id)] { sidebar_.setMacCpu(row, cpuOf(*session)); });
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <unordered_set>
+
 #include "AppMenus.h"
 #include "MenuModel.h"
 #include "SidebarModel.h"
@@ -180,8 +182,6 @@ private:
     // their rows are rebuilt once per turn of the event loop, not per change.
     void refreshSidebarSoon();
     void statusChangedSoon();
-    // The sending session's CPU, into its row alone.
-    void refreshCpu();
     void watchSessions();
     void applyAppearance();
     QString preference(const char* key) const;
@@ -204,6 +204,8 @@ private:
     QString foldedInMemory_;
     bool sidebarRefreshQueued_ = false;
     bool statusQueued_ = false;
+    // The sessions whose signals reach this model.
+    std::unordered_set<const QObject*> watched_;
     SidebarModel sidebar_;
     SidebarModel commands_;
     MenuModel menuBar_;

@@ -12,8 +12,8 @@ namespace vintrel {
 
 // A rounded panel of thin frosted glass over the welcome backdrop: the part
 // of the backdrop it covers, strongly blurred, under a light `tint`, so text
-// on it stays clear of the lines behind. Redraws with each frame of the
-// backdrop.
+// on it stays clear of the lines behind. Redraws as the backdrop's scene
+// changes: every other frame while it moves.
 class FrostedPanel : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

@@ -22,6 +22,9 @@ namespace vintrel {
 
 namespace {
 
+// 15 frames a second: the picture drifts a few points a second (the grid
+// steps by whole pixels in software, 6 a second), so more frames only cost.
+constexpr int frameInterval = 66;
 constexpr double auroraBlur = 40;
 constexpr double gridReach = 520;
 constexpr double lineWidth = 1.5;
@@ -169,12 +172,12 @@ std::vector<BackdropStrip> gridStrips(const GridLines& lines, QPointF centre, do
 WelcomeBackdrop::WelcomeBackdrop(QQuickItem* parent) : QQuickItem(parent) {
     setAcceptedMouseButtons(Qt::NoButton);
     setFlag(ItemHasContents);
-    frames_.setInterval(33);
+    frames_.setInterval(frameInterval);
     connect(&frames_, &QTimer::timeout, this, &WelcomeBackdrop::tick);
     connect(this, &WelcomeBackdrop::changed, this, [this] {
         framed_ = false;
         update();
-        emit sceneChanged();
+        if (!glassSkipsFrame_) emit sceneChanged();
     });
 }
 
@@ -224,7 +227,11 @@ void WelcomeBackdrop::updateClock() {
 
 void WelcomeBackdrop::tick() {
     time_ = backdropTime(Clock::system().now().secondsSince2001, !running_);
+    // The glass over the backdrop blurs it some 30 points wide: following
+    // every other frame, it shows no lag, and each panel costs half.
+    glassSkipsFrame_ = (++ticks_ % 2) != 0;
     emit changed();
+    glassSkipsFrame_ = false;
 }
 
 void WelcomeBackdrop::prepareFrame() {

@@ -23,7 +23,7 @@ struct BackdropStrip {
 
 // The animated picture behind the welcome screen, in the fixed colours of one
 // colour theme: drifting blurred glows at the top, a faint rising grid and
-// three wave lines near the bottom. Its frame clock runs at 30 frames a
+// three wave lines near the bottom. Its frame clock runs at 15 frames a
 // second while `running` and while anybody can see it: never while its
 // window is hidden or minimised. Stopped, it shows the still frame of t = 0.
 //
@@ -82,6 +82,9 @@ private:
     bool running_ = false;
     bool animating_ = false;
     double time_ = 0;
+    // Frames drawn, and whether this one leaves the glass over it as it is.
+    unsigned ticks_ = 0;
+    bool glassSkipsFrame_ = false;
 
     // The current frame, made once per tick.
     bool framed_ = false;

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <set>
+#include <string>
+
+#include "../Shots/DemoFleet.h"
+#include "../Shots/DemoSeam.h"
+#include "VintrelRemote/App/Console/ConsoleModel.h"
+#include "VintrelRemote/Views/MacsView/MacsListModel.h"
+#include "VintrelRemote/Views/RootView/RootModel.h"
+
+namespace vintrel {
+namespace {
+
+// Which rows a refresh tells to redraw: those that show a Mac that
+// published, or another Mac than before; every row once the clock's texts
+// are due, and after a change of everything.
+class MacsListRedraws : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fleet_.make(5, false);
+        fleet_.showReadings(root_);
+        list_.setConsole(root_->console());
+        list_.refresh();
+    }
+    MacSession& session(int index) { return *root_->console()->orderedSessions()[static_cast<std::size_t>(index)]; }
+    // The Macs' names of the rows told to redraw by the next refresh.
+    std::set<std::string> redrawn() {
+        QSignalSpy told(&list_, &QAbstractItemModel::dataChanged);
+        list_.refresh();
+        std::set<std::string> names;
+        for (const QList<QVariant>& range : told) {
+            for (int row = range[0].toModelIndex().row(); row <= range[1].toModelIndex().row(); ++row) {
+                const QVariant mac = list_.data(list_.index(row), MacsListModel::MacRole);
+                names.insert(mac.isValid() ? mac.toMap().value(QStringLiteral("name")).toString().toStdString() : "-");
+            }
+        }
+        return names;
+    }
+    void publish(int index, double cpu) {
+        MacVitals vitals = session(index).vitals().value_or(MacVitals::empty(root_->console()->clock().now()));
+        vitals.cpu = CPUUsage{.total = cpu, .user = cpu, .system = 0, .perCore = {}};
+        DemoSeam::publishVitals(session(index), vitals);
+        DemoSeam::publishStatus(session(index), SessionStatus::online());
+    }
+
+    DemoFleet fleet_;
+    RootModel* root_ = nullptr;
+    MacsListModel list_;
+};
+
+using Names = std::set<std::string>;
+
+TEST_F(MacsListRedraws, OnlyRowsWithSomethingNew) {
+    EXPECT_EQ(redrawn(), Names{}) << "nothing published";
+
+    const std::string third = session(2).mac().name();
+    publish(2, 0.31);
+    EXPECT_EQ(redrawn(), Names{third}) << "sorted by name, one reading moves no row";
+
+    // Sorted by CPU, a reading that changes the order redraws every row that
+    // now shows another Mac.
+    list_.clickHeader(QStringLiteral("cpu"));
+    publish(0, 0.01);
+    list_.refresh();
+    publish(0, 0.99);
+    const Names moved = redrawn();
+    EXPECT_TRUE(moved.contains(session(0).mac().name()));
+    EXPECT_GE(moved.size(), 2u);
+
+    fleet_.advance(root_, 11);
+    publish(1, 0.2);
+    Names every{"-"};  // the table's header
+    for (int index = 0; index < 5; ++index) every.insert(session(index).mac().name());
+    EXPECT_EQ(redrawn(), every) << "uptimes and \"Seen …\" texts follow the clock";
+}
+
+}  // namespace
+}  // namespace vintrel
