@@ -3,8 +3,9 @@
 // and an alert condition per Mac), without and with the hand-off of every
 // history to the saver at the 60-second crossing; the ticks between the
 // crossings with full histories; and the saver's worker writing 1,000 full
-// 30-day histories (total time and bytes written); and the bytes written per
-// minute over ten minutes of ticks.
+// 30-day histories (total time and bytes written); the bytes written per
+// minute over ten minutes of ticks; and the slowest tick of each kind over
+// ten minutes, in the main thread's CPU time.
 //
 //   ConsoleBench --benchmark_filter=Tick
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include "RemoteConsoleKit/Storage/HistoryStore.h"
 #include "VintrelLive/VirtualClock.h"
@@ -88,8 +90,11 @@ struct BenchConsole {
         // Every (missing) history file read, so the tick saves them all.
         model->waitForHistoryLoads();
         if (fullHistories) {
-            const MacHistory full = fullBenchHistory(clock.now());
-            for (MacSession* session : model->orderedSessions()) session->updateHistory([&](MacHistory& h) { h = full; });
+            // Each its own, as read from its own file: copies of one would
+            // share their blocks, and the first change to each would copy.
+            for (MacSession* session : model->orderedSessions()) {
+                session->updateHistory([&](MacHistory& h) { h = fullBenchHistory(clock.now()); });
+            }
         }
         QCoreApplication::processEvents();
     }
@@ -224,10 +229,58 @@ void HistoryWritesPerMinute(benchmark::State& state) {
     }
 }
 
+// The main thread's own CPU time (others' load and the saver's thread left out).
+double threadMilliseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Ten minutes of ticks over an offline fleet with full histories, timed one by one
+// in the main thread's CPU time: the slowest of the ticks that close a
+// 30-second bucket, of those at a 5-minute compaction step and of the
+// 60-second hand-offs, and the mean of all.
+void TicksOverTenMinutes(benchmark::State& state) {
+    BenchConsole console(static_cast<int>(state.range(0)), true);
+    // Past the tick that raises every Mac's offline alert at once.
+    for (int i = 0; i < 11 * 12; ++i) {
+        console.pass(5);
+        console.model->tick();
+    }
+    for (auto _ : state) {
+        double bucket = 0;
+        double compaction = 0;
+        double handOff = 0;
+        double total = 0;
+        const int ticks = 10 * 12;
+        for (int i = 0; i < ticks; ++i) {
+            console.pass(5);
+            const double started = threadMilliseconds();
+            console.model->tick();
+            const double took = threadMilliseconds() - started;
+            total += took;
+            const auto seconds = static_cast<std::int64_t>(console.clock.now().secondsSince2001);
+            if (seconds % 300 == 0) {
+                compaction = std::max(compaction, took);
+            } else if (seconds % 60 == 0) {
+                handOff = std::max(handOff, took);
+            } else if (seconds % 30 == 0) {
+                bucket = std::max(bucket, took);
+            }
+        }
+        console.model->waitForHistorySaves();
+        state.counters["bucket_ms"] = bucket;
+        state.counters["handoff_ms"] = handOff;
+        state.counters["compaction_ms"] = compaction;
+        state.counters["mean_ms"] = total / ticks;
+    }
+}
+
 BENCHMARK(Tick)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TickWithHistoryHandOff)->Arg(1000)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(TickWithFullHistories)->Arg(1000)->Arg(2000)->Iterations(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveFullHistories)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(TicksOverTenMinutes)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(HistoryWritesPerMinute)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -60,6 +60,15 @@ QCoro::Task<> FramedConnection::receiveMore() {
 
 QCoro::Task<> FramedConnection::sendFrame(Bytes body) { co_await transport_->send(Framing::frame(body)); }
 
+QCoro::Task<> FramedConnection::sendSealed(std::vector<Bytes> sealed) {
+    Bytes all;
+    for (Bytes& bytes : sealed) {
+        const Bytes frame = Framing::frame(WireMessage::sealed(std::move(bytes)).encoded());
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    co_await transport_->send(std::move(all));
+}
+
 std::optional<ReleasedSocket> FramedConnection::releaseSocket() {
     std::optional<ReleasedSocket> released = transport_->releaseSocket();
     if (!released) return std::nullopt;

@@ -40,6 +40,9 @@ public:
     QCoro::Task<std::span<const std::uint8_t>> nextFrameInPlace();
     // Frames raw bytes (a sealed tunnel chunk) and sends them.
     QCoro::Task<> sendFrame(Bytes body);
+    // Frames each of these (sealed messages' bytes) and sends them all in one
+    // send; the peer reads the same frames as from one send each.
+    QCoro::Task<> sendSealed(std::vector<Bytes> sealed);
     // The largest frame body accepted from now on (Framing::Reader::setLimit).
     void setFrameLimit(std::uint32_t limit) { reader_.setLimit(limit); }
     // Gives up the transport's socket (ConsoleTransport::releaseSocket), with

@@ -217,8 +217,12 @@ HistoryPointList::HistoryPointList(std::vector<HistoryPoint> points) {
     for (std::size_t from = 0; from < points.size(); from += blockSize) {
         const auto first = points.begin() + static_cast<std::ptrdiff_t>(from);
         const auto last = points.begin() + static_cast<std::ptrdiff_t>(std::min(points.size(), from + blockSize));
-        std::vector<HistoryPoint> part(std::make_move_iterator(first), std::make_move_iterator(last));
-        // Only the end, where points join, is written soon.
+        std::vector<HistoryPoint> part;
+        // Only the end, where points join, is written soon: it gets its room
+        // now, where a list is made (mostly a file read off the main thread),
+        // not at the first point that joins it.
+        if (last == points.end()) part.reserve(blockSize);
+        part.assign(std::make_move_iterator(first), std::make_move_iterator(last));
         blocks_.push_back(last == points.end() ? unpackedBlock(std::move(part)) : packedBlock(part));
     }
     recount();
@@ -242,6 +246,8 @@ std::shared_ptr<const std::vector<HistoryPoint>> HistoryPointList::unpacked(std:
 }
 
 std::size_t HistoryPointList::firstAfter(Date t) const {
+    // Mostly asked for a point that joins at the end.
+    if (empty() || !(t < blocks_.back()->lastTime())) return size();
     const auto holder = std::partition_point(blocks_.begin(), blocks_.end(), [&](const BlockPointer& b) { return !(t < b->lastTime()); });
     if (holder == blocks_.end()) return size();
     const auto block = static_cast<std::size_t>(holder - blocks_.begin());
@@ -278,6 +284,7 @@ std::vector<HistoryPoint>& HistoryPointList::writable(std::size_t block) {
     BlockPointer& held = blocks_[block];
     if (held->isPacked) {
         held = unpackedBlock(unpackPoints(*held));
+        ++unpackedCount_;
     } else if (held.use_count() == 1) {
         // The last other holder may have let go on another thread: what it
         // read there must be done before this thread writes.
@@ -329,12 +336,15 @@ void HistoryPointList::append(HistoryPoint point) {
         auto block = std::make_shared<Block>();
         block->points.reserve(full ? blockSize : smallBlock);
         blocks_.push_back(std::move(block));
+        ++unpackedCount_;
     }
     std::vector<HistoryPoint>& last = writable(blocks_.size() - 1);
     makeRoomForOne(last);
     last.push_back(std::move(point));
     joinLastToPrevious();
-    recount();
+    // Only the last two blocks changed: a month's blocks are not walked for
+    // every point that joins.
+    recountFrom(blocks_.size() < 2 ? 0 : blocks_.size() - 2);
     packColdBlocks();
 }
 
@@ -349,6 +359,7 @@ void HistoryPointList::joinLastToPrevious() {
     }
     previous.insert(previous.end(), last->begin(), last->end());
     blocks_.pop_back();
+    --unpackedCount_;
 }
 
 void HistoryPointList::erase(std::size_t first, std::size_t last) {
@@ -392,26 +403,35 @@ void HistoryPointList::joinWithNext(std::size_t block) {
 }
 
 void HistoryPointList::packColdBlocks() {
+    if (unpackedCount_ <= unpackedBlocks) return;
     std::vector<std::size_t> open;
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
         if (!blocks_[block]->isPacked) open.push_back(block);
     }
+    unpackedCount_ = open.size();
     if (open.size() <= unpackedBlocks) return;
     std::sort(open.begin(), open.end(), [&](std::size_t a, std::size_t b) { return blocks_[a]->written < blocks_[b]->written; });
     open.resize(open.size() - unpackedBlocks);
     // A copy that holds the unpacked block keeps it; this list moves on.
     for (const std::size_t block : open) blocks_[block] = packedBlock(blocks_[block]->points);
+    unpackedCount_ = unpackedBlocks;
 }
 
 void HistoryPointList::clear() {
     blocks_.clear();
     ends_.clear();
+    unpackedCount_ = 0;
 }
 
 void HistoryPointList::recount() {
+    recountFrom(0);
+    unpackedCount_ = static_cast<std::size_t>(std::count_if(blocks_.begin(), blocks_.end(), [](const BlockPointer& b) { return !b->isPacked; }));
+}
+
+void HistoryPointList::recountFrom(std::size_t block) {
     ends_.resize(blocks_.size());
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    std::size_t count = blockStart(block);
+    for (std::size_t i = block; i < blocks_.size(); ++i) {
         count += blocks_[i]->size();
         ends_[i] = count;
     }

@@ -161,13 +161,19 @@ private:
     void joinLastToPrevious();
     // Packs the blocks written longest ago beyond the few kept unpacked.
     void packColdBlocks();
+    // Counts the points (and the unpacked blocks) afresh.
     void recount();
+    // Counts the points of the blocks from `block` on; those before are as counted.
+    void recountFrom(std::size_t block);
 
     std::vector<BlockPointer> blocks_;
     // ends_[i]: the number of points in blocks 0...i.
     std::vector<std::size_t> ends_;
     // Orders the writes, so the blocks written longest ago are packed first.
     std::uint64_t writes_ = 0;
+    // How many blocks are unpacked, so that a point joining need not look
+    // at every block to learn whether one should be packed.
+    std::size_t unpackedCount_ = 0;
 };
 
 }  // namespace vintrel

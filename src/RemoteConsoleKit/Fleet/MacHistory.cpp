@@ -82,7 +82,7 @@ HistoryPoint MacHistory::Accumulator::point() const {
     };
 }
 
-void MacHistory::record(const HistorySample& sample, std::optional<Date> nextReadingDue) {
+void MacHistory::record(const HistorySample& sample, std::optional<Date> nextReadingDue, Upkeep upkeep) {
     const Date t = sample.time;
     settle(t);
     switchBucket(bucketStart(t, pointInterval), t);
@@ -94,19 +94,39 @@ void MacHistory::record(const HistorySample& sample, std::optional<Date> nextRea
     const Date oldest = t.adding(-liveWindow);
     const auto firstKept = std::find_if(live_.begin(), live_.end(), [&](const HistorySample& s) { return !(s.time < oldest); });
     live_.erase(live_.begin(), firstKept);
+    finish(upkeep);
 }
 
-void MacHistory::recordOffline(Date at, std::optional<Date> nextCheckDue) {
+void MacHistory::recordOffline(Date at, std::optional<Date> nextCheckDue, Upkeep upkeep) {
     settle(at);
     switchBucket(bucketStart(at, pointInterval), at);
     if (!open_) open_ = Accumulator{.start = bucketStart(at, pointInterval), .isOnline = false};
     coverage_ = Coverage{.taken = at, .from = at, .until = coverageEnd(at, nextCheckDue), .online = false};
+    finish(upkeep);
+}
+
+void MacHistory::advance(Date to, Upkeep upkeep) {
+    settle(to);
+    finish(upkeep);
+}
+
+// Within one change the buckets close in time order and nothing older joins
+// after the first, so one prune at the latest time leaves what a prune after
+// each close left.
+void MacHistory::noteUpkeep(Date now) { upkeepDue_ = upkeepDue_ ? std::max(*upkeepDue_, now) : now; }
+
+void MacHistory::finish(Upkeep upkeep) {
+    if (upkeep == Upkeep::immediate) tidy();
+}
+
+void MacHistory::tidy() {
+    if (upkeepDue_) prune(*upkeepDue_);
 }
 
 // Closes the open point when a reading or check lands in another bucket.
 void MacHistory::switchBucket(Date bucket, Date now) {
     if (open_ && open_->start == bucket) return;
-    if (closeOpenPoint()) prune(now);
+    if (closeOpenPoint()) noteUpkeep(now);
 }
 
 Date MacHistory::coverageEnd(Date from, std::optional<Date> due) {
@@ -137,6 +157,7 @@ void MacHistory::settle(Date t) {
 void MacHistory::stopWatching(Date at) {
     settle(at);
     coverage_.reset();
+    tidy();
 }
 
 void MacHistory::cover(Date from, Date to, bool online) {
@@ -175,10 +196,11 @@ void MacHistory::cover(double seconds, bool online, Date bucket) {
         }
         HistoryPoint filler{.time = bucket, .onlineSeconds = 0, .offlineSeconds = 0, .isOnline = online};
         filler.cover(seconds, online);
+        if (compactedTo_ && bucket < *compactedTo_) compactedTo_.reset();
         points_.insert(after, filler);
         return;
     }
-    if (closeOpenPoint()) prune(bucket);
+    if (closeOpenPoint()) noteUpkeep(bucket);
     open_ = Accumulator{.start = bucket, .isOnline = online};
     open_->cover(seconds, online);
 }
@@ -187,6 +209,7 @@ bool MacHistory::closeOpenPoint() {
     if (!open_) return false;
     HistoryPoint point = open_->point();
     open_.reset();
+    if (compactedTo_ && point.time < *compactedTo_) compactedTo_.reset();
     // Normally the newest point; a clock that stepped back can make it an
     // older one, which still belongs in time order.
     points_.insert(points_.firstAfter(point.time), std::move(point));
@@ -194,12 +217,15 @@ bool MacHistory::closeOpenPoint() {
 }
 
 void MacHistory::prune(Date now) {
+    if (upkeepDue_ && !(now < *upkeepDue_)) upkeepDue_.reset();
     points_.erase(0, points_.firstNotBefore(now.adding(-retention)));
     compact(now.adding(-detailedRetention));
 }
 
 void MacHistory::compact(Date before) {
     const Date cut = bucketStart(before, compactInterval);
+    if (compactedTo_ == cut) return;
+    compactedTo_ = cut;
     // Found without walking (or unpacking) the month of points before the
     // run, which runs up to the first point at or after the cut.
     const auto first = points_.firstWithoutSpan();
@@ -290,6 +316,7 @@ void MacHistory::adoptEarlier(const MacHistory& earlier, Date now) {
     if (merged.empty()) return;
     for (const HistoryPoint& point : points_) merged.push_back(point);
     points_ = std::move(merged);
+    compactedTo_.reset();
     prune(now);
 }
 
@@ -298,6 +325,8 @@ void MacHistory::clear() {
     live_.clear();
     open_.reset();
     coverage_.reset();
+    upkeepDue_.reset();
+    compactedTo_.reset();
 }
 
 std::optional<Date> MacHistory::earliest() const {
@@ -315,6 +344,8 @@ MacHistory MacHistory::snapshot() const {
     MacHistory copy;
     copy.points_ = points_;
     copy.open_ = open_;
+    copy.upkeepDue_ = upkeepDue_;
+    copy.compactedTo_ = compactedTo_;
     return copy;
 }
 

@@ -50,12 +50,21 @@ public:
     const HistoryPointList& points() const { return points_; }
     const std::deque<HistorySample>& live() const { return live_; }
 
-    void record(const HistorySample& sample, std::optional<Date> nextReadingDue);
-    void recordOffline(Date at, std::optional<Date> nextCheckDue);
+    // Closing a bucket makes points expire and day-old ones compact. Every
+    // history of a fleet closes its bucket at the same instant, so a caller
+    // that keeps many can defer that upkeep and spread it with `tidy`.
+    enum class Upkeep { immediate, deferred };
+
+    void record(const HistorySample& sample, std::optional<Date> nextReadingDue, Upkeep upkeep = Upkeep::immediate);
+    void recordOffline(Date at, std::optional<Date> nextCheckDue, Upkeep upkeep = Upkeep::immediate);
     void rescheduleNextReading(Date due);
-    void advance(Date to) { settle(to); }
+    void advance(Date to, Upkeep upkeep = Upkeep::immediate);
     void stopWatching(Date at);
     void prune(Date now);
+    // Whether deferred upkeep is left, and doing it: the points come out as
+    // if it had been done at once.
+    bool hasUpkeepDue() const { return upkeepDue_.has_value(); }
+    void tidy();
     void clear();
     // Puts the points of a history read late (from its file) before the ones
     // recorded since; they are older than anything recorded in this run.
@@ -67,7 +76,8 @@ public:
     std::optional<HistoryPoint> openPoint() const;
     // What saving writes, without live samples and coverage: a copy that
     // shares the closed points, cheap enough to hand every history to a
-    // writer thread at once.
+    // writer thread at once. Upkeep still due goes with it: `tidy` the copy
+    // before writing it.
     MacHistory snapshot() const;
 
     // One point summarising the given ones (at least one when `time` is absent).
@@ -117,6 +127,8 @@ private:
     };
 
     void settle(Date until);
+    void noteUpkeep(Date now);
+    void finish(Upkeep upkeep);
     bool closeOpenPoint();
     void switchBucket(Date bucket, Date now);
     void cover(Date from, Date to, bool online);
@@ -132,6 +144,12 @@ private:
     std::deque<HistorySample> live_;
     std::optional<Accumulator> open_;
     std::optional<Coverage> coverage_;
+    // The latest time a closed bucket asked expiry and compaction for.
+    std::optional<Date> upkeepDue_;
+    // The cut of the last compaction, while no point without a span that is
+    // older has joined since: compacting again to the same cut finds nothing,
+    // and finding that out walked the whole month.
+    std::optional<Date> compactedTo_;
 };
 
 // {"points": [...]}: the closed points followed by the open one. Reading gives

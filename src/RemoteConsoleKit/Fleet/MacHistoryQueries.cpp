@@ -97,7 +97,7 @@ std::vector<ConnectivitySegment> MacHistory::connectivity(Date since, Date now) 
     // The time the last reading or check vouches for counts up to now; the
     // history itself stays as it is.
     MacHistory settled = *this;
-    settled.advance(now);
+    settled.advance(now, Upkeep::deferred);
     return settled.segments(since, now);
 }
 

@@ -23,6 +23,8 @@ constexpr const char* undescribedErrorText = "The Mac answered with an error it 
 struct RemoteClient::Outbox {
     std::deque<Bytes> frames;
     bool writing = false;
+    // While held, frames wait to go out together (see holdWrites).
+    int holds = 0;
 };
 
 RemoteClient::RemoteClient(PublicIdentity mac, std::shared_ptr<FramedConnection> connection, SecureChannel channel,
@@ -82,10 +84,7 @@ QCoro::Task<Envelope> RemoteClient::send(Envelope request) {
     }));
 
     outbox_->frames.push_back(std::move(std::get<WireMessage::Sealed>(sealed.payload).bytes));
-    if (!outbox_->writing) {
-        outbox_->writing = true;
-        writeLoop(weak, connection_, outbox_);
-    }
+    startWriting();
 
     Outcome outcome = co_await slot;
     if (outcome.index() == 1) std::rethrow_exception(std::get<1>(outcome));
@@ -124,14 +123,29 @@ QCoro::Task<> RemoteClient::readLoop(std::weak_ptr<RemoteClient> weak, std::shar
     }
 }
 
+void RemoteClient::holdWrites() { ++outbox_->holds; }
+
+void RemoteClient::releaseWrites() {
+    if (outbox_->holds > 0) --outbox_->holds;
+    startWriting();
+}
+
+void RemoteClient::startWriting() {
+    if (outbox_->writing || outbox_->holds > 0 || outbox_->frames.empty()) return;
+    outbox_->writing = true;
+    writeLoop(weak_from_this(), connection_, outbox_);
+}
+
+// Every frame waiting goes out in one write: a polling round's requests cost
+// one system call, not one each.
 QCoro::Task<> RemoteClient::writeLoop(std::weak_ptr<RemoteClient> weak, std::shared_ptr<FramedConnection> connection,
                                       std::shared_ptr<Outbox> outbox) {
-    while (!outbox->frames.empty()) {
-        Bytes frame = std::move(outbox->frames.front());
-        outbox->frames.pop_front();
+    while (!outbox->frames.empty() && outbox->holds == 0) {
+        std::vector<Bytes> frames(std::make_move_iterator(outbox->frames.begin()), std::make_move_iterator(outbox->frames.end()));
+        outbox->frames.clear();
         std::exception_ptr failure;
         try {
-            co_await connection->send(WireMessage::sealed(std::move(frame)));
+            co_await connection->sendSealed(std::move(frames));
         } catch (...) {
             failure = std::current_exception();
         }

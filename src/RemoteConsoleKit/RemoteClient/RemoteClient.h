@@ -67,6 +67,10 @@ public:
     QCoro::Task<Envelope> send(Envelope request);
     // Ends the client with ConnectionError::closed; a second call does nothing.
     void close();
+    // Requests sent while writes are held wait, and go out together in one
+    // write at the release (holds nest).
+    void holdWrites();
+    void releaseWrites();
 
     // ---- Typed operations: one request each, with no retries, caching or
     // capability checks. A missing or undecodable reply body fails the call
@@ -116,6 +120,7 @@ private:
     static QCoro::Task<> writeLoop(std::weak_ptr<RemoteClient> client, std::shared_ptr<FramedConnection> connection,
                                    std::shared_ptr<Outbox> outbox);
 
+    void startWriting();
     void handle(const WireMessage& message);
     void requestTimedOut(const std::string& id);
     void end(std::exception_ptr error);

@@ -1,10 +1,12 @@
 #include "RemoteConsoleKit/Storage/HistoryFileCoding.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
-#include <vector>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -14,25 +16,65 @@ namespace vintrel::historyFile {
 
 namespace {
 
-void appendNumber(std::string& out, double value) {
+// Room for the longest number text (a double's shortest form takes at most 24).
+constexpr std::size_t numberRoom = 32;
+
+// Writes the number at `at` and returns the end.
+char* writeNumber(char* at, double value) {
     if (!std::isfinite(value)) throw EncodingError("Unable to encode a non-finite number in a history point.");
-    char buffer[32];
     // Times and second counts are whole numbers: the integer form is the same
     // text as the shortest double form, and much quicker to make.
     if (value == std::trunc(value) && std::abs(value) < 9.0e15) {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value));
-        out.append(buffer, result.ptr);
-        return;
+        return std::to_chars(at, at + numberRoom, static_cast<std::int64_t>(value)).ptr;
     }
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    return std::to_chars(at, at + numberRoom, value).ptr;
 }
 
-void appendKey(std::string& out, std::string_view key) {
-    out += '"';
-    out += key;
-    out += "\":";
+char* writeText(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+
+// `"key":`
+char* writeKey(char* at, std::string_view key) {
+    *at++ = '"';
+    at = writeText(at, key);
+    *at++ = '"';
+    *at++ = ':';
+    return at;
 }
+
+constexpr std::size_t figureCount = historyPointKeys::optionalFields.size();
+
+// The longest text of one point: every key and number, with their quotes,
+// colons and commas.
+constexpr std::size_t pointRoom = [] {
+    std::size_t room = 2 + 4 + historyPointKeys::time.size() + numberRoom + 5 + historyPointKeys::isOnline.size() + 5;
+    for (const auto& [key, member] : historyPointKeys::optionalFields) room += 4 + key.size() + numberRoom;
+    return room;
+}();
+
+// A figure's text made last, kept with the bits it stands for: in a month of
+// points most figures repeat the point before (a steady memory share, the
+// same swap, the spans), and copying the text is far quicker than making it
+// again. Formatting is exact either way, so the bytes are the same.
+class FigureTexts {
+public:
+    char* write(char* at, std::size_t figure, double value) {
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        Text& kept = texts_[figure];
+        if (kept.length == 0 || kept.bits != bits) {
+            kept.length = static_cast<std::uint8_t>(writeNumber(kept.chars.data(), value) - kept.chars.data());
+            kept.bits = bits;
+        }
+        return std::copy_n(kept.chars.data(), kept.length, at);
+    }
+
+private:
+    struct Text {
+        std::uint64_t bits = 0;
+        std::uint8_t length = 0;
+        std::array<char, numberRoom> chars{};
+    };
+    std::array<Text, figureCount> texts_{};
+};
 
 [[noreturn]] void fail(const std::string& reason, std::size_t index) {
     throw DecodingError(reason, "points[" + std::to_string(index) + "]");
@@ -75,20 +117,25 @@ HistoryPoint decodePoint(simdjson::dom::element element, std::size_t index) {
     return point;
 }
 
-void appendPoint(std::string& out, const HistoryPoint& point) {
-    out += '{';
-    appendKey(out, historyPointKeys::time);
-    appendNumber(out, point.time.secondsSince2001);
-    out += ',';
-    appendKey(out, historyPointKeys::isOnline);
-    out += point.isOnline ? "true" : "false";
-    for (const auto& [key, member] : historyPointKeys::optionalFields) {
+// One point, written into a buffer of `pointRoom` and appended at once.
+void appendPoint(std::string& out, const HistoryPoint& point, FigureTexts& figures) {
+    std::array<char, pointRoom> buffer;
+    char* at = buffer.data();
+    *at++ = '{';
+    at = writeKey(at, historyPointKeys::time);
+    at = writeNumber(at, point.time.secondsSince2001);
+    *at++ = ',';
+    at = writeKey(at, historyPointKeys::isOnline);
+    at = writeText(at, point.isOnline ? "true" : "false");
+    for (std::size_t i = 0; i < figureCount; ++i) {
+        const auto& [key, member] = historyPointKeys::optionalFields[i];
         if (!(point.*member)) continue;
-        out += ',';
-        appendKey(out, key);
-        appendNumber(out, *(point.*member));
+        *at++ = ',';
+        at = writeKey(at, key);
+        at = figures.write(at, i, *(point.*member));
     }
-    out += '}';
+    *at++ = '}';
+    out.append(buffer.data(), at);
 }
 
 }  // namespace
@@ -99,15 +146,16 @@ std::string encode(const MacHistory& history) {
     std::string out;
     out.reserve(32 + (history.points().size() + 1) * 170);
     out += "{\"points\":[";
+    FigureTexts figures;
     bool first = true;
     for (const auto& point : history.points()) {
         if (!first) out += ',';
         first = false;
-        appendPoint(out, point);
+        appendPoint(out, point, figures);
     }
     if (open) {
         if (!first) out += ',';
-        appendPoint(out, *open);
+        appendPoint(out, *open, figures);
     }
     out += "]}";
     return out;

@@ -168,5 +168,46 @@ TEST(HistoryBytes, RecordedCompactedExpiredAndAdoptedPointsSaveAsBefore) {
     }
 }
 
+// A fleet defers the upkeep of closed buckets and does it a share of the
+// Macs at a time. Whenever a history has caught up, and in every snapshot a
+// writer tidies before saving, its points must be the very ones immediate
+// upkeep stores: over five-minute compaction steps, expiry, readings and
+// offline checks, for a Mac whose turn comes early or late in the step.
+TEST(HistoryBytes, DeferredUpkeepStoresWhatImmediateUpkeepStores) {
+    constexpr auto deferredUpkeep = MacHistory::Upkeep::deferred;
+    for (const int turn : {0, 37, 59}) {
+        SCOPED_TRACE(turn);
+        Figures f(static_cast<std::uint64_t>(40 + turn));
+        MacHistory immediate = fileMonth(f);
+        immediate.prune(monthEnd);
+        MacHistory deferred = immediate;
+        Date t = monthEnd;
+        for (int tick = 0; tick < 12 * 25; ++tick) {
+            // Five minutes read every second, five offline checked each tick.
+            if ((tick / 60) % 2 == 0) {
+                for (int i = 0; i < 5; ++i) {
+                    const HistorySample reading = sampleAt(f, t.adding(i));
+                    immediate.record(reading, t.adding(i + 1));
+                    deferred.record(reading, t.adding(i + 1), deferredUpkeep);
+                }
+            } else {
+                immediate.recordOffline(t, t.adding(5));
+                deferred.recordOffline(t, t.adding(5), deferredUpkeep);
+            }
+            t = t.adding(5);
+            if (tick % 60 == turn) {
+                deferred.tidy();
+                EXPECT_FALSE(deferred.hasUpkeepDue());
+                EXPECT_EQ(historyFile::encode(deferred), historyFile::encode(immediate)) << "tick " << tick;
+            }
+            if (tick % 41 == 7) {
+                MacHistory saved = deferred.snapshot();
+                saved.tidy();
+                EXPECT_EQ(historyFile::encode(saved), historyFile::encode(immediate.snapshot())) << "tick " << tick;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -135,6 +135,45 @@ TEST(RemoteClient, PipelinedRequestsGetTheirOwnRepliesInAnyOrder) {
     EXPECT_TRUE(client->isOpen());
 }
 
+// Real TCP underneath; counts the sends the client makes.
+class CountingTransport : public ConsoleTransport {
+public:
+    explicit CountingTransport(std::shared_ptr<ConsoleTransport> inner) : inner_(std::move(inner)) {}
+    QCoro::Task<> send(Bytes bytes) override {
+        ++sends;
+        return inner_->send(std::move(bytes));
+    }
+    QCoro::Task<std::optional<Bytes>> receive() override { return inner_->receive(); }
+    void close() override { inner_->close(); }
+    int sends = 0;
+
+private:
+    std::shared_ptr<ConsoleTransport> inner_;
+};
+
+TEST(RemoteClient, RequestsSentWhileWritesAreHeldGoOutInOneWrite) {
+    ClientHarness h;
+    auto transport = std::make_shared<CountingTransport>(
+        wait(TcpTransport::connect("127.0.0.1", h.agent.port(), Clock::system(), 5)));
+    const auto client = wait(RemoteClient::connect(std::make_shared<FramedConnection>(transport), h.console,
+                                                   h.agent.identity(), std::nullopt, 30, h.clock));
+    const int handshake = transport->sends;
+    client->holdWrites();
+    auto cpu = start(client->send(ClientHarness::request(Operation::cpuSnapshot)));
+    auto memory = start(client->send(ClientHarness::request(Operation::memoryStats)));
+    auto network = start(client->send(ClientHarness::request(Operation::networkCounters)));
+    processUntil([] { return false; }, 50);
+    EXPECT_EQ(transport->sends, handshake) << "nothing goes out while held";
+    client->releaseWrites();
+    ASSERT_TRUE(processUntil([&] { return cpu->done && memory->done && network->done; }));
+    EXPECT_EQ(transport->sends, handshake + 1);
+    EXPECT_EQ(memory->get().operation, Operation::memoryStats);
+    ASSERT_EQ(h.agent.requests().size(), 3u);
+    EXPECT_EQ(h.agent.requests()[0].operation, "cpu.snapshot") << "frames left in the order they were sealed";
+    EXPECT_EQ(h.agent.requests()[2].operation, "network.counters");
+    EXPECT_TRUE(client->isOpen());
+}
+
 TEST(RemoteClient, ARequestWithoutReplyEndsTheClientAfterTheTimeOut) {
     ClientHarness h;
     h.agent.config().behaviours["cpu.snapshot"] = OperationBehaviour{.fault = ReplyFault::silent};

@@ -105,6 +105,11 @@ public:
     static constexpr double historySaveInterval = 60;
     // A history is written in one save round out of this many.
     static constexpr std::uint64_t historyWriteRounds = 10;
+    // Ticks over which every history's deferred upkeep comes round once: one
+    // compaction step of all of them, so each tick tidies an even share.
+    // The ticks of a minute over which a save round is handed to the saver.
+    static constexpr auto historySaveSteps = static_cast<std::uint64_t>(historySaveInterval / tickInterval);
+    static constexpr auto historyUpkeepTicks = static_cast<std::size_t>(MacHistory::compactInterval / tickInterval);
     static constexpr double networkSettleDelay = 1;
     static constexpr double probeInterval = 120;
     static constexpr double nearbyMoveInterval = 60;
@@ -345,7 +350,10 @@ private:
     // Hands the history to the saver, unless its file has not been read yet:
     // an empty history would replace thirty days of points.
     void saveHistory(const Bytes& macID, const MacSession& session);
-    void saveHistoriesInTurn();
+    void queueHistorySaveRound();
+    void saveHistorySteps(Date at, std::uint64_t end);
+    void tidyHistoriesInTurn();
+    static constexpr auto deferredUpkeep = MacHistory::Upkeep::deferred;
     // Sessions made in one go announce themselves once, at the end.
     void beginSessionBatch() { ++sessionBatch_; }
     void endSessionBatch();
@@ -436,6 +444,11 @@ private:
     std::map<Bytes, std::uint64_t> historyWriteSlots_;
     std::uint64_t nextHistoryWriteSlot_ = 0;
     std::uint64_t historySaveRound_ = 0;
+    // This round's Macs still to hand over, by step, and the step reached.
+    std::deque<std::pair<std::uint64_t, Bytes>> historySaveQueue_;
+    std::uint64_t historySaveStep_ = 0;
+    // The last Mac whose history upkeep was done; the next tick goes on after it.
+    std::optional<Bytes> historyUpkeepCursor_;
     int sessionBatch_ = 0;
     bool sessionsPending_ = false;
 

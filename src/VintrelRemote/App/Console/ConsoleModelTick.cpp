@@ -10,24 +10,30 @@ DesktopNotification alertNotification(const FleetAlert& alert) {
                                .withSound = alert.isCritical()};
 }
 
+namespace {
+bool recordsOfflineTime(const MacSession& session) { return !session.status().isOnline() && !session.isPaused(); }
+}  // namespace
+
 void ConsoleModel::tick() {
     const Date at = now();
-    const bool savingHistories = at.since(lastHistorySave_) >= historySaveInterval;
-    // One change per history and tick: recording offline time settles the
-    // history too, so only the others need settling before a save.
+    // Every history closes its bucket at the same instant: the expiry and
+    // compaction that follow are left to `tidyHistoriesInTurn`, which spreads
+    // them over the ticks instead of stalling this one.
     for (const auto& [id, watched] : sessions_) {
-        if (!watched->status().isOnline() && !watched->isPaused()) {
-            watched->updateHistory([&](MacHistory& history) { history.recordOffline(at, at.adding(tickInterval)); });
-        } else if (savingHistories) {
-            watched->updateHistory([&](MacHistory& history) { history.advance(at); });
+        if (recordsOfflineTime(*watched)) {
+            watched->updateHistory([&](MacHistory& history) { history.recordOffline(at, at.adding(tickInterval), deferredUpkeep); });
         }
     }
+    tidyHistoriesInTurn();
     probeLocalNetwork(at);
     evaluateAlerts(at);
-    if (savingHistories) {
+    if (at.since(lastHistorySave_) >= historySaveInterval) {
+        // A minute with fewer ticks than steps hands over the rest of its round now.
+        saveHistorySteps(at, historySaveSteps);
         lastHistorySave_ = at;
-        saveHistoriesInTurn();
+        queueHistorySaveRound();
     }
+    saveHistorySteps(at, historySaveStep_ + 1);
 }
 
 // Rewriting every Mac's whole month each minute for the few points it
@@ -37,15 +43,54 @@ void ConsoleModel::tick() {
 // it waits with is at most that many minutes of points, all written at quit,
 // sign-out and removal like any other; the file meanwhile holds everything
 // older, and a load expires and compacts exactly as recording does.
-void ConsoleModel::saveHistoriesInTurn() {
+//
+// Even a snapshot costs a look at each of a month's blocks, so a round's
+// Macs are handed over in `historySaveSteps` steps, one a tick, rather than
+// all at the minute's crossing.
+void ConsoleModel::queueHistorySaveRound() {
     const std::uint64_t round = historySaveRound_++ % historyWriteRounds;
-    for (const auto& [id, watched] : sessions_) {
+    historySaveQueue_.clear();
+    historySaveStep_ = 0;
+    for (const auto& entry : sessions_) {
+        const Bytes& id = entry.first;
+        // Slots go round the rounds first, so a small fleet's round is
+        // written within the minute's first ticks.
         auto [slot, added] = historyWriteSlots_.try_emplace(id, nextHistoryWriteSlot_);
-        if (added) nextHistoryWriteSlot_ = (nextHistoryWriteSlot_ + 1) % historyWriteRounds;
+        if (added) nextHistoryWriteSlot_ = (nextHistoryWriteSlot_ + 1) % (historyWriteRounds * historySaveSteps);
+        if (slot->second % historyWriteRounds == round) historySaveQueue_.emplace_back(slot->second / historyWriteRounds, id);
+    }
+    std::stable_sort(historySaveQueue_.begin(), historySaveQueue_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// Hands over the queued histories of the steps before `end`.
+void ConsoleModel::saveHistorySteps(Date at, std::uint64_t end) {
+    while (!historySaveQueue_.empty() && historySaveQueue_.front().first < end) {
+        const auto found = sessions_.find(historySaveQueue_.front().second);
+        historySaveQueue_.pop_front();
+        if (found == sessions_.end()) continue;
+        MacSession& watched = *found->second;
+        // Recording offline time settles the history; the others are
+        // settled before the save.
+        if (!recordsOfflineTime(watched)) watched.updateHistory([&](MacHistory& history) { history.advance(at, deferredUpkeep); });
         // Written on the saver's thread: encoding and writing a large fleet's
         // histories would stall the window. A snapshot shares the history's
         // points, so handing it over copies none of them.
-        if (slot->second == round) saveHistory(id, *watched);
+        saveHistory(found->first, watched);
+    }
+    historySaveStep_ = end;
+}
+
+// An even share of the fleet per tick, in turn, so that every history's
+// upkeep is done within one compaction step of its falling due.
+void ConsoleModel::tidyHistoriesInTurn() {
+    const std::size_t share = (sessions_.size() + historyUpkeepTicks - 1) / historyUpkeepTicks;
+    auto it = historyUpkeepCursor_ ? sessions_.upper_bound(*historyUpkeepCursor_) : sessions_.begin();
+    for (std::size_t n = 0; n < share; ++n, ++it) {
+        if (it == sessions_.end()) it = sessions_.begin();
+        MacSession& session = *it->second;
+        if (session.history().hasUpkeepDue()) session.updateHistory([](MacHistory& history) { history.tidy(); });
+        historyUpkeepCursor_ = it->first;
     }
 }
 

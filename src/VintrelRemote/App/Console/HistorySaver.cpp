@@ -71,6 +71,9 @@ void HistorySaver::run() {
         if (current) {
             if (job.snapshot) {
                 try {
+                    // Upkeep the history deferred is done here, on this
+                    // thread, so the file holds what it would have at once.
+                    job.snapshot->tidy();
                     store_.save(*job.snapshot, job.macID);
                 } catch (const std::exception&) {
                     // The in-memory history stays; the next save tries again.

@@ -44,7 +44,9 @@ QCoro::Task<> MacSession::poll(QPointer<MacSession> self, std::shared_ptr<Remote
         const RoundPlan plan =
             cadence.plan(self->isFocused_, self->supports(Operation::diskIO), self->supports(Operation::gpu), now);
 
-        // Every request of the round is under way before the first is awaited.
+        // Every request of the round is under way before the first is
+        // awaited, and all of them go out in one write.
+        client->holdWrites();
         auto cpu = client->cpuSnapshot();
         auto memory = optionalReading(client->memoryStats());
         auto network = optionalReading(client->networkCounters());
@@ -56,6 +58,7 @@ QCoro::Task<> MacSession::poll(QPointer<MacSession> self, std::shared_ptr<Remote
         const std::uint64_t gpuTicket = plan.gpu ? self->takeTicket(&self->gpu_, false) : 0;
         auto ports = askIf<std::vector<PortInfo>>(plan.ports, [&] { return client->ports(); });
         auto capabilities = askIf<Capabilities>(plan.capabilities, [&] { return client->capabilities(); });
+        client->releaseWrites();
 
         std::optional<CPUSnapshot> cpuReading;
         std::exception_ptr cpuFailure;
