@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ConsoleHarness.h"
+#include "PanelHarness.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelRemote/Views/PanelsView/ContainersPanelModel.h"
 #include "VintrelRemote/Views/PanelsView/ImagesPaneModel.h"
@@ -22,36 +22,15 @@ nlohmann::json twoContainers() {
       "virtualMachines":[],"vmProcesses":[],"notes":[]})json");
 }
 
-// A started console with the test agent "Studio" online; `prepare` changes
-// the agent before the console first reaches it.
-struct ContainersHarness : ConsoleHarness {
-    PairedMac studio;
-    MacSession* session = nullptr;
-
-    explicit ContainersHarness(const std::function<void(testing::TestAgent&)>& prepare = {}) {
-        studio = addAgent("Studio");
-        agent().fixtures().set("containers.snapshot", twoContainers());
-        if (prepare) prepare(agent());
-        writePaired({studio});
-        make();
-        EXPECT_TRUE(start());
-        session = &model->session(studio);
-        EXPECT_TRUE(runUntil([&] { return session->status().isOnline() && session->actionsAllowed(); }));
-    }
-    testing::TestAgent& agent() { return *agents.front(); }
-    template <class T>
-    std::unique_ptr<T> panel() {
-        auto made = std::make_unique<T>();
-        made->setConsole(model.get());
-        made->setMacID(QString::fromStdString(base64::encode(studio.id())));
-        return made;
-    }
-    std::vector<testing::LoggedRequest> requests(const std::string& operation) {
-        std::vector<testing::LoggedRequest> matching;
-        for (const auto& request : agent().requests())
-            if (request.operation == operation) matching.push_back(request);
-        return matching;
-    }
+// The panel harness with two containers listed and actions allowed.
+struct ContainersHarness : PanelHarness {
+    explicit ContainersHarness(const std::function<void(testing::TestAgent&)>& prepare = {})
+        : PanelHarness(
+              [&](testing::TestAgent& agent) {
+                  agent.fixtures().set("containers.snapshot", twoContainers());
+                  if (prepare) prepare(agent);
+              },
+              true) {}
     // Those of `wanted` in the order the agent received them.
     std::vector<std::string> order(const std::vector<std::string>& wanted) {
         std::vector<std::string> names;
@@ -61,9 +40,9 @@ struct ContainersHarness : ConsoleHarness {
         return names;
     }
     std::string lastActionSent() {
-        const auto sent = requests("containers.action");
-        if (sent.empty()) return {};
-        const auto body = nlohmann::json::parse(sent.back().body->begin(), sent.back().body->end());
+        const auto actions = requests("containers.action");
+        if (actions.empty()) return {};
+        const auto body = nlohmann::json::parse(actions.back().body->begin(), actions.back().body->end());
         return body.at("action").get<std::string>();
     }
     const ConsoleActivity* lastEntry() const {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ConsoleHarness.h"
+#include "PanelHarness.h"
 #include "RemoteProtocol/Messages/DNSProbeRequest.h"
 #include "RemoteProtocol/Messages/PortPayloads.h"
 #include "VintrelCore/Utilities/Base64.h"
@@ -16,36 +16,6 @@
 
 namespace vintrel {
 namespace {
-
-// A started console with one Mac online, and a panel model of kind T on it.
-struct PanelHarness : ConsoleHarness {
-    PairedMac studio;
-    MacSession* session = nullptr;
-
-    PanelHarness() {
-        studio = addAgent("Studio");
-        writePaired({studio});
-        make();
-        EXPECT_TRUE(start());
-        session = &model->session(studio);
-        EXPECT_TRUE(runUntil([&] { return session->status().isOnline() && session->vitals().has_value(); }));
-    }
-    testing::TestAgent& agent() { return *agents.front(); }
-    template <class T>
-    std::unique_ptr<T> panel() {
-        auto made = std::make_unique<T>();
-        made->setConsole(model.get());
-        made->setMacID(QString::fromStdString(base64::encode(studio.id())));
-        return made;
-    }
-    std::vector<testing::LoggedRequest> requests(const std::string& operation) {
-        std::vector<testing::LoggedRequest> matching;
-        for (const auto& request : agent().requests())
-            if (request.operation == operation) matching.push_back(request);
-        return matching;
-    }
-    std::size_t sent(const std::string& operation) { return requests(operation).size(); }
-};
 
 TEST(PortsPanelEndToEnd, AHolderThatOutlivesAGentleFreeIsForcedFromTheOffer) {
     PanelHarness h;
