@@ -52,7 +52,7 @@ Item {
             verify(findChild(panel.tab, "updated").visible)
             compare(findChild(panel.tab, "updated").text, "Updated Just now")
 
-            mouseClick(findChild(panel.tab, "refresh"))
+            mouseClick(findChild(panel.tab, "refreshButton"))
             compare(model.loadLook, "failed", "Refresh asks again")
             verify(!findChild(panel.tab, "updated").visible)
             verify(findChild(panel.tab, "devicesCard").visible)

@@ -17,7 +17,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Item { Layout.fillWidth: true }
-        BluetoothRefreshButton {
+        PanelRefresh {
             loading: bluetooth.loading
             updated: bluetooth.updated
             onClicked: bluetooth.reload()

@@ -25,10 +25,11 @@ ColumnLayout {
             onActivated: value => containers.pane = value
         }
         Item { Layout.fillWidth: true; implicitHeight: 1 }
-        ContainersRefresh {
+        PanelRefresh {
             objectName: "containersRefresh"
             visible: !containers.showsImages
-            load: containers.load
+            loading: containers.load.loading ?? false
+            updated: containers.load.updated ?? ""
             onClicked: containers.refresh()
         }
     }

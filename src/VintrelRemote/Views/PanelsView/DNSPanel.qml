@@ -14,10 +14,11 @@ ColumnLayout {
     DNSPanelModel { id: dns; objectName: "dnsModel" }
     Component.onCompleted: dns.open()
 
-    NetworkPanelRefresh {
-        refreshing: dns.refreshing
+    PanelRefresh {
+        Layout.alignment: Qt.AlignRight
+        loading: dns.refreshing
         updated: dns.updated
-        onRefresh: dns.refresh()
+        onClicked: dns.refresh()
     }
     PanelLoadStatus {
         look: dns.loadLook

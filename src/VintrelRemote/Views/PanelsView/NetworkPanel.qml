@@ -14,10 +14,11 @@ ColumnLayout {
     NetworkPanelModel { id: network; objectName: "networkModel" }
     Component.onCompleted: network.open()
 
-    NetworkPanelRefresh {
-        refreshing: network.refreshing
+    PanelRefresh {
+        Layout.alignment: Qt.AlignRight
+        loading: network.refreshing
         updated: network.updated
-        onRefresh: network.refresh()
+        onClicked: network.refresh()
     }
     PanelLoadStatus {
         look: network.loadLook

@@ -14,10 +14,11 @@ ColumnLayout {
     SleepPanelModel { id: sleep; objectName: "sleepModel" }
     Component.onCompleted: sleep.open()
 
-    NetworkPanelRefresh {
-        refreshing: sleep.refreshing
+    PanelRefresh {
+        Layout.alignment: Qt.AlignRight
+        loading: sleep.refreshing
         updated: sleep.updated
-        onRefresh: sleep.refresh()
+        onClicked: sleep.refresh()
     }
     PanelLoadStatus {
         look: sleep.loadLook

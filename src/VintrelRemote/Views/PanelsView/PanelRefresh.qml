@@ -2,12 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 import VintrelRemote.Theme
 
-// When the data was last loaded, and a button to load it again that turns
-// into a spinner while a load runs.
+// When a panel's data was last loaded, and Refresh, which turns into a
+// spinner and waits while a load runs.
 RowLayout {
     id: refresh
-    required property bool loading
-    required property string updated   // "Updated …", or empty
+    property bool loading: false
+    property string updated   // "Updated …", or empty
     signal clicked()
 
     spacing: 10
@@ -21,17 +21,17 @@ RowLayout {
     }
     SecondaryButton {
         id: button
-        objectName: "refresh"
+        objectName: "refreshButton"
         text: "Refresh"
         enabled: !refresh.loading
         onClicked: refresh.clicked()
         contentItem: Row {
             spacing: 6
-            Spinner { visible: refresh.loading; size: 13; anchors.verticalCenter: parent.verticalCenter }
+            Spinner { visible: refresh.loading; size: 12; anchors.verticalCenter: parent.verticalCenter }
             Icon {
                 visible: !refresh.loading
                 name: "arrow.clockwise"
-                size: 13
+                size: 12
                 color: Theme.label
                 anchors.verticalCenter: parent.verticalCenter
             }
