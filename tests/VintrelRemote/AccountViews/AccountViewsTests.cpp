@@ -86,8 +86,13 @@ public:
     void type(const QString& field, const QString& text) {
         QQuickItem* target = item(field);
         ASSERT_NE(target, nullptr) << field.toStdString();
+        window_->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_, 2000));
         target->forceActiveFocus();
-        QTest::keyClicks(window_, text);
+        keys(text);
+    }
+    void keys(const QString& text) {
+        for (const QChar character : text) QTest::keyClick(window_, character.toLatin1());
     }
     // Lets bindings and popups' transitions catch up.
     static void settle() { QTest::qWait(50); }
@@ -108,8 +113,8 @@ private:
             if (!seen.insert(object).second) continue;
             if (object->objectName() == name && accept(object)) return object;
             for (QObject* child : object->children()) queue.push_back(child);
-            if (auto* item = qobject_cast<QQuickItem*>(object)) {
-                for (QQuickItem* child : item->childItems()) queue.push_back(child);
+            if (auto* quickItem = qobject_cast<QQuickItem*>(object)) {
+                for (QQuickItem* child : quickItem->childItems()) queue.push_back(child);
             }
         }
         return nullptr;
@@ -211,27 +216,25 @@ TEST_F(AccountViews, TheFirstConsoleSavesItsKeyAndASecondOneRecoversWithIt) {
     EXPECT_FALSE(textOf(second.item(QStringLiteral("setupWords"))).isEmpty());
     EXPECT_FALSE(second.enabled(QStringLiteral("openVault"))) << "nothing typed yet";
 
-    second.window().requestActivate();
     second.type(QStringLiteral("recoveryField"), QStringLiteral("AAAA-BBBB"));
     ASSERT_TRUE(second.enabled(QStringLiteral("openVault")));
     second.click(QStringLiteral("openVault"));
     ASSERT_TRUE(other.settled());
-    ASSERT_TRUE(other.waitUntil([&] { return second.showing(QStringLiteral("problem")); }, 5000));
-    EXPECT_EQ(textOf(second.item(QStringLiteral("lineText"), second.item(QStringLiteral("problem")))),
-              QStringLiteral("That is not a recovery key. It has eight groups of four letters and digits."));
+    // The welcome screen has a problem line of its own.
+    const auto problem = [&second] { return second.item(QStringLiteral("problem"), second.item(QStringLiteral("accountContent"))); };
+    ASSERT_TRUE(other.waitUntil([&] { return problem() && problem()->isVisible(); }, 5000));
+    EXPECT_EQ(textOf(problem()), QStringLiteral("That is not a recovery key. It has eight groups of four letters and digits."));
     EXPECT_TRUE(second.showing(QStringLiteral("openVault"))) << "still asking";
 
-    QQuickItem* field = second.item(QStringLiteral("recoveryField"));
-    ASSERT_NE(field, nullptr);
-    field->forceActiveFocus();
+    second.type(QStringLiteral("recoveryField"), QString());
     QTest::keyClick(&second.window(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&second.window(), Qt::Key_Backspace);
-    QTest::keyClicks(&second.window(), key);
+    second.keys(key);
     second.click(QStringLiteral("openVault"));
     ASSERT_TRUE(other.settled());
     EXPECT_EQ(other.controller->phase(), AccountPhase::ready());
     ASSERT_TRUE(other.waitUntil([&] { return second.showing(QStringLiteral("syncNow")); }, 5000));
-    EXPECT_FALSE(second.showing(QStringLiteral("problem")));
+    EXPECT_FALSE(problem()->isVisible());
 }
 
 TEST_F(AccountViews, TheReportSheetShowsEachRefusalAndKeepsTheForm) {
@@ -325,6 +328,7 @@ TEST_F(AccountViews, TheJoinStripAndPromptOverARealJoinRequest) {
 }
 
 TEST_F(AccountViews, TheFingerprintRowCopiesThisConsolesOwnKey) {
+    ASSERT_TRUE(h.signInReady(anna.id)) << "signed out, the welcome screen covers the window";
     ASSERT_TRUE(h.model->identity().has_value());
     const QString fingerprint = QString::fromStdString(h.model->identity()->publicIdentity().fingerprint());
     view->root().go(QStringLiteral("settings"));
