@@ -221,9 +221,12 @@ TEST_F(AccountViews, TheFirstConsoleSavesItsKeyAndASecondOneRecoversWithIt) {
     second.click(QStringLiteral("openVault"));
     ASSERT_TRUE(other.settled());
     // The welcome screen has a problem line of its own.
-    const auto problem = [&second] { return second.item(QStringLiteral("problem"), second.item(QStringLiteral("accountContent"))); };
+    const auto problem = [&second] {
+        return second.item(QStringLiteral("problem"), second.item(QStringLiteral("accountContent")));
+    };
     ASSERT_TRUE(other.waitUntil([&] { return problem() && problem()->isVisible(); }, 5000));
-    EXPECT_EQ(textOf(problem()), QStringLiteral("That is not a recovery key. It has eight groups of four letters and digits."));
+    EXPECT_EQ(textOf(problem()),
+              QStringLiteral("That is not a recovery key. It has eight groups of four letters and digits."));
     EXPECT_TRUE(second.showing(QStringLiteral("openVault"))) << "still asking";
 
     second.type(QStringLiteral("recoveryField"), QString());
@@ -257,9 +260,10 @@ TEST_F(AccountViews, TheReportSheetShowsEachRefusalAndKeepsTheForm) {
         ConsoleWindowUnderTest::settle();
         EXPECT_FALSE(view->enabled(QStringLiteral("sendReport"))) << "one send at a time";
         EXPECT_EQ(textOf(view->item(QStringLiteral("sendReport"))), QStringLiteral("Sending…"));
+        EXPECT_FALSE(view->showing(QStringLiteral("reportFailure"))) << "a new send clears the last refusal";
         ASSERT_TRUE(h.waitUntil([&] { return view->showing(QStringLiteral("reportFailure")) &&
                                              view->enabled(QStringLiteral("sendReport")); }));
-        EXPECT_EQ(textOf(view->item(QStringLiteral("lineText"), view->item(QStringLiteral("reportFailure")))), sentence);
+        EXPECT_EQ(textOf(view->item(QStringLiteral("reportFailure"))), sentence);
         EXPECT_TRUE(view->showing(QStringLiteral("reportForm"))) << "the sheet stays open";
         EXPECT_EQ(textOf(view->item(QStringLiteral("messageField"))), QStringLiteral("The list of Macs stays empty."));
     }
