@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -140,6 +143,8 @@ struct TunnelPump::Work {
 
     // Read from the plain socket before the pump took it, not yet sealed.
     Bytes plainFirst;
+    // The complete frames of one read, kept to save an allocation each time.
+    std::vector<std::span<std::uint8_t>> frames;
 
     Work(ReleasedSocket plainSocket, TunnelWire taken)
         : plain(plainSocket.descriptor),
@@ -173,6 +178,100 @@ void TunnelPump::cut() {
     cutAsked_.store(true, std::memory_order_release);
     waker_->wake();
 }
+
+// ---- A second thread beside each worker for the crypto of a large read.
+
+namespace {
+
+// The worker and its helper take the messages of one read from a shared
+// index, so that one busy stream gets two cores' sealing or opening while the
+// frames still go out in counter order.
+class CryptoHelper {
+public:
+    CryptoHelper() : thread_([this] { run(); }) {}
+    ~CryptoHelper() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    CryptoHelper(const CryptoHelper&) = delete;
+    CryptoHelper& operator=(const CryptoHelper&) = delete;
+
+    void forEach(std::size_t count, const std::function<void(std::size_t)>& each) {
+        if (count < 2) {
+            for (std::size_t i = 0; i < count; ++i) each(i);
+            return;
+        }
+        Job job{each, count};
+        {
+            std::lock_guard lock(mutex_);
+            job_ = &job;
+            ++generation_;
+        }
+        wake_.notify_one();
+        std::exception_ptr failure;
+        try {
+            take(job);
+        } catch (...) {
+            failure = std::current_exception();
+            job.next.store(job.count);
+        }
+        std::unique_lock lock(mutex_);
+        // A helper that has not started on it by now never will.
+        job_ = nullptr;
+        done_.wait(lock, [this] { return !helping_; });
+        if (!failure) failure = job.failure;
+        if (failure) std::rethrow_exception(failure);
+    }
+
+private:
+    struct Job {
+        const std::function<void(std::size_t)>& each;
+        std::size_t count;
+        std::atomic<std::size_t> next{0};
+        std::exception_ptr failure;  // the helper's, taken once it is done
+    };
+
+    static void take(Job& job) {
+        for (std::size_t i = job.next.fetch_add(1); i < job.count; i = job.next.fetch_add(1)) job.each(i);
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        std::uint64_t seen = 0;
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || (job_ != nullptr && generation_ != seen); });
+            if (stopping_) return;
+            seen = generation_;
+            Job& job = *job_;
+            helping_ = true;
+            lock.unlock();
+            try {
+                take(job);
+            } catch (...) {
+                job.failure = std::current_exception();
+                job.next.store(job.count);
+            }
+            lock.lock();
+            helping_ = false;
+            done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    Job* job_ = nullptr;
+    std::uint64_t generation_ = 0;
+    bool helping_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
 
 // ---- One worker thread: a poll set over its pumps' sockets.
 
@@ -324,7 +423,7 @@ private:
     // ---- Plain to wire
 
     // Reads into whole chunk slots and seals each chunk where it lies.
-    static bool readPlain(TunnelPump& pump, UpBuffer& into) {
+    bool readPlain(TunnelPump& pump, UpBuffer& into) {
         Work& work = *pump.work_;
         if (into.bytes.empty()) into.bytes.resize(slotSize * slotsPerRead);
         std::array<iovec, slotsPerRead> room{};
@@ -362,20 +461,23 @@ private:
             return true;
         }
         const auto total = static_cast<std::size_t>(count);
+        std::array<std::span<std::uint8_t>, slotsPerRead> chunks{};
         std::size_t length = 0;
+        std::size_t chunkCount = 0;
         for (std::size_t offset = 0; offset < total; offset += chunkSize) {
             const std::size_t piece = std::min(chunkSize, total - offset);
             std::uint8_t* frame = into.bytes.data() + length;
             putLength(frame, piece + crypto::tagSize);
-            work.channel.sealInPlace(std::span(frame + headerSize, piece + crypto::tagSize));
+            chunks[chunkCount++] = std::span(frame + headerSize, piece + crypto::tagSize);
             length += headerSize + piece + crypto::tagSize;
         }
+        work.channel.sealAllInPlace(std::span(chunks.data(), chunkCount), forEach_);
         into.length = length;
         into.plainBytes = total;
         return true;
     }
 
-    static bool sendUp(TunnelPump& pump) {
+    bool sendUp(TunnelPump& pump) {
         Work& work = *pump.work_;
         UpBuffer& head = work.up[work.upHead];
         if (!work.wireWritable) return false;
@@ -400,7 +502,7 @@ private:
     }
 
     // Sends what is sealed, and reads and seals the next piece meanwhile.
-    static bool moveUp(TunnelPump& pump) {
+    bool moveUp(TunnelPump& pump) {
         Work& work = *pump.work_;
         if (work.ending) return false;
         bool moved = work.upQueued > 0 && sendUp(pump);
@@ -416,39 +518,51 @@ private:
 
     // Opens every complete frame of the buffer being filled where it lies and
     // queues its plaintext.
-    static void openFrames(TunnelPump& pump) {
+    void openFrames(TunnelPump& pump) {
         Work& work = *pump.work_;
         DownBuffer& buffer = work.down[work.downFill];
-        while (buffer.end - buffer.begin >= headerSize) {
-            const std::uint32_t length = lengthAt(buffer.bytes.data() + buffer.begin);
-            if (length > Framing::maximumFrameSize) {
-                work.afterOut = Ending::cut;
-                return;
+        std::vector<std::span<std::uint8_t>>& frames = work.frames;
+        for (;;) {
+            frames.clear();
+            std::optional<Ending> stop;
+            for (std::size_t at = buffer.begin; buffer.end - at >= headerSize;) {
+                const std::uint32_t length = lengthAt(buffer.bytes.data() + at);
+                if (length > Framing::maximumFrameSize) {
+                    stop = Ending::cut;
+                    break;
+                }
+                if (buffer.end - at < headerSize + length) break;
+                if (work.sealedEnd) {
+                    // Nothing may follow the sealed end of the stream.
+                    stop = pump.role() == TunnelPump::Role::mac ? Ending::afterSealed : Ending::cut;
+                    break;
+                }
+                frames.emplace_back(buffer.bytes.data() + at + headerSize, length);
+                at += headerSize + length;
+                // Perhaps the sealed end, which decides what the rest means.
+                if (length == crypto::tagSize) break;
             }
-            if (buffer.end - buffer.begin < headerSize + length) return;
-            if (work.sealedEnd) {
-                // Nothing may follow the sealed end of the stream.
-                work.afterOut = pump.role() == TunnelPump::Role::mac ? Ending::afterSealed : Ending::cut;
-                return;
-            }
-            const std::size_t body = buffer.begin + headerSize;
-            std::size_t plain = 0;
-            try {
-                plain = work.channel.openInPlace(std::span(buffer.bytes.data() + body, length));
-            } catch (...) {
-                // What opened before it still reaches the plain side.
-                work.afterOut = Ending::cut;
-                return;
-            }
-            buffer.begin += headerSize + length;
-            if (plain == 0) {
+            // What opens before a frame that does not still reaches the plain side.
+            const std::size_t opened = frames.empty() ? 0 : work.channel.openAllInPlace(frames, forEach_);
+            for (std::size_t i = 0; i < opened; ++i) {
+                const std::size_t body = buffer.begin + headerSize;
+                const std::size_t plain = frames[i].size() - crypto::tagSize;
+                buffer.begin += headerSize + frames[i].size();
+                if (plain > 0) {
+                    buffer.out.emplace_back(body, plain);
+                    continue;
+                }
                 work.sealedEnd = true;
                 pump.sealedEndSeen_.store(true, std::memory_order_release);
-                // The Mac's end closes the bridge; what follows it is never read.
-                if (pump.role() == TunnelPump::Role::console) return;
-                continue;
             }
-            buffer.out.emplace_back(body, plain);
+            if (opened < frames.size()) stop = Ending::cut;
+            if (stop) {
+                work.afterOut = stop;
+                return;
+            }
+            // The Mac's end closes the bridge; what follows it is never read.
+            // At the Mac's side, whatever follows the console's end is looked at.
+            if (frames.empty() || !work.sealedEnd || pump.role() == TunnelPump::Role::console) return;
         }
     }
 
@@ -480,7 +594,7 @@ private:
         return into;
     }
 
-    static bool readWire(TunnelPump& pump) {
+    bool readWire(TunnelPump& pump) {
         Work& work = *pump.work_;
         if (!work.wireReadable) return false;
         DownBuffer* into = roomForWire(work);
@@ -505,7 +619,7 @@ private:
     }
 
     // Writes opened plaintext, the older buffer's first.
-    static bool writePlain(TunnelPump& pump) {
+    bool writePlain(TunnelPump& pump) {
         Work& work = *pump.work_;
         if (!work.plainWritable) return false;
         constexpr std::size_t batch = 64;
@@ -557,7 +671,7 @@ private:
     }
 
     // Writes what is opened, and reads and opens the next piece meanwhile.
-    static bool moveDown(TunnelPump& pump) {
+    bool moveDown(TunnelPump& pump) {
         Work& work = *pump.work_;
         if (work.ending) return false;
         bool moved = work.writingDown() && writePlain(pump);
@@ -625,6 +739,10 @@ private:
     TunnelPumpPool& pool_;
     int poll_;
     std::shared_ptr<TunnelPump::Waker> waker_;
+    CryptoHelper helper_;
+    SecureChannel::ForEach forEach_ = [this](std::size_t count, const std::function<void(std::size_t)>& each) {
+        helper_.forEach(count, each);
+    };
     std::thread thread_;
     std::atomic<std::size_t> load_{0};
     std::mutex mutex_;
