@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "RemoteCrypto/SessionError.h"
 
@@ -72,6 +73,33 @@ std::size_t SecureChannel::openInPlace(std::span<std::uint8_t> sealed) {
     if (!opened) throw SessionError(SessionError::Code::decryptionFailed);
     ++receiveCounter_;
     return sealed.size() - crypto::tagSize;
+}
+
+void SecureChannel::sealAllInPlace(std::span<const std::span<std::uint8_t>> messages, const ForEach& forEach) {
+    if (messages.size() > exhaustedCounter - sendCounter_) throw SessionError(SessionError::Code::counterExhausted);
+    for (const auto& message : messages) {
+        if (message.size() < crypto::tagSize) throw crypto::CryptoError("A message to seal needs room for its tag.");
+    }
+    const std::uint64_t first = sendCounter_;
+    forEach(messages.size(), [&](std::size_t i) { crypto::chachaPoly::sealInPlace(sendKey_, nonce(first + i), messages[i]); });
+    sendCounter_ += messages.size();
+}
+
+std::size_t SecureChannel::openAllInPlace(std::span<const std::span<std::uint8_t>> messages, const ForEach& forEach) {
+    // Messages past the last counter cannot open.
+    const auto usable = static_cast<std::size_t>(std::min<std::uint64_t>(messages.size(), exhaustedCounter - receiveCounter_));
+    const std::uint64_t first = receiveCounter_;
+    std::vector<std::uint8_t> opened(usable, 0);
+    forEach(usable, [&](std::size_t i) {
+        if (messages[i].size() < crypto::tagSize) return;
+        try {
+            opened[i] = crypto::chachaPoly::openInPlace(receiveKey_, nonce(first + i), messages[i]) ? 1 : 0;
+        } catch (const std::exception&) {
+        }
+    });
+    const auto count = static_cast<std::size_t>(std::find(opened.begin(), opened.end(), 0) - opened.begin());
+    receiveCounter_ += count;
+    return count;
 }
 
 }  // namespace vintrel

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <span>
 
@@ -42,6 +43,17 @@ public:
     // length (the plaintext is its start). On a failure the counter stays,
     // as for open(), but the message is spoilt.
     std::size_t openInPlace(std::span<std::uint8_t> sealed);
+
+    // Runs each(0) to each(count - 1), in any order and on any threads, and
+    // returns once all have returned.
+    using ForEach = std::function<void(std::size_t count, const std::function<void(std::size_t)>& each)>;
+    // Seals consecutive messages in place, as sealInPlace() would one after
+    // the other, with the work spread by forEach.
+    void sealAllInPlace(std::span<const std::span<std::uint8_t>> messages, const ForEach& forEach);
+    // Opens consecutive messages in place and returns how many, from the
+    // first, opened; the counter moves on by that many. The messages from
+    // the first that fails on are spoilt.
+    std::size_t openAllInPlace(std::span<const std::span<std::uint8_t>> messages, const ForEach& forEach);
 
     std::uint64_t sendCounter() const { return sendCounter_; }
     std::uint64_t receiveCounter() const { return receiveCounter_; }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <span>
 #include <limits>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "RemoteCrypto/SecureChannel.h"
 #include "RemoteCrypto/SessionError.h"
@@ -106,6 +111,55 @@ TEST(SecureChannel, CountersStopBeforeTheirLastValue) {
     EXPECT_EQ(receiver.receiveCounter(), maxCounter);
     EXPECT_EQ(channelFailure([&] { receiver.open(last); }), SessionError::Code::counterExhausted);
     EXPECT_EQ(receiver.receiveCounter(), maxCounter);
+}
+
+// Spreads the messages over two threads, as a tunnel's worker and helper do.
+void onTwoThreads(std::size_t count, const std::function<void(std::size_t)>& each) {
+    std::atomic<std::size_t> next{0};
+    const auto take = [&] {
+        for (std::size_t i = next++; i < count; i = next++) each(i);
+    };
+    std::thread other(take);
+    take();
+    other.join();
+}
+
+std::vector<std::span<std::uint8_t>> spansOf(std::vector<Bytes>& messages) {
+    return std::vector<std::span<std::uint8_t>>(messages.begin(), messages.end());
+}
+
+TEST(SecureChannel, BatchesSealAndOpenAsOneAfterTheOther) {
+    Pair p;
+    SecureChannel oneByOne(keyOfBytes0To31(), otherKey());
+    std::vector<Bytes> batch;
+    std::vector<Bytes> expected;
+    for (std::uint8_t i = 0; i < 6; ++i) {
+        const Bytes plain(static_cast<std::size_t>(i) * 1000 + 1, i);
+        expected.push_back(oneByOne.seal(plain));
+        batch.push_back(plain);
+        batch.back().resize(plain.size() + crypto::tagSize);
+    }
+    p.sender.sealAllInPlace(spansOf(batch), onTwoThreads);
+    EXPECT_EQ(batch, expected);
+    EXPECT_EQ(p.sender.sendCounter(), 6u);
+
+    // The opened run ends at the first message that does not open, wherever
+    // the threads took it, and the counter stops there.
+    batch[3][0] ^= 0x01;
+    EXPECT_EQ(p.receiver.openAllInPlace(spansOf(batch), onTwoThreads), 3u);
+    EXPECT_EQ(p.receiver.receiveCounter(), 3u);
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Bytes(batch[i].begin(), batch[i].end() - crypto::tagSize), Bytes(static_cast<std::size_t>(i) * 1000 + 1, i));
+    }
+    const auto sealed = spansOf(expected);
+    EXPECT_EQ(p.receiver.openAllInPlace(std::span(sealed).subspan(3), onTwoThreads), 3u);
+    EXPECT_EQ(p.receiver.receiveCounter(), 6u);
+
+    SecureChannel nearlyDone(keyOfBytes0To31(), otherKey(), maxCounter - 1);
+    std::vector<Bytes> two(2, Bytes(crypto::tagSize + 1, 0));
+    EXPECT_EQ(channelFailure([&] { nearlyDone.sealAllInPlace(spansOf(two), onTwoThreads); }),
+              SessionError::Code::counterExhausted);
+    EXPECT_EQ(nearlyDone.sendCounter(), maxCounter - 1);
 }
 
 // A copy would seal a second message under a key and nonce already used.

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -81,28 +84,46 @@ enum class Ending {
     afterSealed,  // the Mac's side after the console's sealed end: both sockets reset
 };
 
+// Sealed frames of one plain read, waiting to go out from sent to length.
+struct UpBuffer {
+    std::vector<std::uint8_t> bytes;
+    std::size_t length = 0;
+    std::size_t sent = 0;
+    std::size_t plainBytes = 0;
+    bool finish = false;  // holds the sealed end
+};
+
+// Bytes from the wire: frames not yet opened from begin to end, and opened
+// plaintext waiting to be written, as (offset, length).
+struct DownBuffer {
+    std::vector<std::uint8_t> bytes;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    std::size_t outIndex = 0;
+    std::size_t outSkip = 0;
+    bool writing() const { return !out.empty(); }
+};
+
 struct TunnelPump::Work {
     int plain = -1;
     int wire = -1;
     SecureChannel channel;
 
-    // Plain to wire: sealed frames waiting to go out, from upSent to upLength.
-    std::vector<std::uint8_t> up = std::vector<std::uint8_t>(slotSize * slotsPerRead);
-    std::size_t upLength = 0;
-    std::size_t upSent = 0;
-    std::size_t upPlainBytes = 0;
-    bool plainEnded = false;   // read the plain side's end of stream
-    bool finishQueued = false;  // the sealed end is among the frames waiting
-    bool plainDone = false;    // and has gone out
+    // Each direction has two buffers, so that one is read into and sealed or
+    // opened while the other is being written out; both full holds the
+    // reading side back.
+    // Plain to wire: up[upHead] goes out first, upQueued of them are full.
+    std::array<UpBuffer, 2> up;
+    std::size_t upHead = 0;
+    std::size_t upQueued = 0;
+    bool plainEnded = false;  // read the plain side's end of stream
+    bool plainDone = false;   // and the sealed end has gone out
 
-    // Wire to plain: received bytes from downBegin to downEnd (frames not yet
-    // opened), and opened plaintext waiting to be written, as (offset, length).
-    std::vector<std::uint8_t> down = std::vector<std::uint8_t>(wireReadRoom);
-    std::size_t downBegin = 0;
-    std::size_t downEnd = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> out;
-    std::size_t outIndex = 0;
-    std::size_t outSkip = 0;
+    // Wire to plain: the wire is read into down[downFill]; the other buffer,
+    // while it still has plaintext to write, holds the older bytes.
+    std::array<DownBuffer, 2> down;
+    std::size_t downFill = 0;
     bool sealedEnd = false;        // the wire's sealed end was opened
     bool sealedEndHandled = false;  // and passed on to the plain socket (the Mac's side)
     // How the pump ends once the plaintext before it is written: the wire
@@ -111,14 +132,19 @@ struct TunnelPump::Work {
 
     std::optional<Ending> ending;
     bool plainFinishedPosted = false;
-    // Interest registered with the thread's poll set, per descriptor.
-    std::uint32_t plainInterest = 0;
-    std::uint32_t wireInterest = 0;
-    bool plainRegistered = false;
-    bool wireRegistered = false;
+    // Both sockets stay in the thread's poll set, edge-triggered, from the
+    // first turn to the end; these say what the last event allowed and no
+    // call has since found blocked.
+    bool registered = false;
+    bool plainReadable = true;
+    bool plainWritable = true;
+    bool wireReadable = true;
+    bool wireWritable = true;
 
     // Read from the plain socket before the pump took it, not yet sealed.
     Bytes plainFirst;
+    // The complete frames of one read, kept to save an allocation each time.
+    std::vector<std::span<std::uint8_t>> frames;
 
     Work(ReleasedSocket plainSocket, TunnelWire taken)
         : plain(plainSocket.descriptor),
@@ -127,10 +153,13 @@ struct TunnelPump::Work {
           plainFirst(std::move(plainSocket.unread)) {
         for (const int descriptor : {plain, wire}) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
         const Bytes& unread = taken.socket.unread;
-        if (unread.size() > down.size()) down.resize(unread.size());
-        std::copy(unread.begin(), unread.end(), down.begin());
-        downEnd = unread.size();
+        DownBuffer& first = down[0];
+        first.bytes.resize(std::max(wireReadRoom, unread.size()));
+        std::copy(unread.begin(), unread.end(), first.bytes.begin());
+        first.end = unread.size();
     }
+
+    bool writingDown() const { return down[0].writing() || down[1].writing(); }
 };
 
 TunnelPump::TunnelPump(ReleasedSocket plain, TunnelWire wire, Role role, std::shared_ptr<Waker> waker)
@@ -149,6 +178,100 @@ void TunnelPump::cut() {
     cutAsked_.store(true, std::memory_order_release);
     waker_->wake();
 }
+
+// ---- A second thread beside each worker for the crypto of a large read.
+
+namespace {
+
+// The worker and its helper take the messages of one read from a shared
+// index, so that one busy stream gets two cores' sealing or opening while the
+// frames still go out in counter order.
+class CryptoHelper {
+public:
+    CryptoHelper() : thread_([this] { run(); }) {}
+    ~CryptoHelper() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    CryptoHelper(const CryptoHelper&) = delete;
+    CryptoHelper& operator=(const CryptoHelper&) = delete;
+
+    void forEach(std::size_t count, const std::function<void(std::size_t)>& each) {
+        if (count < 2) {
+            for (std::size_t i = 0; i < count; ++i) each(i);
+            return;
+        }
+        Job job{each, count};
+        {
+            std::lock_guard lock(mutex_);
+            job_ = &job;
+            ++generation_;
+        }
+        wake_.notify_one();
+        std::exception_ptr failure;
+        try {
+            take(job);
+        } catch (...) {
+            failure = std::current_exception();
+            job.next.store(job.count);
+        }
+        std::unique_lock lock(mutex_);
+        // A helper that has not started on it by now never will.
+        job_ = nullptr;
+        done_.wait(lock, [this] { return !helping_; });
+        if (!failure) failure = job.failure;
+        if (failure) std::rethrow_exception(failure);
+    }
+
+private:
+    struct Job {
+        const std::function<void(std::size_t)>& each;
+        std::size_t count;
+        std::atomic<std::size_t> next{0};
+        std::exception_ptr failure;  // the helper's, taken once it is done
+    };
+
+    static void take(Job& job) {
+        for (std::size_t i = job.next.fetch_add(1); i < job.count; i = job.next.fetch_add(1)) job.each(i);
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        std::uint64_t seen = 0;
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || (job_ != nullptr && generation_ != seen); });
+            if (stopping_) return;
+            seen = generation_;
+            Job& job = *job_;
+            helping_ = true;
+            lock.unlock();
+            try {
+                take(job);
+            } catch (...) {
+                job.failure = std::current_exception();
+                job.next.store(job.count);
+            }
+            lock.lock();
+            helping_ = false;
+            done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    Job* job_ = nullptr;
+    std::uint64_t generation_ = 0;
+    bool helping_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
 
 // ---- One worker thread: a poll set over its pumps' sockets.
 
@@ -252,13 +375,22 @@ private:
         return !stopping;
     }
 
-    // Moves what can be moved now without waiting, then registers for what
-    // the pump waits on.
+    // Moves what can be moved now without waiting; the next event on either
+    // socket brings the pump back.
     void drive(TunnelPump& pump, bool onPlain, std::uint32_t events) {
         Work& work = *pump.work_;
         if (pump.cutAsked_.load(std::memory_order_acquire)) {
             end(pump, Ending::cut);
             return;
+        }
+        const bool readable = (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
+        const bool writable = (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0;
+        (onPlain ? work.plainReadable : work.wireReadable) |= readable;
+        (onPlain ? work.plainWritable : work.wireWritable) |= writable;
+        if (!work.registered) {
+            work.registered = true;
+            enroll(pump, work.plain, false);
+            enroll(pump, work.wire, true);
         }
         try {
             bool moved = true;
@@ -279,52 +411,23 @@ private:
             work.plainFinishedPosted = true;
             pool_.post(pumpOf(pump), TunnelPump::Event::plainFinished);
         }
-        // A socket that hung up reports so for ever, asked or not: one with
-        // nothing asked of it leaves the poll set until something is.
-        const bool hungUp = (events & (EPOLLHUP | EPOLLERR)) != 0;
-        watch(pump, work.plain, work.plainRegistered, work.plainInterest, plainInterest(pump), false, hungUp && onPlain);
-        watch(pump, work.wire, work.wireRegistered, work.wireInterest, wireInterest(work), true, hungUp && !onPlain);
     }
 
-    static std::uint32_t plainInterest(const TunnelPump& pump) {
-        const Work& work = *pump.work_;
-        std::uint32_t interest = 0;
-        if (work.upLength == 0 && !work.plainEnded) interest |= EPOLLIN;
-        if (work.outIndex < work.out.size()) interest |= EPOLLOUT;
-        return interest;
-    }
-
-    static std::uint32_t wireInterest(const Work& work) {
-        std::uint32_t interest = 0;
-        if (work.out.empty()) interest |= EPOLLIN;
-        if (work.upLength > 0) interest |= EPOLLOUT;
-        return interest;
-    }
-
-    void watch(TunnelPump& pump, int descriptor, bool& registered, std::uint32_t& current, std::uint32_t wanted,
-               bool wire, bool hungUp) {
-        if (wanted == 0 && (hungUp || !registered)) {
-            if (registered) ::epoll_ctl(poll_, EPOLL_CTL_DEL, descriptor, nullptr);
-            registered = false;
-            current = 0;
-            return;
-        }
-        if (registered && wanted == current) return;
+    void enroll(TunnelPump& pump, int descriptor, bool wire) {
         epoll_event event{};
-        event.events = wanted;
+        event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
         event.data.u64 = reinterpret_cast<std::uint64_t>(&pump) | (wire ? 1 : 0);
-        ::epoll_ctl(poll_, registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, descriptor, &event);
-        registered = true;
-        current = wanted;
+        ::epoll_ctl(poll_, EPOLL_CTL_ADD, descriptor, &event);
     }
 
     // ---- Plain to wire
 
     // Reads into whole chunk slots and seals each chunk where it lies.
-    static bool readPlain(TunnelPump& pump) {
+    bool readPlain(TunnelPump& pump, UpBuffer& into) {
         Work& work = *pump.work_;
+        if (into.bytes.empty()) into.bytes.resize(slotSize * slotsPerRead);
         std::array<iovec, slotsPerRead> room{};
-        for (std::size_t i = 0; i < slotsPerRead; ++i) room[i] = iovec{work.up.data() + i * slotSize + headerSize, chunkSize};
+        for (std::size_t i = 0; i < slotsPerRead; ++i) room[i] = iovec{into.bytes.data() + i * slotSize + headerSize, chunkSize};
         ssize_t count = 0;
         if (!work.plainFirst.empty()) {
             count = static_cast<ssize_t>(std::min(work.plainFirst.size(), chunkSize * slotsPerRead));
@@ -334,181 +437,266 @@ private:
             }
             work.plainFirst.erase(work.plainFirst.begin(), work.plainFirst.begin() + count);
         } else {
+            if (!work.plainReadable) return false;
             do {
                 count = ::readv(work.plain, room.data(), static_cast<int>(slotsPerRead));
             } while (count < 0 && errno == EINTR);
         }
         if (count < 0) {
-            if (wouldBlock(errno)) return false;
+            if (wouldBlock(errno)) {
+                work.plainReadable = false;
+                return false;
+            }
             work.ending = Ending::cut;  // the local side reset: no end of stream to pass on
             return true;
         }
+        into.sent = 0;
         if (count == 0) {
             work.plainEnded = true;
-            work.finishQueued = true;
-            putLength(work.up.data(), crypto::tagSize);
-            work.channel.sealInPlace(std::span(work.up.data() + headerSize, crypto::tagSize));
-            work.upLength = headerSize + crypto::tagSize;
-            work.upSent = 0;
-            work.upPlainBytes = 0;
+            into.finish = true;
+            putLength(into.bytes.data(), crypto::tagSize);
+            work.channel.sealInPlace(std::span(into.bytes.data() + headerSize, crypto::tagSize));
+            into.length = headerSize + crypto::tagSize;
+            into.plainBytes = 0;
             return true;
         }
         const auto total = static_cast<std::size_t>(count);
+        std::array<std::span<std::uint8_t>, slotsPerRead> chunks{};
         std::size_t length = 0;
+        std::size_t chunkCount = 0;
         for (std::size_t offset = 0; offset < total; offset += chunkSize) {
             const std::size_t piece = std::min(chunkSize, total - offset);
-            std::uint8_t* frame = work.up.data() + length;
+            std::uint8_t* frame = into.bytes.data() + length;
             putLength(frame, piece + crypto::tagSize);
-            work.channel.sealInPlace(std::span(frame + headerSize, piece + crypto::tagSize));
+            chunks[chunkCount++] = std::span(frame + headerSize, piece + crypto::tagSize);
             length += headerSize + piece + crypto::tagSize;
         }
-        work.upLength = length;
-        work.upSent = 0;
-        work.upPlainBytes = total;
+        work.channel.sealAllInPlace(std::span(chunks.data(), chunkCount), forEach_);
+        into.length = length;
+        into.plainBytes = total;
         return true;
     }
 
-    static bool moveUp(TunnelPump& pump) {
+    bool sendUp(TunnelPump& pump) {
         Work& work = *pump.work_;
-        if (work.ending) return false;
-        if (work.upLength == 0) return !work.plainEnded && readPlain(pump);
-        const ssize_t count = ::send(work.wire, work.up.data() + work.upSent, work.upLength - work.upSent, MSG_NOSIGNAL);
+        UpBuffer& head = work.up[work.upHead];
+        if (!work.wireWritable) return false;
+        const ssize_t count = ::send(work.wire, head.bytes.data() + head.sent, head.length - head.sent, MSG_NOSIGNAL);
         if (count < 0) {
-            if (wouldBlock(errno) || errno == EINTR) return false;
+            if (wouldBlock(errno)) {
+                work.wireWritable = false;
+                return false;
+            }
+            if (errno == EINTR) return true;
             work.ending = Ending::cut;
             return true;
         }
-        work.upSent += static_cast<std::size_t>(count);
-        if (work.upSent < work.upLength) return true;
-        pump.bytesFromPlain_.fetch_add(static_cast<std::int64_t>(work.upPlainBytes), std::memory_order_relaxed);
-        work.upLength = 0;
-        work.upSent = 0;
-        if (work.finishQueued) work.plainDone = true;
+        head.sent += static_cast<std::size_t>(count);
+        if (head.sent < head.length) return true;
+        pump.bytesFromPlain_.fetch_add(static_cast<std::int64_t>(head.plainBytes), std::memory_order_relaxed);
+        if (head.finish) work.plainDone = true;
+        head.length = head.sent = 0;
+        work.upHead = 1 - work.upHead;
+        --work.upQueued;
         return true;
+    }
+
+    // Sends what is sealed, and reads and seals the next piece meanwhile.
+    bool moveUp(TunnelPump& pump) {
+        Work& work = *pump.work_;
+        if (work.ending) return false;
+        bool moved = work.upQueued > 0 && sendUp(pump);
+        if (work.ending || work.upQueued == work.up.size() || work.plainEnded) return moved;
+        if (readPlain(pump, work.up[(work.upHead + work.upQueued) % work.up.size()])) {
+            if (!work.ending) ++work.upQueued;
+            moved = true;
+        }
+        return moved;
     }
 
     // ---- Wire to plain
 
-    // Opens every complete frame where it lies and queues its plaintext.
-    static void openFrames(TunnelPump& pump) {
+    // Opens every complete frame of the buffer being filled where it lies and
+    // queues its plaintext.
+    void openFrames(TunnelPump& pump) {
         Work& work = *pump.work_;
-        while (work.downEnd - work.downBegin >= headerSize) {
-            const std::uint32_t length = lengthAt(work.down.data() + work.downBegin);
-            if (length > Framing::maximumFrameSize) {
-                work.afterOut = Ending::cut;
-                return;
+        DownBuffer& buffer = work.down[work.downFill];
+        std::vector<std::span<std::uint8_t>>& frames = work.frames;
+        for (;;) {
+            frames.clear();
+            std::optional<Ending> stop;
+            for (std::size_t at = buffer.begin; buffer.end - at >= headerSize;) {
+                const std::uint32_t length = lengthAt(buffer.bytes.data() + at);
+                if (length > Framing::maximumFrameSize) {
+                    stop = Ending::cut;
+                    break;
+                }
+                if (buffer.end - at < headerSize + length) break;
+                if (work.sealedEnd) {
+                    // Nothing may follow the sealed end of the stream.
+                    stop = pump.role() == TunnelPump::Role::mac ? Ending::afterSealed : Ending::cut;
+                    break;
+                }
+                frames.emplace_back(buffer.bytes.data() + at + headerSize, length);
+                at += headerSize + length;
+                // Perhaps the sealed end, which decides what the rest means.
+                if (length == crypto::tagSize) break;
             }
-            if (work.downEnd - work.downBegin < headerSize + length) return;
-            if (work.sealedEnd) {
-                // Nothing may follow the sealed end of the stream.
-                work.afterOut = pump.role() == TunnelPump::Role::mac ? Ending::afterSealed : Ending::cut;
-                return;
-            }
-            const std::size_t body = work.downBegin + headerSize;
-            std::size_t plain = 0;
-            try {
-                plain = work.channel.openInPlace(std::span(work.down.data() + body, length));
-            } catch (...) {
-                // What opened before it still reaches the plain side.
-                work.afterOut = Ending::cut;
-                return;
-            }
-            work.downBegin += headerSize + length;
-            if (plain == 0) {
+            // What opens before a frame that does not still reaches the plain side.
+            const std::size_t opened = frames.empty() ? 0 : work.channel.openAllInPlace(frames, forEach_);
+            for (std::size_t i = 0; i < opened; ++i) {
+                const std::size_t body = buffer.begin + headerSize;
+                const std::size_t plain = frames[i].size() - crypto::tagSize;
+                buffer.begin += headerSize + frames[i].size();
+                if (plain > 0) {
+                    buffer.out.emplace_back(body, plain);
+                    continue;
+                }
                 work.sealedEnd = true;
                 pump.sealedEndSeen_.store(true, std::memory_order_release);
-                // The Mac's end closes the bridge; what follows it is never read.
-                if (pump.role() == TunnelPump::Role::console) return;
-                continue;
             }
-            work.out.emplace_back(body, plain);
+            if (opened < frames.size()) stop = Ending::cut;
+            if (stop) {
+                work.afterOut = stop;
+                return;
+            }
+            // The Mac's end closes the bridge; what follows it is never read.
+            // At the Mac's side, whatever follows the console's end is looked at.
+            if (frames.empty() || !work.sealedEnd || pump.role() == TunnelPump::Role::console) return;
         }
     }
 
-    static bool readWire(TunnelPump& pump) {
+    // The buffer to read the wire into next, with the unopened bytes at its
+    // start; none while both buffers still have plaintext to write.
+    static DownBuffer* roomForWire(Work& work) {
+        DownBuffer& fill = work.down[work.downFill];
+        DownBuffer* into = &fill;
+        if (fill.writing()) {
+            DownBuffer& other = work.down[1 - work.downFill];
+            if (other.writing()) return nullptr;
+            const std::size_t unopened = fill.end - fill.begin;
+            if (other.bytes.size() < std::max(wireReadRoom, unopened)) other.bytes.resize(std::max(wireReadRoom, unopened));
+            std::memcpy(other.bytes.data(), fill.bytes.data() + fill.begin, unopened);
+            other.begin = 0;
+            other.end = unopened;
+            fill.begin = fill.end;
+            work.downFill = 1 - work.downFill;
+            into = &other;
+        } else if (fill.begin > 0) {
+            std::memmove(fill.bytes.data(), fill.bytes.data() + fill.begin, fill.end - fill.begin);
+            fill.end -= fill.begin;
+            fill.begin = 0;
+        }
+        if (into->end >= headerSize) {
+            const std::size_t needed = headerSize + lengthAt(into->bytes.data());
+            if (needed > into->bytes.size() && needed <= headerSize + Framing::maximumFrameSize) into->bytes.resize(needed);
+        }
+        return into;
+    }
+
+    bool readWire(TunnelPump& pump) {
         Work& work = *pump.work_;
-        if (work.downBegin > 0) {
-            std::memmove(work.down.data(), work.down.data() + work.downBegin, work.downEnd - work.downBegin);
-            work.downEnd -= work.downBegin;
-            work.downBegin = 0;
-        }
-        if (work.downEnd >= headerSize) {
-            const std::size_t needed = headerSize + lengthAt(work.down.data());
-            if (needed > work.down.size() && needed <= headerSize + Framing::maximumFrameSize) work.down.resize(needed);
-        }
+        if (!work.wireReadable) return false;
+        DownBuffer* into = roomForWire(work);
+        if (into == nullptr) return false;
         ssize_t count = 0;
         do {
-            count = ::recv(work.wire, work.down.data() + work.downEnd, work.down.size() - work.downEnd, 0);
+            count = ::recv(work.wire, into->bytes.data() + into->end, into->bytes.size() - into->end, 0);
         } while (count < 0 && errno == EINTR);
-        if (count < 0 && wouldBlock(errno)) return false;
+        if (count < 0 && wouldBlock(errno)) {
+            work.wireReadable = false;
+            return false;
+        }
         if (count <= 0) {
             // The wire ended or failed: after the console's sealed end the
             // Mac's side lets go; anywhere else the stream was cut.
             work.ending = work.sealedEnd && pump.role() == TunnelPump::Role::mac ? Ending::afterSealed : Ending::cut;
             return true;
         }
-        work.downEnd += static_cast<std::size_t>(count);
+        into->end += static_cast<std::size_t>(count);
         openFrames(pump);
         return true;
     }
 
-    static bool writePlain(TunnelPump& pump) {
+    // Writes opened plaintext, the older buffer's first.
+    bool writePlain(TunnelPump& pump) {
         Work& work = *pump.work_;
+        if (!work.plainWritable) return false;
         constexpr std::size_t batch = 64;
         std::array<iovec, batch> pieces{};
         std::size_t count = 0;
-        for (std::size_t i = work.outIndex; i < work.out.size() && count < batch; ++i, ++count) {
-            const std::size_t skip = i == work.outIndex ? work.outSkip : 0;
-            pieces[count] = iovec{work.down.data() + work.out[i].first + skip, work.out[i].second - skip};
+        const std::array<DownBuffer*, 2> inOrder{&work.down[1 - work.downFill], &work.down[work.downFill]};
+        for (DownBuffer* buffer : inOrder) {
+            for (std::size_t i = buffer->outIndex; i < buffer->out.size() && count < batch; ++i, ++count) {
+                const std::size_t skip = i == buffer->outIndex ? buffer->outSkip : 0;
+                pieces[count] = iovec{buffer->bytes.data() + buffer->out[i].first + skip, buffer->out[i].second - skip};
+            }
         }
         msghdr message{};
         message.msg_iov = pieces.data();
         message.msg_iovlen = count;
         const ssize_t written = ::sendmsg(work.plain, &message, MSG_NOSIGNAL);
         if (written < 0) {
-            if (wouldBlock(errno) || errno == EINTR) return false;
+            if (wouldBlock(errno)) {
+                work.plainWritable = false;
+                return false;
+            }
+            if (errno == EINTR) return true;
             work.ending = Ending::cut;
             return true;
         }
         pump.bytesToPlain_.fetch_add(written, std::memory_order_relaxed);
-        for (auto left = static_cast<std::size_t>(written); left > 0;) {
-            const std::size_t ofFront = work.out[work.outIndex].second - work.outSkip;
-            if (left < ofFront) {
-                work.outSkip += left;
-                break;
+        auto left = static_cast<std::size_t>(written);
+        for (DownBuffer* buffer : inOrder) {
+            while (left > 0 && buffer->outIndex < buffer->out.size()) {
+                const std::size_t ofFront = buffer->out[buffer->outIndex].second - buffer->outSkip;
+                if (left < ofFront) {
+                    buffer->outSkip += left;
+                    left = 0;
+                    break;
+                }
+                left -= ofFront;
+                ++buffer->outIndex;
+                buffer->outSkip = 0;
             }
-            left -= ofFront;
-            ++work.outIndex;
-            work.outSkip = 0;
-        }
-        if (work.outIndex == work.out.size()) {
-            work.out.clear();
-            work.outIndex = 0;
-            work.outSkip = 0;
+            if (buffer->writing() && buffer->outIndex == buffer->out.size()) {
+                buffer->out.clear();
+                buffer->outIndex = 0;
+                buffer->outSkip = 0;
+                // A buffer no longer filled keeps nothing unopened.
+                if (buffer != &work.down[work.downFill]) buffer->begin = buffer->end = 0;
+            }
         }
         return true;
     }
 
-    static bool moveDown(TunnelPump& pump) {
+    // Writes what is opened, and reads and opens the next piece meanwhile.
+    bool moveDown(TunnelPump& pump) {
         Work& work = *pump.work_;
         if (work.ending) return false;
-        if (!work.out.empty()) return writePlain(pump);
-        if (work.sealedEnd && !work.sealedEndHandled) {
-            work.sealedEndHandled = true;
-            if (pump.role() == TunnelPump::Role::console) {
-                work.ending = Ending::finished;
-            } else {
-                // The service reads the end of its input; its answer goes on.
-                ::shutdown(work.plain, SHUT_WR);
-                openFrames(pump);
+        bool moved = work.writingDown() && writePlain(pump);
+        if (work.ending) return true;
+        if (!work.writingDown()) {
+            if (work.sealedEnd && !work.sealedEndHandled) {
+                work.sealedEndHandled = true;
+                if (pump.role() == TunnelPump::Role::console) {
+                    work.ending = Ending::finished;
+                } else {
+                    // The service reads the end of its input; its answer goes on.
+                    ::shutdown(work.plain, SHUT_WR);
+                    openFrames(pump);
+                }
+                return true;
             }
-            return true;
+            if (work.afterOut) {
+                work.ending = work.afterOut;
+                return true;
+            }
         }
-        if (work.afterOut) {
-            work.ending = work.afterOut;
-            return true;
-        }
-        return readWire(pump);
+        // Nothing after the end of the stream, or after what cannot be passed
+        // on, is read until what came before is written.
+        if (work.afterOut || (work.sealedEnd && !work.sealedEndHandled)) return moved;
+        return readWire(pump) || moved;
     }
 
     // ---- The end
@@ -516,9 +704,11 @@ private:
     void end(TunnelPump& pump, Ending ending) {
         Work& work = *pump.work_;
         work.ending = ending;
-        if (work.plainRegistered) ::epoll_ctl(poll_, EPOLL_CTL_DEL, work.plain, nullptr);
-        if (work.wireRegistered) ::epoll_ctl(poll_, EPOLL_CTL_DEL, work.wire, nullptr);
-        work.plainRegistered = work.wireRegistered = false;
+        if (work.registered) {
+            ::epoll_ctl(poll_, EPOLL_CTL_DEL, work.plain, nullptr);
+            ::epoll_ctl(poll_, EPOLL_CTL_DEL, work.wire, nullptr);
+            work.registered = false;
+        }
         switch (ending) {
             case Ending::finished:
                 ::shutdown(work.plain, SHUT_RDWR);
@@ -539,7 +729,7 @@ private:
                 break;
         }
         work.plain = work.wire = -1;
-        work.out.clear();
+        for (DownBuffer& buffer : work.down) buffer.out.clear();
         pump.ended_.store(true, std::memory_order_release);
         pool_.post(pumpOf(pump), TunnelPump::Event::ended);
     }
@@ -549,6 +739,10 @@ private:
     TunnelPumpPool& pool_;
     int poll_;
     std::shared_ptr<TunnelPump::Waker> waker_;
+    CryptoHelper helper_;
+    SecureChannel::ForEach forEach_ = [this](std::size_t count, const std::function<void(std::size_t)>& each) {
+        helper_.forEach(count, each);
+    };
     std::thread thread_;
     std::atomic<std::size_t> load_{0};
     std::mutex mutex_;

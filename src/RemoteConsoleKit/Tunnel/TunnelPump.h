@@ -25,8 +25,9 @@ struct TunnelWire {
 // TunnelPumpPool: bytes read from the plain socket are sealed into chunks of
 // at most 32768 bytes, each in its own frame; frames from the wire are opened
 // where they were received and written to the plain socket. Each direction
-// holds at most one buffer on its way, so a side that does not read slows the
-// other side down instead of filling memory.
+// holds at most two buffers on their way, one being filled while the other
+// goes out, so a side that does not read slows the other side down instead
+// of filling memory.
 //
 // The pump owns both descriptors and closes them when it ends. Its owner only
 // reads the counts and states below, or cuts it; all of these may be called
