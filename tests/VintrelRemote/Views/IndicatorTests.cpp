@@ -74,6 +74,17 @@ TEST(Sparkline, PointsSpanTheBoxInsideAOnePointMargin) {
     EXPECT_EQ(area.back(), (SparkPoint{30, 22}));
 }
 
+TEST(Sparkline, MoreValuesThanPixelColumnsKeepEachColumnsPeak) {
+    // 120 values in 4 pixels: five columns of 24 values, one lone peak.
+    std::vector<double> values(120, 0.0);
+    values[59] = 1;
+    const auto thinned = sparklinePoints(values, 1.0, 4, 22);
+    const std::vector<SparkPoint> peak{{0, 21}, {1, 21}, {2, 1}, {3, 21}, {4, 21}};
+    EXPECT_EQ(thinned, peak);
+    // As many values as columns are drawn as they are.
+    EXPECT_EQ(sparklinePoints({0, 1, 0, 1, 0}, 1.0, 4, 22).size(), 5u);
+}
+
 TEST(StatusDot, OnlineNamesItsRoute) {
     struct Case {
         SessionStatus status;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMetaProperty>
 #include <QSignalSpy>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../Shots/DemoFleet.h"
 #include "../Shots/DemoSeam.h"
@@ -15,9 +19,10 @@
 namespace vintrel {
 namespace {
 
-// Which rows a refresh tells to redraw: those that show a Mac that
-// published, or another Mac than before; every row once the clock's texts
-// are due, and after a change of everything.
+// What a refresh tells to redraw: the rows that show another Mac than
+// before, and the figures of a Mac that published; every row and every
+// Mac's figures once the clock's texts are due, and after a change of
+// everything.
 class MacsListRedraws : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,16 +32,35 @@ protected:
         list_.refresh();
     }
     MacSession& session(int index) { return *root_->console()->orderedSessions()[static_cast<std::size_t>(index)]; }
-    // The Macs' names of the rows told to redraw by the next refresh.
+    static std::string nameOf(const QVariant& mac) {
+        auto* object = qvariant_cast<QObject*>(mac);
+        return object ? object->property("name").toString().toStdString() : "-";
+    }
+    // The Macs' names of the rows told to redraw by the next refresh, and of
+    // the Macs whose shown figures it changed.
     std::set<std::string> redrawn() {
+        // Every change signal of the Macs the rows now show, as their delegates watch them.
+        std::vector<std::pair<std::string, std::unique_ptr<QSignalSpy>>> figures;
+        for (int row = 0; row < list_.rowCount(); ++row) {
+            const QVariant mac = list_.data(list_.index(row), MacsListModel::MacRole);
+            auto* object = qvariant_cast<QObject*>(mac);
+            if (!object) continue;
+            const QMetaObject* type = object->metaObject();
+            for (int index = type->propertyOffset(); index < type->propertyCount(); ++index) {
+                if (!type->property(index).hasNotifySignal()) continue;
+                figures.emplace_back(nameOf(mac), std::make_unique<QSignalSpy>(object, type->property(index).notifySignal()));
+            }
+        }
         QSignalSpy told(&list_, &QAbstractItemModel::dataChanged);
         list_.refresh();
         std::set<std::string> names;
         for (const QList<QVariant>& range : told) {
             for (int row = range[0].toModelIndex().row(); row <= range[1].toModelIndex().row(); ++row) {
-                const QVariant mac = list_.data(list_.index(row), MacsListModel::MacRole);
-                names.insert(mac.isValid() ? mac.toMap().value(QStringLiteral("name")).toString().toStdString() : "-");
+                names.insert(nameOf(list_.data(list_.index(row), MacsListModel::MacRole)));
             }
+        }
+        for (const auto& [name, spy] : figures) {
+            if (!spy->isEmpty()) names.insert(name);
         }
         return names;
     }

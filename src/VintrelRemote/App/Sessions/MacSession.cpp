@@ -127,6 +127,8 @@ namespace {
 std::vector<double> trailOf(const std::deque<HistorySample>& live, std::optional<double> HistorySample::*field) {
     std::vector<double> trail;
     const std::size_t from = live.size() > trailLength ? live.size() - trailLength : 0;
+    // Every list reads every online Mac's trails on each rebuild: one allocation each.
+    trail.reserve(live.size() - from);
     for (std::size_t i = from; i < live.size(); ++i) {
         if (const auto& value = live[i].*field) trail.push_back(*value);
     }

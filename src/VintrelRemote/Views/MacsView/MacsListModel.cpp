@@ -1,5 +1,6 @@
 #include "MacsListModel.h"
 
+#include <QQmlEngine>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -238,13 +239,14 @@ void MacsListModel::refresh() {
         if (!textsShownAt_ || !(std::abs(now.since(*textsShownAt_)) < textsLifetime)) allChanged_ = true;
         if (allChanged_) textsShownAt_ = now;
         const std::vector<Row> before = std::exchange(rows_, std::move(rows));
-        // Each row on screen re-reads all it shows: tell only the rows that
-        // show other Macs or figures, or a Mac that published.
+        // A row told to redraw re-reads all it shows: tell only the rows that
+        // show other Macs or figures. A Mac that published updates its own
+        // object below.
         const int count = static_cast<int>(rows_.size());
         int first = -1;
         for (int row = 0; row <= count; ++row) {
-            const bool changed = row < count && (allChanged_ || rowChanged(rows_[static_cast<std::size_t>(row)],
-                                                                            before[static_cast<std::size_t>(row)]));
+            const bool changed = row < count && (allChanged_ || !rows_[static_cast<std::size_t>(row)].sameContent(
+                                                                    before[static_cast<std::size_t>(row)]));
             if (changed && first < 0) first = row;
             if (!changed && first >= 0) {
                 emit dataChanged(index(first), index(row - 1));
@@ -256,6 +258,7 @@ void MacsListModel::refresh() {
         rows_ = std::move(rows);
         endResetModel();
     }
+    updateMacs();
     published_.clear();
     allChanged_ = false;
     const bool changed = subtitle != subtitle_ || content != content_;
@@ -264,9 +267,18 @@ void MacsListModel::refresh() {
     if (changed) emit listChanged();
 }
 
-bool MacsListModel::rowChanged(const Row& now, const Row& before) const {
-    if (!now.sameContent(before)) return true;
-    return std::any_of(now.macs.begin(), now.macs.end(), [this](const Bytes& id) { return published_.contains(id); });
+void MacsListModel::updateMacs() {
+    for (auto it = macs_.begin(); it != macs_.end();) {
+        const MacSession* session = sessionOf(it->first);
+        if (!session) {
+            // A delegate may still hold it until the rows are made anew.
+            it->second.release()->deleteLater();
+            it = macs_.erase(it);
+            continue;
+        }
+        if (allChanged_ || published_.contains(it->first)) it->second->update(macValues(*session));
+        ++it;
+    }
 }
 
 int MacsListModel::rowCount(const QModelIndex& parent) const {
@@ -279,34 +291,41 @@ MacSession* MacsListModel::sessionOf(const Bytes& id) const {
     return found == console_->sessions().end() ? nullptr : found->second;
 }
 
-QVariantMap MacsListModel::macMap(const Bytes& id) const {
-    const MacSession* session = sessionOf(id);
-    if (!session) return {};
+MacsListMac::Values MacsListModel::macValues(const MacSession& session) const {
     const Date now = console_->clock().now();
-    const bool online = session->status().isOnline();
-    const FleetQuery::Subject subject = session->querySubject(std::nullopt);
-    const auto& vitals = session->vitals();
+    const bool online = session.status().isOnline();
+    const FleetQuery::Subject subject = session.querySubject(std::nullopt);
+    const auto& vitals = session.vitals();
     const std::optional<NetworkThroughput> network = vitals ? vitals->network : std::nullopt;
     std::optional<Date> bootTime;
-    if (session->capabilities()) bootTime = session->capabilities()->device.bootTime;
-    const std::optional<Date> lastSeen = session->lastSeen() ? session->lastSeen() : session->mac().lastConnected;
-    return QVariantMap{
-        {QStringLiteral("id"), qs(base64::encode(id))},
-        {QStringLiteral("name"), qs(session->mac().name())},
-        {QStringLiteral("subtitle"), qs(session->subtitle(now))},
-        {QStringLiteral("status"), qs(statusKindName(session->status().kind))},
-        {QStringLiteral("reason"), qs(session->status().reason.value_or(std::string()))},
-        {QStringLiteral("route"), session->route() ? qs(rawValue(*session->route())) : QString()},
-        {QStringLiteral("online"), online},
-        {QStringLiteral("cpu"), optionalNumber(subject.cpu)},
-        {QStringLiteral("memory"), optionalNumber(subject.memory)},
-        {QStringLiteral("disk"), optionalNumber(subject.disk)},
-        {QStringLiteral("cpuTrail"), numbers(session->cpuTrail())},
-        {QStringLiteral("memoryTrail"), numbers(session->memoryTrail())},
-        {QStringLiteral("download"), qs(rateText(online, network ? std::optional(network->inBytesPerSecond()) : std::nullopt))},
-        {QStringLiteral("upload"), qs(rateText(online, network ? std::optional(network->outBytesPerSecond()) : std::nullopt))},
-        {QStringLiteral("statusLine"), qs(macStatusLine(online, bootTime, lastSeen, now))},
+    if (session.capabilities()) bootTime = session.capabilities()->device.bootTime;
+    const std::optional<Date> lastSeen = session.lastSeen() ? session.lastSeen() : session.mac().lastConnected;
+    return MacsListMac::Values{
+        .name = qs(session.mac().name()),
+        .subtitle = qs(session.subtitle(now)),
+        .statusLine = qs(macStatusLine(online, bootTime, lastSeen, now)),
+        .status = qs(statusKindName(session.status().kind)),
+        .reason = qs(session.status().reason.value_or(std::string())),
+        .route = session.route() ? qs(rawValue(*session.route())) : QString(),
+        .online = online,
+        .cpu = optionalNumber(subject.cpu),
+        .cpuTrail = numbers(session.cpuTrail()),
+        .memory = optionalNumber(subject.memory),
+        .memoryTrail = numbers(session.memoryTrail()),
+        .disk = optionalNumber(subject.disk),
+        .download = qs(rateText(online, network ? std::optional(network->inBytesPerSecond()) : std::nullopt)),
+        .upload = qs(rateText(online, network ? std::optional(network->outBytesPerSecond()) : std::nullopt)),
     };
+}
+
+MacsListMac* MacsListModel::macObject(const Bytes& id) const {
+    if (const auto found = macs_.find(id); found != macs_.end()) return found->second.get();
+    const MacSession* session = sessionOf(id);
+    if (!session) return nullptr;
+    auto mac = std::make_unique<MacsListMac>(qs(base64::encode(id)), macValues(*session));
+    // The list owns it, not the delegate that first reads it.
+    QQmlEngine::setObjectOwnership(mac.get(), QQmlEngine::CppOwnership);
+    return macs_.emplace(id, std::move(mac)).first->second.get();
 }
 
 QVariant MacsListModel::data(const QModelIndex& index, int role) const {
@@ -323,10 +342,15 @@ QVariant MacsListModel::data(const QModelIndex& index, int role) const {
         case CountRole: return qs(sectionCountText(row.online, row.total));
         case AlertsRole: return row.alerts;
         case CollapsedRole: return row.collapsed;
-        case MacRole: return row.macs.empty() ? QVariant() : QVariant(macMap(row.macs.front()));
+        case MacRole: {
+            MacsListMac* mac = row.macs.empty() ? nullptr : macObject(row.macs.front());
+            return mac ? QVariant::fromValue<QObject*>(mac) : QVariant();
+        }
         case MacsRole: {
             QVariantList macs;
-            for (const Bytes& id : row.macs) macs.push_back(macMap(id));
+            for (const Bytes& id : row.macs) {
+                if (MacsListMac* mac = macObject(id)) macs.push_back(QVariant::fromValue<QObject*>(mac));
+            }
             return macs;
         }
         case LastRole: return row.last;

@@ -5,11 +5,14 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "MacsListMac.h"
 #include "MacsRules.h"
 
 namespace vintrel {
@@ -128,12 +131,14 @@ private:
 
     void refreshSoon();
     void changedAll();
-    // Whether a row of the same shape shows anything new.
-    bool rowChanged(const Row& now, const Row& before) const;
+    // Brings each Mac's figures up to date: those that published, or all.
+    void updateMacs();
     void watchSessions();
     QString stored(const char* key) const;
     void store(const char* key, const QString& value);
-    QVariantMap macMap(const Bytes& id) const;
+    MacsListMac::Values macValues(const MacSession& session) const;
+    // The Mac's row object, made when a row first shows it.
+    MacsListMac* macObject(const Bytes& id) const;
     MacSession* sessionOf(const Bytes& id) const;
 
     QPointer<ConsoleModel> console_;
@@ -146,9 +151,10 @@ private:
     QString subtitle_;
     QString content_ = QStringLiteral("noMacs");
     std::vector<Row> rows_;
+    mutable std::map<Bytes, std::unique_ptr<MacsListMac>> macs_;
     bool queued_ = false;
     // Sessions already watched, and the Macs that published since the rows
-    // were last worked out: only their rows are told to redraw.
+    // were last worked out: only their figures are brought up to date.
     std::set<const QObject*> watched_;
     std::set<Bytes> published_;
     // Everything changed (the console, a preference, the groups…): every row redraws.

@@ -95,6 +95,9 @@ Item {
         clip: true
         model: macsModel
         reuseItems: true
+        // Rows kept beyond the edges would take every update the shown ones
+        // take; a reused row is cheap to place on scrolling.
+        cacheBuffer: 0
         bottomMargin: 28
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }

@@ -35,10 +35,18 @@ std::vector<SparkPoint> sparklinePoints(const std::vector<double>& values, std::
     double top = maximum ? *maximum : *std::max_element(values.begin(), values.end());
     // NaN fails the comparison and becomes the floor too.
     if (!(top >= 0.000001)) top = 0.000001;
-    const double step = width / static_cast<double>(values.size() - 1);
-    points.reserve(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const double level = drawnFraction(values[i] / top);
+    // One point per pixel column at most: more only cost drawing. A column
+    // keeps the highest of its values, so that a short peak still shows.
+    const std::size_t columns = static_cast<std::size_t>(std::max(width, 1.0)) + 1;
+    const std::size_t count = std::min(values.size(), columns);
+    const double step = width / static_cast<double>(count - 1);
+    points.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        double value = values[i * values.size() / count];
+        for (std::size_t j = i * values.size() / count + 1; j < (i + 1) * values.size() / count; ++j) {
+            value = std::max(value, values[j]);
+        }
+        const double level = drawnFraction(value / top);
         points.push_back({static_cast<double>(i) * step, 1 + (height - 2) * (1 - level)});
     }
     return points;

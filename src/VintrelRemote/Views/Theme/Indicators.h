@@ -33,7 +33,9 @@ struct SparkPoint {
 
 // The points of a sparkline in a `width` by `height` box, first value at the
 // leading edge; values at or above the top sit 1 point below the top edge and
-// values at or below 0 1 point above the bottom. Fewer than two values draw nothing.
+// values at or below 0 1 point above the bottom. Fewer than two values draw
+// nothing; more values than pixel columns draw one point per column, the
+// highest of its values.
 std::vector<SparkPoint> sparklinePoints(const std::vector<double>& values, std::optional<double> maximum,
                                         double width, double height);
 
