@@ -346,7 +346,12 @@ private:
     // Hands read histories to their sessions: all of them, or as many as
     // fit in one slice of the event loop's time.
     void deliverHistories(bool all = false);
-    static constexpr qint64 historyHandOffSlice = 8;  // ms
+    // The most that one turn of the event loop spends on work handed over in slices.
+    static constexpr qint64 turnSlice = 8;  // ms
+    // Starts the waiting sessions' connections, as many as fit in one slice
+    // of the event loop's time: each start resolves and opens a socket, and
+    // a fleet of thousands started at once held the window up for a second.
+    void connectWaiting();
     // Hands the history to the saver, unless its file has not been read yet:
     // an empty history would replace thirty days of points.
     void saveHistory(const Bytes& macID, const MacSession& session);
@@ -437,6 +442,7 @@ private:
     std::map<Bytes, std::uint64_t> historyTickets_;
     std::uint64_t nextHistoryTicket_ = 0;
     std::deque<HistoryLoader::Result> arrivedHistories_;
+    std::deque<Bytes> waitingToConnect_;
     // Macs dropped during this run, and whether their file went with them.
     std::map<Bytes, bool> droppedSessions_;
     // The save round in which each Mac's history is written, handed out in

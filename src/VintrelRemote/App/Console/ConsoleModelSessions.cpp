@@ -113,7 +113,7 @@ void ConsoleModel::deliverHistories(bool all) {
     // the window keeps drawing between them.
     QElapsedTimer spent;
     spent.start();
-    while (!arrivedHistories_.empty() && (all || spent.elapsed() < historyHandOffSlice)) {
+    while (!arrivedHistories_.empty() && (all || spent.elapsed() < turnSlice)) {
         HistoryLoader::Result result = std::move(arrivedHistories_.front());
         arrivedHistories_.pop_front();
         const auto ticket = historyTickets_.find(result.macID);
@@ -176,9 +176,23 @@ void ConsoleModel::updateAccess(Date, bool connectingAll) {
     for (const auto& mac : macs) session(mac);
     endSessionBatch();
     if (!connectingAll) return;
-    for (const auto& mac : macs) {
-        const auto found = sessions_.find(mac.id());
+    const bool idle = waitingToConnect_.empty();
+    for (const auto& mac : macs) waitingToConnect_.push_back(mac.id());
+    if (idle) connectWaiting();
+}
+
+void ConsoleModel::connectWaiting() {
+    QElapsedTimer spent;
+    spent.start();
+    while (!waitingToConnect_.empty() && spent.elapsed() < turnSlice) {
+        const Bytes macID = std::move(waitingToConnect_.front());
+        waitingToConnect_.pop_front();
+        // Removed or paused since: left as it is.
+        const auto found = sessions_.find(macID);
         if (found != sessions_.end() && !found->second->isPaused()) found->second->connect();
+    }
+    if (!waitingToConnect_.empty()) {
+        QMetaObject::invokeMethod(this, [this] { connectWaiting(); }, Qt::QueuedConnection);
     }
 }
 
