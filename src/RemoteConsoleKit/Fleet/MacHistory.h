@@ -88,6 +88,8 @@ public:
     std::vector<HistoryPoint> points(Date since, std::optional<Date> until, std::int64_t maximumCount) const;
     std::vector<ConnectivitySegment> connectivity(Date since, Date now) const;
     std::optional<double> onlineFraction(Date since, Date now) const;
+    // The share of the known time online in a strip already worked out.
+    static std::optional<double> onlineShare(const std::vector<ConnectivitySegment>& segments);
     std::string csv(Date since, std::optional<Date> until, const std::vector<HistoryMetric>& metrics) const;
 
     friend bool operator==(const MacHistory& a, const MacHistory& b);

@@ -44,25 +44,36 @@ void MacHistory::visitPoints(Date since, std::optional<Date> until, const std::f
 }
 
 std::vector<HistoryPoint> MacHistory::points(Date since, std::optional<Date> until, std::int64_t maximumCount) const {
-    std::vector<HistoryPoint> kept;
-    visitPoints(since, until, [&](HistoryPoint&& p) { kept.push_back(std::move(p)); });
-    if (maximumCount <= 0 || kept.size() <= static_cast<std::uint64_t>(maximumCount)) return kept;
+    // Counted first, so a month of points streams into its cells instead of
+    // being copied whole (megabytes, every second the chart is redrawn) and
+    // reduced afterwards.
+    const std::size_t first = points_.firstNotBefore(since);
+    const std::size_t last = until ? std::max(first, points_.firstAfter(*until)) : points_.size();
+    std::optional<HistoryPoint> open = openPoint();
+    if (open && !inRange(*open, since, until)) open.reset();
+    const std::size_t count = last - first + (open ? 1 : 0);
+    std::vector<HistoryPoint> out;
+    if (maximumCount <= 0 || count <= static_cast<std::uint64_t>(maximumCount)) {
+        out.reserve(count);
+        visitPoints(since, until, [&](HistoryPoint&& p) { out.push_back(std::move(p)); });
+        return out;
+    }
 
-    const Date end = until ? *until : kept.back().time;
+    const Date end = until ? *until : (open ? open->time : points_[last - 1].time);
     const double width = std::max(end.since(since) / static_cast<double>(maximumCount), pointInterval);
-    std::vector<HistoryPoint> reduced;
+    out.reserve(static_cast<std::size_t>(maximumCount) + 1);
     std::vector<HistoryPoint> group;
     Date cellStart;
-    for (auto& p : kept) {
+    visitPoints(since, until, [&](HistoryPoint&& p) {
         if (!group.empty() && p.time.since(cellStart) >= width) {
-            reduced.push_back(merge(group, std::nullopt, std::nullopt));
+            out.push_back(merge(group, std::nullopt, std::nullopt));
             group.clear();
         }
         if (group.empty()) cellStart = since.adding(std::floor(p.time.since(since) / width) * width);
         group.push_back(std::move(p));
-    }
-    if (!group.empty()) reduced.push_back(merge(group, std::nullopt, std::nullopt));
-    return reduced;
+    });
+    if (!group.empty()) out.push_back(merge(group, std::nullopt, std::nullopt));
+    return out;
 }
 
 std::vector<ConnectivitySegment> MacHistory::segments(Date since, Date now) const {
@@ -101,10 +112,12 @@ std::vector<ConnectivitySegment> MacHistory::connectivity(Date since, Date now) 
     return settled.segments(since, now);
 }
 
-std::optional<double> MacHistory::onlineFraction(Date since, Date now) const {
+std::optional<double> MacHistory::onlineFraction(Date since, Date now) const { return onlineShare(connectivity(since, now)); }
+
+std::optional<double> MacHistory::onlineShare(const std::vector<ConnectivitySegment>& segments) {
     double online = 0;
     double known = 0;
-    for (const auto& segment : connectivity(since, now)) {
+    for (const auto& segment : segments) {
         const double length = segment.end.since(segment.start);
         if (segment.state == ConnectivitySegment::State::online) online += length;
         if (segment.state != ConnectivitySegment::State::unknown) known += length;

@@ -54,6 +54,13 @@ TEST(HistoryQueries, ChartPointsIncludeTheOpenPoint) {
     const auto all = history.points(at(0), std::nullopt, 0);
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all.back().cpu, 0.7);
+    // Reduced without an end, the cells run to the open point, which starts
+    // the last cell on its own.
+    const auto reduced = history.points(at(0), std::nullopt, 2);
+    ASSERT_EQ(reduced.size(), 3u);
+    EXPECT_EQ(reduced[1].time, at(60));
+    EXPECT_EQ(reduced.back().time, at(90));
+    EXPECT_EQ(reduced.back().cpu, 0.7);
 }
 
 struct Segment {

@@ -321,8 +321,10 @@ void DemoFleet::showDetail(RootModel* root, int index) {
 
     Capabilities capabilities = capabilitiesOf(index, now);
     capabilities.operations = {Operation::gpu, Operation::diskIO};
-    // The thirty days came from the history file when the console started.
-    MacHistory history = session.history();
+    // The thirty days came from the history file when the console started;
+    // the last ten minutes are this Mac's own samples, each second, even
+    // where the whole fleet's readings were shown first.
+    MacHistory history(session.history().points(Date{}, now.adding(-600), 0));
     for (int sample = 0; sample < 600; ++sample) {
         const Date at = now.adding(-1.0 * (599 - sample));
         history.record(detailSample(index, sample, at), at.adding(1));

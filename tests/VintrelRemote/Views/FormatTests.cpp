@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 #include "VintrelRemote/Views/AccountView/JoinsModel.h"
 #include "VintrelRemote/Views/Theme/Format.h"
@@ -70,6 +72,22 @@ TEST_F(FormatRelative, FollowsTheLocale) {
     icu::Locale::setDefault(icu::Locale("de_DE"), status);
     const Date now{800000000};
     EXPECT_EQ(Format::relative(now.adding(-300), now), "vor 5 Min.");
+}
+
+// The date-time formatter is kept between calls: a change of locale or time
+// zone in between must still be followed.
+TEST_F(FormatRelative, DateTimeFollowsTheLocaleAndTimeZoneAfterEarlierCalls) {
+    const std::unique_ptr<icu::TimeZone> savedZone(icu::TimeZone::createDefault());
+    const Date moment = Date::fromUnix(1'749'138'000);  // 15:40 UTC
+    icu::TimeZone::setDefault(*icu::TimeZone::getGMT());
+    EXPECT_EQ(Format::dateTime(moment), "Jun 5, 2025, 3:40\u202FPM");
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("de_DE"), status);
+    EXPECT_EQ(Format::dateTime(moment), "05.06.2025, 15:40");
+    const std::unique_ptr<icu::TimeZone> berlin(icu::TimeZone::createTimeZone("Europe/Berlin"));
+    icu::TimeZone::setDefault(*berlin);
+    EXPECT_EQ(Format::dateTime(moment), "05.06.2025, 17:40");
+    icu::TimeZone::setDefault(*savedZone);
 }
 
 // The join cards' times, on either side of now.

@@ -29,10 +29,13 @@ Card {
             radius: 6
             color: Theme.track
             clip: true
+            // Counted, not listed: a list that differs on every reading
+            // would make the repeater build every segment again.
             Repeater {
-                model: card.strip.segments ?? []
+                model: (card.strip.segments ?? []).length
                 Rectangle {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: card.strip.segments[index] ?? ({ x: 0, width: 0, role: "track", tooltip: "" })
                     x: modelData.x * bar.width
                     width: modelData.width * bar.width
                     height: bar.height
@@ -46,12 +49,11 @@ Card {
         RowLayout {
             Layout.fillWidth: true
             Repeater {
-                model: card.strip.labels ?? []
+                model: (card.strip.labels ?? []).length
                 Text {
-                    required property string modelData
                     required property int index
                     Layout.fillWidth: index < 4
-                    text: modelData
+                    text: card.strip.labels[index] ?? ""
                     font.pixelSize: 10
                     color: Theme.textTertiary
                 }

@@ -53,9 +53,10 @@ Card {
                 columnSpacing: 14
                 rowSpacing: 6
                 Repeater {
-                    model: cpuCard.card.perCore ?? []
+                    model: (cpuCard.card.perCore ?? []).length
                     RowLayout {
-                        required property var modelData
+                        required property int index
+                        readonly property var modelData: cpuCard.card.perCore[index] ?? ({ index: "", fraction: 0, text: "" })
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         Layout.minimumWidth: 10

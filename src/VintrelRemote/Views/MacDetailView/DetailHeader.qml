@@ -123,10 +123,13 @@ RowLayout {
     }
     Row {
         spacing: 8
+        // Counted, as every list below whose figures change with each
+        // reading: a new list would make the repeater build its items again.
         Repeater {
-            model: header.detail.chips
+            model: header.detail.chips.length
             HeaderChip {
-                required property var modelData
+                required property int index
+                readonly property var modelData: header.detail.chips[index] ?? ({ label: "", fraction: 0 })
                 label: modelData.label
                 fraction: modelData.fraction
             }

@@ -1,7 +1,7 @@
 #include "HistoryChart.h"
 
 #include <QDateTime>
-#include <QLinearGradient>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPolygonF>
@@ -34,11 +34,14 @@ QColor withAlpha(QColor color, double alpha) {
 QDateTime local(double unixSeconds) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unixSeconds * 1000)); }
 
 // The area between a line whose x only grows and `bottom`, one column of
-// pixels at a time, each up to the highest the line reaches in it. The line
-// covers the area's top edge. Filled as a polygon, a month's jagged line
-// took the rasteriser longer than all the rest of the chart.
-void fillUnder(QPainter& painter, const QPolygonF& line, double bottom, const QBrush& brush) {
-    if (line.size() < 2) return;
+// pixels at a time, each up to the highest the line reaches in it, shaded
+// from `color` at `top` to nearly clear at `bottom`. The line covers the
+// area's top edge. Filled as a polygon, a month's jagged line took the
+// rasteriser longer than all the rest of the chart, and a gradient brush
+// over a thousand one-pixel rectangles still did: the shade is written
+// straight into an image and blended once.
+void fillUnder(QPainter& painter, const QPolygonF& line, double top, double bottom, const QColor& color) {
+    if (line.size() < 2 || !(bottom > top)) return;
     const double left = std::floor(line.front().x());
     const int columns = static_cast<int>(std::ceil(line.back().x()) - left);
     if (columns <= 0) return;
@@ -53,22 +56,31 @@ void fillUnder(QPainter& painter, const QPolygonF& line, double bottom, const QB
         for (int column = first; column <= last; ++column) {
             const double from = std::max(a.x(), left + column);
             const double to = std::min(b.x(), left + column + 1);
-            double& top = tops[static_cast<std::size_t>(column)];
-            top = std::min({top, yAt(from), yAt(to)});
+            double& highest = tops[static_cast<std::size_t>(column)];
+            highest = std::min({highest, yAt(from), yAt(to)});
         }
     }
-    std::vector<QRectF> rects;
-    rects.reserve(tops.size());
-    for (int column = 0; column < columns; ++column) {
-        const double top = tops[static_cast<std::size_t>(column)];
-        if (top < bottom) rects.emplace_back(left + column, top, 1, bottom - top);
+    const int firstRow = static_cast<int>(std::floor(top));
+    const int rows = static_cast<int>(std::ceil(bottom)) - firstRow;
+    std::vector<QRgb> shade(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        const double t = std::clamp((firstRow + row + 0.5 - top) / (bottom - top), 0.0, 1.0);
+        const double alpha = 0.3 + (0.02 - 0.3) * t;
+        shade[static_cast<std::size_t>(row)] =
+            qPremultiply(qRgba(color.red(), color.green(), color.blue(), static_cast<int>(std::lround(alpha * 255))));
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(brush);
-    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
-    painter.restore();
+    std::vector<int> startRow(static_cast<std::size_t>(columns));
+    for (int column = 0; column < columns; ++column)
+        startRow[static_cast<std::size_t>(column)] =
+            std::clamp(static_cast<int>(std::lround(tops[static_cast<std::size_t>(column)])) - firstRow, 0, rows);
+    QImage area(columns, rows, QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < rows; ++row) {
+        auto* pixels = reinterpret_cast<QRgb*>(area.scanLine(row));
+        const QRgb tint = shade[static_cast<std::size_t>(row)];
+        for (int column = 0; column < columns; ++column)
+            pixels[column] = startRow[static_cast<std::size_t>(column)] <= row ? tint : 0;
+    }
+    painter.drawImage(QPointF(left, firstRow), area);
 }
 
 }  // namespace
@@ -153,6 +165,9 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
     painter->setFont(font);
     const QColor grid = role(PaletteRole::divider);
     const QColor tertiary = role(PaletteRole::textTertiary);
+    // Level and upright grid lines are crisp on whole pixels; smoothing
+    // them only blurred them and sent them through the slow path.
+    painter->setRenderHint(QPainter::Antialiasing, false);
 
     // Value axis: five marks from 0 to the top.
     for (int i = 0; i <= 4; ++i) {
@@ -161,8 +176,8 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
         painter->setPen(QPen(grid, 1));
         painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter->setPen(tertiary);
-        painter->drawText(QRectF(0, y - 7, leftMargin - 6, 14), Qt::AlignRight | Qt::AlignVCenter,
-                          QString::fromStdString(HistoryRules::valueText(figures->unit, value)));
+        drawLabel(*painter, QRectF(0, y - 7, leftMargin - 6, 14), Qt::AlignRight | Qt::AlignVCenter,
+                  QString::fromStdString(HistoryRules::valueText(figures->unit, value)));
     }
     // Time axis: seven marks across the window.
     const bool dated = HistoryRules::labelsCarryDate(span);
@@ -177,7 +192,7 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
         const Qt::Alignment align = i == 0 ? Qt::AlignLeft : i == 6 ? Qt::AlignRight : Qt::AlignHCenter;
         const double left = i == 0 ? x : i == 6 ? x - 80 : x - 40;
         painter->setPen(tertiary);
-        painter->drawText(QRectF(left, plot.bottom() + 4, 80, 14), align | Qt::AlignTop, text);
+        drawLabel(*painter, QRectF(left, plot.bottom() + 4, 80, 14), align | Qt::AlignTop, text);
     }
 
     painter->save();
@@ -189,12 +204,7 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
         QPolygonF line;
         line.reserve(static_cast<qsizetype>(series.points.size()) + 2);
         for (const HistoryRules::ChartPoint& point : series.points) line.append(QPointF(xOf(point.time), yOf(point.value)));
-        if (figures->series.size() == 1) {
-            QLinearGradient fill(0, plot.top(), 0, plot.bottom());
-            fill.setColorAt(0, withAlpha(color, 0.3));
-            fill.setColorAt(1, withAlpha(color, 0.02));
-            fillUnder(*painter, line, plot.bottom(), fill);
-        }
+        if (figures->series.size() == 1) fillUnder(*painter, line, plot.top(), plot.bottom(), color);
         // Two smoothed hairlines 0.6 px apart read as the 1.6-px line. A
         // wide stroke of a month's jagged line went through the general
         // stroker and filler: most of a second for six charts in software.
@@ -208,11 +218,39 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
     painter->restore();
 }
 
+void HistoryChart::drawLabel(QPainter& painter, const QRectF& box, Qt::Alignment align, const QString& text) {
+    if (painter.font() != labelFont_ || labels_.size() > 256) {
+        labels_.clear();
+        labelFont_ = painter.font();
+    }
+    auto found = labels_.find(text);
+    if (found == labels_.end()) {
+        QStaticText label(text);
+        label.setTextFormat(Qt::PlainText);
+        label.prepare(QTransform(), labelFont_);
+        found = labels_.insert(text, label);
+    }
+    const QSizeF size = found->size();
+    double x = box.left();
+    if (align & Qt::AlignRight) x = box.right() - size.width();
+    else if (align & Qt::AlignHCenter) x = box.center().x() - size.width() / 2;
+    const double y = (align & Qt::AlignVCenter) ? box.center().y() - size.height() / 2 : box.top();
+    painter.drawStaticText(QPointF(x, y), *found);
+}
+
 void HistoryChart::paint(QPainter* painter) {
     const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
     if (!figures) return;
-    // The plot is drawn again only when its figures, size or colours
-    // change; moving the pointer draws the kept picture and the hover label.
+    // While the pointer is elsewhere the plot goes straight onto the item:
+    // every reading changes it anyway. While it hovers, the plot is kept as
+    // a picture, drawn again only when its figures, size or colours change,
+    // so moving the pointer draws that picture and the hover label.
+    if (std::isnan(hoverTime_)) {
+        plotImage_ = QImage();
+        stale_ = true;
+        paintPlot(painter, figures);
+        return;
+    }
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (size() * ratio).toSize();
     if (stale_ || plotImage_.size() != pixels || plotImage_.devicePixelRatio() != ratio) {

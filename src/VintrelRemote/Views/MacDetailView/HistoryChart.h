@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QStaticText>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -52,6 +55,7 @@ private:
     void redraw();
     void paintPlot(QPainter* painter, const HistoryChartFigures* figures);
     void paintHover(QPainter* painter, const HistoryChartFigures* figures);
+    void drawLabel(QPainter& painter, const QRectF& box, Qt::Alignment align, const QString& text);
 
     QPointer<HistoryModel> model_;
     int chart_ = 0;
@@ -59,6 +63,10 @@ private:
     // The plot as last drawn, without the hover label.
     QImage plotImage_;
     bool stale_ = true;
+    // The axis labels laid out, in the font they were laid out in: the same
+    // few texts come back on every redraw.
+    QHash<QString, QStaticText> labels_;
+    QFont labelFont_;
 };
 
 }  // namespace vintrel

@@ -161,7 +161,8 @@ QVariantMap HistoryModel::connectivity() const {
     const Bounds window = evaluation().bounds;
     const double total = std::max(1.0, window.until.since(window.since));
     QVariantList segments;
-    for (const ConnectivitySegment& segment : session()->history().connectivity(window.since, window.until)) {
+    const auto strip = session()->history().connectivity(window.since, window.until);
+    for (const ConnectivitySegment& segment : strip) {
         const char* role = segment.state == ConnectivitySegment::State::online    ? "good"
                            : segment.state == ConnectivitySegment::State::offline ? "critical"
                                                                                    : "track";
@@ -176,7 +177,7 @@ QVariantMap HistoryModel::connectivity() const {
     QStringList labels;
     for (int i = 0; i <= 4; ++i)
         labels.append(stripLabel(window.since.adding(total * i * 0.25), chosenRange(), window.until.since(window.since)));
-    const auto fraction = session()->history().onlineFraction(window.since, window.until);
+    const auto fraction = MacHistory::onlineShare(strip);
     return {{QStringLiteral("percent"), qtext(onlineText(fraction))},
             {QStringLiteral("role"), qtext(onlineRole(fraction))},
             {QStringLiteral("segments"), segments},

@@ -44,9 +44,10 @@ Card {
             columnSpacing: 16
             rowSpacing: 8
             Repeater {
-                model: memoryCard.card.legend ?? []
+                model: (memoryCard.card.legend ?? []).length
                 LegendValue {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: memoryCard.card.legend[index] ?? ({ role: "", label: "", value: "" })
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     swatch: modelData.role === "" ? "transparent" : Theme.role(modelData.role)

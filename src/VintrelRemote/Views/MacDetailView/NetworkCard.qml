@@ -38,9 +38,10 @@ Card {
             Layout.fillWidth: true
             spacing: 4
             Repeater {
-                model: networkCard.card.interfaces ?? []
+                model: (networkCard.card.interfaces ?? []).length
                 RowLayout {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: networkCard.card.interfaces[index] ?? ({ name: "", rates: "" })
                     Layout.fillWidth: true
                     Text { text: modelData.name; textFormat: Text.PlainText; font.pixelSize: 11; font.family: "monospace"; color: Theme.textSecondary }
                     Item { Layout.fillWidth: true }

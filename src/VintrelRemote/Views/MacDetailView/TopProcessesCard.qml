@@ -27,13 +27,13 @@ Card {
             Layout.fillWidth: true
             spacing: 28
             Repeater {
-                model: [
-                    { heading: "BUSIEST CPU", rows: topCard.card.cpu ?? [], tint: Theme.accent },
-                    { heading: "MOST MEMORY", rows: topCard.card.memory ?? [], tint: Theme.violet }
-                ]
+                model: 2
                 ColumnLayout {
                     id: column
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: index === 0
+                        ? { heading: "BUSIEST CPU", rows: topCard.card.cpu ?? [], tint: Theme.accent }
+                        : { heading: "MOST MEMORY", rows: topCard.card.memory ?? [], tint: Theme.violet }
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
@@ -41,9 +41,10 @@ Card {
                     Text { text: column.modelData.heading; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.8; color: Theme.textTertiary }
                     Text { visible: column.modelData.rows.length === 0; text: "Measuring\u2026"; font.pixelSize: 12; color: Theme.textTertiary }
                     Repeater {
-                        model: column.modelData.rows
+                        model: column.modelData.rows.length
                         ProcessBarRow {
-                            required property var modelData
+                            required property int index
+                            readonly property var modelData: column.modelData.rows[index] ?? ({ name: "", value: "", fraction: 0 })
                             Layout.fillWidth: true
                             name: modelData.name
                             value: modelData.value
