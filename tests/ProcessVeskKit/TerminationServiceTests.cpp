@@ -304,6 +304,8 @@ TEST(ProcessResource, namesFromPs) {
         {"S<Ll process_api", "process_api"},
         {"R+ Google Chrome Helper", "Google Chrome Helper"},
         {"S ///", "///"},
+        // A kernel thread's name is a name, not a path.
+        {"I<   kworker/R-rcu_gp", "kworker/R-rcu_gp"},
         {"Z+ defunct", std::nullopt},
         {"S", std::nullopt},
         {"   ", std::nullopt},

@@ -1,5 +1,6 @@
 #include "ProcessVeskKit/Termination/PortAndProcessTermination.h"
 
+#include "ProcessVeskKit/Models/ProcessEntry.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 
@@ -100,7 +101,11 @@ std::optional<std::string> ProcessResource::nameFromStatLine(std::string_view te
     while (rest < trimmed.size() && text::isWhiteSpace(static_cast<unsigned char>(trimmed[rest]))) ++rest;
     if (split == 0 || rest >= trimmed.size()) return std::nullopt;
     if (trimmed[0] == 'Z') return std::nullopt;
-    return lastPathComponent(trimmed.substr(rest));
+    // Named as the process list names it, so the name checked before the
+    // signal is the name the user chose to end.
+    ProcessEntry command;
+    command.executable = trimmed.substr(rest);
+    return command.name();
 }
 
 std::optional<std::string> ProcessResource::currentName(std::int64_t pid) const {

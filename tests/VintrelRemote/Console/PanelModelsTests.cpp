@@ -13,9 +13,32 @@
 #include "VintrelRemote/Views/PanelsView/NetworkPanelModel.h"
 #include "VintrelRemote/Views/PanelsView/PanelModels.h"
 #include "VintrelRemote/Views/PanelsView/SleepPanelModel.h"
+#include "VintrelRemote/Views/MacDetailView/MacDetailModel.h"
 
 namespace vintrel {
 namespace {
+
+// The offline notice's button, on the Mac page and on the panels tab:
+// "Connect" ends the user's disconnection and "Try now" dials at once; either
+// way the Mac comes back.
+TEST(OfflineNoticeEndToEnd, ConnectAndTryNowBringTheMacBack) {
+    PanelHarness h;
+    auto page = h.panel<MacDetailModel>();
+    auto tab = h.panel<PanelsTabModel>();
+
+    h.session->disconnect(true);
+    EXPECT_EQ(page->notice()["action"].toString(), "Connect");
+    page->connectNow();
+    EXPECT_FALSE(h.session->isPaused());
+    ASSERT_TRUE(h.runUntil([&] { return h.session->status().isOnline(); }));
+
+    const int connections = h.agent().connectionCount();
+    h.session->disconnect(false);
+    EXPECT_EQ(page->notice()["action"].toString(), "Try now");
+    tab->tryNow();
+    ASSERT_TRUE(h.runUntil([&] { return h.session->status().isOnline(); }));
+    EXPECT_EQ(h.agent().connectionCount(), connections + 1) << "dialled at once, once";
+}
 
 TEST(PortsPanelEndToEnd, AHolderThatOutlivesAGentleFreeIsForcedFromTheOffer) {
     PanelHarness h;

@@ -2,6 +2,11 @@
 
 #include <QTimeZone>
 
+#include <memory>
+
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
 #include "RemoteConsoleKit/Account/CloudError.h"
 #include "VintrelRemote/Views/AccountView/AccountTexts.h"
 #include "VintrelRemote/Views/AccountView/ReportModel.h"
@@ -54,9 +59,14 @@ TEST(AccountTexts, SyncStatusAndWords) {
 }
 
 TEST(AccountTexts, DeviceRows) {
-    const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    const QDateTime seen(QDate(2026, 3, 4), QTime(9, 30), QTimeZone::systemTimeZone());
-    const QString lastSeen = QStringLiteral("Last seen ") + locale.toString(seen, QLocale::ShortFormat);
+    // The abbreviated date and the short time, in the user's locale and zone.
+    const icu::Locale savedLocale = icu::Locale::getDefault();
+    const std::unique_ptr<icu::TimeZone> savedZone(icu::TimeZone::createDefault());
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    icu::TimeZone::setDefault(*icu::TimeZone::getGMT());
+    const QDateTime seen(QDate(2026, 3, 4), QTime(9, 30), QTimeZone::utc());
+    const QString lastSeen = QStringLiteral("Last seen Mar 4, 2026, 9:30\u202FAM");
     const QStringList words{QStringLiteral("apple"), QStringLiteral("moon")};
     struct Case {
         const char* status;
@@ -77,9 +87,11 @@ TEST(AccountTexts, DeviceRows) {
     for (const Case& item : cases) {
         SCOPED_TRACE(item.status);
         EXPECT_EQ(AccountTexts::deviceLook(QStringLiteral("Studio"), QLatin1String(item.status), item.current, seen,
-                                           item.words, locale),
+                                           item.words),
                   item.look);
     }
+    icu::Locale::setDefault(savedLocale, status);
+    icu::TimeZone::setDefault(*savedZone);
 }
 
 TEST(ReportForm, AddressAndDescriptionRules) {

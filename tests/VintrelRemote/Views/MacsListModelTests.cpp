@@ -78,6 +78,27 @@ protected:
 
 using Names = std::set<std::string>;
 
+// What the filter and the sorts read of a session. A Mac that went away
+// keeps its last figures, but only a Mac that is there can need attention.
+using MacsListSubjects = MacsListRedraws;
+TEST_F(MacsListSubjects, AnOfflineMacKeepsItsFiguresButNeedsNoAttention) {
+    publish(1, 0.97);
+    const FleetQuery::Subject there = session(1).querySubject(std::nullopt);
+    EXPECT_TRUE(there.isOnline);
+    EXPECT_TRUE(there.hasIssue);
+    EXPECT_EQ(there.cpu, 0.97);
+
+    DemoSeam::publishStatus(session(1), SessionStatus::offline());
+    const FleetQuery::Subject away = session(1).querySubject(std::string("Lab"));
+    EXPECT_FALSE(away.isOnline);
+    EXPECT_FALSE(away.hasIssue);
+    EXPECT_EQ(away.cpu, 0.97);
+    EXPECT_EQ(away.name, session(1).mac().name());
+    EXPECT_EQ(away.group, std::optional<std::string>("Lab"));
+    EXPECT_TRUE(FleetQuery("cpu>80").matches(away));
+    EXPECT_FALSE(FleetQuery("attention").matches(away));
+}
+
 TEST_F(MacsListRedraws, OnlyRowsWithSomethingNew) {
     EXPECT_EQ(redrawn(), Names{}) << "nothing published";
 

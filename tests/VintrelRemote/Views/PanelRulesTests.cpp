@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "VintrelRemote/Views/PanelsView/PanelRules.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
 
@@ -287,6 +290,14 @@ TEST(ProcessesPanel, LimitAfterFilterAndSortAndTheCount) {
     EXPECT_EQ(processCount(std::nullopt), "0 processes");
     EXPECT_EQ(processCount(ProcessSnapshot({process(1, "/sbin/launchd")})), "1 processes");
     EXPECT_EQ(cpuText(12.34), "12.3%");
+    {
+        // The desktop's number settings (a German one writes a decimal comma)
+        // do not change the panels' figures.
+        const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+        ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing: run scripts/setup";
+        EXPECT_EQ(cpuText(12.34), "12.3%");
+        std::setlocale(LC_NUMERIC, saved.c_str());
+    }
     EXPECT_EQ(processQuitHelp(true, "Safari", "Studio"), "Quit Safari on Studio");
     EXPECT_EQ(processQuitHelp(false, "Safari", "Studio"), actionsForbidden);
 }

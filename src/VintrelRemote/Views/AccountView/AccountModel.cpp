@@ -47,13 +47,12 @@ QString AccountModel::recoveryKey() const { return account_ ? account_->recovery
 QVariantList AccountModel::devices() const {
     QVariantList rows;
     if (!account_) return rows;
-    const QLocale locale;
     for (const QVariant& value : account_->deviceList()) {
         const QVariantMap device = value.toMap();
         const AccountTexts::DeviceLook look = AccountTexts::deviceLook(
             device.value(QStringLiteral("name")).toString(), device.value(QStringLiteral("status")).toString(),
             device.value(QStringLiteral("current")).toBool(), device.value(QStringLiteral("lastSeenAt")).toDateTime(),
-            device.value(QStringLiteral("words")).toStringList(), locale);
+            device.value(QStringLiteral("words")).toStringList());
         rows.push_back(QVariantMap{{QStringLiteral("id"), device.value(QStringLiteral("id"))},
                                    {QStringLiteral("title"), look.title},
                                    {QStringLiteral("subtitle"), look.subtitle},

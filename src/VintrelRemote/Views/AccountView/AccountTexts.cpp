@@ -1,5 +1,7 @@
 #include "AccountTexts.h"
 
+#include "VintrelRemote/Views/Theme/Format.h"
+
 namespace vintrel::AccountTexts {
 
 QString phaseView(AccountController::Phase phase, AccountController::SetupStep step) {
@@ -33,10 +35,11 @@ QString joinedWords(const QStringList& words, bool wide) {
 }
 
 DeviceLook deviceLook(const QString& name, const QString& status, bool current, const QDateTime& lastSeen,
-                      const QStringList& words, const QLocale& locale) {
+                      const QStringList& words) {
     DeviceLook look;
     look.title = current ? name + QStringLiteral(" (this Mac)") : name;
-    const QString seen = QStringLiteral("Last seen ") + locale.toString(lastSeen.toLocalTime(), QLocale::ShortFormat);
+    const QString seen = QStringLiteral("Last seen ") +
+                         QString::fromStdString(Format::dateTime(Date::fromUnix(lastSeen.toMSecsSinceEpoch() / 1000.0)));
     look.icon = QStringLiteral("laptopcomputer");
     look.tint = QStringLiteral("textSecondary");
     look.subtitle = seen;

@@ -37,7 +37,9 @@ struct DeviceLook {
     QString words;     // "Approve only if that Mac shows: …", or ""
     friend bool operator==(const DeviceLook&, const DeviceLook&) = default;
 };
+// "Last seen" with the abbreviated date and the short time of the user's
+// locale, as the history and device tabs write their dates.
 DeviceLook deviceLook(const QString& name, const QString& status, bool current, const QDateTime& lastSeen,
-                      const QStringList& words, const QLocale& locale);
+                      const QStringList& words);
 
 }  // namespace vintrel::AccountTexts

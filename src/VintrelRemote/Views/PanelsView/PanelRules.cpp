@@ -7,6 +7,7 @@
 #include "CPUVeskKit/Models/PercentText.h"
 #include "RemoteConsoleKit/Fleet/CaseInsensitive.h"
 #include "VintrelCore/Utilities/ByteCountText.h"
+#include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 #include "VintrelRemote/Views/Theme/Format.h"
 
@@ -254,11 +255,7 @@ std::string processCount(const std::optional<ProcessSnapshot>& snapshot) {
     return std::to_string(snapshot ? snapshot->entries.size() : 0) + " processes";
 }
 
-std::string cpuText(double percent) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", percent);
-    return buffer;
-}
+std::string cpuText(double percent) { return formatFixed(percent, 1) + "%"; }
 
 std::string processQuitHelp(bool actionsAllowed, std::string_view name, std::string_view macName) {
     if (!actionsAllowed) return std::string(actionsForbidden);
