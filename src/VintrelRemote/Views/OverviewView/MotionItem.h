@@ -1,15 +1,15 @@
 #pragma once
 
 #include <QQuickPaintedItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace vintrel {
 
-// A painted decoration with a frame clock: it asks for frames (20 a second)
-// while its motion runs — motion not reduced and the window active — or
-// while a fade it started is under way, and for none otherwise. It takes no
-// pointer input.
+// A painted decoration on the decorations' one frame clock: it asks for
+// frames (20 a second) while its motion runs — motion not reduced and the
+// window active — or while a fade it started is under way, and for none
+// otherwise. Every decoration steps on the same tick, so the window draws
+// them in one frame. It takes no pointer input.
 class MotionItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ANONYMOUS
@@ -18,6 +18,7 @@ class MotionItem : public QQuickPaintedItem {
     Q_PROPERTY(bool animating READ animating NOTIFY motionChanged)
 public:
     explicit MotionItem(QQuickItem* parent = nullptr);
+    ~MotionItem() override;
 
     bool reduceMotion() const { return reduceMotion_; }
     void setReduceMotion(bool reduce);
@@ -34,7 +35,9 @@ protected:
     static double frameTime();
 
 private:
-    QTimer frames_;
+    friend class FrameClock;
+    void step();
+
     bool reduceMotion_ = false;
     bool windowActive_ = false;
 };

@@ -12,8 +12,10 @@ Item {
     height: 12
     Accessible.ignored: true
 
+    // Twenty steps a second, the overview decorations' pace: a twelve-point
+    // ring needs no more, and every frame the window draws costs it a frame.
     Timer {
-        interval: 33
+        interval: 50
         repeat: true
         running: !Theme.reduceMotion && live.visible
         onTriggered: live.phase = Indicators.liveDotPhase()
