@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "ConsoleHarness.h"
+#include "agent/EventLoopWait.h"
 #include "RemoteConsoleKit/Storage/HistoryFileCoding.h"
 #include "RemoteConsoleKit/Storage/HistoryStore.h"
 
@@ -113,7 +114,9 @@ TEST(ConsoleHistoryLoad, ARecordingMadeBeforeTheFileIsReadIsKeptAndNothingIsSave
     EXPECT_FALSE(h.session().history().allPoints().empty());
 
     h.held->feed();
-    ASSERT_TRUE(h.runUntil([&] { return h.model->historyArrived(h.mac.id()); }, 10));
+    // Read and handed over by real work, not by timers: waiting in real
+    // time, the virtual clock cannot run past it on a loaded machine.
+    ASSERT_TRUE(testing::processUntil([&] { return h.model->historyArrived(h.mac.id()); }, 30000));
     const std::vector<HistoryPoint> merged = h.session().history().allPoints();
     ASSERT_GE(merged.size(), 4u);
     const auto loaded = hourOldPoints(Date{800'000'000});
@@ -213,7 +216,9 @@ TEST(ConsoleHistoryLoad, AnUndecodableFileIsSetAsideAndTheMacStartsEmpty) {
     file.close();
     h.make();
     ASSERT_TRUE(h.start());
-    ASSERT_TRUE(h.runUntil([&] { return h.model->historyArrived(h.mac.id()); }, 10));
+    // Read and handed over by real work, not by timers: waiting in real
+    // time, the virtual clock cannot run past it on a loaded machine.
+    ASSERT_TRUE(testing::processUntil([&] { return h.model->historyArrived(h.mac.id()); }, 30000));
     EXPECT_EQ(h.logCount("It was kept as"), 1u);
     QDir folder(QString::fromStdString(h.dataFolder() + "/History"));
     EXPECT_EQ(folder.entryList({"*.unreadable-*"}).size(), 1);
