@@ -442,6 +442,11 @@ Item {
             const toggle = findChild(content, "sidebarToggle")
             compare(brand.mapToItem(findChild(content, "sidebar"), 0, 0).y, 14, "no room kept for window buttons")
             compare(toggle.mapToItem(brand, 0, 0).y + toggle.height / 2, 14, "the toggle stays level with the brand's icon")
+            // The app's own icon, 36 points over its 28-point slot.
+            const icon = findChild(brand, "brandIcon")
+            tryCompare(icon, "status", Image.Ready)
+            compare(icon.width, 36)
+            compare(icon.mapToItem(brand, 0, 0).y, -4)
             window.close()
         }
     }
