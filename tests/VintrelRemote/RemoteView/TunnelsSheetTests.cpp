@@ -69,6 +69,20 @@ TEST_F(RemoteSheetTest, ATunnelToAListedPortCarriesARealRequestCountsItAndCloses
     }, 30)) << h.tunnelRow(0).value("detail").toString().toStdString();
     EXPECT_TRUE(h.tunnelRow(0).value("detail").toString().endsWith(" 35 B out"));
 
+    // Open in Browser hands the address to the desktop; a browser that did
+    // not start is told, with the address to open by hand.
+    const QString tunnelID = h.tunnelRow(0).value("tunnelID").toString();
+    installProgram("xdg-open", "exit 0");
+    h.sheet.openInBrowser(tunnelID);
+    ASSERT_TRUE(h.runUntil([&] { return !argumentsOf("xdg-open").empty(); }));
+    EXPECT_EQ(argumentsOf("xdg-open"), std::vector<std::string>{"http://localhost:" + local});
+    EXPECT_EQ(h.sheet.problem(), "");
+    installProgram("xdg-open", "exit 3");
+    h.sheet.openInBrowser(tunnelID);
+    ASSERT_TRUE(h.runUntil([&] { return !h.sheet.problem().isEmpty(); }));
+    EXPECT_EQ(h.sheet.problem().toStdString(),
+              "The browser did not start. Open http://localhost:" + local + " in a browser yourself.");
+
     // Opening it again gives the same tunnel, not a second row.
     h.sheet.open(3000);
     ASSERT_TRUE(h.runUntil([&] { return !h.sheet.opening(); }));

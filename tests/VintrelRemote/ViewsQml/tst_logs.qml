@@ -64,6 +64,17 @@ Item {
             compare(page.model.count, 1)
             filter.text = ""
 
+            // Copy takes every entry, oldest first, whatever the filter shows.
+            mouseClick(findChild(page, "problemsOnly"))
+            compare(page.model.count, 1)
+            demo.setClipboardText("")
+            mouseClick(copy)
+            const lines = demo.clipboardText().split("\n")
+            compare(lines.length, 2)
+            verify(lines[0].endsWith(" [info] Studio Mac Pro: Connected."), lines[0])
+            verify(lines[1].endsWith(" [warning] Network: This computer's network is down."), lines[1])
+            mouseClick(findChild(page, "problemsOnly"))
+
             mouseClick(clear)
             compare(page.model.count, 0)
             compare(empty.title, "Nothing yet")
