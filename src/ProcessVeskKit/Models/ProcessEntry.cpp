@@ -6,7 +6,9 @@
 
 namespace vintrel {
 
-std::string ProcessEntry::name() const {
+std::string ProcessEntry::name() const { return nameOf(executable); }
+
+std::string ProcessEntry::nameOf(const std::string& executable) {
     // A kernel thread or a renamed process is named "kworker/R-rcu_gp": only
     // a path is cut to its last piece.
     if (!executable.starts_with('/')) return executable;

@@ -30,6 +30,8 @@ struct ProcessEntry {
     std::int64_t id() const { return pid; }
     // The last piece of the executable when it is a path; a bare name whole.
     std::string name() const;
+    // The name shown for an executable as `ps` gives it.
+    static std::string nameOf(const std::string& executable);
     ProcessEntry withIdentity(std::optional<double> startTime) const;
     bool isOwned(std::int64_t byUID) const { return uid == byUID; }
     std::string stateLabel() const;

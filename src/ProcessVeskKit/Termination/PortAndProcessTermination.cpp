@@ -1,6 +1,5 @@
 #include "ProcessVeskKit/Termination/PortAndProcessTermination.h"
 
-#include "ProcessVeskKit/Models/ProcessEntry.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"
 
@@ -103,9 +102,7 @@ std::optional<std::string> ProcessResource::nameFromStatLine(std::string_view te
     if (trimmed[0] == 'Z') return std::nullopt;
     // Named as the process list names it, so the name checked before the
     // signal is the name the user chose to end.
-    ProcessEntry command;
-    command.executable = trimmed.substr(rest);
-    return command.name();
+    return ProcessEntry::nameOf(trimmed.substr(rest));
 }
 
 std::optional<std::string> ProcessResource::currentName(std::int64_t pid) const {

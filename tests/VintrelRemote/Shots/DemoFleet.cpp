@@ -170,8 +170,10 @@ RootModel* DemoFleet::make(int macCount, bool grouped, bool nearby, bool signedI
     const std::string folder = console->folder.path().toStdString();
     // The Mac whose page the pictures show has thirty days on file, read as
     // the console starts, the way a console that has run for a month finds it.
-    if (macs.size() > detailMac)
-        HistoryStore(privateFile::joined(folder, "History")).save(storedHistory(detailMac, start), macs[detailMac].id());
+    // The month is the same for every console made: made once, its copies
+    // share its points.
+    static const MacHistory month = storedHistory(detailMac, start);
+    if (macs.size() > detailMac) HistoryStore(privateFile::joined(folder, "History")).save(month, macs[detailMac].id());
     ConsoleEnvironment environment;
     environment.folder = folder;
     environment.clock = &console->clock;

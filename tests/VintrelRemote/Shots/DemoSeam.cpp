@@ -58,7 +58,7 @@ void DemoSeam::publishInspection(MacSession& session, MacSession::ProcessOriginL
 
 void DemoSeam::publishGPU(MacSession& session, MacSession::GPULoad gpu, MacSession::Trails busy,
                           MacSession::Trail neuralEngine) {
-    session.publish(&MacSession::gpu_, std::move(gpu), &MacSession::gpuChanged);
+    publishGPU(session, std::move(gpu));
     session.publish(&MacSession::gpuHistory_, std::move(busy), &MacSession::gpuHistoryChanged);
     session.publish(&MacSession::neuralEngineHistory_, std::move(neuralEngine), &MacSession::neuralEngineHistoryChanged);
 }

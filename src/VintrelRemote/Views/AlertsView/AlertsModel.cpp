@@ -1,5 +1,7 @@
 #include "AlertsModel.h"
 
+#include <utility>
+
 #include "AlertsRules.h"
 #include "RemoteConsoleKit/Fleet/FleetSummary.h"
 #include "VintrelCore/Utilities/Base64.h"
@@ -33,12 +35,16 @@ QVariantMap recordMap(const AlertRecord& record, const LocalDates& dates, Date n
 }  // namespace
 
 AlertsModel::AlertsModel(QObject* parent)
-    : QObject(parent), rebuildSoon_(this, [this] { rebuild(); }), clock_(clockSeconds, [this] { rebuildSoon_.runNow(); }) {}
+    : QObject(parent), rebuildSoon_(this, [this] { rebuild(); }), clock_(clockSeconds, [this] {
+          historyStale_ = true;
+          rebuildSoon_.runNow();
+      }) {}
 
 void AlertsModel::setConsole(ConsoleModel* console) {
     if (console_ == console) return;
     if (console_) disconnect(console_, nullptr, this, nullptr);
     console_ = console;
+    historyStale_ = true;
     watch();
     clock_.follow(console_ ? &console_->clock() : nullptr);
     emit consoleChanged();
@@ -48,15 +54,16 @@ void AlertsModel::setConsole(ConsoleModel* console) {
 void AlertsModel::setShowingAll(bool showingAll) {
     if (showingAll_ == showingAll) return;
     showingAll_ = showingAll;
+    historyStale_ = true;
     emit showingAllChanged();
     rebuildSoon_.runNow();
 }
 
 void AlertsModel::watch() {
     if (!console_) return;
-    for (auto signal : {&ConsoleModel::alertsChanged, &ConsoleModel::alertHistoryChanged, &ConsoleModel::rulesChanged,
-                        &ConsoleModel::pairedChanged})
+    for (auto signal : {&ConsoleModel::alertsChanged, &ConsoleModel::rulesChanged, &ConsoleModel::pairedChanged})
         connect(console_, signal, this, &AlertsModel::sessionChanged);
+    connect(console_, &ConsoleModel::alertHistoryChanged, this, &AlertsModel::historyChanged);
     connect(console_, &ConsoleModel::sessionsChanged, this, [this] {
         watchSessions();
         rebuildSoon_.request();
@@ -74,7 +81,28 @@ void AlertsModel::watchSessions() {
 
 void AlertsModel::sessionChanged() { rebuildSoon_.request(); }
 
+void AlertsModel::historyChanged() {
+    historyStale_ = true;
+    rebuildSoon_.request();
+}
+
 void AlertsModel::rebuild() { rows_.replace(console_ ? buildRows() : std::vector<CardRow>{}); }
+
+std::vector<CardRow> AlertsModel::historyCard(Date now) const {
+    const std::vector<AlertRecord> past = console_->alertHistory().past();
+    std::vector<CardPart> history{{QStringLiteral("historyTitle"),
+                                   {{QStringLiteral("note"), text(AlertsRules::historyNote(past.size()))},
+                                    {QStringLiteral("canClear"), !past.empty()}}}};
+    if (past.empty()) history.push_back({QStringLiteral("historyEmpty"), {}, 6});
+    const std::size_t shown = AlertsRules::shownRecords(past.size(), showingAll_);
+    for (std::size_t i = 0; i < shown; ++i)
+        history.push_back({QStringLiteral("record"), {{QStringLiteral("record"), recordMap(past[i], dates_, now)}}, i == 0 ? 6.0 : 4.0});
+    if (const auto toggle = AlertsRules::historyToggle(past.size(), showingAll_))
+        history.push_back({QStringLiteral("historyToggle"), {{QStringLiteral("title"), text(*toggle)}}, 6});
+    std::vector<CardRow> card;
+    appendCard(card, blockGap, 10, std::move(history));
+    return card;
+}
 
 std::vector<CardRow> AlertsModel::buildRows() {
     ConsoleModel& console = *console_;
@@ -102,17 +130,8 @@ std::vector<CardRow> AlertsModel::buildRows() {
         appendCard(rows, blockGap, 10, std::move(parts));
     }
 
-    const std::vector<AlertRecord> past = console.alertHistory().past();
-    std::vector<CardPart> history{{QStringLiteral("historyTitle"),
-                                   {{QStringLiteral("note"), text(AlertsRules::historyNote(past.size()))},
-                                    {QStringLiteral("canClear"), !past.empty()}}}};
-    if (past.empty()) history.push_back({QStringLiteral("historyEmpty"), {}, 6});
-    const std::size_t shown = AlertsRules::shownRecords(past.size(), showingAll_);
-    for (std::size_t i = 0; i < shown; ++i)
-        history.push_back({QStringLiteral("record"), {{QStringLiteral("record"), recordMap(past[i], dates_, now)}}, i == 0 ? 6.0 : 4.0});
-    if (const auto toggle = AlertsRules::historyToggle(past.size(), showingAll_))
-        history.push_back({QStringLiteral("historyToggle"), {{QStringLiteral("title"), text(*toggle)}}, 6});
-    appendCard(rows, blockGap, 10, std::move(history));
+    if (std::exchange(historyStale_, false)) historyCard_ = historyCard(now);
+    rows.insert(rows.end(), historyCard_.begin(), historyCard_.end());
 
     std::vector<CardPart> summary{{QStringLiteral("rulesTitle"), {}}};
     bool first = true;

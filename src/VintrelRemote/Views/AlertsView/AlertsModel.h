@@ -54,9 +54,15 @@ private:
     void sessionChanged();
     void rebuild();
     std::vector<CardRow> buildRows();
+    std::vector<CardRow> historyCard(Date now) const;
+    void historyChanged();
 
     QPointer<ConsoleModel> console_;
     bool showingAll_ = false;
+    // The history card as last built: readings arrive by the thousand and
+    // change nothing in it, so only its own inputs build it again.
+    std::vector<CardRow> historyCard_;
+    bool historyStale_ = true;
     CardRows rows_;
     LocalDates dates_;
     OncePerTurn rebuildSoon_;

@@ -7,6 +7,7 @@
 #include "VintrelCore/Utilities/ByteCountText.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelRemote/Views/Theme/Format.h"
+#include "VintrelRemote/Views/Theme/Indicators.h"
 
 namespace vintrel::DeviceRules {
 
@@ -84,15 +85,12 @@ std::vector<Row> hardwareRows(const std::optional<CPUTopology>& topology, const 
 
 std::vector<Row> connectionRows(const Connection& connection, const PairedMac& mac, Date now) {
     const bool online = connection.status.isOnline();
-    std::string status = "Offline";
-    if (online) status = "Online";
-    if (connection.status.kind == SessionStatus::Kind::connecting) status = "Connecting";
     std::optional<PaletteRole> routeDot;
     if (connection.route)
         routeDot = *connection.route == ConnectionRoute::relay ? PaletteRole::violet : PaletteRole::teal;
     const std::optional<Date> seen = connection.lastSeen ? connection.lastSeen : mac.lastConnected;
     return {
-        {"Status", status, false, online ? PaletteRole::good : PaletteRole::textTertiary},
+        {"Status", statusWord(connection.status), false, online ? PaletteRole::good : PaletteRole::textTertiary},
         {"Route", routeText(connection.route, connection.latency, mac.workspaceID.has_value()), false, routeDot},
         {"Encryption", "End-to-end, ChaCha20-Poly1305"},
         {"Actions", connection.actionsAllowed ? "Allowed" : "Not allowed", false,

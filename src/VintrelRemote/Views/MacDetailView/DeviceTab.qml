@@ -31,10 +31,13 @@ Flickable {
         columnSpacing: 16
         rowSpacing: 16
 
+        // Counted: the cards are a new list on every reading, and a new
+        // list would make the repeater build every card and row again.
         Repeater {
-            model: device.cards
+            model: device.cards.length
             InfoCard {
-                required property var modelData
+                required property int index
+                readonly property var modelData: device.cards[index] ?? ({ title: "", icon: "", rows: [] })
                 objectName: "infoCard"
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop

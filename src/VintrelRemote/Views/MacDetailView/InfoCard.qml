@@ -16,11 +16,11 @@ Card {
         icon: card.icon
     }
     Repeater {
-        model: card.rows
+        model: card.rows.length
         ColumnLayout {
             id: entry
-            required property var modelData
             required property int index
+            readonly property var modelData: card.rows[index] ?? ({ label: "", value: "", mono: false, dot: "" })
             Layout.fillWidth: true
             spacing: 0
             InfoRow {

@@ -88,12 +88,7 @@ QVariantMap ContainersPanelModel::headline() const {
     if (!s || !s->containers().value()) return {};
     const auto text = panels::containersHeadline(*s->containers().value(), s->mac().name());
     if (!text) return {};
-    const auto look = panels::toneLook(panels::Tone::neutral);
-    return {{"tone", qtext(panels::toneName(panels::Tone::neutral))},
-            {"icon", qtext(look.icon)},
-            {"role", qtext(roleName(look.role))},
-            {"text", qtext(*text)},
-            {"detail", QVariantList()}};
+    return panels::headlineLook(panels::Tone::neutral, *text, {});
 }
 
 bool ContainersPanelModel::manageOpen() const {

@@ -29,7 +29,7 @@ QString dnsProbeKind(panels::ProbeLook::Kind kind) {
 
 QVariantList dnsRowMaps(const std::vector<panels::OverrideRow>& rows) {
     QVariantList list;
-    for (const auto& row : rows) list.append(QVariantMap{{"label", panelmaps::qs(row.label)}, {"value", panelmaps::qs(row.value)}});
+    for (const auto& row : rows) list.append(QVariantMap{{"label", panels::qtext(row.label)}, {"value", panels::qtext(row.value)}});
     return list;
 }
 }  // namespace
@@ -54,7 +54,7 @@ void DNSPanelModel::opening(MacSession& session) {
 // The overrides have their own "Try again".
 void DNSPanelModel::reloading(MacSession& session) { session.loadDNS(); }
 
-QString DNSPanelModel::defaultTestName() const { return panelmaps::qs(defaultName); }
+QString DNSPanelModel::defaultTestName() const { return panels::qtext(defaultName); }
 
 void DNSPanelModel::setTestName(const QString& name) {
     if (testName_ == name) return;
@@ -100,7 +100,7 @@ QString DNSPanelModel::serverInterface() const {
     const auto* config = dnsConfigurationOf(session());
     if (!config) return {};
     const auto primary = config->primary();
-    return primary && primary->interface ? panelmaps::qs(*primary->interface) : QString();
+    return primary && primary->interface ? panels::qtext(*primary->interface) : QString();
 }
 
 QVariantList DNSPanelModel::servers() const {
@@ -111,11 +111,11 @@ QVariantList DNSPanelModel::servers() const {
     for (const auto& server : config->activeServers()) {
         const auto found = s->dnsProbes().find(server);
         const auto look = panels::probeLook(found == s->dnsProbes().end() ? std::nullopt : std::optional(found->second));
-        list.append(QVariantMap{{"address", panelmaps::qs(server)},
+        list.append(QVariantMap{{"address", panels::qtext(server)},
                                 {"probe", dnsProbeKind(look.kind)},
-                                {"icon", panelmaps::qs(look.icon)},
-                                {"text", panelmaps::qs(look.text)},
-                                {"role", panelmaps::qs(roleName(look.role))}});
+                                {"icon", panels::qtext(look.icon)},
+                                {"text", panels::qtext(look.text)},
+                                {"role", panels::qtext(roleName(look.role))}});
     }
     return list;
 }
@@ -142,23 +142,23 @@ QString DNSPanelModel::overridesLook() const {
 QString DNSPanelModel::overridesFailure() const {
     const auto* s = session();
     const auto error = s ? s->dnsOverrides().error() : std::nullopt;
-    return error ? panelmaps::qs(panels::overridesFailure(*error)) : QString();
+    return error ? panels::qtext(panels::overridesFailure(*error)) : QString();
 }
 
 QString DNSPanelModel::overridesNote() const {
     const auto* overrides = dnsOverridesOf(session());
-    return overrides ? panelmaps::qs(panels::overridesNote(*overrides)) : QString();
+    return overrides ? panels::qtext(panels::overridesNote(*overrides)) : QString();
 }
 
 QVariantList DNSPanelModel::explanations() const {
     const auto* overrides = dnsOverridesOf(session());
-    return overrides ? panelmaps::textList(overrides->explain(testName_.toStdString())) : QVariantList();
+    return overrides ? panels::qtexts(overrides->explain(testName_.toStdString())) : QVariantList();
 }
 
 QString DNSPanelModel::noOverrides() const {
     const auto* overrides = dnsOverridesOf(session());
     if (!overrides || !overrides->customHostsEntries().empty() || !overrides->resolverFiles.empty()) return {};
-    return panelmaps::qs(panels::noOverrides);
+    return panels::qtext(panels::noOverrides);
 }
 
 QVariantList DNSPanelModel::overrideRows() const {

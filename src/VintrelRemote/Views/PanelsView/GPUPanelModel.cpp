@@ -32,10 +32,13 @@ QVariantList numbers(const std::vector<double>& values) {
 }  // namespace
 
 void GPUPanelModel::follow(MacSession* session) {
+    // A reading brings the snapshot and both trails one after another: only
+    // the rings and the history read the trails, so only they follow them.
+    connect(this, &GPUPanelModel::contentChanged, this, &GPUPanelModel::historyChanged, Qt::UniqueConnection);
     if (session) {
         connect(session, &MacSession::gpuChanged, this, &GPUPanelModel::contentChanged);
-        connect(session, &MacSession::gpuHistoryChanged, this, &GPUPanelModel::contentChanged);
-        connect(session, &MacSession::neuralEngineHistoryChanged, this, &GPUPanelModel::contentChanged);
+        connect(session, &MacSession::gpuHistoryChanged, this, &GPUPanelModel::historyChanged);
+        connect(session, &MacSession::neuralEngineHistoryChanged, this, &GPUPanelModel::historyChanged);
     }
     emit contentChanged();
     // A panel opened before its session was found opens now.

@@ -28,9 +28,9 @@ class GPUPanelModel : public PanelHost {
     Q_PROPERTY(QVariantList picker READ picker NOTIFY contentChanged)
     Q_PROPERTY(QString shownID READ shownID NOTIFY contentChanged)
     // {title, fraction, role, value, caption}
-    Q_PROPERTY(QVariantList rings READ rings NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList rings READ rings NOTIFY historyChanged)
     // {busy, ane, busySeries, measuring, aneSeries, busyLatest, aneLatest}
-    Q_PROPERTY(QVariantMap history READ history NOTIFY contentChanged)
+    Q_PROPERTY(QVariantMap history READ history NOTIFY historyChanged)
     Q_PROPERTY(QString detailsNote READ detailsNote NOTIFY contentChanged)
     Q_PROPERTY(QVariantList detailRows READ detailRows NOTIFY contentChanged)
     // {bars: [{label, fill, value, role}], waiting, aneNote}
@@ -61,6 +61,7 @@ public:
     Q_INVOKABLE void retry();
 signals:
     void contentChanged();
+    void historyChanged();
 
 protected:
     void follow(MacSession* session) override;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PanelLooks.h"
 #include "PanelRules.h"
 
 // How the network, DNS and sleep panels' models hand their decisions to QML:
@@ -17,26 +18,13 @@
 // shared panel chrome takes.
 namespace vintrel::panelmaps {
 
-inline QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-inline QVariantList textList(const std::vector<std::string>& lines) {
-    QVariantList list;
-    for (const auto& line : lines) list.append(qs(line));
-    return list;
-}
-
 // A headline from a tone's name ("good", "warning", "critical", "neutral").
 inline QVariantMap headlineMap(std::string_view tone, const std::string& text, const std::vector<std::string>& detail) {
     constexpr std::array tones{panels::Tone::good, panels::Tone::warning, panels::Tone::critical, panels::Tone::neutral};
     panels::Tone chosen = panels::Tone::neutral;
     for (const auto candidate : tones)
         if (panels::toneName(candidate) == tone) chosen = candidate;
-    const auto look = panels::toneLook(chosen);
-    return {{"tone", qs(panels::toneName(chosen))},
-            {"icon", qs(look.icon)},
-            {"role", qs(roleName(look.role))},
-            {"text", qs(text)},
-            {"detail", textList(detail)}};
+    return panels::headlineLook(chosen, text, detail);
 }
 
 // A card that shows a side load by itself: its value's card, else its
@@ -50,7 +38,7 @@ QString sideLook(const PanelLoad<T>* load) {
 }
 
 inline QVariantMap infoLine(const std::string& label, const std::string& value, std::optional<PaletteRole> dot) {
-    return {{"label", qs(label)}, {"value", qs(value)}, {"dot", dot ? qs(roleName(*dot)) : QString()}};
+    return {{"label", panels::qtext(label)}, {"value", panels::qtext(value)}, {"dot", dot ? panels::qtext(roleName(*dot)) : QString()}};
 }
 
 }  // namespace vintrel::panelmaps

@@ -52,9 +52,9 @@ QVariantMap NetworkPanelModel::primary() const {
         lines.append(map);
     }
     const auto& interface = *snapshot->primary;
-    return {{"title", panelmaps::qs(interface.displayName())},
-            {"icon", panelmaps::qs(panels::interfaceIcon(interface))},
-            {"note", panelmaps::qs(interface.name)},
+    return {{"title", panels::qtext(interface.displayName())},
+            {"icon", panels::qtext(panels::interfaceIcon(interface))},
+            {"note", panels::qtext(interface.name)},
             {"lines", lines}};
 }
 
@@ -63,9 +63,9 @@ QVariantList NetworkPanelModel::others() const {
     QVariantList list;
     if (!snapshot) return list;
     for (const auto& interface : snapshot->otherInterfaces)
-        list.append(QVariantMap{{"title", panelmaps::qs(interface.displayName())},
-                                {"name", panelmaps::qs(interface.name)},
-                                {"address", panelmaps::qs(panels::firstIPv4(interface))}});
+        list.append(QVariantMap{{"title", panels::qtext(interface.displayName())},
+                                {"name", panels::qtext(interface.name)},
+                                {"address", panels::qtext(panels::firstIPv4(interface))}});
     return list;
 }
 
@@ -76,13 +76,13 @@ QString NetworkPanelModel::extrasLook() const {
 
 QString NetworkPanelModel::extrasError() const {
     const auto* s = session();
-    return s ? panelmaps::qs(s->networkExtras().error().value_or("")) : QString();
+    return s ? panels::qtext(s->networkExtras().error().value_or("")) : QString();
 }
 
 QVariantList NetworkPanelModel::findings() const {
     const auto* s = session();
     if (!s || !s->networkExtras().value()) return {};
-    return panelmaps::textList(s->networkExtras().value()->findings());
+    return panels::qtexts(s->networkExtras().value()->findings());
 }
 
 QVariantList NetworkPanelModel::extrasLines() const {
@@ -103,12 +103,12 @@ QVariantList NetworkPanelModel::traffic() const {
     QVariantList list;
     if (!hasTraffic()) return list;
     for (const auto& row : panels::trafficRows(*session()->vitals()->network))
-        list.append(QVariantMap{{"name", panelmaps::qs(row.name)}, {"down", panelmaps::qs(row.down)}, {"up", panelmaps::qs(row.up)}});
+        list.append(QVariantMap{{"name", panels::qtext(row.name)}, {"down", panels::qtext(row.down)}, {"up", panels::qtext(row.up)}});
     return list;
 }
 
-QString NetworkPanelModel::downRole() const { return panelmaps::qs(roleName(metricRole(HistoryMetric::networkIn))); }
+QString NetworkPanelModel::downRole() const { return panels::qtext(roleName(metricRole(HistoryMetric::networkIn))); }
 
-QString NetworkPanelModel::upRole() const { return panelmaps::qs(roleName(metricRole(HistoryMetric::networkOut))); }
+QString NetworkPanelModel::upRole() const { return panels::qtext(roleName(metricRole(HistoryMetric::networkOut))); }
 
 }  // namespace vintrel

@@ -9,44 +9,18 @@
 #include "VintrelLive/Sleep.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/App/Sessions/MacSession.h"
+#include "VintrelRemote/Views/PanelsView/PanelLooks.h"
 #include "VintrelRemote/Views/Theme/Indicators.h"
 #include "VintrelRemote/Views/Theme/OfflineNotice.h"
 
 namespace vintrel {
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QVariantList texts(const std::vector<std::string>& lines) {
-    QVariantList list;
-    for (const auto& line : lines) list.append(qs(line));
-    return list;
-}
-
-QVariantMap headline(panels::Tone tone, const std::string& text, const std::vector<std::string>& detail) {
-    const auto look = panels::toneLook(tone);
-    return {{"tone", qs(panels::toneName(tone))},
-            {"icon", qs(look.icon)},
-            {"role", qs(roleName(look.role))},
-            {"text", qs(text)},
-            {"detail", texts(detail)}};
-}
-
 QVariantList tableRows(const std::vector<panels::TableRow>& rows) {
     QVariantList list;
     for (const auto& row : rows)
-        list.append(QVariantMap{{"pid", qint64(row.pid)}, {"name", qs(row.name)}, {"figure", qs(row.figure)}});
+        list.append(QVariantMap{{"pid", qint64(row.pid)}, {"name", panels::qtext(row.name)}, {"figure", panels::qtext(row.figure)}});
     return list;
-}
-
-template <class T>
-QString lookName(const PanelLoad<T>& load) {
-    switch (panels::loadLook(load)) {
-    case panels::LoadLook::asking: return QStringLiteral("asking");
-    case panels::LoadLook::failed: return QStringLiteral("failed");
-    case panels::LoadLook::nothing: break;
-    }
-    return QStringLiteral("nothing");
 }
 
 constexpr std::array<std::pair<panels::ProcessSort, std::string_view>, 3> sortNames{{
@@ -96,18 +70,18 @@ void PanelHost::attach() {
     emit changed();
 }
 
-QString PanelHost::macName() const { return session_ ? qs(session_->mac().name()) : QString(); }
+QString PanelHost::macName() const { return session_ ? panels::qtext(session_->mac().name()) : QString(); }
 
 bool PanelHost::actionsAllowed() const { return session_ && session_->actionsAllowed(); }
 
-QString PanelHost::quitHelp() const { return qs(panels::quitButtonHelp(actionsAllowed(), macName().toStdString())); }
+QString PanelHost::quitHelp() const { return panels::qtext(panels::quitButtonHelp(actionsAllowed(), macName().toStdString())); }
 
 QVariantMap PanelHost::quitDialog() const {
     if (!target_) return {};
     const auto dialog = panels::quitDialog(*target_, force_, macName().toStdString());
-    return {{"title", qs(dialog.title)},
-            {"message", qs(dialog.message)},
-            {"confirm", qs(dialog.confirm)},
+    return {{"title", panels::qtext(dialog.title)},
+            {"message", panels::qtext(dialog.message)},
+            {"confirm", panels::qtext(dialog.confirm)},
             {"destructive", dialog.destructive}};
 }
 
@@ -153,7 +127,7 @@ QCoro::Task<> PanelHost::findAndAsk(QPointer<PanelHost> self, QPointer<MacSessio
 
 // ---- PanelsTabModel
 
-QString PanelsTabModel::vesk() const { return console() ? qs(rawValue(console()->vesk())) : qs(rawValue(VeskKind::cpu)); }
+QString PanelsTabModel::vesk() const { return console() ? panels::qtext(rawValue(console()->vesk())) : panels::qtext(rawValue(VeskKind::cpu)); }
 
 void PanelsTabModel::setVesk(const QString& key) {
     const auto kind = fromRawValue<VeskKind>(key.toStdString());
@@ -164,16 +138,16 @@ void PanelsTabModel::setVesk(const QString& key) {
 QVariantList PanelsTabModel::chips() const {
     QVariantList list;
     for (const auto kind : allVeskKinds)
-        list.append(QVariantMap{{"key", qs(rawValue(kind))}, {"symbol", qs(Vesk::symbol(kind))}});
+        list.append(QVariantMap{{"key", panels::qtext(rawValue(kind))}, {"symbol", panels::qtext(Vesk::symbol(kind))}});
     return list;
 }
 
 QString PanelsTabModel::introName() const {
-    return qs(Vesk::veskName(console() ? console()->vesk() : VeskKind::cpu));
+    return panels::qtext(Vesk::veskName(console() ? console()->vesk() : VeskKind::cpu));
 }
 
 QString PanelsTabModel::introQuestion() const {
-    return qs(Vesk::question(console() ? console()->vesk() : VeskKind::cpu));
+    return panels::qtext(Vesk::question(console() ? console()->vesk() : VeskKind::cpu));
 }
 
 bool PanelsTabModel::showsPanel() const {
@@ -209,7 +183,7 @@ QVariantMap VitalsPanelModel::cpu() const {
     if (!vitals || !vitals->cpu) return map;
     const auto& usage = *vitals->cpu;
     const auto top = vitals->topCPU.empty() ? std::nullopt : std::optional(vitals->topCPU.front());
-    map["headline"] = headline(panels::cpuTone(usage, vitals->thermal),
+    map["headline"] = panels::headlineLook(panels::cpuTone(usage, vitals->thermal),
                                CPUAssessment::headline(usage, top, vitals->thermal), {});
     if (usage.perCore.empty()) return map;
     QVariantList cores;
@@ -217,11 +191,11 @@ QVariantMap VitalsPanelModel::cpu() const {
         const double value = usage.perCore[i];
         cores.append(QVariantMap{{"index", int(i)},
                                  {"height", panels::coreBarHeight(value)},
-                                 {"role", qs(roleName(levelRole(value)))},
-                                 {"help", qs(panels::coreHelp(i, value))}});
+                                 {"role", panels::qtext(roleName(levelRole(value)))},
+                                 {"help", panels::qtext(panels::coreHelp(i, value))}});
     }
     map["cores"] = cores;
-    map["coresNote"] = qs(panels::coresNote(s->topology(), usage.perCore.size()));
+    map["coresNote"] = panels::qtext(panels::coresNote(s->topology(), usage.perCore.size()));
     return map;
 }
 
@@ -231,19 +205,19 @@ QVariantMap VitalsPanelModel::memory() const {
     QVariantMap map{{"rows", tableRows(panels::memoryRows(vitals))}};
     if (!vitals || !vitals->memoryStats) return map;
     const MemoryAssessment assessment(*vitals->memoryStats);
-    map["headline"] = headline(panels::memoryTone(assessment.tone), assessment.headline, assessment.detail);
+    map["headline"] = panels::headlineLook(panels::memoryTone(assessment.tone), assessment.headline, assessment.detail);
     const MemoryBreakdown breakdown(*vitals->memoryStats);
-    map["physicalNote"] = qs(ByteCountText::memory(breakdown.physical) + " installed");
+    map["physicalNote"] = panels::qtext(ByteCountText::memory(breakdown.physical) + " installed");
     map["total"] = double(breakdown.physical);
     QVariantList segments;
     for (const auto& segment : panels::memorySegments(breakdown))
-        segments.append(QVariantMap{{"value", segment.value}, {"role", qs(roleName(segment.role))}});
+        segments.append(QVariantMap{{"value", segment.value}, {"role", panels::qtext(roleName(segment.role))}});
     map["segments"] = segments;
     QVariantList legend;
     for (const auto& entry : panels::memoryLegend(breakdown, vitals->swapUsedBytes()))
-        legend.append(QVariantMap{{"role", entry.role ? qs(roleName(*entry.role)) : QString()},
-                                  {"label", qs(entry.label)},
-                                  {"value", qs(entry.value)}});
+        legend.append(QVariantMap{{"role", entry.role ? panels::qtext(roleName(*entry.role)) : QString()},
+                                  {"label", panels::qtext(entry.label)},
+                                  {"value", panels::qtext(entry.value)}});
     map["legend"] = legend;
     return map;
 }
@@ -253,28 +227,28 @@ QVariantMap VitalsPanelModel::disk() const {
     const auto& vitals = s ? s->vitals() : std::optional<MacVitals>();
     QVariantList volumes;
     for (const auto& row : panels::volumeRows(vitals, s && s->supports(Operation::diskIO))) {
-        volumes.append(QVariantMap{{"icon", qs(row.icon)},
-                                   {"name", qs(row.name)},
-                                   {"pill", qs(row.pill.value_or(""))},
+        volumes.append(QVariantMap{{"icon", panels::qtext(row.icon)},
+                                   {"name", panels::qtext(row.name)},
+                                   {"pill", panels::qtext(row.pill.value_or(""))},
                                    {"fraction", row.usedFraction},
-                                   {"sizes", qs(row.sizes)},
-                                   {"available", qs(row.available)},
+                                   {"sizes", panels::qtext(row.sizes)},
+                                   {"available", panels::qtext(row.available)},
                                    {"hasRates", row.read.has_value()},
-                                   {"read", qs(row.read.value_or(""))},
-                                   {"write", qs(row.write.value_or(""))},
-                                   {"device", qs(row.device.value_or(""))}});
+                                   {"read", panels::qtext(row.read.value_or(""))},
+                                   {"write", panels::qtext(row.write.value_or(""))},
+                                   {"device", panels::qtext(row.device.value_or(""))}});
     }
     QVariantList activity;
     for (const auto& row : panels::activeDiskProcesses(vitals)) {
         activity.append(QVariantMap{{"pid", qint64(row.pid)},
-                                    {"name", qs(row.name)},
-                                    {"read", qs(panels::readRate(row.readBytesPerSecond))},
-                                    {"write", qs(panels::writeRate(row.writeBytesPerSecond))}});
+                                    {"name", panels::qtext(row.name)},
+                                    {"read", panels::qtext(panels::readRate(row.readBytesPerSecond))},
+                                    {"write", panels::qtext(panels::writeRate(row.writeBytesPerSecond))}});
     }
     return {{"volumes", volumes},
             {"activity", activity},
-            {"read", qs(panels::readRate(vitals ? vitals->diskReadPerSecond : std::nullopt))},
-            {"write", qs(panels::writeRate(vitals ? vitals->diskWritePerSecond : std::nullopt))}};
+            {"read", panels::qtext(panels::readRate(vitals ? vitals->diskReadPerSecond : std::nullopt))},
+            {"write", panels::qtext(panels::writeRate(vitals ? vitals->diskWritePerSecond : std::nullopt))}};
 }
 
 // ---- PortsPanelModel
@@ -303,9 +277,9 @@ QVariantList PortsPanelModel::rows() const {
     QVariantList list;
     for (const auto& port : shown_)
         list.append(QVariantMap{{"port", QString::number(port.port)},
-                                {"protocol", qs(rawValue(port.protocolType))},
-                                {"address", qs(port.address)},
-                                {"process", qs(port.processName)},
+                                {"protocol", panels::qtext(rawValue(port.protocolType))},
+                                {"address", panels::qtext(port.address)},
+                                {"process", panels::qtext(port.processName)},
                                 {"pid", QString::number(port.pid)}});
     return list;
 }
@@ -318,19 +292,19 @@ QString PortsPanelModel::emptyText() const {
     return s && !s->ports().empty() ? QStringLiteral("No ports match.") : QStringLiteral("Reading ports\u2026");
 }
 
-QString PortsPanelModel::freeHelp() const { return qs(panels::freeButtonHelp(actionsAllowed())); }
+QString PortsPanelModel::freeHelp() const { return panels::qtext(panels::freeButtonHelp(actionsAllowed())); }
 
 QString PortsPanelModel::forceOffer() const {
     const auto* s = session();
-    return qs(panels::forceOffer(s && s->lastActionNeedsForce(), lastPort_).value_or(""));
+    return panels::qtext(panels::forceOffer(s && s->lastActionNeedsForce(), lastPort_).value_or(""));
 }
 
 QVariantMap PortsPanelModel::dialog() const {
     if (!confirming_) return {};
     const auto mac = macName().toStdString();
-    return {{"title", qs(panels::portsDialogTitle(confirming_, force_, mac))},
-            {"message", qs(panels::portsDialogMessage(*confirming_, force_, mac))},
-            {"confirm", qs(panels::portsConfirmTitle(*confirming_, force_))},
+    return {{"title", panels::qtext(panels::portsDialogTitle(confirming_, force_, mac))},
+            {"message", panels::qtext(panels::portsDialogMessage(*confirming_, force_, mac))},
+            {"confirm", panels::qtext(panels::portsConfirmTitle(*confirming_, force_))},
             {"destructive", force_}};
 }
 
@@ -416,13 +390,13 @@ void ProcessesPanelModel::setFilter(const QString& filter) {
 
 QString ProcessesPanelModel::sort() const {
     for (const auto& [sort, name] : sortNames)
-        if (sort == sort_) return qs(name);
+        if (sort == sort_) return panels::qtext(name);
     return {};
 }
 
 void ProcessesPanelModel::setSort(const QString& name) {
     for (const auto& [sort, text] : sortNames) {
-        if (qs(text) != name || sort == sort_) continue;
+        if (panels::qtext(text) != name || sort == sort_) continue;
         sort_ = sort;
         recompute();
     }
@@ -430,7 +404,7 @@ void ProcessesPanelModel::setSort(const QString& name) {
 
 QVariantList ProcessesPanelModel::sorts() const {
     QVariantList list;
-    for (const auto& [sort, name] : sortNames) list.append(QVariantMap{{"value", qs(name)}, {"title", qs(name)}});
+    for (const auto& [sort, name] : sortNames) list.append(QVariantMap{{"value", panels::qtext(name)}, {"title", panels::qtext(name)}});
     return list;
 }
 
@@ -448,21 +422,21 @@ QVariantList ProcessesPanelModel::rows() const {
     const bool allowed = actionsAllowed();
     for (const auto& entry : shown_) {
         const auto name = entry.name();
-        list.append(QVariantMap{{"name", qs(name)},
-                                {"executable", qs(entry.executable)},
+        list.append(QVariantMap{{"name", panels::qtext(name)},
+                                {"executable", panels::qtext(entry.executable)},
                                 {"pid", QString::number(entry.pid)},
-                                {"user", qs(entry.user)},
-                                {"cpu", qs(panels::cpuText(entry.cpuPercent))},
-                                {"memory", qs(entry.memoryLabel())},
-                                {"running", qs(entry.elapsedLabel())},
-                                {"help", qs(panels::processQuitHelp(allowed, name, mac))}});
+                                {"user", panels::qtext(entry.user)},
+                                {"cpu", panels::qtext(panels::cpuText(entry.cpuPercent))},
+                                {"memory", panels::qtext(entry.memoryLabel())},
+                                {"running", panels::qtext(entry.elapsedLabel())},
+                                {"help", panels::qtext(panels::processQuitHelp(allowed, name, mac))}});
     }
     return list;
 }
 
 QString ProcessesPanelModel::countText() const {
     const auto* s = session();
-    return qs(panels::processCount(s ? s->processes().value() : std::nullopt));
+    return panels::qtext(panels::processCount(s ? s->processes().value() : std::nullopt));
 }
 
 bool ProcessesPanelModel::hasList() const {
@@ -472,12 +446,12 @@ bool ProcessesPanelModel::hasList() const {
 
 QString ProcessesPanelModel::loadLook() const {
     const auto* s = session();
-    return s ? lookName(s->processes()) : QStringLiteral("asking");
+    return s ? panels::loadLookName(s->processes()) : QStringLiteral("asking");
 }
 
 QString ProcessesPanelModel::loadError() const {
     const auto* s = session();
-    return s ? qs(s->processes().error().value_or("")) : QString();
+    return s ? panels::qtext(s->processes().error().value_or("")) : QString();
 }
 
 bool ProcessesPanelModel::canInspect() const {
@@ -519,26 +493,26 @@ QVariantMap ProcessesPanelModel::inspector() const {
     const auto* s = session();
     if (!inspecting_ || !s) return {};
     const auto& entry = *inspecting_;
-    QVariantMap map{{"name", qs(entry.name())},
-                    {"subtitle", qs(panels::inspectorSubtitle(entry, s->mac().name()))},
-                    {"chain", qs(panels::parentChain(s->processes().value(), entry))},
-                    {"originLook", lookName(s->processOrigin())},
-                    {"originError", qs(s->processOrigin().error().value_or(""))},
+    QVariantMap map{{"name", panels::qtext(entry.name())},
+                    {"subtitle", panels::qtext(panels::inspectorSubtitle(entry, s->mac().name()))},
+                    {"chain", panels::qtext(panels::parentChain(s->processes().value(), entry))},
+                    {"originLook", panels::loadLookName(s->processOrigin())},
+                    {"originError", panels::qtext(s->processOrigin().error().value_or(""))},
                     {"canOpenFiles", s->supports(Operation::processOpenFiles)},
                     {"filesIdle", s->openFiles().kind() == PanelLoad<OpenFilesReport>::Kind::idle},
-                    {"filesLook", lookName(s->openFiles())},
-                    {"filesError", qs(s->openFiles().error().value_or(""))}};
+                    {"filesLook", panels::loadLookName(s->openFiles())},
+                    {"filesError", panels::qtext(s->openFiles().error().value_or(""))}};
     if (const auto& report = s->processOrigin().value()) {
-        map["summary"] = qs(report->origin.summary());
+        map["summary"] = panels::qtext(report->origin.summary());
         const auto& details = report->origin.details;
-        map["plistPath"] = qs(details && details->plistPath ? *details->plistPath : "");
-        map["advice"] = headline(panels::adviceTone(report->advice.level), panels::adviceHeadline(report->advice.level),
+        map["plistPath"] = panels::qtext(details && details->plistPath ? *details->plistPath : "");
+        map["advice"] = panels::headlineLook(panels::adviceTone(report->advice.level), panels::adviceHeadline(report->advice.level),
                                  report->advice.reasons);
     }
     if (const auto& files = s->openFiles().value()) {
-        map["filesNote"] = qs(files->note.value_or(""));
+        map["filesNote"] = panels::qtext(files->note.value_or(""));
         QVariantList lines;
-        for (const auto& file : files->files) lines.append(qs(panels::openFileLine(file)));
+        for (const auto& file : files->files) lines.append(panels::qtext(panels::openFileLine(file)));
         map["files"] = lines;
     }
     return map;

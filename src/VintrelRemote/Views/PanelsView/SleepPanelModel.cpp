@@ -21,18 +21,18 @@ QVariantList sleepBlockerRows(const std::vector<SleepBlocker>& blockers) {
         for (const auto& finding : blocker.findings) {
             const auto badge = panels::findingBadge(finding.basis);
             findings.append(QVariantMap{
-                {"badge", panelmaps::qs(badge.text)}, {"role", panelmaps::qs(roleName(badge.role))}, {"text", panelmaps::qs(finding.text)}});
+                {"badge", panels::qtext(badge.text)}, {"role", panels::qtext(roleName(badge.role))}, {"text", panels::qtext(finding.text)}});
         }
-        list.append(QVariantMap{{"process", panelmaps::qs(assertion.processName)},
+        list.append(QVariantMap{{"process", panels::qtext(assertion.processName)},
                                 {"pid", QStringLiteral("PID ") + QString::number(assertion.pid)},
-                                {"pill", panelmaps::qs(pill.text)},
-                                {"pillRole", panelmaps::qs(roleName(pill.role))},
+                                {"pill", panels::qtext(pill.text)},
+                                {"pillRole", panels::qtext(roleName(pill.role))},
                                 // A real blocker on a faint wash of its warning colour;
                                 // the display's hold in the accent's own tint.
-                                {"pillFill", panelmaps::qs(roleName(pill.role == PaletteRole::warning ? PaletteRole::warning
+                                {"pillFill", panels::qtext(roleName(pill.role == PaletteRole::warning ? PaletteRole::warning
                                                                                            : PaletteRole::accentSoft))},
                                 {"pillFillOpacity", pill.role == PaletteRole::warning ? 0.14 : 1.0},
-                                {"line", panelmaps::qs(panels::assertionLine(assertion))},
+                                {"line", panels::qtext(panels::assertionLine(assertion))},
                                 {"findings", findings}});
     }
     return list;
@@ -80,11 +80,11 @@ bool SleepPanelModel::hasSettings() const {
 }
 
 QString SleepPanelModel::sleepAfter() const {
-    return hasSettings() ? panelmaps::qs(panels::minutesSetting(sleepSnapshotOf(session())->settings->sleepMinutes())) : QString();
+    return hasSettings() ? panels::qtext(panels::minutesSetting(sleepSnapshotOf(session())->settings->sleepMinutes())) : QString();
 }
 
 QString SleepPanelModel::displaySleepsAfter() const {
-    return hasSettings() ? panelmaps::qs(panels::minutesSetting(sleepSnapshotOf(session())->settings->displaySleepMinutes()))
+    return hasSettings() ? panels::qtext(panels::minutesSetting(sleepSnapshotOf(session())->settings->displaySleepMinutes()))
                          : QString();
 }
 

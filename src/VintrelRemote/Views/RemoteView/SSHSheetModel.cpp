@@ -93,8 +93,8 @@ std::optional<std::string> SSHSheetModel::userName() const {
 SSHTerminal SSHSheetModel::terminal() const {
     Preferences* preferences = console_ ? console_->preferences() : nullptr;
     if (!preferences) return SSHTerminal::system;
-    const QVariant stored = preferences->value(QString::fromLatin1(sshTerminalPreferenceKey.data(), static_cast<qsizetype>(sshTerminalPreferenceKey.size())));
-    return sshTerminalPreference(stored.isValid() ? std::optional(stored.toString().toStdString()) : std::nullopt);
+    return sshTerminalPreference(
+        preferences->text(QString::fromLatin1(sshTerminalPreferenceKey.data(), static_cast<qsizetype>(sshTerminalPreferenceKey.size()))));
 }
 
 std::string SSHSheetModel::macName() const {

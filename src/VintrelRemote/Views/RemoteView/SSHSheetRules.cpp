@@ -1,5 +1,7 @@
 #include "SSHSheetRules.h"
 
+#include "VintrelCore/Utilities/ToolText.h"
+
 namespace vintrel {
 
 std::vector<SSHButton> sshButtons(const SSHStep& step, SSHTunnelAccess access) {
@@ -93,16 +95,6 @@ SSHStepTexts sshStepTexts(const SSHStep& step, const std::string& macName, SSHTu
     return {};
 }
 
-std::vector<std::string> sshCommandWords(const std::string& command) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start < command.size()) {
-        const std::size_t end = command.find(' ', start);
-        const std::size_t stop = end == std::string::npos ? command.size() : end;
-        if (stop > start) words.push_back(command.substr(start, stop - start));
-        start = stop + 1;
-    }
-    return words;
-}
+std::vector<std::string> sshCommandWords(const std::string& command) { return toolText::split(command, ' '); }
 
 }  // namespace vintrel

@@ -7,6 +7,7 @@
 
 #include "Platform/Desktop/DesktopLauncher.h"
 #include "RemoteConsoleKit/ErrorText/ErrorText.h"
+#include "RemoteConsoleKit/SSH/SSH.h"
 #include "RequestedSession.h"
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelRemote/App/Sessions/MacSession.h"
@@ -106,7 +107,7 @@ void TunnelsSheetModel::rebuild() {
                                   {QStringLiteral("title"), qText(tunnelTitle(tunnel))},
                                   {QStringLiteral("detail"), qText(tunnelDetail(tunnel))},
                                   {QStringLiteral("hasProblem"), tunnel.problem.has_value()},
-                                  {QStringLiteral("canBrowse"), tunnel.remotePort != 22}});
+                                  {QStringLiteral("canBrowse"), tunnel.remotePort != SSH::port}});
         }
     }
     if (mac && showsForm()) {

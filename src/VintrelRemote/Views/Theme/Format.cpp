@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include "VintrelCore/Utilities/Numeric.h"
+#include "VintrelRemote/Views/Theme/FleetRows.h"
 
 namespace vintrel {
 
@@ -83,29 +83,24 @@ std::string Format::relativeWords(Date date, Date now) {
 }
 
 std::string Format::dateTime(Date date) {
-    // Making a formatter loads the locale's patterns, which costs far more
-    // than formatting: the history tab's strip writes two dates a segment on
-    // every reading. One is kept per thread, made again once the default
-    // locale or time zone changes.
+    // The formatters cost far more to make than to use: the history tab's
+    // strip writes two dates a segment on every reading. One set is kept per
+    // thread, made again once the default locale or time zone changes.
     struct Kept {
         std::string locale;
         std::unique_ptr<icu::TimeZone> zone;
-        std::unique_ptr<icu::DateFormat> formatter;
+        std::unique_ptr<LocalDates> dates;
     };
     thread_local Kept kept;
+    if (!std::isfinite(date.unixTime())) return emDash;
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
     const char* locale = icu::Locale::getDefault().getName();
-    if (!kept.formatter || kept.locale != locale || !kept.zone || !zone || !(*kept.zone == *zone)) {
-        kept.formatter.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+    if (!kept.dates || kept.locale != locale || !kept.zone || !zone || !(*kept.zone == *zone)) {
+        kept.dates = std::make_unique<LocalDates>();
         kept.locale = locale;
         kept.zone.reset(zone ? zone->clone() : nullptr);
     }
-    if (!kept.formatter || !std::isfinite(date.unixTime())) return emDash;
-    icu::UnicodeString text;
-    kept.formatter->format(date.unixTime() * 1000, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return kept.dates->dateTime(date);
 }
 
 }  // namespace vintrel
