@@ -13,7 +13,10 @@ Card {
         Layout.fillWidth: true
         spacing: 16
         CardTitle { title: "CPU"; icon: "cpu"; note: cpuCard.card.note ?? "" }
+        // Held to the card's width: a narrow card wraps the thermal line and
+        // shortens the chip's name instead of pushing its columns past the edge.
         RowLayout {
+            Layout.fillWidth: true
             spacing: 18
             RingGauge {
                 width: 86; height: 86
@@ -24,7 +27,7 @@ Card {
             ColumnLayout {
                 spacing: 5
                 Layout.fillWidth: true
-                Text { text: cpuCard.card.chip ?? ""; textFormat: Text.PlainText; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.label }
+                Text { Layout.fillWidth: true; elide: Text.ElideRight; text: cpuCard.card.chip ?? ""; textFormat: Text.PlainText; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.label }
                 Text { visible: text !== ""; text: cpuCard.card.cores ?? ""; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.textSecondary }
                 Text { objectName: "loadLine"; visible: text !== ""; text: cpuCard.card.load ?? ""; textFormat: Text.PlainText; font.pixelSize: 12; font.family: "monospace"; color: Theme.textSecondary }
                 Row {
@@ -33,11 +36,12 @@ Card {
                     Text { text: cpuCard.card.user ?? ""; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textTertiary }
                     Text { text: cpuCard.card.system ?? ""; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textTertiary }
                 }
-                Row {
+                RowLayout {
                     visible: (cpuCard.card.thermal ?? "") !== ""
+                    Layout.fillWidth: true
                     spacing: 4
-                    Icon { name: "thermometer.high"; size: 12; color: Theme.warning }
-                    Text { text: cpuCard.card.thermal ?? ""; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.warning }
+                    Icon { Layout.alignment: Qt.AlignTop; name: "thermometer.high"; size: 12; color: Theme.warning }
+                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: cpuCard.card.thermal ?? ""; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.warning }
                 }
             }
         }
