@@ -419,6 +419,47 @@ Item {
             compare(bars, 1, "one mark in the whole sidebar")
         }
 
+        // The keys the menus advertise, pressed into the console window at
+        // its smallest size: each page and sheet comes up, and Escape closes
+        // the sheets again.
+        function test_menuKeysAtTheSmallestWindow() {
+            const model = demo.make(5, true, true)
+            const window = createTemporaryObject(windowComponent, stage, { root: model })
+            window.width = window.minimumWidth
+            window.height = window.minimumHeight
+            window.show()
+            window.requestActivate()
+            tryVerify(() => window.active, 5000)
+            compare(window.width, 1040)
+            compare(window.height, 680)
+            const pages = [[Qt.Key_2, "macs", "macsPage"], [Qt.Key_3, "alerts", "alertsPage"],
+                           [Qt.Key_4, "activity", "activityPage"], [Qt.Key_5, "logs", "logsPage"],
+                           [Qt.Key_Comma, "settings", "settingsPage"], [Qt.Key_1, "overview", "overviewPage"]]
+            for (const [key, route, page] of pages) {
+                keyClick(key, Qt.ControlModifier)
+                tryCompare(model, "route", route)
+                tryVerify(() => findChild(window.contentItem, page) !== null, 5000, page)
+                const shown = findChild(window.contentItem, page)
+                verify(shown.width > 0 && shown.width <= window.width, page + " fits the window")
+            }
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            tryVerify(() => model.showingPalette, 2000, "Ctrl+K opens the palette")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !model.showingPalette, 2000, "Escape closes it")
+            keyClick(Qt.Key_N, Qt.ControlModifier | Qt.ShiftModifier)
+            tryVerify(() => model.showingAddMac, 2000, "Ctrl+Shift+N opens Add a Mac")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !model.showingAddMac, 2000, "Escape closes it")
+            keyClick(Qt.Key_S, Qt.ControlModifier | Qt.AltModifier)
+            tryVerify(() => model.sidebarCollapsed, 2000, "Ctrl+Alt+S folds the sidebar")
+            keyClick(Qt.Key_S, Qt.ControlModifier | Qt.AltModifier)
+            tryVerify(() => !model.sidebarCollapsed, 2000, "and unfolds it")
+            window.close()
+            // Keys go to the active window: give the test's own back.
+            stage.Window.window.requestActivate()
+            tryVerify(() => stage.Window.active, 5000)
+        }
+
         function test_sidebarAtMinimumWindowSize() {
             const model = demo.make(5, true, true)
             const window = createTemporaryObject(windowComponent, stage, { root: model, width: 1040, height: 680 })
