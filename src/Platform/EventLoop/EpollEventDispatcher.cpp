@@ -1,0 +1,298 @@
+#include "Platform/EventLoop/EpollEventDispatcher.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimerEvent>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+namespace vintrel {
+
+namespace {
+
+constexpr quint64 wakeUpTag = ~quint64{0};
+constexpr int readyBatch = 256;
+
+// What wakes each kind of notifier, as poll() reports it: a hang-up or an
+// error wakes them all, or a descriptor in that state would wake the loop
+// forever with nobody to read it.
+constexpr quint32 wakesRead = EPOLLIN | EPOLLHUP | EPOLLERR;
+constexpr quint32 wakesWrite = EPOLLOUT | EPOLLHUP | EPOLLERR;
+constexpr quint32 wakesException = EPOLLPRI | EPOLLHUP | EPOLLERR;
+constexpr quint32 wakes[3] = {wakesRead, wakesWrite, wakesException};
+constexpr quint32 interest[3] = {EPOLLIN, EPOLLOUT, EPOLLPRI};
+const char* const typeNames[3] = {"Read", "Write", "Exception"};
+
+qint64 monotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+quint64 tagOf(int fd, quint32 generation) { return (quint64{generation} << 32) | static_cast<quint32>(fd); }
+
+}  // namespace
+
+EpollEventDispatcher::EpollEventDispatcher(QObject* parent)
+    : QAbstractEventDispatcher(parent),
+      epoll_(epoll_create1(EPOLL_CLOEXEC)),
+      wakeOnlyEpoll_(epoll_create1(EPOLL_CLOEXEC)),
+      wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = wakeUpTag;
+    if (epoll_ < 0 || wakeOnlyEpoll_ < 0 || wakeFd_ < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &wake) != 0 ||
+        epoll_ctl(wakeOnlyEpoll_, EPOLL_CTL_ADD, wakeFd_, &wake) != 0) {
+        // Without them no loop can run: this happens only when the process is
+        // out of descriptors before it has started.
+        qFatal("The event loop could not be set up: %s", strerror(errno));
+    }
+}
+
+EpollEventDispatcher::~EpollEventDispatcher() {
+    for (int fd : {epoll_, wakeOnlyEpoll_, wakeFd_}) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
+    interrupted_.store(false, std::memory_order_relaxed);
+    emit awake();
+    QCoreApplication::sendPostedEvents();
+
+    for (const int fd : std::exchange(invalid_, {})) {
+        for (int type = 0; type < 3; ++type) {
+            // Looked up each time: disabling the last notifier forgets the descriptor.
+            const auto found = watches_.find(fd);
+            if (found == watches_.end()) break;
+            if (QSocketNotifier* notifier = found->second.notifiers[type]) {
+                qWarning("QSocketNotifier: Invalid socket %d and type '%s', disabling...", fd, typeNames[type]);
+                notifier->setEnabled(false);
+            }
+        }
+    }
+
+    const bool withNotifiers = !flags.testFlag(QEventLoop::ExcludeSocketNotifiers);
+    const bool canWait = flags.testFlag(QEventLoop::WaitForMoreEvents) && !interrupted_.load(std::memory_order_relaxed);
+    if (canWait) emit aboutToBlock();
+    if (interrupted_.load(std::memory_order_relaxed)) return false;
+
+    epoll_event ready[readyBatch];
+    const int timeout = waitMs(flags, canWait && (!withNotifiers || alwaysReady_.empty()));
+    int count = epoll_wait(withNotifiers ? epoll_ : wakeOnlyEpoll_, ready, readyBatch, timeout);
+    if (count < 0) {
+        if (errno != EINTR) qErrnoWarning("epoll_wait");
+        count = 0;
+    }
+
+    int handled = 0;
+    for (int i = 0; i < count; ++i) {
+        const quint64 tag = ready[i].data.u64;
+        if (tag == wakeUpTag) {
+            handled += drainWakeUps();
+        } else {
+            markReady(static_cast<int>(static_cast<quint32>(tag)), static_cast<quint32>(tag >> 32), ready[i].events);
+        }
+    }
+    if (withNotifiers) {
+        for (const int fd : alwaysReady_) markReady(fd, watches_.at(fd).generation, EPOLLIN | EPOLLOUT);
+        handled += activateNotifiers();
+    }
+    if (!flags.testFlag(QEventLoop::X11ExcludeTimers)) handled += activateTimers();
+    handled += sendWindowSystemEvents(flags);
+    return handled > 0;
+}
+
+int EpollEventDispatcher::waitMs(QEventLoop::ProcessEventsFlags flags, bool canWait) const {
+    if (!canWait) return 0;
+    if (flags.testFlag(QEventLoop::X11ExcludeTimers)) return -1;
+    const std::optional<qint64> first = timers_.untilFirst(monotonicNow());
+    if (!first) return -1;
+    // Rounded up: waking before the deadline would only wait again.
+    return static_cast<int>(std::min<qint64>((*first + 999'999) / 1'000'000, INT_MAX));
+}
+
+bool EpollEventDispatcher::drainWakeUps() {
+    eventfd_t wakeUps = 0;
+    eventfd_read(wakeFd_, &wakeUps);
+    // Cleared after the read: a wake-up between the two is not lost, since
+    // what it announces (a posted event, a window system event, an exit) is
+    // queued before it and this pass or the next one's start handles it.
+    wakeUpPending_.store(false, std::memory_order_release);
+    return true;
+}
+
+void EpollEventDispatcher::wakeUp() {
+    if (!wakeUpPending_.exchange(true, std::memory_order_acq_rel)) eventfd_write(wakeFd_, 1);
+}
+
+void EpollEventDispatcher::interrupt() {
+    interrupted_.store(true, std::memory_order_relaxed);
+    wakeUp();
+}
+
+bool EpollEventDispatcher::sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags) {
+    if (windowSystem_ == WindowSystem::unknown && QCoreApplication::instance()) {
+        windowSystem_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? WindowSystem::present
+                                                                                      : WindowSystem::absent;
+    }
+    return windowSystem_ == WindowSystem::present && QWindowSystemInterface::sendWindowSystemEvents(flags);
+}
+
+// ---- socket notifiers
+
+void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
+    const int fd = static_cast<int>(notifier->socket());
+    const int type = notifier->type();
+    if (fd < 0 || type < 0 || type > 2) {
+        qWarning("QSocketNotifier: Internal error");
+        return;
+    }
+    if (notifier->thread() != thread() || thread() != QThread::currentThread()) {
+        qWarning("QSocketNotifier: socket notifiers cannot be enabled from another thread");
+        return;
+    }
+    const auto [found, added] = watches_.try_emplace(fd);
+    Watch& watch = found->second;
+    if (added) watch.generation = ++generations_;
+    if (watch.notifiers[type] && watch.notifiers[type] != notifier) {
+        qWarning("QSocketNotifier: Multiple socket notifiers for same socket %d and type %s", fd, typeNames[type]);
+    }
+    watch.notifiers[type] = notifier;
+    updateInterest(fd, watch);
+}
+
+void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
+    const int fd = static_cast<int>(notifier->socket());
+    const int type = notifier->type();
+    const auto found = watches_.find(fd);
+    if (found == watches_.end() || type < 0 || type > 2 || found->second.notifiers[type] != notifier) return;
+    Watch& watch = found->second;
+    watch.notifiers[type] = nullptr;
+    // A notifier disabled or deleted while others are activated never fires
+    // afterwards.
+    watch.pending &= static_cast<quint8>(~(1u << type));
+    if (watch.notifiers[0] || watch.notifiers[1] || watch.notifiers[2]) {
+        updateInterest(fd, watch);
+        return;
+    }
+    // The descriptor may be closed already; the kernel then dropped it itself.
+    if (watch.mode == Watch::Mode::epoll) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    alwaysReady_.erase(std::remove(alwaysReady_.begin(), alwaysReady_.end(), fd), alwaysReady_.end());
+    invalid_.erase(std::remove(invalid_.begin(), invalid_.end(), fd), invalid_.end());
+    watches_.erase(found);
+}
+
+void EpollEventDispatcher::updateInterest(int fd, Watch& watch) {
+    epoll_event event{};
+    for (int type = 0; type < 3; ++type) {
+        if (watch.notifiers[type]) event.events |= interest[type];
+    }
+    event.data.u64 = tagOf(fd, watch.generation);
+    if (watch.mode == Watch::Mode::alwaysReady) return;
+    // A descriptor closed and opened again under the same number is no longer
+    // in the epoll set: it is added afresh.
+    if (watch.mode == Watch::Mode::epoll && epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event) == 0) return;
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) == 0 ||
+        (errno == EEXIST && epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event) == 0)) {
+        watch.mode = Watch::Mode::epoll;
+    } else if (errno == EPERM) {
+        watch.mode = Watch::Mode::alwaysReady;
+        alwaysReady_.push_back(fd);
+    } else {
+        watch.mode = Watch::Mode::unwatched;
+        if (std::find(invalid_.begin(), invalid_.end(), fd) == invalid_.end()) invalid_.push_back(fd);
+    }
+}
+
+void EpollEventDispatcher::markReady(int fd, quint32 generation, quint32 events) {
+    const auto found = watches_.find(fd);
+    // An event for a descriptor unregistered since, or for an earlier one
+    // under the same number, is stale.
+    if (found == watches_.end() || found->second.generation != generation) return;
+    Watch& watch = found->second;
+    for (int type = 0; type < 3; ++type) {
+        const auto bit = static_cast<quint8>(1u << type);
+        if (!watch.notifiers[type] || !(events & wakes[type]) || (watch.pending & bit)) continue;
+        watch.pending |= bit;
+        pending_.push_back({fd, type, generation});
+    }
+}
+
+int EpollEventDispatcher::activateNotifiers() {
+    int activated = 0;
+    // A nested loop started by a handler carries on with this same queue, so
+    // each marked notifier still fires once.
+    while (!pending_.empty()) {
+        const Pending next = pending_.front();
+        pending_.pop_front();
+        const auto found = watches_.find(next.fd);
+        if (found == watches_.end() || found->second.generation != next.generation) continue;
+        const auto bit = static_cast<quint8>(1u << next.type);
+        if (!(found->second.pending & bit)) continue;
+        found->second.pending &= static_cast<quint8>(~bit);
+        QSocketNotifier* notifier = found->second.notifiers[next.type];
+        if (!notifier) continue;
+        QEvent event(QEvent::SockAct);
+        QCoreApplication::sendEvent(notifier, &event);
+        ++activated;
+    }
+    return activated;
+}
+
+// ---- timers
+
+void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object) {
+    if (timerId < 1 || interval < 0 || !object) {
+        qWarning("QEventDispatcher::registerTimer: invalid arguments");
+        return;
+    }
+    if (object->thread() != thread() || thread() != QThread::currentThread()) {
+        qWarning("QObject::startTimer: timers cannot be started from another thread");
+        return;
+    }
+    timers_.add(timerId, interval, timerType, object, monotonicNow());
+}
+
+bool EpollEventDispatcher::unregisterTimer(int timerId) { return timers_.remove(timerId); }
+
+bool EpollEventDispatcher::unregisterTimers(QObject* object) { return timers_.removeAll(object); }
+
+QList<QAbstractEventDispatcher::TimerInfo> EpollEventDispatcher::registeredTimers(QObject* object) const {
+    return timers_.timersOf(object);
+}
+
+int EpollEventDispatcher::remainingTime(int timerId) { return timers_.remainingMs(timerId, monotonicNow()); }
+
+int EpollEventDispatcher::activateTimers() {
+    if (timers_.empty()) return 0;
+    // A nested pass appends its own due timers after these and takes them
+    // off again before this pass goes on.
+    const std::size_t from = due_.size();
+    timers_.takeDue(monotonicNow(), due_);
+    int fired = 0;
+    for (std::size_t i = from; i < due_.size(); ++i) {
+        const LoopTimers::Due due = due_[i];
+        if (!timers_.enter(due)) continue;
+        QTimerEvent event(due.id);
+        QCoreApplication::sendEvent(due.object, &event);
+        timers_.leave(due);
+        fired += due.counts;
+    }
+    due_.resize(from);
+    return fired;
+}
+
+}  // namespace vintrel

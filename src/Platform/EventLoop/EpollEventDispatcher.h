@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAbstractEventDispatcher>
+
+#include <atomic>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/EventLoop/LoopTimers.h"
+
+namespace vintrel {
+
+// The main thread's event loop on Linux epoll. With a socket per Mac the
+// console watches thousands of descriptors, and the loop wakes thousands of
+// times a second; a loop that hands every descriptor to poll() on each
+// wake-up spends its time walking idle sockets. Here the kernel keeps the
+// interest list: a pass costs what is ready and what is due, not what is
+// registered.
+//
+// One level-triggered epoll entry per descriptor carries its read, write and
+// exception notifiers together. An eventfd wakes the loop from any thread.
+// Each pass sends the posted events, waits, activates the ready notifiers and
+// the due timers, and, in a GUI application, delivers the window system's
+// events as Qt's own dispatcher for the platform plug-ins does.
+class EpollEventDispatcher final : public QAbstractEventDispatcher {
+    Q_OBJECT
+
+public:
+    explicit EpollEventDispatcher(QObject* parent = nullptr);
+    ~EpollEventDispatcher() override;
+
+    bool processEvents(QEventLoop::ProcessEventsFlags flags) override;
+
+    void registerSocketNotifier(QSocketNotifier* notifier) override;
+    void unregisterSocketNotifier(QSocketNotifier* notifier) override;
+
+    void registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object) override;
+    bool unregisterTimer(int timerId) override;
+    bool unregisterTimers(QObject* object) override;
+    QList<TimerInfo> registeredTimers(QObject* object) const override;
+    int remainingTime(int timerId) override;
+
+    void wakeUp() override;
+    void interrupt() override;
+
+private:
+    struct Watch {
+        QSocketNotifier* notifiers[3] = {nullptr, nullptr, nullptr};
+        quint32 generation = 0;
+        quint8 pending = 0;  // the notifiers marked in this activation, one bit per type
+        // Regular files and devices such as /dev/null cannot go into epoll;
+        // poll() calls them always ready, and so does this loop.
+        enum class Mode : quint8 { unwatched, epoll, alwaysReady } mode = Mode::unwatched;
+    };
+    struct Pending {
+        int fd;
+        int type;
+        quint32 generation;
+    };
+
+    void updateInterest(int fd, Watch& watch);
+    int waitMs(QEventLoop::ProcessEventsFlags flags, bool canWait) const;
+    bool drainWakeUps();
+    void markReady(int fd, quint32 generation, quint32 events);
+    int activateNotifiers();
+    int activateTimers();
+    bool sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
+
+    int epoll_ = -1;
+    // Watches the eventfd alone, for passes that leave socket notifiers out.
+    int wakeOnlyEpoll_ = -1;
+    int wakeFd_ = -1;
+    std::atomic<bool> wakeUpPending_{false};
+    std::atomic<bool> interrupted_{false};
+    std::unordered_map<int, Watch> watches_;
+    std::vector<int> alwaysReady_;
+    // Descriptors that are not open: disabled, with a warning, on the next pass.
+    std::vector<int> invalid_;
+    std::deque<Pending> pending_;
+    LoopTimers timers_;
+    std::vector<LoopTimers::Due> due_;
+    quint32 generations_ = 0;
+    enum class WindowSystem { unknown, absent, present } windowSystem_ = WindowSystem::unknown;
+};
+
+}  // namespace vintrel
