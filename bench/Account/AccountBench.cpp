@@ -10,6 +10,7 @@
 #include "RemoteConsoleKit/Account/CloudAccount.h"
 #include "RemoteConsoleKit/Account/ConsoleSync.h"
 #include "RemoteConsoleKit/Account/NetworkCloudTransport.h"
+#include "Platform/EventLoop/MainEventLoop.h"
 
 namespace vintrel {
 namespace {
@@ -90,6 +91,7 @@ BENCHMARK(Push100ChangedSettings)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace vintrel
 
 int main(int argc, char** argv) {
+    vintrel::installMainEventLoop();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     vintrel::Setup s;

@@ -44,6 +44,7 @@
 #include "RemoteConsoleKit/Tunnel/TunnelSession.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/Uuid.h"
+#include "Platform/EventLoop/MainEventLoop.h"
 
 namespace vintrel {
 namespace {
@@ -372,6 +373,7 @@ BENCHMARK(SealedRoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace vintrel
 
 int main(int argc, char** argv) {
+    vintrel::installMainEventLoop();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     vintrel::Setup s;

@@ -25,6 +25,7 @@
 #include "VintrelLive/VirtualClock.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/App/Console/HistorySaver.h"
+#include "Platform/EventLoop/MainEventLoop.h"
 
 namespace {
 
@@ -286,6 +287,7 @@ BENCHMARK(HistoryWritesPerMinute)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
+    vintrel::installMainEventLoop();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -25,6 +25,7 @@
 
 #include "VintrelRemote/App/Sessions/MacSession.h"
 #include "../Support/ChildAgents.h"
+#include "Platform/EventLoop/MainEventLoop.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ BENCHMARK(WatchAgents)->Arg(100)->Arg(500)->Arg(2000)->Iterations(1)->UseManualT
 }  // namespace
 
 int main(int argc, char** argv) {
+    vintrel::installMainEventLoop();
     QCoreApplication app(argc, argv);
     if (const auto child = bench::serveAgentsIfAsked(argc, argv)) return *child;
     benchmark::Initialize(&argc, argv);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/EventLoop/MainEventLoop.h"
+
 namespace vintrel::bench {
 
 int runWindowBenchmarks(const char* wrapper, int argc, char** argv) {
@@ -30,6 +32,7 @@ int runWindowBenchmarks(const char* wrapper, int argc, char** argv) {
     // A line per Mac that cannot be reached would drown the table.
     QLoggingCategory::setFilterRules(QStringLiteral("com.vintrel.remote.connections=false"));
     benchmark::Initialize(&argc, argv);
+    vintrel::installMainEventLoop();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vintrel"));
     QApplication::setApplicationName(QStringLiteral("Vintrel Remote"));

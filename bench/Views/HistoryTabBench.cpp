@@ -27,6 +27,7 @@
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
+#include "Platform/EventLoop/MainEventLoop.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ BENCHMARK(HistoryTab)->DenseRange(0, 2)->Iterations(60)->UseManualTime()->Unit(b
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    vintrel::installMainEventLoop();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -24,6 +24,7 @@
 
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
+#include "Platform/EventLoop/MainEventLoop.h"
 
 Q_IMPORT_QML_PLUGIN(VintrelRemote_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(VintrelRemote_WelcomeViewPlugin)
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     benchmark::Initialize(&argc, argv);
+    vintrel::installMainEventLoop();
     QGuiApplication app(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

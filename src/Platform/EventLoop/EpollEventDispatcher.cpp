@@ -7,6 +7,9 @@
 #include <QTimerEvent>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <glib.h>
+#include <poll.h>
+
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@ namespace vintrel {
 namespace {
 
 constexpr quint64 wakeUpTag = ~quint64{0};
+constexpr quint64 glibTag = ~quint64{0} - 1;
 constexpr int readyBatch = 256;
 
 // What wakes each kind of notifier, as poll() reports it: a hang-up or an
@@ -45,6 +49,40 @@ quint64 tagOf(int fd, quint32 generation) { return (quint64{generation} << 32) |
 
 }  // namespace
 
+// GLib's default context, iterated by hand: prepare and query before the
+// wait, its descriptors watched through an epoll set of their own that sits
+// in the main one, check and dispatch after.
+struct EpollEventDispatcher::Glib {
+    GMainContext* context = g_main_context_default();
+    bool owned = false;
+    bool prepared = false;
+    gint priority = 0;
+    int epoll = epoll_create1(EPOLL_CLOEXEC);
+    std::vector<GPollFD> fds;
+    std::vector<GPollFD> watched;
+
+    ~Glib() {
+        if (owned) g_main_context_release(context);
+        if (epoll >= 0) ::close(epoll);
+    }
+
+    void watch() {
+        const auto same = [](const GPollFD& a, const GPollFD& b) { return a.fd == b.fd && a.events == b.events; };
+        if (std::equal(fds.begin(), fds.end(), watched.begin(), watched.end(), same)) return;
+        for (const GPollFD& old : watched) epoll_ctl(epoll, EPOLL_CTL_DEL, old.fd, nullptr);
+        for (const GPollFD& wanted : fds) {
+            epoll_event event{};
+            // GLib's condition bits are poll()'s, and epoll's match them.
+            for (const GPollFD& same_fd : fds) {
+                if (same_fd.fd == wanted.fd) event.events |= same_fd.events;
+            }
+            event.data.fd = wanted.fd;
+            epoll_ctl(epoll, EPOLL_CTL_ADD, wanted.fd, &event);
+        }
+        watched = fds;
+    }
+};
+
 EpollEventDispatcher::EpollEventDispatcher(QObject* parent)
     : QAbstractEventDispatcher(parent),
       epoll_(epoll_create1(EPOLL_CLOEXEC)),
@@ -57,6 +95,13 @@ EpollEventDispatcher::EpollEventDispatcher(QObject* parent)
         epoll_ctl(wakeOnlyEpoll_, EPOLL_CTL_ADD, wakeFd_, &wake) != 0) {
         // Without them no loop can run: this happens only when the process is
         // out of descriptors before it has started.
+        qFatal("The event loop could not be set up: %s", strerror(errno));
+    }
+    glib_ = std::make_unique<Glib>();
+    epoll_event glib{};
+    glib.events = EPOLLIN;
+    glib.data.u64 = glibTag;
+    if (glib_->epoll < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, glib_->epoll, &glib) != 0) {
         qFatal("The event loop could not be set up: %s", strerror(errno));
     }
 }
@@ -90,19 +135,24 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     if (interrupted_.load(std::memory_order_relaxed)) return false;
 
     epoll_event ready[readyBatch];
-    const int timeout = waitMs(flags, canWait && (!withNotifiers || alwaysReady_.empty()));
+    int timeout = waitMs(flags, canWait && (!withNotifiers || alwaysReady_.empty()));
+    if (const int glibTimeout = prepareGlib(); glibTimeout >= 0 && (timeout < 0 || glibTimeout < timeout)) {
+        timeout = glibTimeout;
+    }
     int count = epoll_wait(withNotifiers ? epoll_ : wakeOnlyEpoll_, ready, readyBatch, timeout);
     if (count < 0) {
         if (errno != EINTR) qErrnoWarning("epoll_wait");
         count = 0;
     }
 
-    int handled = 0;
+    // Before any handler of ours runs, so that GLib checks the very
+    // descriptors it asked for.
+    int handled = dispatchGlib();
     for (int i = 0; i < count; ++i) {
         const quint64 tag = ready[i].data.u64;
         if (tag == wakeUpTag) {
             handled += drainWakeUps();
-        } else {
+        } else if (tag != glibTag) {
             markReady(static_cast<int>(static_cast<quint32>(tag)), static_cast<quint32>(tag >> 32), ready[i].events);
         }
     }
@@ -122,6 +172,39 @@ int EpollEventDispatcher::waitMs(QEventLoop::ProcessEventsFlags flags, bool canW
     if (!first) return -1;
     // Rounded up: waking before the deadline would only wait again.
     return static_cast<int>(std::min<qint64>((*first + 999'999) / 1'000'000, INT_MAX));
+}
+
+int EpollEventDispatcher::prepareGlib() {
+    Glib& glib = *glib_;
+    // Another thread running the default context keeps it to itself.
+    if (!glib.owned) glib.owned = g_main_context_acquire(glib.context);
+    if (!glib.owned) return -1;
+    const bool ready = g_main_context_prepare(glib.context, &glib.priority);
+    gint timeout = -1;
+    glib.fds.resize(std::max<std::size_t>(glib.fds.size(), 4));
+    gint count = g_main_context_query(glib.context, glib.priority, &timeout, glib.fds.data(),
+                                      static_cast<gint>(glib.fds.size()));
+    if (count > static_cast<gint>(glib.fds.size())) {
+        glib.fds.resize(static_cast<std::size_t>(count));
+        count = g_main_context_query(glib.context, glib.priority, &timeout, glib.fds.data(), count);
+    }
+    glib.fds.resize(static_cast<std::size_t>(count));
+    glib.watch();
+    glib.prepared = true;
+    return ready ? 0 : timeout;
+}
+
+bool EpollEventDispatcher::dispatchGlib() {
+    Glib& glib = *glib_;
+    if (!std::exchange(glib.prepared, false)) return false;
+    // A handful of descriptors: asking poll() for their states costs less
+    // than reading them back from the epoll set.
+    if (!glib.fds.empty()) ::poll(reinterpret_cast<pollfd*>(glib.fds.data()), glib.fds.size(), 0);
+    if (!g_main_context_check(glib.context, glib.priority, glib.fds.data(), static_cast<gint>(glib.fds.size()))) {
+        return false;
+    }
+    g_main_context_dispatch(glib.context);
+    return true;
 }
 
 bool EpollEventDispatcher::drainWakeUps() {

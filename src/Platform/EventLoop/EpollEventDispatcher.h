@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,11 @@ namespace vintrel {
 // Each pass sends the posted events, waits, activates the ready notifiers and
 // the due timers, and, in a GUI application, delivers the window system's
 // events as Qt's own dispatcher for the platform plug-ins does.
+//
+// GLib's default context runs inside each pass too: libraries the console
+// loads (the Secret Service client behind the key store among them) post
+// their replies there, and Qt's own loop on this desktop is GLib's. It holds
+// a handful of descriptors, so its share of a pass stays constant.
 class EpollEventDispatcher final : public QAbstractEventDispatcher {
     Q_OBJECT
 
@@ -35,6 +41,7 @@ public:
     void registerSocketNotifier(QSocketNotifier* notifier) override;
     void unregisterSocketNotifier(QSocketNotifier* notifier) override;
 
+    using QAbstractEventDispatcher::registerTimer;
     void registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object) override;
     bool unregisterTimer(int timerId) override;
     bool unregisterTimers(QObject* object) override;
@@ -66,6 +73,9 @@ private:
     int activateNotifiers();
     int activateTimers();
     bool sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
+    struct Glib;
+    int prepareGlib();
+    bool dispatchGlib();
 
     int epoll_ = -1;
     // Watches the eventfd alone, for passes that leave socket notifiers out.
@@ -81,6 +91,7 @@ private:
     LoopTimers timers_;
     std::vector<LoopTimers::Due> due_;
     quint32 generations_ = 0;
+    std::unique_ptr<Glib> glib_;
     enum class WindowSystem { unknown, absent, present } windowSystem_ = WindowSystem::unknown;
 };
 

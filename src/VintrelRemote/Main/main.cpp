@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "Platform/Application/QuitSignals.h"
+#include "Platform/EventLoop/MainEventLoop.h"
 #include "Platform/Notifications/Notifier.h"
 #include "Platform/Preferences/Preferences.h"
 #include "Platform/Secrets/SecretServiceStore.h"
@@ -32,6 +33,7 @@
 #include "VintrelRemote/Views/QmlModules.h"
 
 int main(int argc, char** argv) {
+    vintrel::installMainEventLoop();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vintrel"));
     QApplication::setApplicationName(QStringLiteral("Vintrel Remote"));

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <glib.h>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -353,6 +355,53 @@ TEST_F(EpollEventDispatcherTest, InterruptEndsABlockedPassAndExitEndsALoopFromAn
     EXPECT_EQ(loop.exec(), 7);
     quitter.join();
     EXPECT_LT(elapsed.elapsed(), 4000);
+}
+
+// Libraries built on GLib (the Secret Service client among them) hand their
+// replies to the default context from threads of their own.
+TEST_F(EpollEventDispatcherTest, GlibSourcesOfTheDefaultContextRun) {
+    struct Shots {
+        std::atomic<int> idle = 0;
+        std::atomic<int> timeout = 0;
+        std::atomic<bool> onMain = true;
+        QThread* main = QThread::currentThread();
+    } shots;
+    std::thread library([&shots] {
+        GSource* idle = g_idle_source_new();
+        g_source_set_callback(
+            idle,
+            [](gpointer data) -> gboolean {
+                auto& s = *static_cast<Shots*>(data);
+                s.idle = s.idle + 1;
+                if (QThread::currentThread() != s.main) s.onMain = false;
+                return G_SOURCE_REMOVE;
+            },
+            &shots, nullptr);
+        g_source_attach(idle, nullptr);
+        g_source_unref(idle);
+    });
+    library.join();
+    g_timeout_add(
+        30,
+        [](gpointer data) -> gboolean {
+            auto& s = *static_cast<Shots*>(data);
+            s.timeout = s.timeout + 1;
+            return s.timeout < 2 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        },
+        &shots);
+    // Nothing of Qt's is due before the guard: only GLib's own wake-up and
+    // timeout end the waits.
+    QTimer guard;
+    guard.start(5000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while ((shots.idle < 1 || shots.timeout < 2) && elapsed.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_EQ(shots.idle, 1);
+    EXPECT_EQ(shots.timeout, 2);
+    EXPECT_TRUE(shots.onMain);
+    EXPECT_GE(elapsed.elapsed(), 55) << "the timeout keeps its interval";
 }
 
 TEST_F(EpollEventDispatcherTest, WorkerThreadsKeepQtsOwnLoop) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "DemoFleet.h"
+#include "Platform/EventLoop/MainEventLoop.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 #include "VintrelRemote/Views/QmlModules.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     // wherever the pictures are made.
     qputenv("TZ", "UTC");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    vintrel::installMainEventLoop();
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
     QDir().mkpath(folder);

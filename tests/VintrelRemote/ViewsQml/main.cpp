@@ -8,6 +8,7 @@
 #include <QtQuickTest>
 
 #include "../Shots/DemoFleet.h"
+#include "Platform/EventLoop/MainEventLoop.h"
 #include "VintrelRemote/Views/QmlModules.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 
@@ -28,6 +29,7 @@ private:
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    vintrel::installMainEventLoop();
     QApplication app(argc, argv);
     ViewsTestSetup setup;
     return quick_test_main_with_setup(argc, argv, "VintrelRemoteViews", QUICK_TEST_SOURCE_DIR, &setup);
