@@ -1,6 +1,7 @@
 #include "RemoteConsoleKit/Fleet/MacHistory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "VintrelCore/Utilities/JsonCoding.h"
@@ -82,6 +83,12 @@ HistoryPoint MacHistory::Accumulator::point() const {
     };
 }
 
+std::uint64_t MacHistory::nextLiveStamp() {
+    // Histories are read and made on workers too.
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void MacHistory::record(const HistorySample& sample, std::optional<Date> nextReadingDue, Upkeep upkeep) {
     const Date t = sample.time;
     settle(t);
@@ -94,6 +101,7 @@ void MacHistory::record(const HistorySample& sample, std::optional<Date> nextRea
     const Date oldest = t.adding(-liveWindow);
     const auto firstKept = std::find_if(live_.begin(), live_.end(), [&](const HistorySample& s) { return !(s.time < oldest); });
     live_.erase(live_.begin(), firstKept);
+    liveStamp_ = nextLiveStamp();
     finish(upkeep);
 }
 
@@ -323,6 +331,7 @@ void MacHistory::adoptEarlier(const MacHistory& earlier, Date now) {
 void MacHistory::clear() {
     points_.clear();
     live_.clear();
+    liveStamp_ = nextLiveStamp();
     open_.reset();
     coverage_.reset();
     upkeepDue_.reset();

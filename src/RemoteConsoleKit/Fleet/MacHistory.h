@@ -49,6 +49,10 @@ public:
     // The closed points, oldest first.
     const HistoryPointList& points() const { return points_; }
     const std::deque<HistorySample>& live() const { return live_; }
+    // Changes whenever the live samples do, and is never the same for two
+    // different lists, even across histories: lets a reader keep what it
+    // derived from them until they change.
+    std::uint64_t liveStamp() const { return liveStamp_; }
 
     // Closing a bucket makes points expire and day-old ones compact. Every
     // history of a fleet closes its bucket at the same instant, so a caller
@@ -95,6 +99,7 @@ public:
     friend bool operator==(const MacHistory& a, const MacHistory& b);
 
 private:
+    static std::uint64_t nextLiveStamp();
     struct Mean {
         double sum = 0;
         std::int64_t count = 0;
@@ -144,6 +149,7 @@ private:
     // A reading a second joins at the back and leaves at the front: in a
     // vector, each one shifted the whole ten minutes of samples.
     std::deque<HistorySample> live_;
+    std::uint64_t liveStamp_ = nextLiveStamp();
     std::optional<Accumulator> open_;
     std::optional<Coverage> coverage_;
     // The latest time a closed bucket asked expiry and compaction for.

@@ -131,6 +131,36 @@ TEST(MacHistory, LiveSamplesKeepTheLastTenMinutes) {
     EXPECT_EQ(history.live()[0].time, afterTen(100));  // exactly 600 s old stays
 }
 
+// Readers keep what they derive from the live samples until this changes.
+TEST(MacHistory, LiveStampChangesWithTheLiveSamplesOnly) {
+    MacHistory history;
+    EXPECT_NE(history.liveStamp(), MacHistory{}.liveStamp());
+    const auto empty = history.liveStamp();
+    history.record(sample(0, 0.5), std::nullopt);
+    const auto one = history.liveStamp();
+    EXPECT_NE(one, empty);
+
+    history.recordOffline(afterTen(40), std::nullopt);
+    EXPECT_EQ(history.liveStamp(), one);
+
+    MacHistory copy = history;
+    EXPECT_EQ(copy.liveStamp(), one);
+    copy.record(sample(41, 0.6), std::nullopt);
+    EXPECT_NE(copy.liveStamp(), one);
+    EXPECT_EQ(history.liveStamp(), one);
+
+    // A sample that pushes the oldest out keeps the count but not the stamp.
+    MacHistory full;
+    for (double t : {0.0, 600.0}) full.record(sample(t), std::nullopt);
+    const auto before = full.liveStamp();
+    full.record(sample(601), std::nullopt);
+    EXPECT_EQ(full.live().size(), 2u);
+    EXPECT_NE(full.liveStamp(), before);
+
+    history.clear();
+    EXPECT_NE(history.liveStamp(), one);
+}
+
 TEST(MacHistory, CompactionMergesOlderThanADay) {
     // now is 12:03:10; the cut-off is 12:00:00 of the day before.
     const double day = 86400;

@@ -124,20 +124,27 @@ std::string MacSession::subtitle(Date now) const {
 }
 
 namespace {
-std::vector<double> trailOf(const std::deque<HistorySample>& live, std::optional<double> HistorySample::*field) {
-    std::vector<double> trail;
+void fillTrail(std::vector<double>& trail, const std::deque<HistorySample>& live,
+               std::optional<double> HistorySample::*field) {
+    trail.clear();
     const std::size_t from = live.size() > trailLength ? live.size() - trailLength : 0;
-    // Every list reads every online Mac's trails on each rebuild: one allocation each.
-    trail.reserve(live.size() - from);
     for (std::size_t i = from; i < live.size(); ++i) {
         if (const auto& value = live[i].*field) trail.push_back(*value);
     }
-    return trail;
 }
 }  // namespace
 
-std::vector<double> MacSession::cpuTrail() const { return trailOf(history_.live(), &HistorySample::cpu); }
-std::vector<double> MacSession::memoryTrail() const { return trailOf(history_.live(), &HistorySample::memory); }
+const MacSession::LiveTrails& MacSession::trails() const {
+    if (trails_.stamp != history_.liveStamp()) {
+        fillTrail(trails_.cpu, history_.live(), &HistorySample::cpu);
+        fillTrail(trails_.memory, history_.live(), &HistorySample::memory);
+        trails_.stamp = history_.liveStamp();
+    }
+    return trails_;
+}
+
+const std::vector<double>& MacSession::cpuTrail() const { return trails().cpu; }
+const std::vector<double>& MacSession::memoryTrail() const { return trails().memory; }
 
 FleetQuery::Subject MacSession::querySubject(std::optional<std::string> group) const {
     FleetQuery::Subject subject{.name = mac_.name(), .isOnline = status_.isOnline(), .group = std::move(group)};

@@ -204,8 +204,11 @@ public:
 
     // "MacBook Pro · macOS 14.5", or "Paired …" before any capabilities.
     std::string subtitle(Date now) const;
-    std::vector<double> cpuTrail() const;
-    std::vector<double> memoryTrail() const;
+    // The last minutes of CPU and memory figures, oldest first; kept until
+    // the live samples change, since every list of the fleet reads them on
+    // each redraw.
+    const std::vector<double>& cpuTrail() const;
+    const std::vector<double>& memoryTrail() const;
     // The Mac as the fleet query sees it, from the last vitals whatever the
     // status; `group` is the name of the Mac's group.
     FleetQuery::Subject querySubject(std::optional<std::string> group) const;
@@ -378,6 +381,13 @@ private:
     OptionalVitals vitals_;
     Ports ports_;
     MacHistory history_;
+    struct LiveTrails {
+        std::optional<std::uint64_t> stamp;
+        std::vector<double> cpu;
+        std::vector<double> memory;
+    };
+    mutable LiveTrails trails_;
+    const LiveTrails& trails() const;
     OptionalDate lastSeen_;
     OptionalActionMessage actionMessage_;
     ProcessesLoad processes_;

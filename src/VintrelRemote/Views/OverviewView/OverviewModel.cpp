@@ -82,11 +82,13 @@ QVariantMap tileMap(const TileLook& tile, const std::vector<double>& trail) {
             {QStringLiteral("help"), tile.opensAlerts ? QString::fromLatin1(pillHelp) : QString()}};
 }
 
-std::vector<double> fleetTrailOf(const std::vector<MacSession*>& sessions, std::vector<double> (MacSession::*trail)() const) {
-    std::vector<std::vector<double>> trails;
+std::vector<double> fleetTrailOf(const std::vector<MacSession*>& sessions,
+                                 const std::vector<double>& (MacSession::*trail)() const) {
+    std::vector<const std::vector<double>*> trails;
+    trails.reserve(sessions.size());
     for (const MacSession* session : sessions) {
         if (!session->status().isOnline()) continue;
-        if (auto values = (session->*trail)(); !values.empty()) trails.push_back(std::move(values));
+        if (const auto& values = (session->*trail)(); !values.empty()) trails.push_back(&values);
     }
     return fleetTrail(trails);
 }

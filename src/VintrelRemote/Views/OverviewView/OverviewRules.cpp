@@ -83,15 +83,22 @@ std::array<TileLook, 4> tileLooks(const FleetSummary& summary, std::size_t activ
 }
 
 std::vector<double> fleetTrail(const std::vector<std::vector<double>>& trails) {
+    std::vector<const std::vector<double>*> each;
+    each.reserve(trails.size());
+    for (const auto& trail : trails) each.push_back(&trail);
+    return fleetTrail(each);
+}
+
+std::vector<double> fleetTrail(const std::vector<const std::vector<double>*>& trails) {
     std::size_t longest = 0;
-    for (const auto& trail : trails) longest = std::max(longest, trail.size());
+    for (const auto* trail : trails) longest = std::max(longest, trail->size());
     std::vector<double> sums(longest, 0);
     std::vector<int> counts(longest, 0);
-    for (const auto& trail : trails) {
+    for (const auto* trail : trails) {
         // Aligned at the newest sample: a shorter trail fills the end.
-        const std::size_t offset = longest - trail.size();
-        for (std::size_t i = 0; i < trail.size(); ++i) {
-            sums[offset + i] += trail[i];
+        const std::size_t offset = longest - trail->size();
+        for (std::size_t i = 0; i < trail->size(); ++i) {
+            sums[offset + i] += (*trail)[i];
             ++counts[offset + i];
         }
     }
