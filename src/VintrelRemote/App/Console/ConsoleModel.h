@@ -406,6 +406,10 @@ private:
     MacGroups groups_;
     std::vector<FleetAlert> alerts_;
     AlertHistory alertHistory_;
+    // Whether the records were last matched against the active alerts as
+    // they are now: then a tick that leaves the alerts as they were only
+    // prunes, instead of matching thousands of alerts again.
+    bool alertHistoryMatched_ = false;
     ConsoleActivityLog activity_;
     AlertRules rules_ = AlertRules::defaultRules;
     std::optional<DeviceIdentity> identity_;
@@ -465,6 +469,16 @@ private:
     // Kept between ticks: a thousand Macs' observations take a megabyte,
     // which a fresh vector faulted in page by page on every tick.
     std::vector<AlertEvaluator::Observation> observations_;
+    // The sessions in the paired list's order, as last looked up: each tick
+    // walks them, and finding each in the map by its id took a fifth of a
+    // large fleet's tick. Good while no session came or went since (the
+    // counts) and the ids still are the list's.
+    const std::vector<MacSession*>& sessionsInOrder();
+    std::vector<MacSession*> inOrder_;
+    std::vector<const Bytes*> inOrderIDs_;
+    std::uint64_t sessionChanges_ = 0;
+    std::uint64_t inOrderChanges_ = 0;
+    bool inOrderMade_ = false;
     std::optional<CancelToken> ticker_;
     bool starting_ = false;
     Date lastHistorySave_;

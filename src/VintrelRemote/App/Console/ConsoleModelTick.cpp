@@ -95,16 +95,28 @@ void ConsoleModel::tidyHistoriesInTurn() {
 }
 
 void ConsoleModel::evaluateAlerts(Date at) {
+    const std::uint64_t changes = evaluator_.activeChanges();
     const std::vector<FleetAlert> raised = evaluator_.evaluate(observations(), rules_, at);
     observations_.clear();  // the vitals' copies go; the room for them stays
-    if (evaluator_.active() != alerts_) {
+    const bool changed = evaluator_.activeChanges() != changes;
+    if (changed && evaluator_.active() != alerts_) {
         alerts_ = evaluator_.active();
         emit alertsChanged();
     }
     if (rules_.notify) {
         for (const FleetAlert& alert : raised) environment_.postNotification(alert);
     }
-    if (alertHistory_.update(evaluator_.active(), at)) {
+    // Records matched against these very alerts before only need pruning.
+    bool recordsChanged = false;
+    if (changed || !alertHistoryMatched_) {
+        recordsChanged = alertHistory_.update(evaluator_.active(), at);
+        alertHistoryMatched_ = true;
+    } else {
+        const std::size_t kept = alertHistory_.records().size();
+        alertHistory_.prune(at);
+        recordsChanged = alertHistory_.records().size() != kept;
+    }
+    if (recordsChanged) {
         emit alertHistoryChanged();
         saveAlertHistory();
     }
@@ -113,6 +125,7 @@ void ConsoleModel::evaluateAlerts(Date at) {
 void ConsoleModel::clearAlertHistory() {
     alertHistory_.clear();
     alertHistory_.update(alerts_, now());
+    alertHistoryMatched_ = alerts_ == evaluator_.active();
     emit alertHistoryChanged();
     saveAlertHistory();
 }
