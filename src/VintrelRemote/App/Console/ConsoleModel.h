@@ -456,6 +456,10 @@ private:
     std::uint64_t historySaveRound_ = 0;
     // This round's Macs still to hand over, by step, and the step reached.
     std::deque<std::pair<std::uint64_t, Bytes>> historySaveQueue_;
+    // Each round's Macs by step, made again when a session comes or goes.
+    std::vector<std::vector<std::pair<std::uint64_t, Bytes>>> saveRounds_;
+    std::uint64_t saveRoundsChanges_ = 0;
+    bool saveRoundsMade_ = false;
     std::uint64_t historySaveStep_ = 0;
     // The last Mac whose history upkeep was done; the next tick goes on after it.
     std::optional<Bytes> historyUpkeepCursor_;

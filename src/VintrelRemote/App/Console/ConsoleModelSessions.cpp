@@ -309,7 +309,7 @@ void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
     }
     // A late history of this Mac is dropped when it arrives.
     historyTickets_.erase(macID);
-    historyWriteSlots_.erase(macID);
+    if (historyWriteSlots_.erase(macID) > 0) ++sessionChanges_;
     droppedSessions_[macID] = deletingHistory;
     if (deletingHistory) saver_.forget(macID);
 }
