@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "VintrelCore/Process/ProcessCounterSampler.h"
@@ -89,7 +90,7 @@ TEST(ProcessCounterSampler, DeltaValues) {
 
 // Pids come from the Mac. Pids spaced to share one bucket of a hash table
 // keyed by the pid (the standard hash of an integer is the integer itself)
-// are kept in an ordered map instead: every verdict is right, and the
+// are kept in pid order instead: every verdict is right, and the
 // verdicts come in pid order whatever order the reading had.
 TEST(ProcessCounterSampler, PidsChosenToCollideAreOrderedNotHashed) {
     constexpr std::int64_t count = 40000;
@@ -110,6 +111,43 @@ TEST(ProcessCounterSampler, PidsChosenToCollideAreOrderedNotHashed) {
         ASSERT_EQ(pid, expectedPid);
         ASSERT_EQ(delta, Delta::continued({static_cast<std::uint64_t>(pid / stride)}));
         expectedPid += stride;
+    }
+}
+
+// The one-counter path judges exactly as the general one: random readings
+// with repeated pids, reused pids, counters going back, ages within and
+// beyond the interval, and readings not later than the one before.
+TEST(ProcessCounterSampler, OneCounterPathAgreesWithTheGeneralOne) {
+    std::mt19937_64 random(36);
+    const auto pick = [&](std::uint64_t below) { return random() % below; };
+    Sampler general;
+    Sampler single;
+    double time = 100;
+    for (int step = 0; step < 400; ++step) {
+        time += static_cast<double>(pick(4)) - 0.5;  // now and then not later
+        std::vector<Sampler::Sample> samples;
+        std::vector<Sampler::Reading> readings;
+        const auto count = pick(12);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const auto pid = static_cast<std::int64_t>(pick(8)) - 1;
+            const std::uint64_t generation = 1 + pick(2);
+            const std::uint64_t counter = 1000 + 100 * static_cast<std::uint64_t>(step) - pick(300);
+            const std::optional<std::uint64_t> age = pick(3) == 0 ? std::nullopt : std::optional<std::uint64_t>(pick(4) * 1'000'000'000);
+            samples.push_back(sample(pid, generation, {counter}, age));
+            readings.push_back({pid, generation, age, counter});
+        }
+        const auto expected = general.ingest(samples, Date{time});
+        std::vector<std::optional<std::uint64_t>> increases;
+        const auto seconds = single.ingestSingle(readings, Date{time}, increases);
+        ASSERT_EQ(seconds.has_value(), expected.has_value()) << "step " << step;
+        ASSERT_EQ(single.sampleCount(), general.sampleCount());
+        if (!expected) continue;
+        EXPECT_EQ(*seconds, expected->seconds);
+        ASSERT_EQ(increases.size(), readings.size());
+        for (std::size_t i = 0; i < readings.size(); ++i) {
+            const auto* values = expected->deltas.at(readings[i].pid).values();
+            EXPECT_EQ(increases[i], values ? std::optional(values->front()) : std::nullopt) << "step " << step << ", reading " << i;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "CPUVeskKit/Models/CPUUsage.h"
@@ -24,6 +25,9 @@ public:
 
 private:
     ProcessCounterSampler counters_;  // one counter per process: its CPU time
+    // Kept between readings for their room.
+    std::vector<ProcessCounterSampler::Reading> readings_;
+    std::vector<std::optional<std::uint64_t>> increases_;
 };
 
 }  // namespace vintrel

@@ -55,11 +55,16 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
     const double diskThreshold = rules.diskThreshold;
     const std::uint64_t evaluation = ++evaluations_;
 
-    // Runs once a second over every Mac, so a lookup builds its key in one
+    // Runs on every tick over every Mac, so a lookup builds its key in one
     // reused buffer and only a condition seen for the first time allocates.
+    // An evaluation that raises the same alerts, in the same order, as the
+    // one before leaves the active list as it is, unsorted and uncopied:
+    // with a thousand Macs offline, building and sorting it again was most
+    // of a tick.
     std::string key;
-    std::vector<FleetAlert> raised;
-    std::vector<FleetAlert> newlyActive;
+    std::string text;
+    bool changed = false;
+    raisedNow_.clear();
     auto step = [&](const Observation& observation, Kind kind, bool holds, std::int64_t holdMinutes, const auto& message) {
         if (!holds) return;
         key.assign(observation.macID.begin(), observation.macID.end());
@@ -75,43 +80,76 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
         }
         if (now.since(held.since) >= static_cast<double>(holdMinutes) * 60) {
             held.active = true;
-            raised.push_back(FleetAlert{.macID = observation.macID, .macName = observation.macName, .kind = kind,
-                                        .message = message(), .since = held.since});
-            if (!held.wasActive) newlyActive.push_back(raised.back());
+            message(text);
+            const bool same = held.alert && held.raisedIn + 1 == evaluation && held.raisedAt == raisedNow_.size() &&
+                              held.alert->macName == observation.macName && held.alert->message == text;
+            if (!same) {
+                held.alert = FleetAlert{.macID = observation.macID, .macName = observation.macName, .kind = kind,
+                                        .message = text, .since = held.since};
+                changed = true;
+            }
+            held.raisedIn = evaluation;
+            held.raisedAt = raisedNow_.size();
+            raisedNow_.emplace_back(&held, !held.wasActive);
         }
     };
 
     for (const auto& o : observations) {
         if (rules.offlineEnabled && !o.isOnline) {
             step(o, Kind::offline, true, rules.offlineMinutes,
-                 [&] { return "Offline for more than " + decimalText(rules.offlineMinutes) + " min"; });
+                 [&](std::string& out) {
+                     out.assign("Offline for more than ");
+                     out += decimalText(rules.offlineMinutes);
+                     out += " min";
+                 });
         }
         if (!o.isOnline || !o.vitals) continue;
         const MacVitals& vitals = *o.vitals;
         if (rules.cpuEnabled) {
             const double load = vitals.cpu ? vitals.cpu->total : 0;
-            step(o, Kind::cpu, load >= cpuThreshold, rules.cpuMinutes, [&] {
-                return "CPU above " + percent(cpuThreshold) + "% for " + decimalText(rules.cpuMinutes) + " min";
+            step(o, Kind::cpu, load >= cpuThreshold, rules.cpuMinutes, [&](std::string& out) {
+                out.assign("CPU above ");
+                out += percent(cpuThreshold);
+                out += "% for ";
+                out += decimalText(rules.cpuMinutes);
+                out += " min";
             });
         }
         if (rules.memoryEnabled) {
             step(o, Kind::memory, vitals.memoryPressure == MemoryPressure::critical, 0,
-                 [] { return std::string("Memory pressure is critical"); });
+                 [](std::string& out) { out.assign("Memory pressure is critical"); });
         }
         if (rules.diskEnabled && vitals.disk) {
             const double used = vitals.disk->usedFraction();
-            step(o, Kind::disk, used >= diskThreshold, 0, [&] { return vitals.disk->name + " is " + percent(used) + "% full"; });
+            step(o, Kind::disk, used >= diskThreshold, 0,
+                 [&](std::string& out) {
+                     out.assign(vitals.disk->name);
+                     out += " is ";
+                     out += percent(used);
+                     out += "% full";
+                 });
         }
     }
 
+    // A condition raised last time and not now changes the list too.
+    if (raisedNow_.size() != active_.size()) changed = true;
     // A condition that did not hold this time starts its hold time afresh.
     std::erase_if(held_, [&](const auto& entry) { return entry.second.evaluation != evaluation; });
+    if (!changed) return {};
 
     // The sort is stable, so the new ones sorted alone keep the order they
     // have among all active ones.
+    std::vector<FleetAlert> raised;
+    std::vector<FleetAlert> newlyActive;
+    raised.reserve(raisedNow_.size());
+    for (const auto& [held, isNew] : raisedNow_) {
+        raised.push_back(*held->alert);
+        if (isNew) newlyActive.push_back(*held->alert);
+    }
     sort(raised);
     sort(newlyActive);
     active_ = std::move(raised);
+    ++activeChanges_;
     return newlyActive;
 }
 

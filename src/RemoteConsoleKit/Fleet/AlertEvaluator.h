@@ -27,6 +27,8 @@ public:
     };
 
     const std::vector<FleetAlert>& active() const { return active_; }
+    // Counts the evaluations that changed `active()`: most leave it as it was.
+    std::uint64_t activeChanges() const { return activeChanges_; }
 
     // Returns the alerts that became active in this evaluation, in the order
     // of `active()`.
@@ -47,12 +49,21 @@ private:
         std::uint64_t evaluation = 0;  // the last evaluation that saw it hold
         bool active = false;           // raised by that evaluation
         bool wasActive = false;        // raised by the one before
+        // The alert as last raised, the evaluation that raised it and its
+        // place among that evaluation's raised alerts, before sorting.
+        std::optional<FleetAlert> alert;
+        std::uint64_t raisedIn = 0;
+        std::size_t raisedAt = 0;
     };
 
     // Keyed by the Mac's id bytes, a slash and the kind.
     std::unordered_map<std::string, Held> held_;
     std::uint64_t evaluations_ = 0;
     std::vector<FleetAlert> active_;
+    std::uint64_t activeChanges_ = 0;
+    // This evaluation's raised conditions in the order raised, and whether
+    // each became active in it; kept for the room.
+    std::vector<std::pair<const Held*, bool>> raisedNow_;
 };
 
 }  // namespace vintrel

@@ -135,8 +135,8 @@ std::vector<std::uint8_t> packPoints(const std::vector<HistoryPoint>& points) {
     return out;
 }
 
-std::vector<HistoryPoint> unpackPoints(const HistoryPointList::Block& block) {
-    std::vector<HistoryPoint> points;
+void unpackPointsInto(const HistoryPointList::Block& block, std::vector<HistoryPoint>& points) {
+    points.clear();
     points.reserve(block.count);
     const std::uint8_t* in = block.packed.data();
     PreviousPoint previous;
@@ -165,6 +165,11 @@ std::vector<HistoryPoint> unpackPoints(const HistoryPointList::Block& block) {
         }
         points.push_back(point);
     }
+}
+
+std::vector<HistoryPoint> unpackPoints(const HistoryPointList::Block& block) {
+    std::vector<HistoryPoint> points;
+    unpackPointsInto(block, points);
     return points;
 }
 
@@ -243,6 +248,18 @@ std::shared_ptr<const std::vector<HistoryPoint>> HistoryPointList::unpacked(std:
     const BlockPointer& held = blocks_[block];
     if (!held->isPacked) return std::shared_ptr<const std::vector<HistoryPoint>>(held, &held->points);
     return std::make_shared<const std::vector<HistoryPoint>>(unpackPoints(*held));
+}
+
+void HistoryPointList::visitBlocks(const std::function<void(std::span<const HistoryPoint>)>& visit) const {
+    std::vector<HistoryPoint> buffer;
+    for (const BlockPointer& held : blocks_) {
+        if (!held->isPacked) {
+            visit(held->points);
+            continue;
+        }
+        unpackPointsInto(*held, buffer);
+        visit(buffer);
+    }
 }
 
 std::size_t HistoryPointList::firstAfter(Date t) const {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "RemoteConsoleKit/Fleet/HistoryPoint.h"
@@ -107,6 +108,11 @@ public:
     HistoryPoint back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return at(0); }
     const_iterator end() const { return at(size()); }
+
+    // Every point in order, a block at a time and in place (a packed block
+    // unpacked into one buffer used again): a reader of the whole list, such
+    // as the file writer, spent much of its time copying each point out.
+    void visitBlocks(const std::function<void(std::span<const HistoryPoint>)>& visit) const;
 
     // Searches of a list in time order that unpack only the block they end in.
     // The index of the first point later than `t`.

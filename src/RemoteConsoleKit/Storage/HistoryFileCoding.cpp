@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include <simdjson.h>
@@ -117,10 +119,8 @@ HistoryPoint decodePoint(simdjson::dom::element element, std::size_t index) {
     return point;
 }
 
-// One point, written into a buffer of `pointRoom` and appended at once.
-void appendPoint(std::string& out, const HistoryPoint& point, FigureTexts& figures) {
-    std::array<char, pointRoom> buffer;
-    char* at = buffer.data();
+// One point, written at `at` (with room for `pointRoom`); returns the end.
+char* writePoint(char* at, const HistoryPoint& point, FigureTexts& figures) {
     *at++ = '{';
     at = writeKey(at, historyPointKeys::time);
     at = writeNumber(at, point.time.secondsSince2001);
@@ -135,30 +135,52 @@ void appendPoint(std::string& out, const HistoryPoint& point, FigureTexts& figur
         at = figures.write(at, i, *(point.*member));
     }
     *at++ = '}';
-    out.append(buffer.data(), at);
+    return at;
 }
+
+// A text written in place: it grows ahead of the writing, so each point
+// goes straight into it instead of through a buffer of its own.
+class Output {
+public:
+    explicit Output(std::size_t expected) { text_.resize(expected); }
+    // Room for `count` more characters, at the end of what is written.
+    char* room(std::size_t count) {
+        if (text_.size() - used_ < count) text_.resize(std::max(2 * text_.size(), used_ + count));
+        return text_.data() + used_;
+    }
+    void wrote(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    void append(std::string_view text) { wrote(writeText(room(text.size()), text)); }
+    std::string take() {
+        text_.resize(used_);
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    std::size_t used_ = 0;
+};
 
 }  // namespace
 
 std::string encode(const MacHistory& history) {
-    // The points as allPoints() gives them, without copying them first.
+    // The points as allPoints() gives them, read in place.
     const auto open = history.openPoint();
-    std::string out;
-    out.reserve(32 + (history.points().size() + 1) * 170);
-    out += "{\"points\":[";
+    Output out(32 + (history.points().size() + 1) * 170);
+    out.append("{\"points\":[");
     FigureTexts figures;
     bool first = true;
-    for (const auto& point : history.points()) {
-        if (!first) out += ',';
+    const auto write = [&](const HistoryPoint& point) {
+        char* at = out.room(pointRoom + 1);
+        if (!first) *at++ = ',';
         first = false;
-        appendPoint(out, point, figures);
-    }
-    if (open) {
-        if (!first) out += ',';
-        appendPoint(out, *open, figures);
-    }
-    out += "]}";
-    return out;
+        out.wrote(writePoint(at, point, figures));
+    };
+    history.points().visitBlocks([&](std::span<const HistoryPoint> points) {
+        for (const HistoryPoint& point : points) write(point);
+    });
+    if (open) write(*open);
+    out.append("]}");
+    return out.take();
 }
 
 MacHistory decode(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "VintrelCore/Utilities/Date.h"
@@ -62,19 +63,54 @@ public:
     // saves copying every counter list into the new baseline.
     std::optional<Interval> ingest(std::vector<Sample> samples, Date now);
 
+    // The same judgement for an owner with one counter per process, without
+    // an Interval: a verdict map and a list per process cost more than the
+    // rest of a thousand-process reading. `increases` gets one entry per
+    // reading, in its order: the increase of a continued or started process
+    // (its pid's last reading decides, as in `ingest`), none for one that
+    // cannot be compared. Returns the interval's seconds, none when `ingest`
+    // gives no interval.
+    struct Reading {
+        std::int64_t pid = 0;
+        std::uint64_t generation = 0;
+        std::optional<std::uint64_t> ageNanoseconds;
+        std::uint64_t counter = 0;
+    };
+    std::optional<double> ingestSingle(std::span<const Reading> readings, Date now,
+                                       std::vector<std::optional<std::uint64_t>>& increases);
+
     std::int64_t sampleCount() const { return sampleCount_; }
     // True while no reading could have been compared with an earlier one.
     bool isBaselineOnly() const { return sampleCount_ < 2; }
 
 private:
+    // A pid's last reading: its counters are `count` from `first` on in the
+    // baseline's one list.
     struct Seen {
+        std::int64_t pid = 0;
         std::uint64_t generation = 0;
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    struct Baseline {
+        std::vector<Seen> seen;  // by pid, one per pid
         std::vector<std::uint64_t> counters;
+        const Seen* find(std::int64_t pid) const;
     };
 
-    Delta judge(const Sample& sample, double intervalNanoseconds) const;
+    // The positions of the readings by pid, the last reading of each pid
+    // last among its own: `order_` and the new baseline's pids are built
+    // from them.
+    template <class Pid>
+    void orderByPid(std::size_t count, Pid pid);
+    // Writes the increases (as many as `counters`) unless the process
+    // cannot be compared.
+    Delta::Kind judge(std::int64_t pid, std::uint64_t generation, std::optional<std::uint64_t> age,
+                      std::span<const std::uint64_t> counters, double intervalNanoseconds, std::uint64_t* increases) const;
 
-    std::map<std::int64_t, Seen> previous_;
+    Baseline previous_;
+    Baseline next_;  // kept for its room
+    std::vector<std::size_t> order_;
     std::optional<Date> previousDate_;
     std::int64_t sampleCount_ = 0;
 };

@@ -194,6 +194,34 @@ TEST(AlertEvaluator, ActiveAlertsFollowTheLatestEvaluation) {
     EXPECT_EQ(evaluator.active()[0].since, T);
 }
 
+// Most evaluations raise what the one before raised: the list stays as it
+// is and counts no change, while any difference (a Mac gone, two Macs of one
+// name observed the other way round) makes it again.
+TEST(AlertEvaluator, TheActiveListChangesOnlyWithWhatIsRaised) {
+    AlertEvaluator evaluator;
+    AlertRules rules;
+    rules.offlineMinutes = 0;
+    const Bytes macC(32, 0xC);
+    evaluator.evaluate({offline(macA, "Twin"), offline(macB, "Twin"), offline(macC, "Other")}, rules, T);
+    const std::uint64_t first = evaluator.activeChanges();
+    const std::vector<FleetAlert> held = evaluator.active();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held[1].macID, macA);
+    evaluator.evaluate({offline(macA, "Twin"), offline(macB, "Twin"), offline(macC, "Other")}, rules, T.adding(5));
+    EXPECT_EQ(evaluator.activeChanges(), first);
+    EXPECT_EQ(evaluator.active(), held);
+
+    evaluator.evaluate({offline(macB, "Twin"), offline(macA, "Twin"), offline(macC, "Other")}, rules, T.adding(10));
+    EXPECT_GT(evaluator.activeChanges(), first);
+    EXPECT_EQ(evaluator.active()[1].macID, macB);
+    EXPECT_EQ(evaluator.active()[2].macID, macA);
+
+    const std::uint64_t second = evaluator.activeChanges();
+    evaluator.evaluate({offline(macB, "Twin"), offline(macA, "Twin")}, rules, T.adding(15));
+    EXPECT_GT(evaluator.activeChanges(), second);
+    EXPECT_EQ(keys(evaluator.active()), (std::vector<std::string>{"offline@Twin", "offline@Twin"}));
+}
+
 TEST(AlertEvaluator, SortOrder) {
     AlertRules rules;
     rules.cpuMinutes = 0;

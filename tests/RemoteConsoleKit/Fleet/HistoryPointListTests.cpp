@@ -21,6 +21,13 @@ std::vector<HistoryPoint> numberedPoints(int from, int count) {
 
 std::vector<HistoryPoint> listed(const HistoryPointList& list) { return std::vector<HistoryPoint>(list.begin(), list.end()); }
 
+// The points as the block-by-block reading gives them.
+std::vector<HistoryPoint> visited(const HistoryPointList& list) {
+    std::vector<HistoryPoint> points;
+    list.visitBlocks([&](std::span<const HistoryPoint> block) { points.insert(points.end(), block.begin(), block.end()); });
+    return points;
+}
+
 // Random inserts, erases and changes across block boundaries, checked against
 // a plain vector after every step, with a copy taken now and then that must
 // keep what it held whatever the original does afterwards.
@@ -65,13 +72,17 @@ TEST(HistoryPointList, BehavesAsAVectorAndCopiesKeepWhatTheyHeld) {
         }
         ASSERT_EQ(list.size(), model.size()) << "step " << step;
         ASSERT_EQ(listed(list), model) << "step " << step;
+        ASSERT_EQ(visited(list), model) << "step " << step;
         if (!model.empty()) {
             EXPECT_EQ(list.front(), model.front());
             EXPECT_EQ(list.back(), model.back());
         }
     }
     ASSERT_FALSE(copies.empty());
-    for (const auto& [copy, held] : copies) EXPECT_EQ(listed(copy), held);
+    for (const auto& [copy, held] : copies) {
+        EXPECT_EQ(listed(copy), held);
+        EXPECT_EQ(visited(copy), held);
+    }
     // Blocks stay reasonably full however the points came and went.
     EXPECT_LE(list.blockCount(), 2 * (list.size() / block) + 2);
 }

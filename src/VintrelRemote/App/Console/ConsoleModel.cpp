@@ -49,6 +49,7 @@ ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
     auto history = alertHistoryFile_.load(at);
     noteUnreadable(history.unreadable);
     if (history.value) alertHistory_ = std::move(*history.value);
+    alertHistoryMatched_ = false;
     auto activity = activityFile_.load(at);
     noteUnreadable(activity.unreadable);
     if (activity.value) activity_ = std::move(*activity.value);
@@ -62,6 +63,7 @@ ConsoleModel::~ConsoleModel() {
     // Sessions go before the saver finishes its queue.
     sessionViews_.clear();
     sessions_.clear();
+    ++sessionChanges_;
 }
 
 void ConsoleModel::log(LogLevel level, const std::string& source, const std::string& message) {
@@ -78,6 +80,7 @@ void ConsoleModel::saveAlertHistory() { saveFile(alertHistoryFile_, alertHistory
 
 void ConsoleModel::setAlertHistory(AlertHistory history) {
     alertHistory_ = std::move(history);
+    alertHistoryMatched_ = false;
     emit alertHistoryChanged();
 }
 

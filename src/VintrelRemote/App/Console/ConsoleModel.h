@@ -406,6 +406,10 @@ private:
     MacGroups groups_;
     std::vector<FleetAlert> alerts_;
     AlertHistory alertHistory_;
+    // Whether the records were last matched against the active alerts as
+    // they are now: then a tick that leaves the alerts as they were only
+    // prunes, instead of matching thousands of alerts again.
+    bool alertHistoryMatched_ = false;
     ConsoleActivityLog activity_;
     AlertRules rules_ = AlertRules::defaultRules;
     std::optional<DeviceIdentity> identity_;
@@ -452,6 +456,10 @@ private:
     std::uint64_t historySaveRound_ = 0;
     // This round's Macs still to hand over, by step, and the step reached.
     std::deque<std::pair<std::uint64_t, Bytes>> historySaveQueue_;
+    // Each round's Macs by step, made again when a session comes or goes.
+    std::vector<std::vector<std::pair<std::uint64_t, Bytes>>> saveRounds_;
+    std::uint64_t saveRoundsChanges_ = 0;
+    bool saveRoundsMade_ = false;
     std::uint64_t historySaveStep_ = 0;
     // The last Mac whose history upkeep was done; the next tick goes on after it.
     std::optional<Bytes> historyUpkeepCursor_;
@@ -465,6 +473,16 @@ private:
     // Kept between ticks: a thousand Macs' observations take a megabyte,
     // which a fresh vector faulted in page by page on every tick.
     std::vector<AlertEvaluator::Observation> observations_;
+    // The sessions in the paired list's order, as last looked up: each tick
+    // walks them, and finding each in the map by its id took a fifth of a
+    // large fleet's tick. Good while no session came or went since (the
+    // counts) and the ids still are the list's.
+    const std::vector<MacSession*>& sessionsInOrder();
+    std::vector<MacSession*> inOrder_;
+    std::vector<const Bytes*> inOrderIDs_;
+    std::uint64_t sessionChanges_ = 0;
+    std::uint64_t inOrderChanges_ = 0;
+    bool inOrderMade_ = false;
     std::optional<CancelToken> ticker_;
     bool starting_ = false;
     Date lastHistorySave_;

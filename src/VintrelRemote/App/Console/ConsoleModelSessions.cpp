@@ -77,6 +77,7 @@ MacSession& ConsoleModel::session(const PairedMac& mac) {
         return weakSession->isFocused() && weak->appActive_ && weak->now().since(weak->lastInput_) < idleAfter;
     });
     sessions_.emplace(mac.id(), std::move(session));
+    ++sessionChanges_;
     sessionViews_[mac.id()] = made;
     loadHistory(mac.id());
     if (sessionBatch_ > 0) {
@@ -150,13 +151,29 @@ QCoro::Task<> ConsoleModel::awaitNearby(QPointer<ConsoleModel> self, QPointer<Ma
     }
 }
 
-std::vector<MacSession*> ConsoleModel::orderedSessions() {
-    std::vector<MacSession*> ordered;
-    ordered.reserve(paired_.macs().size());
+std::vector<MacSession*> ConsoleModel::orderedSessions() { return sessionsInOrder(); }
+
+const std::vector<MacSession*>& ConsoleModel::sessionsInOrder() {
+    const std::vector<PairedMac>& macs = paired_.macs();
+    bool current = inOrderMade_ && inOrderChanges_ == sessionChanges_ && inOrderIDs_.size() == macs.size();
+    for (std::size_t i = 0; current && i < macs.size(); ++i) current = *inOrderIDs_[i] == macs[i].id();
+    if (current) return inOrder_;
+    inOrder_.clear();
+    inOrderIDs_.clear();
+    inOrder_.reserve(macs.size());
+    inOrderIDs_.reserve(macs.size());
     beginSessionBatch();
-    for (const auto& mac : paired_.macs()) ordered.push_back(&session(mac));
+    for (const auto& mac : macs) {
+        MacSession& found = session(mac);
+        inOrder_.push_back(&found);
+        inOrderIDs_.push_back(&found.id());
+    }
+    // Taken before the batch ends: what its signal's receivers change is
+    // found out next time.
+    inOrderChanges_ = sessionChanges_;
+    inOrderMade_ = true;
     endSessionBatch();
-    return ordered;
+    return inOrder_;
 }
 
 std::size_t ConsoleModel::onlineCount() const {
@@ -211,7 +228,7 @@ void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const
 
 const std::vector<AlertEvaluator::Observation>& ConsoleModel::observations() {
     observations_.clear();
-    for (MacSession* watched : orderedSessions()) {
+    for (MacSession* watched : sessionsInOrder()) {
         if (watched->isPaused()) continue;
         observations_.push_back(AlertEvaluator::Observation{.macID = watched->id(),
                                                             .macName = watched->mac().name(),
@@ -224,7 +241,7 @@ const std::vector<AlertEvaluator::Observation>& ConsoleModel::observations() {
 std::vector<FleetMember> ConsoleModel::fleetMembers() {
     std::vector<FleetMember> members;
     members.reserve(paired_.macs().size());
-    for (MacSession* watched : orderedSessions()) {
+    for (MacSession* watched : sessionsInOrder()) {
         if (watched->isPaused()) continue;
         const auto& vitals = watched->vitals();
         members.push_back(FleetMember{.macID = &watched->id(),
@@ -284,6 +301,7 @@ void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
         }
         std::unique_ptr<MacSession> gone = std::move(found->second);
         sessions_.erase(found);
+        ++sessionChanges_;
         sessionViews_.erase(macID);
         emit sessionsChanged();
         // Its tasks may still be finishing on the event loop.
@@ -291,7 +309,7 @@ void ConsoleModel::dropSession(const Bytes& macID, bool deletingHistory) {
     }
     // A late history of this Mac is dropped when it arrives.
     historyTickets_.erase(macID);
-    historyWriteSlots_.erase(macID);
+    if (historyWriteSlots_.erase(macID) > 0) ++sessionChanges_;
     droppedSessions_[macID] = deletingHistory;
     if (deletingHistory) saver_.forget(macID);
 }

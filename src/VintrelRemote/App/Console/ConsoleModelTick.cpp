@@ -49,18 +49,26 @@ void ConsoleModel::tick() {
 // all at the minute's crossing.
 void ConsoleModel::queueHistorySaveRound() {
     const std::uint64_t round = historySaveRound_++ % historyWriteRounds;
-    historySaveQueue_.clear();
-    historySaveStep_ = 0;
-    for (const auto& entry : sessions_) {
-        const Bytes& id = entry.first;
-        // Slots go round the rounds first, so a small fleet's round is
-        // written within the minute's first ticks.
-        auto [slot, added] = historyWriteSlots_.try_emplace(id, nextHistoryWriteSlot_);
-        if (added) nextHistoryWriteSlot_ = (nextHistoryWriteSlot_ + 1) % (historyWriteRounds * historySaveSteps);
-        if (slot->second % historyWriteRounds == round) historySaveQueue_.emplace_back(slot->second / historyWriteRounds, id);
+    // The rounds change only when Macs come or go: walking the fleet and
+    // its slots at every minute's crossing was a large share of that tick.
+    if (!saveRoundsMade_ || saveRoundsChanges_ != sessionChanges_) {
+        saveRounds_.assign(historyWriteRounds, {});
+        for (const auto& entry : sessions_) {
+            const Bytes& id = entry.first;
+            // Slots go round the rounds first, so a small fleet's round is
+            // written within the minute's first ticks.
+            auto [slot, added] = historyWriteSlots_.try_emplace(id, nextHistoryWriteSlot_);
+            if (added) nextHistoryWriteSlot_ = (nextHistoryWriteSlot_ + 1) % (historyWriteRounds * historySaveSteps);
+            saveRounds_[slot->second % historyWriteRounds].emplace_back(slot->second / historyWriteRounds, id);
+        }
+        for (auto& queue : saveRounds_) {
+            std::stable_sort(queue.begin(), queue.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        saveRoundsChanges_ = sessionChanges_;
+        saveRoundsMade_ = true;
     }
-    std::stable_sort(historySaveQueue_.begin(), historySaveQueue_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    historySaveQueue_.assign(saveRounds_[round].begin(), saveRounds_[round].end());
+    historySaveStep_ = 0;
 }
 
 // Hands over the queued histories of the steps before `end`.
@@ -95,16 +103,28 @@ void ConsoleModel::tidyHistoriesInTurn() {
 }
 
 void ConsoleModel::evaluateAlerts(Date at) {
+    const std::uint64_t changes = evaluator_.activeChanges();
     const std::vector<FleetAlert> raised = evaluator_.evaluate(observations(), rules_, at);
     observations_.clear();  // the vitals' copies go; the room for them stays
-    if (evaluator_.active() != alerts_) {
+    const bool changed = evaluator_.activeChanges() != changes;
+    if (changed && evaluator_.active() != alerts_) {
         alerts_ = evaluator_.active();
         emit alertsChanged();
     }
     if (rules_.notify) {
         for (const FleetAlert& alert : raised) environment_.postNotification(alert);
     }
-    if (alertHistory_.update(evaluator_.active(), at)) {
+    // Records matched against these very alerts before only need pruning.
+    bool recordsChanged = false;
+    if (changed || !alertHistoryMatched_) {
+        recordsChanged = alertHistory_.update(evaluator_.active(), at);
+        alertHistoryMatched_ = true;
+    } else {
+        const std::size_t kept = alertHistory_.records().size();
+        alertHistory_.prune(at);
+        recordsChanged = alertHistory_.records().size() != kept;
+    }
+    if (recordsChanged) {
         emit alertHistoryChanged();
         saveAlertHistory();
     }
@@ -113,6 +133,7 @@ void ConsoleModel::evaluateAlerts(Date at) {
 void ConsoleModel::clearAlertHistory() {
     alertHistory_.clear();
     alertHistory_.update(alerts_, now());
+    alertHistoryMatched_ = alerts_ == evaluator_.active();
     emit alertHistoryChanged();
     saveAlertHistory();
 }
