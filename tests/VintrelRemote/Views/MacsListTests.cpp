@@ -162,6 +162,43 @@ TEST(MacsListTexts, RowsAndHeaders) {
     EXPECT_EQ(gridColumns(534), 2);
 }
 
+TEST(MacsTableColumns, FixedWhereTheyFitThenGivingUpWidth) {
+    struct Case {
+        double width;
+        TableColumns expected;
+    };
+    const Case cases[] = {
+        {1100, {464, 132, 130, 110}},
+        {816, {180, 132, 130, 110}},  // the Mac column just keeps its minimum
+        {740, {181, 116, 109, 102}},  // the others keep part of what they can spare
+        {676, {176, 104, 92, 96}},    // the smallest window: every other column at its least
+        {600, {100, 104, 92, 96}},    // narrower still: only the Mac column shrinks
+        {300, {0, 104, 92, 96}},
+    };
+    for (const Case& c : cases) {
+        const TableColumns columns = tableColumns(c.width);
+        EXPECT_EQ(columns.name, c.expected.name) << c.width;
+        EXPECT_EQ(columns.metric, c.expected.metric) << c.width;
+        EXPECT_EQ(columns.network, c.expected.network) << c.width;
+        EXPECT_EQ(columns.status, c.expected.status) << c.width;
+    }
+    // Widening the window never narrows another column, the columns fill the
+    // row, and the Mac column keeps its minimum but for the whole points the
+    // three metric columns round to.
+    TableColumns last = tableColumns(500);
+    for (double width = 501; width <= 1300; ++width) {
+        const TableColumns columns = tableColumns(width);
+        EXPECT_DOUBLE_EQ(columns.name + 3 * columns.metric + columns.network + columns.status, width) << width;
+        EXPECT_GE(columns.metric, last.metric) << width;
+        EXPECT_GE(columns.network, last.network) << width;
+        EXPECT_GE(columns.status, last.status) << width;
+        if (width >= 676) {
+            EXPECT_GE(columns.name, 176) << width;
+        }
+        last = columns;
+    }
+}
+
 TEST(GroupSheetTexts, ExplanationsAndDeleteMessages) {
     EXPECT_EQ(GroupTexts::explanation(std::nullopt), "The new name shows on all your consoles.");
     EXPECT_EQ(GroupTexts::explanation(0),

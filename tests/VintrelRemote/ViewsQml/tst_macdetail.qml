@@ -23,6 +23,11 @@ Item {
         name: "MacDetail"
         when: windowShown
 
+        function cleanup() {
+            stage.width = 1240
+            stage.height = 900
+        }
+
         function pageOf(model, index) {
             const view = createTemporaryObject(rootComponent, stage, { root: model })
             verify(view)
@@ -128,6 +133,54 @@ Item {
             model.dismiss("ssh")
             mouseClick(findChild(page, "tunnelsButton"))
             verify(model.tunnelsMac !== "")
+        }
+
+        // From the smallest window to a wide one, with a long name or an
+        // offline Mac: the title's pieces end before the buttons, the chips
+        // sit beside the buttons or under them, and all stays inside the page.
+        function test_headerPiecesApartAtEveryWidth_data() {
+            return [
+                { tag: "smallest window", width: 1040, mac: 2, name: "", beside: false },
+                { tag: "smallest window, long name", width: 1040, mac: 2, name: "Design MacBook Pro of the second floor studio", beside: false },
+                { tag: "smallest window, offline", width: 1040, mac: 6, name: "", beside: false },
+                { tag: "between", width: 1160, mac: 2, name: "Design MacBook Pro of the second floor studio", beside: false },
+                { tag: "wide", width: 1240, mac: 2, name: "", beside: true },
+                { tag: "wide, long name", width: 1240, mac: 2, name: "Design MacBook Pro of the second floor studio", beside: true },
+                { tag: "wider, offline", width: 1600, mac: 6, name: "", beside: true },
+            ]
+        }
+        function test_headerPiecesApartAtEveryWidth(data) {
+            stage.width = data.width
+            stage.height = 680
+            const model = fleet()
+            if (data.name !== "") {
+                const tab = managementOf(model, data.mac)
+                findChild(tab, "nameField").text = data.name
+                mouseClick(findChild(tab, "saveName"))
+                model.detailTab = "Dashboard"
+            }
+            const page = pageOf(model, data.mac)
+            const header = findChild(page, "detailHeader")
+            if (data.name !== "") tryCompare(findChild(header, "macName"), "text", data.name)
+            waitForRendering(header)
+            const box = item => {
+                const at = item.mapToItem(header, 0, 0)
+                return { left: at.x, top: at.y, right: at.x + item.width, bottom: at.y + item.height }
+            }
+            const ssh = box(findChild(header, "sshButton"))
+            const tunnels = box(findChild(header, "tunnelsButton"))
+            const chips = box(findChild(header, "chips"))
+            for (const name of ["macName", "statusLabel", "routePill", "subtitle", "uptime", "titleBlock"]) {
+                const item = findChild(header, name)
+                if (!item.visible) continue
+                verify(box(item).right <= ssh.left - 14, name + " ends at " + box(item).right + ", the buttons start at " + ssh.left)
+            }
+            verify(findChild(header, "macName").width > 40, "the name keeps a few letters")
+            verify(ssh.right <= tunnels.left)
+            if (data.beside) verify(chips.left >= tunnels.right + 14)
+            else verify(chips.top >= Math.max(ssh.bottom, box(findChild(header, "titleBlock")).bottom))
+            verify(chips.right <= header.width + 0.5 && tunnels.right <= header.width + 0.5, "inside the page")
+            if (data.name !== "") verify(findChild(header, "macName").truncated, "a long name elides")
         }
 
         function test_gpuAndProcessButtonsOpenTheirPanels() {

@@ -163,36 +163,36 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
     QFont font = painter->font();
     font.setPixelSize(10);
     painter->setFont(font);
-    const QColor grid = role(PaletteRole::divider);
-    const QColor tertiary = role(PaletteRole::textTertiary);
     // Level and upright grid lines are crisp on whole pixels; smoothing
-    // them only blurred them and sent them through the slow path.
+    // them only blurred them and sent them through the slow path. All of
+    // them go in one call, and then every label, so the pen changes twice
+    // rather than at every mark.
     painter->setRenderHint(QPainter::Antialiasing, false);
+    QLineF gridLines[5 + 7];
+    for (int i = 0; i <= 4; ++i) {
+        const double y = yOf(top * i / 4);
+        gridLines[i] = QLineF(plot.left(), y, plot.right(), y);
+    }
+    for (int i = 0; i <= 6; ++i) {
+        const double x = plot.left() + plot.width() * i / 6;
+        gridLines[5 + i] = QLineF(x, plot.top(), x, plot.bottom());
+    }
+    painter->setPen(QPen(role(PaletteRole::divider), 1));
+    painter->drawLines(gridLines, 5 + 7);
 
+    painter->setPen(role(PaletteRole::textTertiary));
     // Value axis: five marks from 0 to the top.
     for (int i = 0; i <= 4; ++i) {
         const double value = top * i / 4;
-        const double y = yOf(value);
-        painter->setPen(QPen(grid, 1));
-        painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter->setPen(tertiary);
-        drawLabel(*painter, QRectF(0, y - 7, leftMargin - 6, 14), Qt::AlignRight | Qt::AlignVCenter,
+        drawLabel(*painter, QRectF(0, yOf(value) - 7, leftMargin - 6, 14), Qt::AlignRight | Qt::AlignVCenter,
                   QString::fromStdString(HistoryRules::valueText(figures->unit, value)));
     }
     // Time axis: seven marks across the window.
-    const bool dated = HistoryRules::labelsCarryDate(span);
-    for (int i = 0; i <= 6; ++i) {
-        const double at = since + span * i / 6;
+    for (int i = 0; i <= 6 && i < figures->timeLabels.size(); ++i) {
         const double x = plot.left() + plot.width() * i / 6;
-        painter->setPen(QPen(grid, 1));
-        painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        const QDateTime when = local(at);
-        const QString text = dated ? QLocale().toString(when, QStringLiteral("MMM d"))
-                                   : QLocale().toString(when.time(), QStringLiteral("HH:mm"));
         const Qt::Alignment align = i == 0 ? Qt::AlignLeft : i == 6 ? Qt::AlignRight : Qt::AlignHCenter;
         const double left = i == 0 ? x : i == 6 ? x - 80 : x - 40;
-        painter->setPen(tertiary);
-        drawLabel(*painter, QRectF(left, plot.bottom() + 4, 80, 14), align | Qt::AlignTop, text);
+        drawLabel(*painter, QRectF(left, plot.bottom() + 4, 80, 14), align | Qt::AlignTop, figures->timeLabels[i]);
     }
 
     painter->save();

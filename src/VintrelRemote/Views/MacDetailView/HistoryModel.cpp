@@ -62,6 +62,21 @@ QString stripLabel(Date date, HistoryRange range, double span) {
     return QLocale().toString(at.time(), QStringLiteral("HH:mm"));
 }
 
+// Seven marks across the window: the time of day, or the date when the
+// window spans days.
+QStringList axisTimeLabels(Bounds window) {
+    const double since = window.since.unixTime();
+    const double span = std::max(1.0, window.until.unixTime() - since);
+    const bool dated = labelsCarryDate(span);
+    QStringList labels;
+    for (int i = 0; i <= 6; ++i) {
+        const QDateTime when = local(Date::fromUnix(since + span * i / 6));
+        labels.append(dated ? QLocale().toString(when, QStringLiteral("MMM d"))
+                            : QLocale().toString(when.time(), QStringLiteral("HH:mm")));
+    }
+    return labels;
+}
+
 }  // namespace
 
 void HistoryModel::setSaveChooser(SaveChooser chooser) {
@@ -112,8 +127,9 @@ const HistoryModel::Evaluation& HistoryModel::evaluation() const {
     evaluation.bounds = bounds(range, stored(startKey), stored(endKey), now());
     if (session()) {
         const ChartData data(session()->history(), range, evaluation.bounds);
+        const QStringList timeLabels = axisTimeLabels(evaluation.bounds);
         for (const ChartSpec& spec : chartSpecs()) {
-            HistoryChartFigures chart{spec.unit, evaluation.bounds, {}};
+            HistoryChartFigures chart{spec.unit, evaluation.bounds, {}, timeLabels};
             for (HistoryMetric metric : spec.metrics) chart.series.push_back({metric, data.points(metric)});
             evaluation.charts.push_back(std::move(chart));
         }
@@ -130,6 +146,7 @@ const HistoryChartFigures* HistoryModel::figures(int chart) const {
 QString HistoryModel::range() const { return qtext(std::string(rawValue(chosenRange()))); }
 
 QVariantList HistoryModel::ranges() const {
+    if (evaluation().rangeList) return *evaluation().rangeList;
     QVariantList list;
     const HistoryRange chosen = chosenRange();
     for (HistoryRange each : allRanges) {
@@ -147,6 +164,7 @@ QVariantList HistoryModel::ranges() const {
                                 {QStringLiteral("help"), qtext(std::string(help(each)))},
                                 {QStringLiteral("selected"), each == chosen}});
     }
+    evaluation().rangeList = list;
     return list;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -21,6 +22,9 @@ struct HistoryChartFigures {
     HistoryRules::ChartUnit unit = HistoryRules::ChartUnit::fraction;
     HistoryRules::Bounds domain;
     std::vector<HistoryChartSeries> series;
+    // The seven time-axis labels, left to right: every chart of one window
+    // shares them, so they are written once per window.
+    QStringList timeLabels;
 };
 
 // The history tab: the chosen range (shared by every Mac's page and kept
@@ -78,6 +82,8 @@ private:
         std::vector<HistoryChartFigures> charts;
         // What QML reads of them, made once: each of the six cards asks.
         mutable std::optional<QVariantList> chartList;
+        // The range picker's segments, made once: each segment asks.
+        mutable std::optional<QVariantList> rangeList;
     };
     const Evaluation& evaluation() const;
     HistoryRange chosenRange() const;

@@ -18,10 +18,13 @@ Card {
             icon: card.f.icon
             Row {
                 spacing: 10
+                // Counted: the figures come anew with every reading, and a
+                // new list would make the repeater build its items again.
                 Repeater {
-                    model: card.f.legend
+                    model: card.f.legend.length
                     Row {
-                        required property var modelData
+                        required property int index
+                        readonly property var modelData: card.f.legend[index] ?? ({ metric: "", title: "" })
                         spacing: 5
                         Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: Theme.metricColor(modelData.metric) }
                         Text { text: modelData.title; font.pixelSize: 11; color: Theme.textSecondary }

@@ -105,6 +105,15 @@ void MacsListModel::setWidth(double width) {
     if (columns != gridColumns()) changedAll();
 }
 
+QVariantMap MacsListModel::columns() const {
+    // The rows and the header draw their cells 16 points inside their edges.
+    const TableColumns widths = tableColumns(width_ - 32);
+    return {{QStringLiteral("name"), widths.name},
+            {QStringLiteral("metric"), widths.metric},
+            {QStringLiteral("network"), widths.network},
+            {QStringLiteral("status"), widths.status}};
+}
+
 void MacsListModel::watchSessions() {
     if (!console_) return;
     // Only what the rows, the filter and the sort read.

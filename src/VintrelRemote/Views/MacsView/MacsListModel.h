@@ -39,6 +39,8 @@ class MacsListModel : public QAbstractListModel {
     Q_PROPERTY(bool ascending READ ascending NOTIFY sortChanged)
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
     Q_PROPERTY(int gridColumns READ gridColumns NOTIFY widthChanged)
+    // The table's {name, metric, network, status} widths.
+    Q_PROPERTY(QVariantMap columns READ columns NOTIFY widthChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY listChanged)
     // "noMacs", "noMatch" or "list".
     Q_PROPERTY(QString content READ content NOTIFY listChanged)
@@ -74,6 +76,7 @@ public:
     double width() const { return width_; }
     void setWidth(double width);
     int gridColumns() const { return vintrel::gridColumns(width_); }
+    QVariantMap columns() const;
     QString subtitle() const { return subtitle_; }
     QString content() const { return content_; }
 

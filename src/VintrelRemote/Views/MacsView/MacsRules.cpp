@@ -124,6 +124,21 @@ int gridColumns(double width) {
     return std::max(1, static_cast<int>(std::floor((width + spacing) / (minimum + spacing))));
 }
 
+TableColumns tableColumns(double width) {
+    TableColumns columns;
+    const double fixed = 3 * Columns::metric + Columns::network + Columns::status;
+    const double spare = 3 * (Columns::metric - Columns::metricMinimum) + (Columns::network - Columns::networkMinimum) +
+                         (Columns::status - Columns::statusMinimum);
+    const double wanted = std::clamp(Columns::nameMinimum - (width - fixed), 0.0, spare);
+    const double kept = 1 - wanted / spare;
+    // Whole points: the cells' text stays on the pixel grid.
+    columns.metric = std::round(Columns::metricMinimum + (Columns::metric - Columns::metricMinimum) * kept);
+    columns.network = std::round(Columns::networkMinimum + (Columns::network - Columns::networkMinimum) * kept);
+    columns.status = std::round(Columns::statusMinimum + (Columns::status - Columns::statusMinimum) * kept);
+    columns.name = std::max(0.0, width - 3 * columns.metric - columns.network - columns.status);
+    return columns;
+}
+
 std::string sectionCountText(std::size_t online, std::size_t total) {
     return std::to_string(online) + " of " + std::to_string(total) + " online";
 }

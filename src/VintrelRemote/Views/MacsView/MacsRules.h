@@ -39,7 +39,27 @@ namespace Columns {
 inline constexpr double metric = 132;
 inline constexpr double network = 130;
 inline constexpr double status = 110;
+// In a narrow window the Mac column would be left a sliver: the others give
+// up width, down to what their figures need (a metric's percentage and bar
+// beside a shorter sparkline, a rate, "Seen 12m ago"), until it keeps this.
+inline constexpr double nameMinimum = 180;
+inline constexpr double metricMinimum = 104;
+inline constexpr double networkMinimum = 92;
+inline constexpr double statusMinimum = 96;
 }  // namespace Columns
+
+struct TableColumns {
+    double name = 0;
+    double metric = Columns::metric;
+    double network = Columns::network;
+    double status = Columns::status;
+};
+
+// The columns of a table row `width` points wide (inside its insets): the
+// fixed widths wherever the Mac column keeps its minimum beside them; else
+// each other column gives up the same share of what it can spare. The Mac
+// column takes the rest.
+TableColumns tableColumns(double width);
 
 // A stored layout text; anything unknown is the table.
 MacsLayout macsLayoutOf(std::string_view stored);

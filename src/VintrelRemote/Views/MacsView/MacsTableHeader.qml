@@ -14,12 +14,12 @@ TablePiece {
         x: 16
         width: parent.width - 32
         height: parent.height
-        HeaderCell { list: header.list; key: "name"; width: parent.width - 3 * 132 - 130 - 110 }
-        HeaderCell { list: header.list; key: "cpu"; width: 132 }
-        HeaderCell { list: header.list; key: "memory"; width: 132 }
-        HeaderCell { list: header.list; key: "disk"; width: 132 }
-        HeaderCell { list: header.list; key: "network"; width: 130 }
-        HeaderCell { list: header.list; key: "status"; width: 110; trailing: true }
+        HeaderCell { list: header.list; key: "name"; width: header.list.columns.name }
+        HeaderCell { list: header.list; key: "cpu"; width: header.list.columns.metric }
+        HeaderCell { list: header.list; key: "memory"; width: header.list.columns.metric }
+        HeaderCell { list: header.list; key: "disk"; width: header.list.columns.metric }
+        HeaderCell { list: header.list; key: "network"; width: header.list.columns.network }
+        HeaderCell { list: header.list; key: "status"; width: header.list.columns.status; trailing: true }
     }
 
     component HeaderCell: MouseArea {

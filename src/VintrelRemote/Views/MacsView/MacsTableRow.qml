@@ -45,7 +45,7 @@ TablePiece {
         width: parent.width - 32
         height: parent.height
         Row {
-            width: parent.width - 3 * 132 - 130 - 110
+            width: row.list.columns.name
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
             StatusDot {
@@ -78,34 +78,34 @@ TablePiece {
             }
         }
         MetricCell {
-            width: 132
+            width: row.list.columns.metric
             anchors.verticalCenter: parent.verticalCenter
             fraction: row.mac.cpu
             trail: row.mac.cpuTrail
             online: row.mac.online
         }
         MetricCell {
-            width: 132
+            width: row.list.columns.metric
             anchors.verticalCenter: parent.verticalCenter
             fraction: row.mac.memory
             trail: row.mac.memoryTrail
             online: row.mac.online
         }
         MetricCell {
-            width: 132
+            width: row.list.columns.metric
             anchors.verticalCenter: parent.verticalCenter
             fraction: row.mac.disk
             online: row.mac.online
         }
         Column {
-            width: 130
+            width: row.list.columns.network
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             CompactLabel { icon: "arrow.down"; text: row.mac.download; color: Theme.accent }
             CompactLabel { icon: "arrow.up"; text: row.mac.upload; color: Theme.violet }
         }
         Column {
-            width: 110
+            width: row.list.columns.status
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             StatusLabel { anchors.right: parent.right; kind: row.mac.status; reason: row.mac.reason; route: row.mac.route }

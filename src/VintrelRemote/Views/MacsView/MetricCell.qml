@@ -30,7 +30,8 @@ Item {
         }
         Sparkline {
             visible: cell.trail !== undefined
-            width: 56
+            // Shorter in a narrow table, whose columns give up width.
+            width: Math.max(0, Math.min(56, cell.width - 48 - 10 - 10))
             height: 22
             anchors.verticalCenter: parent.verticalCenter
             values: cell.trail ?? []
