@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -36,6 +34,7 @@
 #include <string>
 #include <variant>
 
+#include "../Support/Iperf.h"
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Connection/FramedConnection.h"
 #include "RemoteConsoleKit/Connection/TcpTransport.h"
@@ -73,12 +72,6 @@ struct Setup {
 
 Setup* setup = nullptr;
 
-std::uint16_t freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 bool startAgent(Setup& s) {
     s.agent = std::make_unique<QProcess>();
     s.agent->start(VINTREL_TEST_AGENT_PATH, {});
@@ -111,20 +104,6 @@ bool acceptsConnections(std::uint16_t port) {
     return socket.waitForConnected(200);
 }
 
-// Whether something listens on the loopback port, found without connecting:
-// a connection that sends nothing would count as a failed test with the
-// iperf3 server, and one through `ssh -L` reaches that server.
-bool listensOn(std::uint16_t port) {
-    QFile table("/proc/net/tcp");
-    if (!table.open(QIODevice::ReadOnly)) return false;
-    const QByteArray local = QString("0100007F:%1").arg(port, 4, 16, QChar('0')).toUpper().toLatin1();
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A") return true;
-    }
-    return false;
-}
-
 bool startSsh(Setup& s) {
     s.sshDir = std::make_unique<QTemporaryDir>();
     const QString dir = s.sshDir->path();
@@ -134,7 +113,7 @@ bool startSsh(Setup& s) {
         return false;
     }
     QDir().mkpath("/run/sshd");  // sshd's privilege-separation directory
-    const std::uint16_t sshdPort = freePort();
+    const std::uint16_t sshdPort = bench::freePort();
     QFile config(dir + "/sshd_config");
     config.open(QIODevice::WriteOnly);
     config.write(QString("Port %1\nListenAddress 127.0.0.1\nHostKey %2/host_key\nAuthorizedKeysFile %2/authorized_keys\n"
@@ -153,7 +132,7 @@ bool startSsh(Setup& s) {
         if (waited.elapsed() > 10000) return false;
         QThread::msleep(50);
     }
-    s.sshForwardPort = freePort();
+    s.sshForwardPort = bench::freePort();
     const QString user = qEnvironmentVariable("USER", "root");
     s.ssh = std::make_unique<QProcess>();
     s.ssh->start("ssh", {"-N", "-p", QString::number(sshdPort), "-i", dir + "/client_key", "-o", "BatchMode=yes", "-o",
@@ -162,7 +141,7 @@ bool startSsh(Setup& s) {
                          user + "@127.0.0.1"});
     if (!s.ssh->waitForStarted(5000)) return false;
     waited.restart();
-    while (!listensOn(s.sshForwardPort)) {
+    while (!bench::listensOn(s.sshForwardPort)) {
         if (waited.elapsed() > 10000 || s.ssh->state() == QProcess::NotRunning) return false;
         QThread::msleep(50);
     }
@@ -170,17 +149,8 @@ bool startSsh(Setup& s) {
 }
 
 bool startIperfServer(Setup& s) {
-    s.iperfPort = freePort();
-    s.iperfServer = std::make_unique<QProcess>();
-    s.iperfServer->start("iperf3", {"-s", "-B", "127.0.0.1", "-p", QString::number(s.iperfPort)});
-    if (!s.iperfServer->waitForStarted(5000)) return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!listensOn(s.iperfPort)) {
-        if (waited.elapsed() > 10000) return false;
-        QThread::msleep(50);
-    }
-    return true;
+    s.iperfServer = bench::startIperfServer(s.iperfPort);
+    return s.iperfServer != nullptr;
 }
 
 // ---- The console's side of a tunnel.
@@ -231,29 +201,19 @@ struct Transfer {
 };
 
 std::optional<Transfer> iperfOnce(std::uint16_t port, int streams, bool download, bool& busy) {
-    QStringList arguments{"-c", "127.0.0.1", "-p", QString::number(port), "-t", QString::number(transferSeconds),
-                          "-P", QString::number(streams), "-J"};
-    if (download) arguments << "-R";
     QProcess client;
     QEventLoop loop;
     QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = threadSeconds();
-    client.start("iperf3", arguments);
-    if (!client.waitForStarted(5000)) return std::nullopt;
+    if (!bench::startIperfClient(client, port, transferSeconds, streams, download)) return std::nullopt;
     loop.exec();
     const double cpu = threadSeconds() - cpuBefore;
     const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-    const QJsonObject report = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
-    const QJsonObject received = report.value("end").toObject().value("sum_received").toObject();
-    if (client.exitCode() != 0 || !received.contains("bits_per_second")) {
-        const QString error = report.value("error").toString();
-        busy = error.contains("busy");
-        if (!busy) std::fprintf(stderr, "iperf3 failed: %s\n", error.toUtf8().constData());
-        return std::nullopt;
-    }
-    return Transfer{received.value("bits_per_second").toDouble(), seconds > 0 ? cpu / seconds : 0};
+    const std::optional<double> bits = bench::iperfReceivedRate(client, busy);
+    if (!bits) return std::nullopt;
+    return Transfer{*bits, seconds > 0 ? cpu / seconds : 0};
 }
 
 // The server takes a moment between tests, and says it is busy meanwhile.

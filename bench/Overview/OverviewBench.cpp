@@ -5,13 +5,19 @@
 //   Overview/0   the backdrop and the health rings still (motion reduced)
 //   Overview/1   both moving (motion on, the window active)
 //   Overview/2   another page shown: what the fleet costs without the overview
+//   Overview/3   the overview still, while a tunnel to one Mac, opened by the
+//                console's tunnel manager, carries iperf3 at full speed from
+//                the Mac to a local client (one stream)
 //
 // Counters: the main thread's busy share (its CPU time over the wall time, in
 // percent of one core), the 99th percentile and the longest frame time (from
 // the start of a frame's animation step to its buffer swap), frames per
-// second, the Macs online and whether the backdrop was animating.
+// second, the Macs online and whether the backdrop was animating; with the
+// tunnel, iperf3's received rate over the whole transfer (which spans the
+// measured time).
 //
 //   VINTREL_BENCH_SECONDS=20 VINTREL_BENCH_MACS=1000 OverviewBench
+//   VINTREL_BENCH_SECONDS=10 OverviewBench --benchmark_filter='Overview/[03]'
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,16 +38,19 @@
 #include <vector>
 
 #include "../Support/ChildAgents.h"
+#include "../Support/Iperf.h"
 #include "../Support/WindowBenchMain.h"
 #include "Platform/Secrets/SecretServiceStore.h"
 #include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
+#include "VintrelRemote/App/Sessions/TunnelManager.h"
 #include "VintrelRemote/Views/OverviewView/OverviewModel.h"
 #include "VintrelRemote/Views/QmlModules.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 #include "VintrelRemote/Views/WelcomeView/WelcomeModel.h"
+#include "agent/EventLoopWait.h"
 
 namespace {
 
@@ -85,6 +94,64 @@ QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
     }
     return nullptr;
 }
+
+// iperf3 from a Mac's target through a console tunnel to a local client,
+// running in the background while the window is measured.
+struct TunnelTransfer {
+    std::uint16_t serverPort = 0;
+    std::unique_ptr<QProcess> server;
+    QProcess client;
+    std::string problem;
+
+    // Opens the tunnel the way the Tunnels sheet does and starts the client,
+    // sending for a little longer than the measurement lasts.
+    TunnelTransfer(ConsoleModel& console, double seconds) {
+        server = bench::startIperfServer(serverPort);
+        if (!server) {
+            problem = "iperf3 did not start (scripts/setup installs it)";
+            return;
+        }
+        std::int64_t localPort = 0;
+        try {
+            MacSession* mac = console.orderedSessions().front();
+            localPort = testing::wait(console.tunnels().open(mac, serverPort), 15000).localPort;
+        } catch (const std::exception& error) {
+            problem = std::string("the tunnel did not open: ") + error.what();
+            return;
+        }
+        // The tunnel's probe connection counts as a test with the server,
+        // which says it is busy until it has let go of it.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (!bench::startIperfClient(client, static_cast<std::uint16_t>(localPort),
+                                         static_cast<int>(seconds) + 3, 1, true)) {
+                problem = "iperf3 did not start";
+                return;
+            }
+            bench::turnFor(1);
+            if (client.state() == QProcess::Running) return;
+            bool busy = false;
+            bench::iperfReceivedRate(client, busy);
+            if (!busy) break;
+        }
+        problem = "iperf3 could not start a test through the tunnel";
+    }
+
+    // Waits for the client's end: its received rate in bytes per second.
+    std::optional<double> finish() {
+        if (!testing::processUntil([&] { return client.state() == QProcess::NotRunning; }, 30000)) return std::nullopt;
+        bool busy = false;
+        const std::optional<double> bits = bench::iperfReceivedRate(client, busy);
+        return bits ? std::optional(*bits / 8) : std::nullopt;
+    }
+
+    ~TunnelTransfer() {
+        for (QProcess* process : {&client, server.get()}) {
+            if (process == nullptr) continue;
+            process->terminate();
+            process->waitForFinished(5000);
+        }
+    }
+};
 
 struct DataFolder {
     std::string path;
@@ -158,6 +225,14 @@ void Overview(benchmark::State& state) {
             return;
         }
         bench::turnFor(3);
+        std::optional<TunnelTransfer> transfer;
+        if (mode == 3) {
+            transfer.emplace(*console, seconds);
+            if (!transfer->problem.empty()) {
+                state.SkipWithError(transfer->problem.c_str());
+                return;
+            }
+        }
         // The offscreen platform never makes a window active: the moving
         // decorations are told so themselves.
         if (mode == 1) {
@@ -190,6 +265,16 @@ void Overview(benchmark::State& state) {
         const double wall = static_cast<double>(clock.nsecsElapsed() - wallBefore) / 1e9;
         const double cpu = mainThreadSeconds() - cpuBefore;
 
+        if (transfer) {
+            const std::optional<double> rate = transfer->finish();
+            if (!rate) {
+                state.SkipWithError("iperf3 did not finish through the tunnel");
+                return;
+            }
+            state.counters["tunnel_GB_per_s"] = *rate / 1e9;
+            transfer.reset();
+        }
+
         std::sort(frames.begin(), frames.end());
         const auto percentile = [&](double p) {
             return frames.empty() ? 0.0 : frames[std::min(frames.size() - 1, static_cast<std::size_t>(p * frames.size()))];
@@ -213,7 +298,7 @@ void Overview(benchmark::State& state) {
     }
 }
 
-BENCHMARK(Overview)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Overview)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

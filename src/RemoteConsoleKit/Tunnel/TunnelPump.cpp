@@ -33,9 +33,16 @@ constexpr std::size_t chunkSize = TunnelFraming::chunkSize;
 // A full chunk's frame; a read fills whole chunk slots one after the other,
 // so the frames it makes lie back to back and go out in one send.
 constexpr std::size_t slotSize = headerSize + chunkSize + crypto::tagSize;
-constexpr std::size_t slotsPerRead = 8;
+// Both sides read little at first, so that a quiet connection (a shell, a
+// web page) holds little memory, and double what they read whenever a read
+// fills all it was offered: a busy stream soon moves up to a megabyte per
+// system call and per handoff to the crypto helper, which on a loaded machine
+// took about a tenth less processor time per byte than a quarter megabyte.
+constexpr std::size_t firstSlots = 2;
+constexpr std::size_t mostSlots = 32;
 // What the wire side reads at once; a larger frame grows it, up to the frame limit.
-constexpr std::size_t wireReadRoom = 256 * 1024;
+constexpr std::size_t firstWireRoom = 64 * 1024;
+constexpr std::size_t largestWireRoom = 1024 * 1024;
 // Rounds of reading and writing one pump gets before the others on its
 // thread have their turn.
 constexpr int roundsPerTurn = 8;
@@ -117,6 +124,7 @@ struct TunnelPump::Work {
     std::array<UpBuffer, 2> up;
     std::size_t upHead = 0;
     std::size_t upQueued = 0;
+    std::size_t upSlots = firstSlots;  // chunk slots offered to the next plain read
     bool plainEnded = false;  // read the plain side's end of stream
     bool plainDone = false;   // and the sealed end has gone out
 
@@ -124,6 +132,7 @@ struct TunnelPump::Work {
     // while it still has plaintext to write, holds the older bytes.
     std::array<DownBuffer, 2> down;
     std::size_t downFill = 0;
+    std::size_t downRoom = firstWireRoom;  // room offered to the next wire read
     bool sealedEnd = false;        // the wire's sealed end was opened
     bool sealedEndHandled = false;  // and passed on to the plain socket (the Mac's side)
     // How the pump ends once the plaintext before it is written: the wire
@@ -154,7 +163,7 @@ struct TunnelPump::Work {
         for (const int descriptor : {plain, wire}) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
         const Bytes& unread = taken.socket.unread;
         DownBuffer& first = down[0];
-        first.bytes.resize(std::max(wireReadRoom, unread.size()));
+        first.bytes.resize(std::max(firstWireRoom, unread.size()));
         std::copy(unread.begin(), unread.end(), first.bytes.begin());
         first.end = unread.size();
     }
@@ -425,12 +434,13 @@ private:
     // Reads into whole chunk slots and seals each chunk where it lies.
     bool readPlain(TunnelPump& pump, UpBuffer& into) {
         Work& work = *pump.work_;
-        if (into.bytes.empty()) into.bytes.resize(slotSize * slotsPerRead);
-        std::array<iovec, slotsPerRead> room{};
-        for (std::size_t i = 0; i < slotsPerRead; ++i) room[i] = iovec{into.bytes.data() + i * slotSize + headerSize, chunkSize};
+        const std::size_t offered = work.upSlots;
+        if (into.bytes.size() < slotSize * offered) into.bytes.resize(slotSize * offered);
+        std::array<iovec, mostSlots> room{};
+        for (std::size_t i = 0; i < offered; ++i) room[i] = iovec{into.bytes.data() + i * slotSize + headerSize, chunkSize};
         ssize_t count = 0;
         if (!work.plainFirst.empty()) {
-            count = static_cast<ssize_t>(std::min(work.plainFirst.size(), chunkSize * slotsPerRead));
+            count = static_cast<ssize_t>(std::min(work.plainFirst.size(), chunkSize * offered));
             for (std::size_t offset = 0; offset < static_cast<std::size_t>(count); offset += chunkSize) {
                 const std::size_t piece = std::min(chunkSize, static_cast<std::size_t>(count) - offset);
                 std::memcpy(room[offset / chunkSize].iov_base, work.plainFirst.data() + offset, piece);
@@ -439,7 +449,7 @@ private:
         } else {
             if (!work.plainReadable) return false;
             do {
-                count = ::readv(work.plain, room.data(), static_cast<int>(slotsPerRead));
+                count = ::readv(work.plain, room.data(), static_cast<int>(offered));
             } while (count < 0 && errno == EINTR);
         }
         if (count < 0) {
@@ -461,7 +471,8 @@ private:
             return true;
         }
         const auto total = static_cast<std::size_t>(count);
-        std::array<std::span<std::uint8_t>, slotsPerRead> chunks{};
+        if (total == chunkSize * offered) work.upSlots = std::min(offered * 2, mostSlots);
+        std::array<std::span<std::uint8_t>, mostSlots> chunks{};
         std::size_t length = 0;
         std::size_t chunkCount = 0;
         for (std::size_t offset = 0; offset < total; offset += chunkSize) {
@@ -575,7 +586,7 @@ private:
             DownBuffer& other = work.down[1 - work.downFill];
             if (other.writing()) return nullptr;
             const std::size_t unopened = fill.end - fill.begin;
-            if (other.bytes.size() < std::max(wireReadRoom, unopened)) other.bytes.resize(std::max(wireReadRoom, unopened));
+            if (other.bytes.size() < std::max(work.downRoom, unopened)) other.bytes.resize(std::max(work.downRoom, unopened));
             std::memcpy(other.bytes.data(), fill.bytes.data() + fill.begin, unopened);
             other.begin = 0;
             other.end = unopened;
@@ -587,6 +598,7 @@ private:
             fill.end -= fill.begin;
             fill.begin = 0;
         }
+        if (into->bytes.size() < work.downRoom) into->bytes.resize(work.downRoom);
         if (into->end >= headerSize) {
             const std::size_t needed = headerSize + lengthAt(into->bytes.data());
             if (needed > into->bytes.size() && needed <= headerSize + Framing::maximumFrameSize) into->bytes.resize(needed);
@@ -599,9 +611,10 @@ private:
         if (!work.wireReadable) return false;
         DownBuffer* into = roomForWire(work);
         if (into == nullptr) return false;
+        const std::size_t room = into->bytes.size() - into->end;
         ssize_t count = 0;
         do {
-            count = ::recv(work.wire, into->bytes.data() + into->end, into->bytes.size() - into->end, 0);
+            count = ::recv(work.wire, into->bytes.data() + into->end, room, 0);
         } while (count < 0 && errno == EINTR);
         if (count < 0 && wouldBlock(errno)) {
             work.wireReadable = false;
@@ -614,6 +627,7 @@ private:
             return true;
         }
         into->end += static_cast<std::size_t>(count);
+        if (static_cast<std::size_t>(count) == room) work.downRoom = std::min(work.downRoom * 2, largestWireRoom);
         openFrames(pump);
         return true;
     }

@@ -6,10 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,6 +120,75 @@ TEST(TunnelPump, SealsThePlainStreamInChunksOfTheFixedSize) {
     EXPECT_EQ(opened, sent);
     EXPECT_TRUE(mac.open(frames[3]).empty());
     EXPECT_EQ(p.pump->bytesFromPlain(), 70000);
+}
+
+// A long stream, written while the pump reads it so that its reads grow,
+// still goes out as chunks of at most 32768 bytes under consecutive counters,
+// and a long sealed stream from the wire reaches the local side whole.
+TEST(TunnelPump, ALongStreamKeepsItsChunksAsTheReadsGrow) {
+    const Bytes sent = pattern(6 * 1024 * 1024 + 777);
+    {
+        SCOPED_TRACE("local side to the wire");
+        Pumped p;
+        p.start(TunnelPump::Role::console, consoleChannel());
+        std::thread writer([&] {
+            sendAll(p.plain.second, sent);
+            ::shutdown(p.plain.second, SHUT_WR);
+        });
+        Bytes wire;
+        // Whether the sealed end has come, looked for only past what was checked.
+        std::size_t complete = 0;
+        const End end = readAll(p.wire.second, wire, [&](const Bytes& got) {
+            for (;;) {
+                if (got.size() - complete < 4) return false;
+                const std::size_t length = (std::size_t{got[complete]} << 24) | (std::size_t{got[complete + 1]} << 16) |
+                                           (std::size_t{got[complete + 2]} << 8) | got[complete + 3];
+                if (got.size() - complete < 4 + length) return false;
+                complete += 4 + length;
+                if (length == 16) return true;
+            }
+        });
+        writer.join();
+        EXPECT_EQ(end, End::open);
+        const std::vector<Bytes> frames = framesOf(wire);
+        ASSERT_FALSE(frames.empty());
+        SecureChannel mac = macChannel();
+        Bytes opened;
+        std::size_t full = 0;
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+            ASSERT_GT(frames[i].size(), 16u) << "frame " << i;
+            ASSERT_LE(frames[i].size(), 32768u + 16) << "frame " << i;
+            if (frames[i].size() == 32768u + 16) ++full;
+            const Bytes plain = mac.open(frames[i]);
+            opened.insert(opened.end(), plain.begin(), plain.end());
+        }
+        EXPECT_EQ(frames.back().size(), 16u) << "the end of the stream";
+        EXPECT_TRUE(mac.open(frames.back()).empty());
+        EXPECT_TRUE(opened == sent) << opened.size() << " bytes opened of " << sent.size();
+        EXPECT_GT(full, frames.size() / 2) << "most chunks are full";
+    }
+    {
+        SCOPED_TRACE("wire to the local side");
+        Pumped p;
+        p.start(TunnelPump::Role::console, consoleChannel());
+        std::thread writer([&] {
+            SecureChannel mac = macChannel();
+            Bytes stream;
+            for (std::size_t at = 0; at < sent.size(); at += 32768) {
+                const std::size_t n = std::min<std::size_t>(32768, sent.size() - at);
+                const Bytes frame = Framing::frame(mac.seal(std::span(sent.data() + at, n)));
+                stream.insert(stream.end(), frame.begin(), frame.end());
+            }
+            const Bytes end = Framing::frame(mac.seal({}));
+            stream.insert(stream.end(), end.begin(), end.end());
+            sendAll(p.wire.second, stream);
+        });
+        Bytes received;
+        const End end = readAll(p.plain.second, received);
+        writer.join();
+        EXPECT_EQ(end, End::orderly);
+        EXPECT_TRUE(received == sent) << received.size() << " bytes arrived of " << sent.size();
+    }
 }
 
 struct WireEnding {
