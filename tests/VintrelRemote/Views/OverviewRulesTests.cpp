@@ -109,12 +109,13 @@ TEST(FleetTrail, AlignedAtTheNewestSample) {
     std::vector<double> longTrail(120);
     for (std::size_t i = 0; i < longTrail.size(); ++i) longTrail[i] = 0.5 + 0.001 * static_cast<double>(i);
     const std::vector<double> shortTrail(30, 0.1);
-    const std::vector<double> trail = fleetTrail({longTrail, {}, shortTrail});
+    const std::vector<double> none;
+    const std::vector<double> trail = fleetTrail({&longTrail, &none, &shortTrail});
     ASSERT_EQ(trail.size(), 120u);
     for (std::size_t i = 0; i < 90; ++i) EXPECT_DOUBLE_EQ(trail[i], longTrail[i]);
     for (std::size_t i = 90; i < 120; ++i) EXPECT_DOUBLE_EQ(trail[i], (longTrail[i] + 0.1) / 2);
     EXPECT_TRUE(fleetTrail({}).empty());
-    EXPECT_TRUE(fleetTrail({{}, {}}).empty());
+    EXPECT_TRUE(fleetTrail({&none, &none}).empty());
 }
 
 TEST(OverviewTexts, CountsAndFilters) {

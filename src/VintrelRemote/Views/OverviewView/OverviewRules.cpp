@@ -82,13 +82,6 @@ std::array<TileLook, 4> tileLooks(const FleetSummary& summary, std::size_t activ
     return tiles;
 }
 
-std::vector<double> fleetTrail(const std::vector<std::vector<double>>& trails) {
-    std::vector<const std::vector<double>*> each;
-    each.reserve(trails.size());
-    for (const auto& trail : trails) each.push_back(&trail);
-    return fleetTrail(each);
-}
-
 std::vector<double> fleetTrail(const std::vector<const std::vector<double>*>& trails) {
     std::size_t longest = 0;
     for (const auto* trail : trails) longest = std::max(longest, trail->size());

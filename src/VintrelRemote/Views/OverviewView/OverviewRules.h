@@ -95,7 +95,6 @@ std::array<TileLook, 4> tileLooks(const FleetSummary& summary, std::size_t activ
 // The fleet's course of a figure: the trails aligned at their newest sample,
 // each entry the mean of the trails that reach back that far; empty trails
 // are left out.
-std::vector<double> fleetTrail(const std::vector<std::vector<double>>& trails);
 std::vector<double> fleetTrail(const std::vector<const std::vector<double>*>& trails);
 
 // ---- Sections and grids
