@@ -134,14 +134,20 @@ void Tick(benchmark::State& state) {
     state.counters["alerts"] = static_cast<double>(console.model->alerts().size());
 }
 
-// The tick at the 60-second crossing, with 1,000 full histories handed to the
-// saver; the saver's own work is not timed here (it runs on its thread).
+// The tick at the 60-second crossing, with full histories handed to the
+// saver; the saver's own work is not timed here (it runs on its thread). The
+// ticks before it run untimed every 5 seconds, as in the console: skipping
+// them left the whole last round's hand-off and two bucket closes to this one.
 void TickWithHistoryHandOff(benchmark::State& state) {
     BenchConsole console(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
         state.PauseTiming();
+        for (int i = 1; i < static_cast<int>(ConsoleModel::historySaveSteps); ++i) {
+            console.pass(ConsoleModel::tickInterval);
+            console.model->tick();
+        }
         console.model->waitForHistorySaves();
-        console.pass(60);
+        console.pass(ConsoleModel::tickInterval);
         state.ResumeTiming();
         console.model->tick();
     }
