@@ -62,7 +62,9 @@ int expectTheSameReading(const std::vector<std::string>& texts) {
         EXPECT_EQ(direct, general);
         EXPECT_EQ(directError, generalError);
         // Equal numbers may still differ in their bits (a zero's sign).
-        if (direct && general) EXPECT_EQ(encodeJson(*direct), encodeJson(*general));
+        if (direct && general) {
+            EXPECT_EQ(encodeJson(*direct), encodeJson(*general));
+        }
         decoded += direct.has_value();
     }
     return decoded;
