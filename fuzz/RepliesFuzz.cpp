@@ -21,16 +21,19 @@ using fuzz::roundTrips;
 
 using Decoder = bool (*)(std::string_view);
 
-// A process-usage reply is read straight from its text: whatever that gives,
-// the general reader must give too, and it must survive the round trip.
-bool processUsageAgrees(std::string_view text) {
-    std::optional<ProcessUsageSnapshot> general;
+// The hot replies (process usage, CPU, memory, network) are read straight
+// from their text: whatever that gives, the general reader must give too, to
+// the bit, and it must survive the round trip.
+template <class Reply>
+bool readsAsGenerally(std::string_view text) {
+    std::optional<Reply> general;
     try {
-        general = decodeProcessUsageGenerally(text);
+        general = coding::decodeGenerally<Reply>(text);
     } catch (const DecodingError&) {
     }
-    const auto direct = fuzz::decodedRoundTrip<ProcessUsageSnapshot>(text);
+    const auto direct = fuzz::decodedRoundTrip<Reply>(text);
     fuzz::check(direct == general);
+    if (direct && general) fuzz::check(encodeJson(*direct) == encodeJson(*general));
     return direct.has_value();
 }
 
@@ -39,14 +42,14 @@ constexpr Decoder decoders[] = {
     roundTrips<Capabilities>,
     roundTrips<DeviceInfo>,
     roundTrips<CPUTopology>,
-    roundTrips<CPUSnapshot>,
-    roundTrips<MemoryStats>,
+    readsAsGenerally<CPUSnapshot>,
+    readsAsGenerally<MemoryStats>,
     roundTrips<std::vector<VolumeCapacity>>,
     roundTrips<std::vector<VolumeIOCounters>>,
     roundTrips<std::vector<PortInfo>>,
     roundTrips<ProcessSnapshot>,
-    processUsageAgrees,
-    roundTrips<std::vector<InterfaceCounters>>,
+    readsAsGenerally<ProcessUsageSnapshot>,
+    readsAsGenerally<std::vector<InterfaceCounters>>,
     roundTrips<NetSnapshot>,
     roundTrips<SleepSnapshot>,
     roundTrips<DNSConfiguration>,

@@ -1,11 +1,15 @@
 // The console decodes a "process.usage" reply and steps the per-process CPU
-// sampler for every watched Mac on every reading; both run on the main thread.
+// sampler for every watched Mac on every reading, and decodes each Mac's CPU,
+// memory and network replies every second; all on the main thread.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "CPUVeskKit/Models/CPUSnapshot.h"
 #include "CPUVeskKit/Sampling/ProcessCPUSampler.h"
+#include "MemoryVeskKit/Models/MemoryStats.h"
+#include "NetVeskKit/Models/InterfaceCounters.h"
 #include "VintrelCore/Process/ProcessCounterSampler.h"
 #include "VintrelCore/Process/ProcessUsage.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
@@ -121,6 +125,50 @@ void DecodeAndSample(benchmark::State& state) {
     }
 }
 BENCHMARK(DecodeAndSample)->Unit(benchmark::kMicrosecond);
+
+// The replies every Mac sends every second, shaped like a 16-core Mac's with
+// a dozen interfaces.
+CPUSnapshot cpuReading() {
+    CPUSnapshot snapshot;
+    for (std::uint32_t core = 0; core < 16; ++core) {
+        snapshot.cores.push_back({4'000'000'000u - core * 7919, 1'200'000 + core * 31, 90'000'000 + core * 101, core});
+    }
+    snapshot.loadAverage = {3.41, 2.87, 2.5};
+    snapshot.thermal = ThermalLevel::nominal;
+    return snapshot;
+}
+
+MemoryStats memoryReading() {
+    return {34'359'738'368, 16'384, 210'345, 51'234, 1'024, 301'987, 903'456, 1'073'741'824, MemoryPressure::normal,
+            2'147'483'648};
+}
+
+std::vector<InterfaceCounters> networkReading() {
+    std::vector<InterfaceCounters> counters;
+    for (const char* name : {"lo0", "gif0", "stf0", "anpi0", "en0", "en1", "en2", "ap1", "awdl0", "llw0", "bridge0", "utun0"}) {
+        counters.push_back({name, 18'000'000'000ull + counters.size() * 977, 4'000'000'000ull + counters.size() * 131});
+    }
+    return counters;
+}
+
+template <class Reply>
+void decodeReply(benchmark::State& state, const Reply& reply) {
+    const std::string text = encodeJson(reply);
+    for (auto _ : state) {
+        auto decoded = decodeJson<Reply>(text);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+void DecodeCPUSnapshotReply(benchmark::State& state) { decodeReply(state, cpuReading()); }
+BENCHMARK(DecodeCPUSnapshotReply);
+
+void DecodeMemoryStatsReply(benchmark::State& state) { decodeReply(state, memoryReading()); }
+BENCHMARK(DecodeMemoryStatsReply);
+
+void DecodeInterfaceCountersReply(benchmark::State& state) { decodeReply(state, networkReading()); }
+BENCHMARK(DecodeInterfaceCountersReply);
 
 }  // namespace
 }  // namespace vintrel

@@ -12,13 +12,15 @@
 
 namespace vintrel::fixtures {
 
-inline Json fixture(const std::string& name) {
+inline std::string fixtureText(const std::string& name) {
     std::ifstream in(std::string(VINTREL_TEST_DATA_DIR) + "/fixtures/" + name, std::ios::binary);
     if (!in) throw std::runtime_error("missing fixture " + name);
     std::ostringstream text;
     text << in.rdbuf();
-    return coding::parse(text.str());
+    return text.str();
 }
+
+inline Json fixture(const std::string& name) { return coding::parse(fixtureText(name)); }
 
 inline Bytes jsonBytes(const Json& json) {
     const std::string text = json.dump();

@@ -1,6 +1,6 @@
 #include "CPUVeskKit/Models/CPUSnapshot.h"
 
-#include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelCore/Utilities/JsonDirect.h"
 
 namespace vintrel {
 
@@ -32,5 +32,15 @@ constexpr auto cpuSnapshotFields = coding::fields(
 
 void to_json(Json& json, const CPUSnapshot& snapshot) { coding::encodeFields(json, snapshot, cpuSnapshotFields); }
 void from_json(const Json& json, CPUSnapshot& snapshot) { coding::decodeFields(json, snapshot, cpuSnapshotFields); }
+
+template <>
+struct direct::Reader<CoreTicks> : direct::Fields<CoreTicks, coreTicksFields> {};
+template <>
+struct direct::Reader<CPUSnapshot> : direct::Fields<CPUSnapshot, cpuSnapshotFields> {};
+
+template <>
+CPUSnapshot decodeJson<CPUSnapshot>(std::string_view text) {
+    return direct::decode<CPUSnapshot>(text);
+}
 
 }  // namespace vintrel

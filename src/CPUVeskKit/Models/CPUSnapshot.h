@@ -54,4 +54,11 @@ void from_json(const nlohmann::json& json, CoreTicks& ticks);
 void to_json(nlohmann::json& json, const CPUSnapshot& snapshot);
 void from_json(const nlohmann::json& json, CPUSnapshot& snapshot);
 
+// Every Mac sends one every second: read straight from the text, with the
+// outcome the general reader gives.
+template <class T>
+T decodeJson(std::string_view text);
+template <>
+CPUSnapshot decodeJson<CPUSnapshot>(std::string_view text);
+
 }  // namespace vintrel

@@ -1,6 +1,6 @@
 #include "MemoryVeskKit/Models/MemoryStats.h"
 
-#include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelCore/Utilities/JsonDirect.h"
 
 namespace vintrel {
 
@@ -27,5 +27,13 @@ constexpr auto memoryStatsFields = coding::fields(
 
 void to_json(Json& json, const MemoryStats& stats) { coding::encodeFields(json, stats, memoryStatsFields); }
 void from_json(const Json& json, MemoryStats& stats) { coding::decodeFields(json, stats, memoryStatsFields); }
+
+template <>
+struct direct::Reader<MemoryStats> : direct::Fields<MemoryStats, memoryStatsFields> {};
+
+template <>
+MemoryStats decodeJson<MemoryStats>(std::string_view text) {
+    return direct::decode<MemoryStats>(text);
+}
 
 }  // namespace vintrel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -45,5 +46,12 @@ using MemoryReadError = UnavailableError<struct MemoryReadErrorTag>;
 
 void to_json(nlohmann::json& json, const MemoryStats& stats);
 void from_json(const nlohmann::json& json, MemoryStats& stats);
+
+// Every Mac sends one every second: read straight from the text, with the
+// outcome the general reader gives.
+template <class T>
+T decodeJson(std::string_view text);
+template <>
+MemoryStats decodeJson<MemoryStats>(std::string_view text);
 
 }  // namespace vintrel

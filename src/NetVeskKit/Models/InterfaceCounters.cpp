@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelCore/Utilities/JsonDirect.h"
 
 namespace vintrel {
 
@@ -46,6 +46,14 @@ void to_json(Json& json, const InterfaceCounters& value) {
 }
 void from_json(const Json& json, InterfaceCounters& value) {
     coding::decodeFields(json, value, interfaceCountersFields);
+}
+
+template <>
+struct direct::Reader<InterfaceCounters> : direct::Fields<InterfaceCounters, interfaceCountersFields> {};
+
+template <>
+std::vector<InterfaceCounters> decodeJson<std::vector<InterfaceCounters>>(std::string_view text) {
+    return direct::decode<std::vector<InterfaceCounters>>(text);
 }
 
 constexpr auto interfaceThroughputFields = coding::fields(

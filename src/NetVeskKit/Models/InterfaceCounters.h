@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -44,6 +45,13 @@ struct NetworkThroughput {
 
 void to_json(nlohmann::json& json, const InterfaceCounters& value);
 void from_json(const nlohmann::json& json, InterfaceCounters& value);
+// Every Mac sends its list every second: read straight from the text, with
+// the outcome the general reader gives.
+template <class T>
+T decodeJson(std::string_view text);
+template <>
+std::vector<InterfaceCounters> decodeJson<std::vector<InterfaceCounters>>(std::string_view text);
+
 void to_json(nlohmann::json& json, const InterfaceThroughput& value);
 void from_json(const nlohmann::json& json, InterfaceThroughput& value);
 void to_json(nlohmann::json& json, const NetworkThroughput& value);

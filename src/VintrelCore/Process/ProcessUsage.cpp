@@ -1,6 +1,6 @@
 #include "VintrelCore/Process/ProcessUsage.h"
 
-#include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelCore/Utilities/JsonDirect.h"
 
 namespace vintrel {
 
@@ -26,6 +26,22 @@ void to_json(Json& json, const ProcessUsageSnapshot& snapshot) {
 }
 void from_json(const Json& json, ProcessUsageSnapshot& snapshot) {
     coding::decodeFields(json, snapshot, processUsageSnapshotFields);
+}
+
+// A reply lists every process of a Mac, and the console reads one from each
+// Mac every few seconds.
+template <>
+struct direct::Reader<ProcessUsage> : direct::Fields<ProcessUsage, processUsageFields> {};
+template <>
+struct direct::Reader<ProcessUsageSnapshot> : direct::Fields<ProcessUsageSnapshot, processUsageSnapshotFields> {};
+
+ProcessUsageSnapshot decodeProcessUsageGenerally(std::string_view text) {
+    return coding::decodeGenerally<ProcessUsageSnapshot>(text);
+}
+
+template <>
+ProcessUsageSnapshot decodeJson<ProcessUsageSnapshot>(std::string_view text) {
+    return direct::decode<ProcessUsageSnapshot>(text);
 }
 
 }  // namespace vintrel

@@ -400,17 +400,25 @@ void checkLimits(std::string_view text);
 Json parse(std::string_view text);
 std::string serialize(const Json& json);
 
+// Decodes a whole JSON text into T through the tree; any failure is a
+// DecodingError. The replies read straight from their text come back here
+// for whatever they are not sure of.
+template <class T>
+T decodeGenerally(std::string_view text) {
+    const Json json = parse(text);
+    try {
+        return decode<T>(json);
+    } catch (const Json::exception& error) {
+        throw DecodingError(error.what());
+    }
+}
+
 }  // namespace coding
 
 // Decodes a whole JSON text into T; any failure is a DecodingError.
 template <class T>
 T decodeJson(std::string_view text) {
-    const Json json = coding::parse(text);
-    try {
-        return coding::decode<T>(json);
-    } catch (const Json::exception& error) {
-        throw DecodingError(error.what());
-    }
+    return coding::decodeGenerally<T>(text);
 }
 
 template <class T>
