@@ -205,7 +205,7 @@ TEST(HistoryQueries, ConnectivityOfAMonthMatchesThePlainWalk) {
             {"after everything", last.adding(3600), last.adding(7200)},
         };
         for (const auto& w : windows) {
-            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << w.name);
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << w.name);
             EXPECT_EQ(history.connectivity(w.since, w.now), plainStrip(history, w.since, w.now));
         }
     }
