@@ -28,6 +28,9 @@ public:
     Date first;
     Date last;
     std::optional<HistoryPointList::Found> firstDetailed;
+    // The latest end of its points' spans: a read of a late window skips the
+    // block unpacked when none reaches into it. None when no end compares.
+    std::optional<Date> reach;
     // When this list last wrote the block (see packColdBlocks).
     std::uint64_t written = 0;
 };
@@ -184,6 +187,10 @@ std::shared_ptr<HistoryPointList::Block> packedBlock(const std::vector<HistoryPo
     if (detailed != points.end()) {
         block->firstDetailed = HistoryPointList::Found{static_cast<std::size_t>(detailed - points.begin()), detailed->time};
     }
+    for (const HistoryPoint& point : points) {
+        const Date end = point.time.adding(point.duration());
+        if (!block->reach || end > *block->reach) block->reach = end;
+    }
     return block;
 }
 
@@ -251,14 +258,28 @@ std::shared_ptr<const std::vector<HistoryPoint>> HistoryPointList::unpacked(std:
 }
 
 void HistoryPointList::visitBlocks(const std::function<void(std::span<const HistoryPoint>)>& visit) const {
+    visitBlocks(std::nullopt, size(), visit);
+}
+
+void HistoryPointList::visitBlocksReaching(Date t, std::size_t end, const std::function<void(std::span<const HistoryPoint>)>& visit) const {
+    visitBlocks(t, end, visit);
+}
+
+void HistoryPointList::visitBlocks(std::optional<Date> reaching, std::size_t end,
+                                   const std::function<void(std::span<const HistoryPoint>)>& visit) const {
     std::vector<HistoryPoint> buffer;
-    for (const BlockPointer& held : blocks_) {
-        if (!held->isPacked) {
-            visit(held->points);
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        const std::size_t start = blockStart(block);
+        if (!(start < end)) return;
+        const Block& held = *blocks_[block];
+        const std::size_t length = std::min(end - start, held.size());
+        if (!held.isPacked) {
+            visit(std::span<const HistoryPoint>(held.points).first(length));
             continue;
         }
-        unpackPointsInto(*held, buffer);
-        visit(buffer);
+        if (reaching && !(held.reach && *held.reach > *reaching)) continue;
+        unpackPointsInto(held, buffer);
+        visit(std::span<const HistoryPoint>(buffer).first(length));
     }
 }
 

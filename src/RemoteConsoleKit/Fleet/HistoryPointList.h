@@ -113,6 +113,10 @@ public:
     // unpacked into one buffer used again): a reader of the whole list, such
     // as the file writer, spent much of its time copying each point out.
     void visitBlocks(const std::function<void(std::span<const HistoryPoint>)>& visit) const;
+    // The same for the points before `end`, leaving out packed blocks none of
+    // whose points' spans ends after `t` (the blocks kept unpacked are always
+    // visited): a strip of the last hour need not unpack a month.
+    void visitBlocksReaching(Date t, std::size_t end, const std::function<void(std::span<const HistoryPoint>)>& visit) const;
 
     // Searches of a list in time order that unpack only the block they end in.
     // The index of the first point later than `t`.
@@ -145,6 +149,8 @@ public:
 
 private:
     using BlockPointer = std::shared_ptr<Block>;
+
+    void visitBlocks(std::optional<Date> reaching, std::size_t end, const std::function<void(std::span<const HistoryPoint>)>& visit) const;
 
     struct Place {
         std::size_t block;

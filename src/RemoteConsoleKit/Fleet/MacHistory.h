@@ -141,7 +141,6 @@ private:
     void cover(Date from, Date to, bool online);
     void cover(double seconds, bool online, Date bucket);
     void compact(Date before);
-    std::vector<ConnectivitySegment> segments(Date since, Date now) const;
     // The points from `since` to `until`, the open one last, in time order.
     void visitPoints(Date since, std::optional<Date> until, const std::function<void(HistoryPoint&&)>& visit) const;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <span>
 
 #include "RemoteConsoleKit/Fleet/DateText.h"
 #include "RemoteConsoleKit/Fleet/MacHistory.h"
@@ -29,6 +30,41 @@ void addSegment(std::vector<ConnectivitySegment>& segments, Date from, Date to, 
     }
     segments.push_back({from, to, state});
 }
+
+// Lays points, taken in time order, out as the strip of the window [since, now).
+class Strip {
+public:
+    Strip(Date since, Date now) : since_(since), now_(now), cursor_(since) {}
+
+    void add(const HistoryPoint& p) {
+        using State = ConnectivitySegment::State;
+        const double d = p.duration();
+        const Date pointEnd = p.time.adding(d);
+        if (!(pointEnd > since_) || !(p.time < now_)) return;
+        const Date a = std::max(since_, p.time);
+        const Date b = std::min(now_, pointEnd);
+        addSegment(out_, cursor_, a, State::unknown);
+        // A point that began before the range shows only its share of it.
+        const double f = a > p.time ? b.since(a) / d : 1;
+        const Date m = std::min(a.adding(p.knownOnlineSeconds() * f), b);
+        const Date q = std::min(m.adding(p.knownOfflineSeconds() * f), b);
+        addSegment(out_, a, m, State::online);
+        addSegment(out_, m, q, State::offline);
+        addSegment(out_, q, b, State::unknown);
+        cursor_ = std::max(cursor_, b);
+    }
+
+    std::vector<ConnectivitySegment> segments() && {
+        addSegment(out_, cursor_, now_, ConnectivitySegment::State::unknown);
+        return std::move(out_);
+    }
+
+private:
+    Date since_;
+    Date now_;
+    Date cursor_;
+    std::vector<ConnectivitySegment> out_;
+};
 
 }  // namespace
 
@@ -76,40 +112,34 @@ std::vector<HistoryPoint> MacHistory::points(Date since, std::optional<Date> unt
     return out;
 }
 
-std::vector<ConnectivitySegment> MacHistory::segments(Date since, Date now) const {
-    using State = ConnectivitySegment::State;
-    std::vector<ConnectivitySegment> out;
-    Date cursor = since;
-    auto add = [&](const HistoryPoint& p) {
-        const double d = p.duration();
-        const Date pointEnd = p.time.adding(d);
-        if (!(pointEnd > since) || !(p.time < now)) return;
-        const Date a = std::max(since, p.time);
-        const Date b = std::min(now, pointEnd);
-        addSegment(out, cursor, a, State::unknown);
-        // A point that began before the range shows only its share of it.
-        const double f = a > p.time ? b.since(a) / d : 1;
-        const Date m = std::min(a.adding(p.knownOnlineSeconds() * f), b);
-        const Date q = std::min(m.adding(p.knownOfflineSeconds() * f), b);
-        addSegment(out, a, m, State::online);
-        addSegment(out, m, q, State::offline);
-        addSegment(out, q, b, State::unknown);
-        cursor = std::max(cursor, b);
-    };
-    // A point's span may reach into the window from long before it: every
-    // point is looked at, none copied first.
-    for (const HistoryPoint& p : points_) add(p);
-    if (const auto open = openPoint()) add(*open);
-    addSegment(out, cursor, now, State::unknown);
-    return out;
-}
-
 std::vector<ConnectivitySegment> MacHistory::connectivity(Date since, Date now) const {
-    // The time the last reading or check vouches for counts up to now; the
-    // history itself stays as it is.
-    MacHistory settled = *this;
+    // The time the last reading or check vouches for counts up to now, yet the
+    // history stays as it is. Booking it touches only the buckets from the
+    // coverage's and the open point's on (a bucket early is safe), and the
+    // point holding the first of them: those few are copied and settled, the
+    // rest is read where it lies. Copying and walking the month on every
+    // redraw of the strip was a share of the history tab's frame.
+    std::size_t settledFrom = points_.size();
+    if (coverage_) {
+        Date touched = coverage_->from.adding(-2 * pointInterval);
+        if (open_) touched = std::min(touched, open_->start);
+        settledFrom = points_.firstAfter(touched);
+        if (settledFrom > 0) --settledFrom;
+    }
+    MacHistory settled(std::vector<HistoryPoint>(points_.begin() + static_cast<std::ptrdiff_t>(settledFrom), points_.end()));
+    settled.open_ = open_;
+    settled.coverage_ = coverage_;
     settled.advance(now, Upkeep::deferred);
-    return settled.segments(since, now);
+
+    Strip strip(since, now);
+    // A point's span may reach into the window from long before it: every
+    // block is asked, only those reaching the window are read.
+    points_.visitBlocksReaching(since, settledFrom, [&](std::span<const HistoryPoint> block) {
+        for (const HistoryPoint& p : block) strip.add(p);
+    });
+    for (const HistoryPoint& p : settled.points_) strip.add(p);
+    if (const auto open = settled.openPoint()) strip.add(*open);
+    return std::move(strip).segments();
 }
 
 std::optional<double> MacHistory::onlineFraction(Date since, Date now) const { return onlineShare(connectivity(since, now)); }

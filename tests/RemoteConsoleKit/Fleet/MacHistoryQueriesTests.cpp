@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "RemoteConsoleKit/Fleet/MacHistory.h"
 
@@ -105,6 +107,107 @@ TEST(HistoryQueries, Connectivity) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expectSegments(MacHistory(c.points).connectivity(at(c.since), at(c.now)), c.segments);
+    }
+}
+
+// The strip worked out the plain way: the whole history settled on a copy and
+// every point clipped to the window.
+std::vector<ConnectivitySegment> plainStrip(const MacHistory& history, Date since, Date now) {
+    MacHistory settled = history;
+    settled.advance(now, MacHistory::Upkeep::deferred);
+    std::vector<ConnectivitySegment> out;
+    auto add = [&](Date from, Date to, State state) {
+        if (!(to > from)) return;
+        if (!out.empty() && out.back().state == state && std::abs(out.back().end.since(from)) < 1) {
+            out.back().end = to;
+            return;
+        }
+        out.push_back({from, to, state});
+    };
+    Date cursor = since;
+    for (const HistoryPoint& p : settled.allPoints()) {
+        const Date pointEnd = p.time.adding(p.duration());
+        if (!(pointEnd > since) || !(p.time < now)) continue;
+        const Date a = std::max(since, p.time);
+        const Date b = std::min(now, pointEnd);
+        add(cursor, a, State::unknown);
+        const double f = a > p.time ? b.since(a) / p.duration() : 1;
+        const Date m = std::min(a.adding(p.knownOnlineSeconds() * f), b);
+        const Date q = std::min(m.adding(p.knownOfflineSeconds() * f), b);
+        add(a, m, State::online);
+        add(m, q, State::offline);
+        add(q, b, State::unknown);
+        cursor = std::max(cursor, b);
+    }
+    add(cursor, now, State::unknown);
+    return out;
+}
+
+// A month read from a file, packed but for its last block: compacted points,
+// some spanning far past the ones after them, then detailed ones; then
+// readings and offline checks recorded since, with gaps. Seeded, so a failure
+// repeats.
+MacHistory randomMonth(std::uint32_t seed, Date& last) {
+    std::mt19937 random(seed);
+    auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+    auto below = [&](unsigned n) { return static_cast<double>(random() % n); };
+    std::vector<HistoryPoint> stored;
+    double t = -30 * 86400.0;
+    for (; t < -86400; t += 300) {
+        if (chance(10)) continue;
+        HistoryPoint p = accounted(t, below(200), below(100));
+        p.span = chance(3) ? 300 * (1 + below(400)) : 300.0;
+        stored.push_back(p);
+    }
+    for (; t < -7200; t += 30) {
+        if (chance(10)) continue;
+        stored.push_back(chance(5) ? HistoryPoint{.time = at(t), .isOnline = chance(50)} : accounted(t, below(31), below(10)));
+    }
+    MacHistory history(stored);
+    for (t = -7200; t < 0; t += 1 + below(20)) {
+        if (chance(3)) t += below(900);
+        const Date due = at(t + 1 + below(60));
+        if (chance(20)) {
+            history.recordOffline(at(t), due);
+        } else {
+            history.record(HistorySample{.time = at(t)}, due, chance(50) ? MacHistory::Upkeep::deferred : MacHistory::Upkeep::immediate);
+        }
+    }
+    last = at(t);
+    return history;
+}
+
+TEST(HistoryQueries, ConnectivityOfAMonthMatchesThePlainWalk) {
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        Date last;
+        MacHistory history = randomMonth(seed, last);
+        if (seed % 3 == 0) history.record(HistorySample{.time = last.adding(-200)}, last.adding(-190));  // a clock stepped back
+        if (seed % 3 == 1) history.stopWatching(last);
+        const auto points = history.allPoints();
+        ASSERT_GT(history.points().blockCount(), 4u);
+        const Date somePoint = points[points.size() / 3].time;
+        struct Window {
+            const char* name;
+            Date since, now;
+        };
+        const Window windows[] = {
+            {"the last hour", last.adding(-3600), last},
+            {"the last day, a second on", last.adding(-86400), last.adding(1)},
+            {"within the coverage", last.adding(-600), last.adding(15)},
+            {"past the coverage", last.adding(-3600), last.adding(700)},
+            {"the whole month and before", last.adding(-40 * 86400.0), last},
+            {"from a point's start", somePoint, last},
+            {"from inside a point", somePoint.adding(0.5), last},
+            {"just before a point", somePoint.adding(-1e-3), somePoint.adding(7200)},
+            {"an old week", last.adding(-20 * 86400.0), last.adding(-13 * 86400.0)},
+            {"ending before the first point", last.adding(-50 * 86400.0), last.adding(-45 * 86400.0)},
+            {"empty", last, last},
+            {"after everything", last.adding(3600), last.adding(7200)},
+        };
+        for (const auto& w : windows) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << w.name);
+            EXPECT_EQ(history.connectivity(w.since, w.now), plainStrip(history, w.since, w.now));
+        }
     }
 }
 

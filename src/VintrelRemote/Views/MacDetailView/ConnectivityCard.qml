@@ -7,6 +7,8 @@ import VintrelRemote.Theme
 Card {
     id: card
     required property var strip
+    // Writes a segment's tooltip, asked only while it shows.
+    required property var history
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -35,14 +37,14 @@ Card {
                 model: (card.strip.segments ?? []).length
                 Rectangle {
                     required property int index
-                    readonly property var modelData: card.strip.segments[index] ?? ({ x: 0, width: 0, role: "track", tooltip: "" })
+                    readonly property var modelData: card.strip.segments[index] ?? ({ x: 0, width: 0, role: "track" })
                     x: modelData.x * bar.width
                     width: modelData.width * bar.width
                     height: bar.height
                     color: modelData.role === "track" ? Theme.track : Qt.rgba(Theme.role(modelData.role).r, Theme.role(modelData.role).g, Theme.role(modelData.role).b, 0.85)
                     HoverHandler { id: hover }
                     ToolTip.visible: hover.hovered
-                    ToolTip.text: modelData.tooltip
+                    ToolTip.text: hover.hovered ? card.history.segmentTooltip(modelData) : ""
                 }
             }
         }

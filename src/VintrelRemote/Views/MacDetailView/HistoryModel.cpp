@@ -184,13 +184,14 @@ QVariantMap HistoryModel::connectivity() const {
         const char* role = segment.state == ConnectivitySegment::State::online    ? "good"
                            : segment.state == ConnectivitySegment::State::offline ? "critical"
                                                                                    : "track";
-        segments.append(QVariantMap{
-            {QStringLiteral("x"), segment.start.since(window.since) / total},
-            {QStringLiteral("width"), segment.end.since(segment.start) / total},
-            {QStringLiteral("role"), QString::fromLatin1(role)},
-            {QStringLiteral("tooltip"), qtext(std::string(segmentWord(segment.state))) + QStringLiteral(": ") +
-                                            shortDateTime(segment.start) + QStringLiteral(" \u2013 ") +
-                                            shortDateTime(segment.end)}});
+        // The tooltip's words and times are written when it is shown: the
+        // strip is made again with every reading, its tooltips hardly ever.
+        segments.append(QVariantMap{{QStringLiteral("x"), segment.start.since(window.since) / total},
+                                    {QStringLiteral("width"), segment.end.since(segment.start) / total},
+                                    {QStringLiteral("role"), QString::fromLatin1(role)},
+                                    {QStringLiteral("state"), static_cast<int>(segment.state)},
+                                    {QStringLiteral("start"), segment.start.secondsSince2001},
+                                    {QStringLiteral("end"), segment.end.secondsSince2001}});
     }
     QStringList labels;
     for (int i = 0; i <= 4; ++i)
@@ -269,6 +270,14 @@ QString HistoryModel::editorProblem(double from, double to, bool untilNow) const
 }
 
 QString HistoryModel::dateTimeText(double unixSeconds) const { return shortDateTime(Date::fromUnix(unixSeconds)); }
+
+QString HistoryModel::segmentTooltip(const QVariantMap& segment) const {
+    if (!segment.contains(QStringLiteral("start"))) return {};
+    const auto state = static_cast<ConnectivitySegment::State>(segment.value(QStringLiteral("state")).toInt());
+    return qtext(std::string(segmentWord(state))) + QStringLiteral(": ") +
+           shortDateTime(Date{segment.value(QStringLiteral("start")).toDouble()}) + QStringLiteral(" \u2013 ") +
+           shortDateTime(Date{segment.value(QStringLiteral("end")).toDouble()});
+}
 
 void HistoryModel::exportCsv() {
     if (!session()) return;

@@ -69,6 +69,8 @@ public:
     // Empty when the editor may apply, else the problem to show.
     Q_INVOKABLE QString editorProblem(double from, double to, bool untilNow) const;
     Q_INVOKABLE QString dateTimeText(double unixSeconds) const;
+    // The words of a connectivity segment's tooltip, asked when it shows.
+    Q_INVOKABLE QString segmentTooltip(const QVariantMap& segment) const;
     // Saves the shown window as CSV where the user chooses; a failure
     // becomes the page's banner.
     Q_INVOKABLE void exportCsv();
