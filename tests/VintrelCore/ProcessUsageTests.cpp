@@ -111,7 +111,7 @@ TEST(ProcessUsage, ReadingTheTextDirectlyGivesWhatTheGeneralReaderGives) {
             directError = error.what();
         }
         try {
-            general = decodeProcessUsageGenerally(text);
+            general = coding::decodeGenerally<ProcessUsageSnapshot>(text);
         } catch (const DecodingError& error) {
             generalError = error.what();
         }

@@ -35,10 +35,6 @@ struct direct::Reader<ProcessUsage> : direct::Fields<ProcessUsage, processUsageF
 template <>
 struct direct::Reader<ProcessUsageSnapshot> : direct::Fields<ProcessUsageSnapshot, processUsageSnapshotFields> {};
 
-ProcessUsageSnapshot decodeProcessUsageGenerally(std::string_view text) {
-    return coding::decodeGenerally<ProcessUsageSnapshot>(text);
-}
-
 template <>
 ProcessUsageSnapshot decodeJson<ProcessUsageSnapshot>(std::string_view text) {
     return direct::decode<ProcessUsageSnapshot>(text);

@@ -50,6 +50,5 @@ template <class T>
 T decodeJson(std::string_view text);
 template <>
 ProcessUsageSnapshot decodeJson<ProcessUsageSnapshot>(std::string_view text);
-ProcessUsageSnapshot decodeProcessUsageGenerally(std::string_view text);
 
 }  // namespace vintrel

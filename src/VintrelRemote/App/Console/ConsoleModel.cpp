@@ -63,7 +63,6 @@ ConsoleModel::~ConsoleModel() {
     // Sessions go before the saver finishes its queue.
     sessionViews_.clear();
     sessions_.clear();
-    ++sessionChanges_;
 }
 
 void ConsoleModel::log(LogLevel level, const std::string& source, const std::string& message) {

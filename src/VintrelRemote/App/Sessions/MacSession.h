@@ -382,7 +382,8 @@ private:
     Ports ports_;
     MacHistory history_;
     struct LiveTrails {
-        std::optional<std::uint64_t> stamp;
+        // Live stamps start at 1.
+        std::uint64_t stamp = 0;
         std::vector<double> cpu;
         std::vector<double> memory;
     };
