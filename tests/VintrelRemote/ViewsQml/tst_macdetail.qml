@@ -181,6 +181,13 @@ Item {
             else verify(chips.top >= Math.max(ssh.bottom, box(findChild(header, "titleBlock")).bottom))
             verify(chips.right <= header.width + 0.5 && tunnels.right <= header.width + 0.5, "inside the page")
             if (data.name !== "") verify(findChild(header, "macName").truncated, "a long name elides")
+            // What the eye sees apart, the pointer reaches: each button answers a click.
+            mouseClick(findChild(header, "sshButton"))
+            verify(model.sshMac !== "", "SSH opens at " + data.width)
+            model.dismiss("ssh")
+            mouseClick(findChild(header, "tunnelsButton"))
+            verify(model.tunnelsMac !== "", "Tunnels opens at " + data.width)
+            model.dismiss("tunnels")
         }
 
         function test_gpuAndProcessButtonsOpenTheirPanels() {
