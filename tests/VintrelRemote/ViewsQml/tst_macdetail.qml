@@ -181,12 +181,15 @@ Item {
             else verify(chips.top >= Math.max(ssh.bottom, box(findChild(header, "titleBlock")).bottom))
             verify(chips.right <= header.width + 0.5 && tunnels.right <= header.width + 0.5, "inside the page")
             if (data.name !== "") verify(findChild(header, "macName").truncated, "a long name elides")
-            // What the eye sees apart, the pointer reaches: each button answers a click.
-            mouseClick(findChild(header, "sshButton"))
-            verify(model.sshMac !== "", "SSH opens at " + data.width)
+            // What the eye sees apart, the pointer reaches: each button answers
+            // a click, and an offline Mac's stay shut.
+            const sshButton = findChild(header, "sshButton")
+            mouseClick(sshButton)
+            compare(model.sshMac !== "", sshButton.enabled, "SSH at " + data.width)
             model.dismiss("ssh")
-            mouseClick(findChild(header, "tunnelsButton"))
-            verify(model.tunnelsMac !== "", "Tunnels opens at " + data.width)
+            const tunnelsButton = findChild(header, "tunnelsButton")
+            mouseClick(tunnelsButton)
+            compare(model.tunnelsMac !== "", tunnelsButton.enabled, "Tunnels at " + data.width)
             model.dismiss("tunnels")
         }
 
