@@ -291,9 +291,17 @@ TEST_F(AccountViews, TheJoinStripAndPromptOverARealJoinRequest) {
     ASSERT_NE(strip, nullptr);
 
     // While an action runs nothing approves; Later and Decline still answer.
+    // A sync already in flight (the join's arrival starts one) makes syncNow
+    // join it and return at once, so start ours only once that one is done.
     holdSyncs(1500);
-    h.controller->syncNow();
-    ConsoleWindowUnderTest::settle();
+    bool holding = false;
+    for (int attempt = 0; attempt < 5 && !holding; ++attempt) {
+        ASSERT_TRUE(h.settled());
+        h.controller->syncNow();
+        ConsoleWindowUnderTest::settle();
+        holding = h.controller->busy();
+    }
+    ASSERT_TRUE(holding) << "the sync holds the account busy";
     EXPECT_FALSE(view->enabled(QStringLiteral("approveJoin"), promptItem));
     EXPECT_FALSE(view->enabled(QStringLiteral("approveJoin"), view->item(card)));
     EXPECT_TRUE(view->enabled(QStringLiteral("laterJoin"), promptItem));
