@@ -146,8 +146,10 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     }
 
     // Before any handler of ours runs, so that GLib checks the very
-    // descriptors it asked for.
-    int handled = dispatchGlib();
+    // descriptors it asked for. Its set is in the wait only with the notifiers.
+    bool glibReady = !withNotifiers;
+    for (int i = 0; i < count && !glibReady; ++i) glibReady = ready[i].data.u64 == glibTag;
+    int handled = dispatchGlib(glibReady);
     for (int i = 0; i < count; ++i) {
         const quint64 tag = ready[i].data.u64;
         if (tag == wakeUpTag) {
@@ -194,12 +196,17 @@ int EpollEventDispatcher::prepareGlib() {
     return ready ? 0 : timeout;
 }
 
-bool EpollEventDispatcher::dispatchGlib() {
+bool EpollEventDispatcher::dispatchGlib(bool maybeReady) {
     Glib& glib = *glib_;
     if (!std::exchange(glib.prepared, false)) return false;
     // A handful of descriptors: asking poll() for their states costs less
-    // than reading them back from the epoll set.
-    if (!glib.fds.empty()) ::poll(reinterpret_cast<pollfd*>(glib.fds.data()), glib.fds.size(), 0);
+    // than reading them back from the epoll set, and is needed only when
+    // that set said one of them is ready.
+    if (maybeReady && !glib.fds.empty()) {
+        ::poll(reinterpret_cast<pollfd*>(glib.fds.data()), glib.fds.size(), 0);
+    } else {
+        for (GPollFD& fd : glib.fds) fd.revents = 0;
+    }
     if (!g_main_context_check(glib.context, glib.priority, glib.fds.data(), static_cast<gint>(glib.fds.size()))) {
         return false;
     }

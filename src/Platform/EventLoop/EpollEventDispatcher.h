@@ -75,7 +75,7 @@ private:
     bool sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
     struct Glib;
     int prepareGlib();
-    bool dispatchGlib();
+    bool dispatchGlib(bool maybeReady);
 
     int epoll_ = -1;
     // Watches the eventfd alone, for passes that leave socket notifiers out.

@@ -42,8 +42,9 @@ void LoopTimers::add(int id, qint64 intervalMs, Qt::TimerType type, QObject* obj
     entry.object = object;
     entry.intervalMs = std::max<qint64>(intervalMs, 0);
     entry.type = type;
+    entry.kept = keptAs(type, entry.intervalMs);
     qint64 nominal = now + entry.intervalMs * nsPerMs;
-    if (keptAs(type, entry.intervalMs) == Qt::VeryCoarseTimer) {
+    if (entry.kept == Qt::VeryCoarseTimer) {
         nominal = nearestSecond(now) + wholeSeconds(entry.intervalMs) * nsPerSecond;
     }
     entry.slot = queue_.end();
@@ -54,14 +55,14 @@ void LoopTimers::add(int id, qint64 intervalMs, Qt::TimerType type, QObject* obj
 void LoopTimers::schedule(Entry& entry, int id, qint64 nominal) {
     if (entry.slot != queue_.end()) queue_.erase(entry.slot);
     entry.nominal = nominal;
-    const qint64 due = keptAs(entry.type, entry.intervalMs) == Qt::CoarseTimer
+    const qint64 due = entry.kept == Qt::CoarseTimer
                            ? coarseDeadline(nominal, entry.intervalMs)
                            : nominal;
     entry.slot = queue_.emplace(due, id);
 }
 
 qint64 LoopTimers::nextNominal(const Entry& entry, qint64 now) const {
-    if (keptAs(entry.type, entry.intervalMs) == Qt::VeryCoarseTimer) {
+    if (entry.kept == Qt::VeryCoarseTimer) {
         const qint64 interval = wholeSeconds(entry.intervalMs) * nsPerSecond;
         const qint64 next = entry.nominal + interval;
         return next > now ? next : nearestSecond(now) + interval;

@@ -55,7 +55,8 @@ private:
     struct Entry {
         QObject* object = nullptr;
         qint64 intervalMs = 0;
-        Qt::TimerType type = Qt::CoarseTimer;
+        Qt::TimerType type = Qt::CoarseTimer;  // as asked for, which timersOf() reports
+        Qt::TimerType kept = Qt::CoarseTimer;  // as it is kept, which never changes
         qint64 nominal = 0;  // the deadline before rounding, so rounding never drifts
         std::multimap<qint64, int>::iterator slot;
         quint64 pass = 0;
