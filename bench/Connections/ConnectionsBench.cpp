@@ -200,31 +200,24 @@ struct Transfer {
     double mainThreadShare = 0;  // of one core, while the transfer ran
 };
 
-std::optional<Transfer> iperfOnce(std::uint16_t port, int streams, bool download, bool& busy) {
+std::optional<Transfer> iperf(std::uint16_t port, int streams, bool download) {
     QProcess client;
-    QEventLoop loop;
-    QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuBefore = threadSeconds();
-    if (!bench::startIperfClient(client, port, transferSeconds, streams, download)) return std::nullopt;
-    loop.exec();
-    const double cpu = threadSeconds() - cpuBefore;
-    const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    double cpu = 0, seconds = 0;
+    const bool ran = bench::runIperfClient(client, port, transferSeconds, streams, download, [&] {
+        QEventLoop loop;
+        QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuBefore = threadSeconds();
+        loop.exec();
+        cpu = threadSeconds() - cpuBefore;
+        seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    });
+    if (!ran) return std::nullopt;
+    bool busy = false;
     const std::optional<double> bits = bench::iperfReceivedRate(client, busy);
     if (!bits) return std::nullopt;
     return Transfer{*bits, seconds > 0 ? cpu / seconds : 0};
-}
-
-// The server takes a moment between tests, and says it is busy meanwhile.
-std::optional<Transfer> iperf(std::uint16_t port, int streams, bool download) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        bool busy = false;
-        if (auto transfer = iperfOnce(port, streams, download, busy)) return transfer;
-        if (!busy) return std::nullopt;
-        QThread::msleep(500);
-    }
-    return std::nullopt;
 }
 
 enum Route { tunnel, openSSH, plainLoopback };

@@ -121,19 +121,9 @@ struct TunnelTransfer {
         }
         // The tunnel's probe connection counts as a test with the server,
         // which says it is busy until it has let go of it.
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            if (!bench::startIperfClient(client, static_cast<std::uint16_t>(localPort),
-                                         static_cast<int>(seconds) + 3, 1, true)) {
-                problem = "iperf3 did not start";
-                return;
-            }
-            bench::turnFor(1);
-            if (client.state() == QProcess::Running) return;
-            bool busy = false;
-            bench::iperfReceivedRate(client, busy);
-            if (!busy) break;
-        }
-        problem = "iperf3 could not start a test through the tunnel";
+        const bool ran = bench::runIperfClient(client, static_cast<std::uint16_t>(localPort),
+                                               static_cast<int>(seconds) + 3, 1, true, [] { bench::turnFor(1); });
+        if (!ran || client.state() != QProcess::Running) problem = "iperf3 could not start a test through the tunnel";
     }
 
     // Waits for the client's end: its received rate in bytes per second.

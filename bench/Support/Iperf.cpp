@@ -50,6 +50,20 @@ bool startIperfClient(QProcess& client, std::uint16_t port, int seconds, int str
     return client.waitForStarted(5000);
 }
 
+bool runIperfClient(QProcess& client, std::uint16_t port, int seconds, int streams, bool download,
+                    const std::function<void()>& settle) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!startIperfClient(client, port, seconds, streams, download)) return false;
+        settle();
+        if (client.state() != QProcess::NotRunning || client.exitCode() == 0) return true;
+        bool busy = false;
+        iperfReceivedRate(client, busy);
+        if (!busy) return false;
+        QThread::msleep(500);
+    }
+    return false;
+}
+
 std::optional<double> iperfReceivedRate(QProcess& client, bool& busy) {
     const QJsonObject report = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
     const QJsonObject received = report.value("end").toObject().value("sum_received").toObject();

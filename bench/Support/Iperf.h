@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,14 @@ std::unique_ptr<QProcess> startIperfServer(std::uint16_t& port);
 // Starts `iperf3 -c` against the loopback port with its report in JSON;
 // `download` has the server send (-R). False when it did not start.
 bool startIperfClient(QProcess& client, std::uint16_t port, int seconds, int streams, bool download);
+
+// Starts the client and runs `settle` (the caller's loop, until the client
+// has ended or is well under way), starting it again while the server is
+// still busy with the previous test (it takes a moment between tests). False
+// when the client did not start or failed otherwise; on true the client is
+// running or ended well, and its rate is still to be read.
+bool runIperfClient(QProcess& client, std::uint16_t port, int seconds, int streams, bool download,
+                    const std::function<void()>& settle);
 
 // The received rate of a finished client, in bits per second; none when it
 // failed, with `busy` set when the server was still busy with the previous
