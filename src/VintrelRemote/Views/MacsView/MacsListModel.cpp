@@ -30,7 +30,7 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static
 
 }  // namespace
 
-MacsListModel::MacsListModel(QObject* parent) : QAbstractListModel(parent) {}
+MacsListModel::MacsListModel(QObject* parent) : QAbstractListModel(parent), columns_(columnsAt(width_)) {}
 
 void MacsListModel::setConsole(ConsoleModel* console) {
     if (console_ == console) return;
@@ -101,13 +101,15 @@ void MacsListModel::setWidth(double width) {
     if (width == width_) return;
     const int columns = gridColumns();
     width_ = width;
+    // Kept: every row's cells read it, each read a copy of the map.
+    columns_ = columnsAt(width_);
     emit widthChanged();
     if (columns != gridColumns()) changedAll();
 }
 
-QVariantMap MacsListModel::columns() const {
+QVariantMap MacsListModel::columnsAt(double width) {
     // The rows and the header draw their cells 16 points inside their edges.
-    const TableColumns widths = tableColumns(width_ - 32);
+    const TableColumns widths = tableColumns(width - 32);
     return {{QStringLiteral("name"), widths.name},
             {QStringLiteral("metric"), widths.metric},
             {QStringLiteral("network"), widths.network},

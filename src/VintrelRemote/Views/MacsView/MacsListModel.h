@@ -76,7 +76,7 @@ public:
     double width() const { return width_; }
     void setWidth(double width);
     int gridColumns() const { return vintrel::gridColumns(width_); }
-    QVariantMap columns() const;
+    QVariantMap columns() const { return columns_; }
     QString subtitle() const { return subtitle_; }
     QString content() const { return content_; }
 
@@ -143,6 +143,7 @@ private:
     // The Mac's row object, made when a row first shows it.
     MacsListMac* macObject(const Bytes& id) const;
     MacSession* sessionOf(const Bytes& id) const;
+    static QVariantMap columnsAt(double width);
 
     QPointer<ConsoleModel> console_;
     QPointer<Preferences> preferences_;
@@ -151,6 +152,7 @@ private:
     MacsSortKey sort_ = MacsSortKey::name;
     bool ascending_ = true;
     double width_ = 0;
+    QVariantMap columns_;
     QString subtitle_;
     QString content_ = QStringLiteral("noMacs");
     std::vector<Row> rows_;

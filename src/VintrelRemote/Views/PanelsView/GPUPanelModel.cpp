@@ -31,10 +31,13 @@ QVariantList numbers(const std::vector<double>& values) {
 
 }  // namespace
 
+// A reading brings the snapshot and both trails one after another: only the
+// rings and the history read the trails, so only they follow them.
+GPUPanelModel::GPUPanelModel(QObject* parent) : PanelHost(parent) {
+    connect(this, &GPUPanelModel::contentChanged, this, &GPUPanelModel::historyChanged);
+}
+
 void GPUPanelModel::follow(MacSession* session) {
-    // A reading brings the snapshot and both trails one after another: only
-    // the rings and the history read the trails, so only they follow them.
-    connect(this, &GPUPanelModel::contentChanged, this, &GPUPanelModel::historyChanged, Qt::UniqueConnection);
     if (session) {
         connect(session, &MacSession::gpuChanged, this, &GPUPanelModel::contentChanged);
         connect(session, &MacSession::gpuHistoryChanged, this, &GPUPanelModel::historyChanged);

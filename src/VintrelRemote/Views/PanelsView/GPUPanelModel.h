@@ -38,7 +38,7 @@ class GPUPanelModel : public PanelHost {
     Q_PROPERTY(QString processesNote READ processesNote NOTIFY contentChanged)
     Q_PROPERTY(QVariantList processRows READ processRows NOTIFY contentChanged)
 public:
-    using PanelHost::PanelHost;
+    explicit GPUPanelModel(QObject* parent = nullptr);
     QString selectedID() const { return selectedID_ ? QString::fromStdString(*selectedID_) : QString(); }
     void setSelectedID(const QString& id);
     QString loadLook() const;
