@@ -479,7 +479,6 @@ private:
     // counts) and the ids still are the list's.
     const std::vector<MacSession*>& sessionsInOrder();
     std::vector<MacSession*> inOrder_;
-    std::vector<const Bytes*> inOrderIDs_;
     std::uint64_t sessionChanges_ = 0;
     std::uint64_t inOrderChanges_ = 0;
     bool inOrderMade_ = false;

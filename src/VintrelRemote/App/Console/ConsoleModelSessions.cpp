@@ -155,19 +155,14 @@ std::vector<MacSession*> ConsoleModel::orderedSessions() { return sessionsInOrde
 
 const std::vector<MacSession*>& ConsoleModel::sessionsInOrder() {
     const std::vector<PairedMac>& macs = paired_.macs();
-    bool current = inOrderMade_ && inOrderChanges_ == sessionChanges_ && inOrderIDs_.size() == macs.size();
-    for (std::size_t i = 0; current && i < macs.size(); ++i) current = *inOrderIDs_[i] == macs[i].id();
+    // The sessions are looked at only while none came or went since.
+    bool current = inOrderMade_ && inOrderChanges_ == sessionChanges_ && inOrder_.size() == macs.size();
+    for (std::size_t i = 0; current && i < macs.size(); ++i) current = inOrder_[i]->id() == macs[i].id();
     if (current) return inOrder_;
     inOrder_.clear();
-    inOrderIDs_.clear();
     inOrder_.reserve(macs.size());
-    inOrderIDs_.reserve(macs.size());
     beginSessionBatch();
-    for (const auto& mac : macs) {
-        MacSession& found = session(mac);
-        inOrder_.push_back(&found);
-        inOrderIDs_.push_back(&found.id());
-    }
+    for (const auto& mac : macs) inOrder_.push_back(&session(mac));
     // Taken before the batch ends: what its signal's receivers change is
     // found out next time.
     inOrderChanges_ = sessionChanges_;
