@@ -139,15 +139,16 @@ std::vector<std::uint8_t> packPoints(const std::vector<HistoryPoint>& points) {
 }
 
 void unpackPointsInto(const HistoryPointList::Block& block, std::vector<HistoryPoint>& points) {
-    points.clear();
-    points.reserve(block.count);
+    // The file writer unpacks a month of points every minute into one
+    // buffer: the points it already holds are written over field by field
+    // rather than cleared first, and a repeated figure is read from the
+    // point before.
+    points.resize(block.count);
     const std::uint8_t* in = block.packed.data();
     PreviousPoint previous;
     for (std::size_t n = 0; n < block.count; ++n) {
         const auto header = takeRaw<std::uint32_t>(in);
-        // Made in place, and a repeated figure read from the point before:
-        // the file writer unpacks a month of points every minute.
-        HistoryPoint& point = points.emplace_back();
+        HistoryPoint& point = points[n];
         point.isOnline = (header & onlineBit) != 0;
         double t = 0;
         switch (header & 3U) {
@@ -161,7 +162,7 @@ void unpackPointsInto(const HistoryPointList::Block& block, std::vector<HistoryP
         for (std::size_t i = 0; i < figureCount; ++i) {
             const auto member = historyPointKeys::optionalFields[i].second;
             switch ((header >> (2 * (i + 1))) & 3U) {
-                case kept::absent: break;
+                case kept::absent: (point.*member).reset(); break;
                 case kept::repeated: point.*member = points[n - 1].*member; break;
                 case kept::narrow: point.*member = static_cast<double>(takeRaw<float>(in)); break;
                 default: point.*member = takeRaw<double>(in);
