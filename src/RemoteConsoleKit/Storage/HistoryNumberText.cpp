@@ -1,5 +1,6 @@
 #include "RemoteConsoleKit/Storage/HistoryNumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -36,6 +37,41 @@ bool dropDigits(std::uint64_t& first, std::uint64_t& last) {
     first = coarseFirst;
     last = coarseLast;
     return true;
+}
+
+constexpr std::array<char, 200> digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+void writeFourDigits(char* at, std::uint32_t value) {
+    std::memcpy(at, &digitPairs[2 * (value / 100)], 2);
+    std::memcpy(at + 2, &digitPairs[2 * (value % 100)], 2);
+}
+
+void writeEightDigits(char* at, std::uint32_t value) {
+    writeFourDigits(at, value / 10'000);
+    writeFourDigits(at + 4, value % 10'000);
+}
+
+// Below 10^20, as twenty digits with leading zeros: the digits are made in
+// independent groups rather than one after the other.
+void writeTwentyDigits(char* at, std::uint64_t value) {
+    const std::uint64_t top = value / 10'000'000'000'000'000;
+    const std::uint64_t rest = value % 10'000'000'000'000'000;
+    writeFourDigits(at, static_cast<std::uint32_t>(top));
+    writeEightDigits(at + 4, static_cast<std::uint32_t>(rest / 100'000'000));
+    writeEightDigits(at + 12, static_cast<std::uint32_t>(rest % 100'000'000));
+}
+
+// How many digits `value` (at least 1) has.
+int digitCount(std::uint64_t value) {
+    const int estimate = static_cast<int>(std::bit_width(value)) * 1233 >> 12;
+    return estimate + (value >= powersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
 // The fewest fractional digits that read back as `value`, nearest to it,
@@ -88,24 +124,20 @@ char* writeShortFixed(char* at, double value) {
     const auto nearest = static_cast<std::uint64_t>(exact >> shift) + (rest > half ? 1 : 0);
     if (nearest < first || nearest > last) return nullptr;
 
+    // Copies of fixed sizes are quicker than ones of varying size; with
+    // at most 14 digits before the point they stay within numberRoom.
+    char digits[48]{};
+    writeTwentyDigits(digits, nearest);
+    const int length = digitCount(nearest);
+    const int whole = std::max(length - k, 1);
+    if (whole > 14) return nullptr;
     if (negative) *at++ = '-';
-    char digits[24];
-    const auto length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, nearest).ptr - digits);
-    const auto place = static_cast<std::size_t>(k);
-    if (length > k) {
-        const auto whole = static_cast<std::size_t>(length - k);
-        std::memcpy(at, digits, whole);
-        at += whole;
-        *at++ = '.';
-        std::memcpy(at, digits + whole, place);
-        return at + place;
-    }
-    *at++ = '0';
+    std::memcpy(at, digits + 20 - k - whole, 16);
+    at += whole;
     *at++ = '.';
-    const auto zeros = static_cast<std::size_t>(k - length);
-    std::memset(at, '0', zeros);
-    std::memcpy(at + zeros, digits, static_cast<std::size_t>(length));
-    return at + place;
+    std::memcpy(at, digits + 20 - k, 16);
+    if (k > 16) std::memcpy(at + 16, digits + 36 - k, 8);
+    return at + k;
 }
 
 }  // namespace
