@@ -26,8 +26,8 @@ constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
     return powers;
 }();
 
-// Whole numbers from `first` to `last` at one digit's scale: drops `count`
-// digits when a whole number at that coarser scale still lies in between.
+// The whole numbers from `first` to `last` at one scale, taken to the scale
+// `divisor` times coarser when a whole number there still lies in between.
 // The divisor is a constant, so the divisions are multiplications.
 template <std::uint64_t divisor>
 bool dropDigits(std::uint64_t& first, std::uint64_t& last) {
@@ -80,7 +80,8 @@ int digitCount(std::uint64_t value) {
 // Exact integer arithmetic on the double's bits: the value is m / 2^q, and
 // the numbers that read back as it lie halfway to its neighbours on either
 // side. Gives nullptr where the answer is not plain (a tie between two
-// nearest texts), leaving those few to the general writer.
+// nearest texts) or does not fit its copies (over 14 digits before the
+// point), leaving those few to the general writer.
 char* writeShortFixed(char* at, double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
