@@ -139,13 +139,16 @@ std::vector<std::uint8_t> packPoints(const std::vector<HistoryPoint>& points) {
 }
 
 void unpackPointsInto(const HistoryPointList::Block& block, std::vector<HistoryPoint>& points) {
-    points.clear();
-    points.reserve(block.count);
+    // The file writer unpacks a month of points every minute into one
+    // buffer: the points it already holds are written over field by field
+    // rather than cleared first, and a repeated figure is read from the
+    // point before.
+    points.resize(block.count);
     const std::uint8_t* in = block.packed.data();
     PreviousPoint previous;
     for (std::size_t n = 0; n < block.count; ++n) {
         const auto header = takeRaw<std::uint32_t>(in);
-        HistoryPoint point;
+        HistoryPoint& point = points[n];
         point.isOnline = (header & onlineBit) != 0;
         double t = 0;
         switch (header & 3U) {
@@ -157,16 +160,14 @@ void unpackPointsInto(const HistoryPointList::Block& block, std::vector<HistoryP
         point.time = Date{t};
         previous.advance(t);
         for (std::size_t i = 0; i < figureCount; ++i) {
-            std::optional<double>& figure = point.*historyPointKeys::optionalFields[i].second;
+            const auto member = historyPointKeys::optionalFields[i].second;
             switch ((header >> (2 * (i + 1))) & 3U) {
-                case kept::absent: break;
-                case kept::repeated: figure = std::bit_cast<double>(*previous.figures[i]); break;
-                case kept::narrow: figure = static_cast<double>(takeRaw<float>(in)); break;
-                default: figure = takeRaw<double>(in);
+                case kept::absent: (point.*member).reset(); break;
+                case kept::repeated: point.*member = points[n - 1].*member; break;
+                case kept::narrow: point.*member = static_cast<double>(takeRaw<float>(in)); break;
+                default: point.*member = takeRaw<double>(in);
             }
-            previous.figures[i] = figure ? std::optional(bitsOf(*figure)) : std::nullopt;
         }
-        points.push_back(point);
     }
 }
 

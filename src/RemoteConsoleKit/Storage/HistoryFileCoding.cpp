@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -12,69 +12,84 @@
 
 #include <simdjson.h>
 
+#include "RemoteConsoleKit/Storage/HistoryNumberText.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 
 namespace vintrel::historyFile {
 
 namespace {
 
-// Room for the longest number text (a double's shortest form takes at most 24).
-constexpr std::size_t numberRoom = 32;
-
-// Writes the number at `at` and returns the end.
-char* writeNumber(char* at, double value) {
-    if (!std::isfinite(value)) throw EncodingError("Unable to encode a non-finite number in a history point.");
-    // Times and second counts are whole numbers: the integer form is the same
-    // text as the shortest double form, and much quicker to make.
-    if (value == std::trunc(value) && std::abs(value) < 9.0e15) {
-        return std::to_chars(at, at + numberRoom, static_cast<std::int64_t>(value)).ptr;
-    }
-    return std::to_chars(at, at + numberRoom, value).ptr;
-}
-
-char* writeText(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
-
-// `"key":`
-char* writeKey(char* at, std::string_view key) {
-    *at++ = '"';
-    at = writeText(at, key);
-    *at++ = '"';
-    *at++ = ':';
-    return at;
-}
-
 constexpr std::size_t figureCount = historyPointKeys::optionalFields.size();
 
-// The longest text of one point: every key and number, with their quotes,
-// colons and commas.
-constexpr std::size_t pointRoom = [] {
-    std::size_t room = 2 + 4 + historyPointKeys::time.size() + numberRoom + 5 + historyPointKeys::isOnline.size() + 5;
-    for (const auto& [key, member] : historyPointKeys::optionalFields) room += 4 + key.size() + numberRoom;
-    return room;
-}();
+// Every piece of a point is copied in a fixed size, whatever its length, and
+// the end moved on by its length: copies of a known size are a few moves,
+// where ones of a varying size were a call each, and most of the writing.
+constexpr std::size_t pieceRoom = 8 + numberRoom;
+struct Piece {
+    std::array<char, pieceRoom> chars{};
+    std::size_t length = 0;
+};
 
-// A figure's text made last, kept with the bits it stands for: in a month of
-// points most figures repeat the point before (a steady memory share, the
-// same swap, the spans), and copying the text is far quicker than making it
-// again. Formatting is exact either way, so the bytes are the same.
+constexpr Piece piece(std::string_view a, std::string_view b = {}, std::string_view c = {}, std::string_view d = {}) {
+    Piece made;
+    for (const std::string_view part : {a, b, c, d}) {
+        for (const char ch : part) made.chars[made.length++] = ch;
+    }
+    return made;
+}
+
+char* put(char* at, const Piece& p) {
+    std::memcpy(at, p.chars.data(), pieceRoom);
+    return at + p.length;
+}
+
+constexpr Piece timeKey = piece("{\"", historyPointKeys::time, "\":");
+constexpr Piece online = piece(",\"", historyPointKeys::isOnline, "\":true");
+constexpr Piece offline = piece(",\"", historyPointKeys::isOnline, "\":false");
+
+// The longest text of one point, with the room the last fixed-size copy
+// needs past its end: the comma before it, the time and the online flag,
+// every figure with its key, and the closing brace.
+constexpr std::size_t pointRoom = 1 + pieceRoom + numberRoom + pieceRoom + figureCount * pieceRoom + 1;
+
+// Each figure's `,"key":value` made last, kept with the bits of its value:
+// in a month of points most figures repeat the point before (a steady
+// memory share, the same swap, the spans), and copying the text is far
+// quicker than making it again. Formatting is exact either way, so the
+// bytes are the same.
 class FigureTexts {
 public:
+    FigureTexts() {
+        for (std::size_t i = 0; i < figureCount; ++i) {
+            texts_[i].piece = piece(",\"", historyPointKeys::optionalFields[i].first, "\":");
+            texts_[i].keyLength = texts_[i].piece.length;
+        }
+    }
     char* write(char* at, std::size_t figure, double value) {
         const auto bits = std::bit_cast<std::uint64_t>(value);
         Text& kept = texts_[figure];
-        if (kept.length == 0 || kept.bits != bits) {
-            kept.length = static_cast<std::uint8_t>(writeNumber(kept.chars.data(), value) - kept.chars.data());
+        if (!kept.made || kept.bits != bits) {
+            char* const number = kept.piece.chars.data() + kept.keyLength;
+            kept.piece.length = static_cast<std::size_t>(writeNumber(number, value) - kept.piece.chars.data());
             kept.bits = bits;
+            kept.made = true;
         }
-        return std::copy_n(kept.chars.data(), kept.length, at);
+        return put(at, kept.piece);
     }
 
 private:
     struct Text {
         std::uint64_t bits = 0;
-        std::uint8_t length = 0;
-        std::array<char, numberRoom> chars{};
+        bool made = false;
+        std::size_t keyLength = 0;
+        // Key and number together, with room for the longest number.
+        Piece piece;
     };
+    static_assert([] {
+        std::size_t longest = 0;
+        for (const auto& [key, member] : historyPointKeys::optionalFields) longest = std::max(longest, key.size());
+        return 4 + longest + numberRoom <= pieceRoom;
+    }());
     std::array<Text, figureCount> texts_{};
 };
 
@@ -121,56 +136,49 @@ HistoryPoint decodePoint(simdjson::dom::element element, std::size_t index) {
 
 // One point, written at `at` (with room for `pointRoom`); returns the end.
 char* writePoint(char* at, const HistoryPoint& point, FigureTexts& figures) {
-    *at++ = '{';
-    at = writeKey(at, historyPointKeys::time);
+    at = put(at, timeKey);
     at = writeNumber(at, point.time.secondsSince2001);
-    *at++ = ',';
-    at = writeKey(at, historyPointKeys::isOnline);
-    at = writeText(at, point.isOnline ? "true" : "false");
+    at = put(at, point.isOnline ? online : offline);
     for (std::size_t i = 0; i < figureCount; ++i) {
-        const auto& [key, member] = historyPointKeys::optionalFields[i];
-        if (!(point.*member)) continue;
-        *at++ = ',';
-        at = writeKey(at, key);
-        at = figures.write(at, i, *(point.*member));
+        const std::optional<double>& figure = point.*historyPointKeys::optionalFields[i].second;
+        if (figure) at = figures.write(at, i, *figure);
     }
     *at++ = '}';
     return at;
 }
 
 // A text written in place: it grows ahead of the writing, so each point
-// goes straight into it instead of through a buffer of its own.
+// goes straight into it instead of through a buffer of its own. It starts
+// from the room the text already has: a buffer kept from the history saved
+// before is neither grown nor cleared again.
 class Output {
 public:
-    explicit Output(std::size_t expected) { text_.resize(expected); }
+    Output(std::string& text, std::size_t expected) : text_(text) { text_.resize(std::max(text_.capacity(), expected)); }
     // Room for `count` more characters, at the end of what is written.
     char* room(std::size_t count) {
         if (text_.size() - used_ < count) text_.resize(std::max(2 * text_.size(), used_ + count));
         return text_.data() + used_;
     }
     void wrote(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
-    void append(std::string_view text) { wrote(writeText(room(text.size()), text)); }
-    std::string take() {
-        text_.resize(used_);
-        return std::move(text_);
-    }
+    void append(std::string_view text) { wrote(std::copy(text.begin(), text.end(), room(text.size()))); }
+    void finish() { text_.resize(used_); }
 
 private:
-    std::string text_;
+    std::string& text_;
     std::size_t used_ = 0;
 };
 
 }  // namespace
 
-std::string encode(const MacHistory& history) {
+void encode(const MacHistory& history, std::string& text) {
     // The points as allPoints() gives them, read in place.
     const auto open = history.openPoint();
-    Output out(32 + (history.points().size() + 1) * 170);
+    Output out(text, 32 + (history.points().size() + 1) * 170);
     out.append("{\"points\":[");
     FigureTexts figures;
     bool first = true;
     const auto write = [&](const HistoryPoint& point) {
-        char* at = out.room(pointRoom + 1);
+        char* at = out.room(pointRoom);
         if (!first) *at++ = ',';
         first = false;
         out.wrote(writePoint(at, point, figures));
@@ -180,7 +188,13 @@ std::string encode(const MacHistory& history) {
     });
     if (open) write(*open);
     out.append("]}");
-    return out.take();
+    out.finish();
+}
+
+std::string encode(const MacHistory& history) {
+    std::string text;
+    encode(history, text);
+    return text;
 }
 
 MacHistory decode(std::string_view text) {

@@ -12,6 +12,8 @@ namespace vintrel::historyFile {
 
 // Throws EncodingError for a figure that JSON cannot hold.
 std::string encode(const MacHistory& history);
+// The same into `text`, replacing what it held and using its room again.
+void encode(const MacHistory& history, std::string& text);
 // Throws DecodingError when the text is not a history.
 MacHistory decode(std::string_view text);
 

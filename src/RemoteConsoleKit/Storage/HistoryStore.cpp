@@ -22,7 +22,12 @@ HistoryStore::Loaded HistoryStore::load(const Bytes& macID, Date now) const {
 
 void HistoryStore::save(const MacHistory& history, const Bytes& macID) const {
     privateFile::createDirectories(directory_);
-    guard_->save(path(macID), historyFile::encode(history));
+    // Kept per thread: a month's text is megabytes, made afresh every minute
+    // for every Mac, and a buffer that already has the room takes no page
+    // faults and no growing.
+    thread_local std::string text;
+    historyFile::encode(history, text);
+    guard_->save(path(macID), text);
 }
 
 void HistoryStore::remove(const Bytes& macID) const { privateFile::removeIgnoringErrors(path(macID)); }
