@@ -209,6 +209,12 @@ MacHistory decode(std::string_view text) {
     std::fill_n(input.begin() + static_cast<std::ptrdiff_t>(text.size()), simdjson::SIMDJSON_PADDING, '\0');
     simdjson::dom::element root;
     if (const auto error = parser.parse(input.data(), text.size(), false).get(root); error != simdjson::SUCCESS) {
+        // Whole numbers past 2^64 are JSON this parser refuses, and a peer's
+        // huge figure is written as one: the general reader takes them as
+        // the doubles they were, so such a file still reads back.
+        if (error == simdjson::NUMBER_ERROR) {
+            return coding::decodeGenerally<MacHistory>(text);
+        }
         throw DecodingError(std::string("The given data was not valid JSON. ") + simdjson::error_message(error));
     }
     simdjson::dom::object object;

@@ -141,6 +141,27 @@ TEST(HistoryFile, FastCodingMatchesTheCodingLayer) {
     EXPECT_EQ(historyFile::decode(encodeJson(history)).allPoints(), history.allPoints());
 }
 
+// A huge figure from a peer is written as a whole number of twenty digits
+// or more, which the quick parser refuses: the file must still read back,
+// or the Mac's whole history would be set aside at the next start.
+TEST(HistoryFile, HugeFiguresReadBackAsWritten) {
+    std::vector<HistoryPoint> points;
+    const double figures[] = {4.9666666666666664e19, 0x1p64, 0x1p64 - 2048, 1e21, 9.096444444444444e86, 1e300};
+    double time = 1'765'000'000;
+    for (const double figure : figures) {
+        HistoryPoint point{.time = Date::fromUnix(time += 30), .isOnline = true};
+        point.networkIn = figure;
+        point.onlineSeconds = figure;
+        points.push_back(point);
+    }
+    const MacHistory history(points);
+    const std::string text = historyFile::encode(history);
+    EXPECT_NE(text.find("49666666666666663936"), std::string::npos) << "the written form stays as it was";
+    EXPECT_EQ(historyFile::decode(text).allPoints(), history.allPoints());
+    EXPECT_EQ(historyFile::encode(historyFile::decode(text)), text);
+    EXPECT_THROW(historyFile::decode(R"({"points":[{"t":1,"on":true,"c":1e400}]})"), DecodingError);
+}
+
 TEST(HistoryFile, DecodingIsAsStrictAsTheCodingLayer) {
     struct Case {
         const char* text;
