@@ -52,10 +52,27 @@ protected:
     void hoverLeaveEvent(QHoverEvent* event) override;
 
 private:
+    // A new reading: only the plot when the labels around it stay the same.
     void redraw();
-    void paintPlot(QPainter* painter, const HistoryChartFigures* figures);
+    // Everything: the labels, the grid and the plot.
+    void redrawAll();
+    void paintPlot(QPainter* painter, const HistoryChartFigures* figures, bool withLabels);
+    void paintLabels(QPainter* painter, const HistoryChartFigures* figures, double top);
     void paintHover(QPainter* painter, const HistoryChartFigures* figures);
     void drawLabel(QPainter& painter, const QRectF& box, Qt::Alignment align, const QString& text);
+
+    // The labels the last full paint drew: while the next figures keep them,
+    // a redraw repaints the plot's rectangle and leaves them where they are.
+    struct Frame {
+        QStringList timeLabels;
+        HistoryRules::ChartUnit unit = HistoryRules::ChartUnit::fraction;
+        double top = 0;
+        friend bool operator==(const Frame&, const Frame&) = default;
+    };
+    std::optional<Frame> frame_;
+    // The area's shade, kept between paints: a fresh one of this size every
+    // second went to and from the system each time.
+    QImage areaImage_;
 
     QPointer<HistoryModel> model_;
     int chart_ = 0;
