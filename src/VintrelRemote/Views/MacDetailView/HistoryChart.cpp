@@ -81,7 +81,12 @@ void fillUnder(QPainter& painter, QImage& area, const QPolygonF& line, double to
         for (int column = 0; column < columns; ++column)
             pixels[column] = startRow[static_cast<std::size_t>(column)] <= row ? tint : 0;
     }
-    painter.drawImage(QPointF(left, firstRow), area, QRectF(0, 0, columns, rows));
+    // The raster engine hands a large image to worker threads and waits for
+    // them: on a busy machine that wait, not the blend, set the frame time.
+    // Bands of under 64K pixels stay on this thread.
+    const int band = std::max(1, 65'536 / columns);
+    for (int row = 0; row < rows; row += band)
+        painter.drawImage(QPointF(left, firstRow + row), area, QRectF(0, row, columns, std::min(band, rows - row)));
 }
 
 // The value axis's top: every series of the chart counts.
