@@ -121,7 +121,29 @@ void HistoryChart::redraw() {
     const bool same = frame && frame == frame_ && std::isnan(hoverTime_);
     frame_ = std::move(frame);
     if (same) update(plotArea(size()).toAlignedRect());
-    else update();
+    else updateWhole();
+}
+
+void HistoryChart::updateWhole() {
+    // Not update(): its empty rectangle stands for the whole item only while
+    // nothing else is asked, and joined with the plot's it becomes the plot.
+    update(QRectF(QPointF(0, 0), size()).toAlignedRect());
+}
+
+void HistoryChart::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) redrawAll();
+}
+
+void HistoryChart::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged || change == ItemDevicePixelRatioHasChanged)
+        redrawAll();
+}
+
+void HistoryChart::releaseResources() {
+    QQuickPaintedItem::releaseResources();
+    frame_.reset();
 }
 
 void HistoryChart::setModel(HistoryModel* model) {
@@ -145,7 +167,7 @@ void HistoryChart::setHoverTime(double time) {
     hoverTime_ = time;
     emit hoverChanged();
     frame_.reset();
-    update();
+    updateWhole();
 }
 
 QRectF HistoryChart::plotArea(QSizeF size) {

@@ -48,6 +48,11 @@ signals:
     void hoverChanged();
 
 protected:
+    // A new size, window or pixel ratio gives the item a fresh, empty
+    // picture: the next paint must be whole.
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+    void releaseResources() override;
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
 
@@ -56,6 +61,7 @@ private:
     void redraw();
     // Everything: the labels, the grid and the plot.
     void redrawAll();
+    void updateWhole();
     void paintPlot(QPainter* painter, const HistoryChartFigures* figures, bool withLabels);
     void paintLabels(QPainter* painter, const HistoryChartFigures* figures, double top);
     void paintHover(QPainter* painter, const HistoryChartFigures* figures);
