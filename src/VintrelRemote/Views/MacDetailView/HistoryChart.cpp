@@ -229,8 +229,8 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
     painter->setPen(QPen(role(PaletteRole::divider), 1));
     painter->drawLines(gridLines, 5 + 7);
 
-    // Smoothed text drawn again over itself would darken: a paint of the
-    // plot alone leaves the labels as they are.
+    // A paint of the plot alone is clipped to it: the labels around it stay
+    // as they were, and laying them out again would be work for nothing.
     if (withLabels) paintLabels(painter, figures, top);
 
     painter->save();
