@@ -331,6 +331,33 @@ Item {
             verify(!banner.visible, "a cancelled save says nothing")
         }
 
+        // Readings that leave a chart's labels as they were repaint only its
+        // plot: the picture must be the one a whole drawing gives.
+        function test_chartsRedrawnByReadingsMatchAWholeDrawing() {
+            // Still figures: a chip fading to its new value would differ too.
+            Theme.reduceMotion = true
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            // The day's labels hold their minute over these readings, while
+            // the newest buckets change.
+            mouseClick(findChild(tab, "range24H"))
+            waitForRendering(tab)
+            for (let i = 0; i < 5; ++i) {
+                demo.nextReading(model, 2)
+                waitForRendering(tab)
+            }
+            const byReadings = grabImage(tab)
+            // New colours draw every chart whole; the old ones draw them whole again.
+            const appearance = Theme.appearance
+            Theme.appearance = appearance === "dark" ? "light" : "dark"
+            waitForRendering(tab)
+            Theme.appearance = appearance
+            waitForRendering(tab)
+            const whole = grabImage(tab)
+            Theme.reduceMotion = false
+            verify(whole.equals(byReadings))
+        }
+
         function test_chartsOfAnEmptyHistory() {
             const model = fleet()
             const tab = historyOf(model, 6)

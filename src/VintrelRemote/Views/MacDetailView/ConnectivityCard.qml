@@ -7,6 +7,7 @@ import VintrelRemote.Theme
 Card {
     id: card
     required property var strip
+    required property var segments
     // Writes a segment's tooltip, asked only while it shows.
     required property var history
 
@@ -34,10 +35,10 @@ Card {
             // Counted, not listed: a list that differs on every reading
             // would make the repeater build every segment again.
             Repeater {
-                model: (card.strip.segments ?? []).length
+                model: card.segments.length
                 Rectangle {
                     required property int index
-                    readonly property var modelData: card.strip.segments[index] ?? ({ x: 0, width: 0, role: "track" })
+                    readonly property var modelData: card.segments[index] ?? ({ x: 0, width: 0, role: "track" })
                     x: modelData.x * bar.width
                     width: modelData.width * bar.width
                     height: bar.height

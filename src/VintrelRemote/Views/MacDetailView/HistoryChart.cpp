@@ -40,7 +40,7 @@ QDateTime local(double unixSeconds) { return QDateTime::fromMSecsSinceEpoch(stat
 // rasteriser longer than all the rest of the chart, and a gradient brush
 // over a thousand one-pixel rectangles still did: the shade is written
 // straight into an image and blended once.
-void fillUnder(QPainter& painter, const QPolygonF& line, double top, double bottom, const QColor& color) {
+void fillUnder(QPainter& painter, QImage& area, const QPolygonF& line, double top, double bottom, const QColor& color) {
     if (line.size() < 2 || !(bottom > top)) return;
     const double left = std::floor(line.front().x());
     const int columns = static_cast<int>(std::ceil(line.back().x()) - left);
@@ -73,14 +73,28 @@ void fillUnder(QPainter& painter, const QPolygonF& line, double top, double bott
     for (int column = 0; column < columns; ++column)
         startRow[static_cast<std::size_t>(column)] =
             std::clamp(static_cast<int>(std::lround(tops[static_cast<std::size_t>(column)])) - firstRow, 0, rows);
-    QImage area(columns, rows, QImage::Format_ARGB32_Premultiplied);
+    if (area.width() < columns || area.height() < rows)
+        area = QImage(std::max(columns, area.width()), std::max(rows, area.height()), QImage::Format_ARGB32_Premultiplied);
     for (int row = 0; row < rows; ++row) {
         auto* pixels = reinterpret_cast<QRgb*>(area.scanLine(row));
         const QRgb tint = shade[static_cast<std::size_t>(row)];
         for (int column = 0; column < columns; ++column)
             pixels[column] = startRow[static_cast<std::size_t>(column)] <= row ? tint : 0;
     }
-    painter.drawImage(QPointF(left, firstRow), area);
+    // The raster engine hands a large image to worker threads and waits for
+    // them: on a busy machine that wait, not the blend, set the frame time.
+    // Bands of under 64K pixels stay on this thread.
+    const int band = std::max(1, 65'536 / columns);
+    for (int row = 0; row < rows; row += band)
+        painter.drawImage(QPointF(left, firstRow + row), area, QRectF(0, row, columns, std::min(band, rows - row)));
+}
+
+// The value axis's top: every series of the chart counts.
+double topOf(const HistoryChartFigures& figures) {
+    std::vector<std::vector<HistoryRules::ChartPoint>> all;
+    all.reserve(figures.series.size());
+    for (const auto& series : figures.series) all.push_back(series.points);
+    return HistoryRules::yMaximum(figures.unit, all);
 }
 
 }  // namespace
@@ -89,12 +103,47 @@ HistoryChart::HistoryChart(QQuickItem* parent)
     : QQuickPaintedItem(parent), hoverTime_(std::numeric_limits<double>::quiet_NaN()) {
     setAcceptHoverEvents(true);
     setAntialiasing(true);
-    connect(Theme::shared(), &Theme::paletteChanged, this, [this] { redraw(); });
+    connect(Theme::shared(), &Theme::paletteChanged, this, [this] { redrawAll(); });
+}
+
+void HistoryChart::redrawAll() {
+    frame_.reset();
+    redraw();
 }
 
 void HistoryChart::redraw() {
     stale_ = true;
-    update();
+    const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
+    std::optional<Frame> frame;
+    if (figures) frame = Frame{figures->timeLabels, figures->unit, topOf(*figures)};
+    // The hover label may reach past the plot, and a hovered chart paints
+    // from its kept picture: both want the whole item.
+    const bool same = frame && frame == frame_ && std::isnan(hoverTime_);
+    frame_ = std::move(frame);
+    if (same) update(plotArea(size()).toAlignedRect());
+    else updateWhole();
+}
+
+void HistoryChart::updateWhole() {
+    // Not update(): its empty rectangle stands for the whole item only while
+    // nothing else is asked, and joined with the plot's it becomes the plot.
+    update(QRectF(QPointF(0, 0), size()).toAlignedRect());
+}
+
+void HistoryChart::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) redrawAll();
+}
+
+void HistoryChart::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged || change == ItemDevicePixelRatioHasChanged)
+        redrawAll();
+}
+
+void HistoryChart::releaseResources() {
+    QQuickPaintedItem::releaseResources();
+    frame_.reset();
 }
 
 void HistoryChart::setModel(HistoryModel* model) {
@@ -103,21 +152,22 @@ void HistoryChart::setModel(HistoryModel* model) {
     model_ = model;
     if (model_) connect(model_, &SessionView::changed, this, &HistoryChart::redraw);
     emit modelChanged();
-    redraw();
+    redrawAll();
 }
 
 void HistoryChart::setChart(int chart) {
     if (chart_ == chart) return;
     chart_ = chart;
     emit modelChanged();
-    redraw();
+    redrawAll();
 }
 
 void HistoryChart::setHoverTime(double time) {
     if (time == hoverTime_ || (std::isnan(time) && std::isnan(hoverTime_))) return;
     hoverTime_ = time;
     emit hoverChanged();
-    update();
+    frame_.reset();
+    updateWhole();
 }
 
 QRectF HistoryChart::plotArea(QSizeF size) {
@@ -150,13 +200,11 @@ void HistoryChart::hoverMoveEvent(QHoverEvent* event) {
 
 void HistoryChart::hoverLeaveEvent(QHoverEvent*) { setHoverTime(std::numeric_limits<double>::quiet_NaN()); }
 
-void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figures) {
+void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figures, bool withLabels) {
     const QRectF plot = plotArea(size());
     const double since = figures->domain.since.unixTime();
     const double span = std::max(1.0, figures->domain.until.unixTime() - since);
-    std::vector<std::vector<HistoryRules::ChartPoint>> all;
-    for (const auto& series : figures->series) all.push_back(series.points);
-    const double top = HistoryRules::yMaximum(figures->unit, all);
+    const double top = topOf(*figures);
     auto xOf = [&](Date time) { return plot.left() + (time.unixTime() - since) / span * plot.width(); };
     auto yOf = [&](double value) { return plot.bottom() - value / top * plot.height(); };
 
@@ -166,7 +214,8 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
     // Level and upright grid lines are crisp on whole pixels; smoothing
     // them only blurred them and sent them through the slow path. All of
     // them go in one call, and then every label, so the pen changes twice
-    // rather than at every mark.
+    // rather than at every mark. Drawn again over themselves they stay as
+    // they were, so a paint of the plot alone draws them all.
     painter->setRenderHint(QPainter::Antialiasing, false);
     QLineF gridLines[5 + 7];
     for (int i = 0; i <= 4; ++i) {
@@ -180,6 +229,36 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
     painter->setPen(QPen(role(PaletteRole::divider), 1));
     painter->drawLines(gridLines, 5 + 7);
 
+    // A paint of the plot alone is clipped to it: the labels around it stay
+    // as they were, and laying them out again would be work for nothing.
+    if (withLabels) paintLabels(painter, figures, top);
+
+    painter->save();
+    painter->setClipRect(plot, Qt::IntersectClip);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    for (const HistoryChartSeries& series : figures->series) {
+        if (series.points.empty()) continue;
+        const QColor color = role(metricRole(series.metric));
+        QPolygonF line;
+        line.reserve(static_cast<qsizetype>(series.points.size()) + 2);
+        for (const HistoryRules::ChartPoint& point : series.points) line.append(QPointF(xOf(point.time), yOf(point.value)));
+        if (figures->series.size() == 1) fillUnder(*painter, areaImage_, line, plot.top(), plot.bottom(), color);
+        // Two smoothed hairlines 0.6 px apart read as the 1.6-px line. A
+        // wide stroke of a month's jagged line went through the general
+        // stroker and filler: most of a second for six charts in software.
+        QPen hairline(color, 1);
+        hairline.setCosmetic(true);
+        painter->setPen(hairline);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(line);
+        painter->drawPolyline(line.translated(0, 0.6));
+    }
+    painter->restore();
+}
+
+void HistoryChart::paintLabels(QPainter* painter, const HistoryChartFigures* figures, double top) {
+    const QRectF plot = plotArea(size());
+    auto yOf = [&](double value) { return plot.bottom() - value / top * plot.height(); };
     painter->setPen(role(PaletteRole::textTertiary));
     // Value axis: five marks from 0 to the top.
     for (int i = 0; i <= 4; ++i) {
@@ -194,28 +273,6 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
         const double left = i == 0 ? x : i == 6 ? x - 80 : x - 40;
         drawLabel(*painter, QRectF(left, plot.bottom() + 4, 80, 14), align | Qt::AlignTop, figures->timeLabels[i]);
     }
-
-    painter->save();
-    painter->setClipRect(plot);
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    for (const HistoryChartSeries& series : figures->series) {
-        if (series.points.empty()) continue;
-        const QColor color = role(metricRole(series.metric));
-        QPolygonF line;
-        line.reserve(static_cast<qsizetype>(series.points.size()) + 2);
-        for (const HistoryRules::ChartPoint& point : series.points) line.append(QPointF(xOf(point.time), yOf(point.value)));
-        if (figures->series.size() == 1) fillUnder(*painter, line, plot.top(), plot.bottom(), color);
-        // Two smoothed hairlines 0.6 px apart read as the 1.6-px line. A
-        // wide stroke of a month's jagged line went through the general
-        // stroker and filler: most of a second for six charts in software.
-        QPen hairline(color, 1);
-        hairline.setCosmetic(true);
-        painter->setPen(hairline);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPolyline(line);
-        painter->drawPolyline(line.translated(0, 0.6));
-    }
-    painter->restore();
 }
 
 void HistoryChart::drawLabel(QPainter& painter, const QRectF& box, Qt::Alignment align, const QString& text) {
@@ -248,7 +305,10 @@ void HistoryChart::paint(QPainter* painter) {
     if (std::isnan(hoverTime_)) {
         plotImage_ = QImage();
         stale_ = true;
-        paintPlot(painter, figures);
+        // A repaint of the plot alone comes clipped to it (see redraw()).
+        const bool plotOnly = painter->hasClipping() &&
+                              plotArea(size()).toAlignedRect().contains(painter->clipBoundingRect().toAlignedRect());
+        paintPlot(painter, figures, !plotOnly);
         return;
     }
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
@@ -260,7 +320,7 @@ void HistoryChart::paint(QPainter* painter) {
         QPainter plot(&plotImage_);
         plot.setRenderHint(QPainter::Antialiasing, true);
         plot.setFont(painter->font());
-        paintPlot(&plot, figures);
+        paintPlot(&plot, figures, true);
         stale_ = false;
     }
     painter->drawImage(QPointF(0, 0), plotImage_);

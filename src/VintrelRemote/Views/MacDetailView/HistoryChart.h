@@ -48,14 +48,37 @@ signals:
     void hoverChanged();
 
 protected:
+    // A new size, window or pixel ratio gives the item a fresh, empty
+    // picture: the next paint must be whole.
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+    void releaseResources() override;
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
 
 private:
+    // A new reading: only the plot when the labels around it stay the same.
     void redraw();
-    void paintPlot(QPainter* painter, const HistoryChartFigures* figures);
+    // Everything: the labels, the grid and the plot.
+    void redrawAll();
+    void updateWhole();
+    void paintPlot(QPainter* painter, const HistoryChartFigures* figures, bool withLabels);
+    void paintLabels(QPainter* painter, const HistoryChartFigures* figures, double top);
     void paintHover(QPainter* painter, const HistoryChartFigures* figures);
     void drawLabel(QPainter& painter, const QRectF& box, Qt::Alignment align, const QString& text);
+
+    // The labels the last full paint drew: while the next figures keep them,
+    // a redraw repaints the plot's rectangle and leaves them where they are.
+    struct Frame {
+        QStringList timeLabels;
+        HistoryRules::ChartUnit unit = HistoryRules::ChartUnit::fraction;
+        double top = 0;
+        friend bool operator==(const Frame&, const Frame&) = default;
+    };
+    std::optional<Frame> frame_;
+    // The area's shade, kept between paints: a fresh one of this size every
+    // second went to and from the system each time.
+    QImage areaImage_;
 
     QPointer<HistoryModel> model_;
     int chart_ = 0;

@@ -83,6 +83,22 @@ void HistoryModel::setSaveChooser(SaveChooser chooser) {
     saveChooser() = chooser ? std::move(chooser) : [](const QString&) { return std::optional<QString>(); };
 }
 
+HistoryModel::HistoryModel(QObject* parent) : SessionView(parent) {
+    connect(this, &SessionView::changed, this, &HistoryModel::publishLists);
+}
+
+void HistoryModel::publishLists() {
+    auto publish = [this](auto& shown, auto now, void (HistoryModel::*signal)()) {
+        if (now == shown) return;
+        shown = std::move(now);
+        emit(this->*signal)();
+    };
+    publish(shownRanges_, ranges(), &HistoryModel::rangesChanged);
+    publish(shownConnectivity_, connectivity(), &HistoryModel::connectivityChanged);
+    publish(shownSegments_, segments(), &HistoryModel::segmentsChanged);
+    publish(shownCharts_, charts(), &HistoryModel::chartsChanged);
+}
+
 void HistoryModel::watch(MacSession& session) {
     evaluation_.reset();
     // Every reading round publishes a new history; the vitals that come with
@@ -174,13 +190,18 @@ QString HistoryModel::recordedNote() const {
     return QStringLiteral("Recorded here since %1.").arg(shortDateTime(*earliest));
 }
 
-QVariantMap HistoryModel::connectivity() const {
-    if (!session()) return {};
+QVariantMap HistoryModel::connectivity() const { return strip().first; }
+QVariantList HistoryModel::segments() const { return strip().second; }
+
+const std::pair<QVariantMap, QVariantList>& HistoryModel::strip() const {
+    if (evaluation().strip) return *evaluation().strip;
+    evaluation().strip.emplace();
+    if (!session()) return *evaluation().strip;
     const Bounds window = evaluation().bounds;
     const double total = std::max(1.0, window.until.since(window.since));
     QVariantList segments;
-    const auto strip = session()->history().connectivity(window.since, window.until);
-    for (const ConnectivitySegment& segment : strip) {
+    const auto stretches = session()->history().connectivity(window.since, window.until);
+    for (const ConnectivitySegment& segment : stretches) {
         const char* role = segment.state == ConnectivitySegment::State::online    ? "good"
                            : segment.state == ConnectivitySegment::State::offline ? "critical"
                                                                                    : "track";
@@ -196,11 +217,12 @@ QVariantMap HistoryModel::connectivity() const {
     QStringList labels;
     for (int i = 0; i <= 4; ++i)
         labels.append(stripLabel(window.since.adding(total * i * 0.25), chosenRange(), window.until.since(window.since)));
-    const auto fraction = MacHistory::onlineShare(strip);
-    return {{QStringLiteral("percent"), qtext(onlineText(fraction))},
-            {QStringLiteral("role"), qtext(onlineRole(fraction))},
-            {QStringLiteral("segments"), segments},
-            {QStringLiteral("labels"), labels}};
+    const auto fraction = MacHistory::onlineShare(stretches);
+    evaluation().strip->first = {{QStringLiteral("percent"), qtext(onlineText(fraction))},
+                                 {QStringLiteral("role"), qtext(onlineRole(fraction))},
+                                 {QStringLiteral("labels"), labels}};
+    evaluation().strip->second = std::move(segments);
+    return *evaluation().strip;
 }
 
 QVariantList HistoryModel::charts() const {

@@ -34,10 +34,16 @@ class HistoryModel : public SessionView {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString range READ range NOTIFY changed)
-    Q_PROPERTY(QVariantList ranges READ ranges NOTIFY changed)
+    // These three change on their own signals, and only when their figures
+    // do: handed to QML, each becomes script objects afresh, which a reading
+    // that leaves them as they were should not cost.
+    Q_PROPERTY(QVariantList ranges READ ranges NOTIFY rangesChanged)
     Q_PROPERTY(QString recordedNote READ recordedNote NOTIFY changed)
-    Q_PROPERTY(QVariantMap connectivity READ connectivity NOTIFY changed)
-    Q_PROPERTY(QVariantList charts READ charts NOTIFY changed)
+    Q_PROPERTY(QVariantMap connectivity READ connectivity NOTIFY connectivityChanged)
+    // The strip's stretches, apart from its percentage and labels: they move
+    // with every reading, the rest hardly ever.
+    Q_PROPERTY(QVariantList segments READ segments NOTIFY segmentsChanged)
+    Q_PROPERTY(QVariantList charts READ charts NOTIFY chartsChanged)
     Q_PROPERTY(double customStart READ customStart NOTIFY changed)
     Q_PROPERTY(double customEnd READ customEnd NOTIFY changed)
     Q_PROPERTY(double now READ nowSeconds NOTIFY changed)
@@ -48,12 +54,13 @@ public:
     using SaveChooser = std::function<std::optional<QString>(const QString& proposedName)>;
     static void setSaveChooser(SaveChooser chooser);
 
-    using SessionView::SessionView;
+    explicit HistoryModel(QObject* parent = nullptr);
 
     QString range() const;
     QVariantList ranges() const;
     QString recordedNote() const;
     QVariantMap connectivity() const;
+    QVariantList segments() const;
     QVariantList charts() const;
     double customStart() const;
     double customEnd() const;
@@ -75,6 +82,12 @@ public:
     // becomes the page's banner.
     Q_INVOKABLE void exportCsv();
 
+signals:
+    void rangesChanged();
+    void connectivityChanged();
+    void segmentsChanged();
+    void chartsChanged();
+
 protected:
     void watch(MacSession& session) override;
 
@@ -86,14 +99,24 @@ private:
         mutable std::optional<QVariantList> chartList;
         // The range picker's segments, made once: each segment asks.
         mutable std::optional<QVariantList> rangeList;
+        // The connectivity strip: its figures and its stretches.
+        mutable std::optional<std::pair<QVariantMap, QVariantList>> strip;
     };
+    const std::pair<QVariantMap, QVariantList>& strip() const;
     const Evaluation& evaluation() const;
     HistoryRange chosenRange() const;
     double stored(const char* key) const;
     void store(const char* key, const QVariant& value);
     Date now() const;
 
+    // Emits the signals of the lists whose figures differ from those last shown.
+    void publishLists();
+
     mutable std::optional<Evaluation> evaluation_;
+    QVariantList shownRanges_;
+    QVariantMap shownConnectivity_;
+    QVariantList shownSegments_;
+    QVariantList shownCharts_;
 };
 
 }  // namespace vintrel

@@ -49,7 +49,7 @@ Flickable {
                 onClicked: historyModel.exportCsv()
             }
         }
-        ConnectivityCard { history: historyModel; strip: historyModel.connectivity }
+        ConnectivityCard { history: historyModel; strip: historyModel.connectivity; segments: historyModel.segments }
         MetricChart { history: historyModel; figures: historyModel.charts[0] }
         MetricChart { history: historyModel; figures: historyModel.charts[1] }
         MetricChart { history: historyModel; figures: historyModel.charts[2] }
