@@ -80,13 +80,20 @@ private:
         const Deadline now = std::chrono::steady_clock::now();
         // A call may add or cancel others, or run an event loop of its own,
         // so each is taken out and the timer set for the rest before it runs.
-        while (!calls_.empty() && calls_.begin()->first <= now) {
+        // Thousands of sessions fall due together (their pauses began in the
+        // same turn, or a slow turn let them pile up): what is left after a
+        // few milliseconds waits for the next turn, its timer already set at
+        // once, so the window keeps drawing in between.
+        while (!calls_.empty() && calls_.begin()->first <= now &&
+               std::chrono::steady_clock::now() - now < firingSlice) {
             auto fire = std::move(calls_.begin()->second);
             calls_.erase(calls_.begin());
             arm();
             if (fire) fire();
         }
     }
+
+    static constexpr auto firingSlice = std::chrono::milliseconds(8);
 
     Calls calls_;
     QPointer<QTimer> timer_;

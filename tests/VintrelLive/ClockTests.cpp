@@ -159,5 +159,34 @@ TEST(SystemClock, FiresInDeadlineOrderAndNeverACancelledCall) {
     EXPECT_GE(elapsed.elapsed(), 79);
 }
 
+// Calls that fall due together and each take a while are spread over turns
+// of the event loop, in their order, and none is lost on the way.
+TEST(SystemClock, SpreadsALongRunOfDueCallsOverTurns) {
+    Clock& clock = Clock::system();
+    constexpr int count = 40;
+    std::vector<int> fired;
+    for (int i = 0; i < count; ++i) {
+        clock.schedule(0, [&fired, i] {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 2) {
+            }
+            fired.push_back(i);
+        });
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::size_t firstTurn = 0;
+    while (fired.size() < count && elapsed.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        if (firstTurn == 0) firstTurn = fired.size();
+    }
+    EXPECT_GT(firstTurn, 0u);
+    EXPECT_LT(firstTurn, std::size_t(count)) << "every call ran in one turn";
+    std::vector<int> inOrder(count);
+    for (int i = 0; i < count; ++i) inOrder[std::size_t(i)] = i;
+    EXPECT_EQ(fired, inOrder);
+}
+
 }  // namespace
 }  // namespace vintrel
