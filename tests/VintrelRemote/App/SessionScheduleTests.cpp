@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <QVariant>
+
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "Platform/Preferences/Preferences.h"
 #include "VintrelRemote/App/Sessions/SessionSchedule.h"
 #include "VintrelRemote/App/Sessions/SessionState.h"
 
@@ -128,6 +133,24 @@ TEST(RefreshRate, IntervalFromTheStoredValue) {
     for (const auto& [stored, expected] : cases) {
         EXPECT_EQ(RefreshRate::interval(stored), expected) << (stored ? *stored : -999);
     }
+}
+
+// The sessions read the interval through this on every poll; the settings
+// page writes it through the same preferences.
+TEST(RefreshRate, FollowsThePreferenceAsTheSettingsPageStoresIt) {
+    const QTemporaryDir folder;
+    Preferences preferences(folder.filePath(QStringLiteral("preferences.ini")));
+    const std::function<double()> interval = RefreshRate::following(preferences);
+    EXPECT_EQ(interval(), 1);
+    const std::vector<std::pair<QVariant, double>> stored{
+        {5, 5}, {30.0, 30}, {QStringLiteral("10"), 1}, {2.5, 3}, {1000, 300}, {QVariant(), 1}, {60, 60}};
+    for (const auto& [value, expected] : stored) {
+        preferences.setValue(QStringLiteral("refreshInterval"), value);
+        EXPECT_EQ(interval(), expected) << value.toString().toStdString();
+    }
+    preferences.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+    EXPECT_EQ(interval(), 60) << "another key leaves it";
+    EXPECT_EQ(RefreshRate::following(preferences)(), 60) << "a new reader starts from what is stored";
 }
 
 TEST(RefreshRate, Labels) {

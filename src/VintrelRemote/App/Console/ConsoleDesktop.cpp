@@ -18,6 +18,7 @@ ConsoleEnvironment ConsoleEnvironment::desktop(std::string folder, SecretStore& 
     environment.folder = std::move(folder);
     environment.secrets = &secrets;
     environment.preferences = &preferences;
+    environment.refreshInterval = RefreshRate::following(preferences);
     environment.computerName = [] {
         const std::string name = QSysInfo::machineHostName().toStdString();
         return name.empty() ? std::nullopt : std::optional<std::string>(name);

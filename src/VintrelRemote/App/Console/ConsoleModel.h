@@ -73,7 +73,7 @@ struct ConsoleEnvironment {
     // Installs the input and activation watcher; it reports through
     // userInput() and setAppActive(). None: no watching.
     std::function<void(ConsoleModel&)> watchActivity;
-    std::function<double()> refreshInterval = [] { return RefreshRate::current(); };
+    std::function<double()> refreshInterval = [] { return RefreshRate::interval(std::nullopt); };
 
     // The user's data folder of the console: "Vintrel Remote" in the
     // generic data location.

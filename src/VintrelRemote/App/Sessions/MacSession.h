@@ -69,7 +69,7 @@ struct SessionEnvironment {
     Clock* clock = &Clock::system();
     MacConnector connector = MacConnector::system();
     ConnectionLogSink log = systemConnectionLog();
-    std::function<double()> refreshInterval = [] { return RefreshRate::current(); };
+    std::function<double()> refreshInterval = [] { return RefreshRate::interval(std::nullopt); };
 };
 
 // The live connection to one paired Mac: its status, route and latency, what

@@ -1,10 +1,10 @@
 #include "VintrelRemote/App/Sessions/SessionSchedule.h"
 
-#include <QSettings>
-
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "Platform/Preferences/Preferences.h"
 #include "VintrelCore/Utilities/Numeric.h"
 
 namespace vintrel {
@@ -46,11 +46,13 @@ double RefreshRate::interval(std::optional<double> stored) {
     return std::clamp(roundHalfAwayFromZero(value), 1.0, 300.0);
 }
 
-double RefreshRate::current() {
-    const QVariant stored = QSettings().value(QString::fromUtf8(preferenceKey.data(), preferenceKey.size()));
-    bool ok = false;
-    const double value = stored.toDouble(&ok);
-    return interval(ok ? std::optional(value) : std::nullopt);
+std::function<double()> RefreshRate::following(Preferences& preferences) {
+    const QString key = QString::fromUtf8(preferenceKey.data(), static_cast<qsizetype>(preferenceKey.size()));
+    auto kept = std::make_shared<double>(interval(preferences.number(key)));
+    QObject::connect(&preferences, &Preferences::changed, &preferences, [&preferences, key, kept](const QString& changed) {
+        if (changed == key) *kept = interval(preferences.number(key));
+    });
+    return [kept] { return *kept; };
 }
 
 std::string RefreshRate::label(double seconds) {

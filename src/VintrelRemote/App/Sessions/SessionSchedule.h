@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,8 @@
 #include "VintrelCore/Utilities/Date.h"
 
 namespace vintrel {
+
+class Preferences;
 
 // What one connection attempt came to; it decides the wait before the next.
 enum class AttemptOutcome { backOff, retrySoon, stop };
@@ -73,8 +76,9 @@ inline constexpr std::array<double, 6> presets{1, 2, 5, 10, 30, 60};
 // The interval in force for a stored value: rounded, 1 to 300 s; 1 when
 // absent, not positive or not a number.
 double interval(std::optional<double> stored);
-// Reads the preference from the application's settings.
-double current();
+// The interval in force, read from the preferences when they change rather
+// than at each of the many calls (every poll of every Mac).
+std::function<double()> following(Preferences& preferences);
 // "every second", "every 5 s", "every 2 min".
 std::string label(double seconds);
 }  // namespace RefreshRate
