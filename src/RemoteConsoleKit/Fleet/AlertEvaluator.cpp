@@ -65,18 +65,26 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
     std::string text;
     bool changed = false;
     raisedNow_.clear();
+    places_.resize(observations.size());
+    std::size_t seen = 0;
+    std::size_t at = 0;
     auto step = [&](const Observation& observation, Kind kind, bool holds, std::int64_t holdMinutes, const auto& message) {
         if (!holds) return;
-        key.assign(observation.macID.begin(), observation.macID.end());
-        key += '/';
-        key += rawValue(kind);
-        auto found = held_.find(key);
-        if (found == held_.end()) found = held_.emplace(key, Held{.since = now}).first;
-        Held& held = found->second;
+        Held*& placed = places_[at].held[static_cast<std::size_t>(kind)];
+        if (!placed) {
+            key.assign(observation.macID.begin(), observation.macID.end());
+            key += '/';
+            key += rawValue(kind);
+            auto found = held_.find(key);
+            if (found == held_.end()) found = held_.emplace(key, Held{.since = now}).first;
+            placed = &found->second;
+        }
+        Held& held = *placed;
         if (held.evaluation != evaluation) {
             held.wasActive = held.active;
             held.active = false;
             held.evaluation = evaluation;
+            ++seen;
         }
         if (now.since(held.since) >= static_cast<double>(holdMinutes) * 60) {
             held.active = true;
@@ -94,7 +102,9 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
         }
     };
 
-    for (const auto& o : observations) {
+    for (; at < observations.size(); ++at) {
+        const Observation& o = observations[at];
+        if (places_[at].macID != o.macID) places_[at] = Place{.macID = o.macID};
         if (rules.offlineEnabled && !o.isOnline) {
             step(o, Kind::offline, true, rules.offlineMinutes,
                  [&](std::string& out) {
@@ -133,8 +143,12 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
 
     // A condition raised last time and not now changes the list too.
     if (raisedNow_.size() != active_.size()) changed = true;
-    // A condition that did not hold this time starts its hold time afresh.
-    std::erase_if(held_, [&](const auto& entry) { return entry.second.evaluation != evaluation; });
+    // A condition that did not hold this time starts its hold time afresh;
+    // the places that pointed at it find their conditions again.
+    if (seen != held_.size()) {
+        std::erase_if(held_, [&](const auto& entry) { return entry.second.evaluation != evaluation; });
+        for (Place& place : places_) place.held = {};
+    }
     if (!changed) return {};
 
     // The sort is stable, so the new ones sorted alone keep the order they

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,8 +57,17 @@ private:
         std::size_t raisedAt = 0;
     };
 
-    // Keyed by the Mac's id bytes, a slash and the kind.
+    // Keyed by the Mac's id bytes, a slash and the kind. A node stays where
+    // it is until erased, so the places below can point at it.
     std::unordered_map<std::string, Held> held_;
+    // What the last evaluations found at each place of the list, by kind:
+    // the Macs mostly come in the same order every time, so a condition is
+    // found again without building its key and hashing it.
+    struct Place {
+        Bytes macID;
+        std::array<Held*, 4> held{};
+    };
+    std::vector<Place> places_;
     std::uint64_t evaluations_ = 0;
     std::vector<FleetAlert> active_;
     std::uint64_t activeChanges_ = 0;

@@ -307,16 +307,33 @@ std::size_t HistoryPointList::firstNotBefore(Date t) const {
 }
 
 std::optional<HistoryPointList::Found> HistoryPointList::firstWithoutSpan() const {
-    for (std::size_t block = 0; block < blocks_.size(); ++block) {
-        const Block& held = *blocks_[block];
-        if (held.isPacked) {
-            if (held.firstDetailed) return Found{blockStart(block) + held.firstDetailed->index, held.firstDetailed->time};
-            continue;
-        }
-        const auto found = std::find_if(held.points.begin(), held.points.end(), [](const HistoryPoint& p) { return !p.span; });
-        if (found != held.points.end()) return Found{blockStart(block) + static_cast<std::size_t>(found - held.points.begin()), found->time};
+    // Every point before `spannedBefore_` has a span: the month before the
+    // day's points is not walked again at each compaction.
+    auto from = blocks_.begin();
+    if (spannedBefore_) {
+        if (spannedBefore_->secondsSince2001 == std::numeric_limits<double>::infinity()) return std::nullopt;
+        from = std::partition_point(blocks_.begin(), blocks_.end(), [&](const BlockPointer& b) { return b->lastTime() < *spannedBefore_; });
     }
+    for (auto block = static_cast<std::size_t>(from - blocks_.begin()); block < blocks_.size(); ++block) {
+        const Block& held = *blocks_[block];
+        std::optional<Found> found;
+        if (held.isPacked) {
+            if (held.firstDetailed) found = Found{blockStart(block) + held.firstDetailed->index, held.firstDetailed->time};
+        } else {
+            const auto in = std::find_if(held.points.begin(), held.points.end(), [](const HistoryPoint& p) { return !p.span; });
+            if (in != held.points.end()) found = Found{blockStart(block) + static_cast<std::size_t>(in - held.points.begin()), in->time};
+        }
+        if (found) {
+            spannedBefore_ = found->time;
+            return found;
+        }
+    }
+    spannedBefore_ = Date{std::numeric_limits<double>::infinity()};
     return std::nullopt;
+}
+
+void HistoryPointList::noteJoining(const HistoryPoint& point) {
+    if (!point.span && spannedBefore_ && point.time < *spannedBefore_) spannedBefore_ = point.time;
 }
 
 std::vector<HistoryPoint>& HistoryPointList::writable(std::size_t block) {
@@ -337,7 +354,9 @@ std::vector<HistoryPoint>& HistoryPointList::writable(std::size_t block) {
 
 void HistoryPointList::update(std::size_t index, const std::function<void(HistoryPoint&)>& change) {
     const Place place = locate(index);
-    change(writable(place.block)[place.offset]);
+    HistoryPoint& point = writable(place.block)[place.offset];
+    change(point);
+    noteJoining(point);
     packColdBlocks();
 }
 
@@ -346,20 +365,24 @@ void HistoryPointList::insert(std::size_t index, HistoryPoint point) {
         append(std::move(point));
         return;
     }
+    noteJoining(point);
     Place place = locate(index);
     if (blockLength(place.block) == blockSize) {
         // A full block splits in halves; the point goes into its half.
         const auto full = unpacked(place.block);
+        unpackedCount_ += blocks_[place.block]->isPacked ? 2 : 1;
         const auto middle = full->begin() + static_cast<std::ptrdiff_t>(blockSize / 2);
         blocks_[place.block] = unpackedBlock(std::vector<HistoryPoint>(full->begin(), middle));
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(place.block) + 1,
                        unpackedBlock(std::vector<HistoryPoint>(middle, full->end())));
+        ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(place.block), blockStart(place.block) + blockSize / 2);
         if (place.offset > blockSize / 2) place = Place{place.block + 1, place.offset - blockSize / 2};
     }
     std::vector<HistoryPoint>& block = writable(place.block);
     makeRoomForOne(block);
     block.insert(block.begin() + static_cast<std::ptrdiff_t>(place.offset), std::move(point));
-    recount();
+    // Only the counts from the changed block on move: the blocks themselves are not visited.
+    for (std::size_t i = place.block; i < ends_.size(); ++i) ++ends_[i];
     packColdBlocks();
 }
 
@@ -367,6 +390,7 @@ void HistoryPointList::insert(std::size_t index, HistoryPoint point) {
 // saved on another thread. Rather than copy a large last block then, a new
 // one begins, which joins the one before once nobody else holds that.
 void HistoryPointList::append(HistoryPoint point) {
+    noteJoining(point);
     const bool full = blocks_.empty() || blocks_.back()->size() == blockSize;
     const bool heldElsewhere = !full && blocks_.back().use_count() > 1 && blocks_.back()->size() >= smallBlock;
     if (full || heldElsewhere) {
@@ -412,6 +436,7 @@ void HistoryPointList::erase(std::size_t first, std::size_t last) {
         if (from == 0 && to == blocks_[block]->size()) {
             // Whole blocks go without being copied; the counts stay as they
             // were until the end, so the later blocks are still found.
+            if (!blocks_[block]->isPacked) --unpackedCount_;
             blocks_[block].reset();
         } else {
             std::vector<HistoryPoint>& points = writable(block);
@@ -419,17 +444,31 @@ void HistoryPointList::erase(std::size_t first, std::size_t last) {
         }
         ++block;
     }
-    std::erase_if(blocks_, [](const BlockPointer& b) { return !b; });
+    // The counts of the blocks changed are taken afresh; those after move
+    // down by what left, without a visit to each of a month's blocks.
+    const std::size_t changedEnd = block;
+    std::size_t count = blockStart(firstBlock);
+    std::size_t kept = firstBlock;
+    for (std::size_t i = firstBlock; i < blocks_.size(); ++i) {
+        if (!blocks_[i]) continue;
+        count = i < changedEnd ? count + blocks_[i]->size() : ends_[i] - (last - first);
+        ends_[kept] = count;
+        if (kept != i) blocks_[kept] = std::move(blocks_[i]);
+        ++kept;
+    }
+    blocks_.resize(kept);
+    ends_.resize(kept);
     // Keeps blocks from thinning out where points keep leaving, as where
     // half-minute points are merged into five-minute ones.
     if (firstBlock > 0) joinWithNext(firstBlock - 1);
     if (firstBlock < blocks_.size()) joinWithNext(firstBlock);
-    recount();
     packColdBlocks();
 }
 
 void HistoryPointList::joinWithNext(std::size_t block) {
-    if (block + 1 >= blocks_.size() || blocks_[block]->size() + blocks_[block + 1]->size() > blockSize) return;
+    if (block + 1 >= blocks_.size() || blockLength(block) + blockLength(block + 1) > blockSize) return;
+    unpackedCount_ -= (blocks_[block]->isPacked ? 0 : 1) + (blocks_[block + 1]->isPacked ? 0 : 1);
+    ++unpackedCount_;
     const auto first = unpacked(block);
     const auto second = unpacked(block + 1);
     std::vector<HistoryPoint> joined;
@@ -439,6 +478,7 @@ void HistoryPointList::joinWithNext(std::size_t block) {
     blocks_[block] = unpackedBlock(std::move(joined));
     blocks_[block]->written = ++writes_;
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1);
+    ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(block));
 }
 
 void HistoryPointList::packColdBlocks() {
@@ -460,6 +500,7 @@ void HistoryPointList::clear() {
     blocks_.clear();
     ends_.clear();
     unpackedCount_ = 0;
+    spannedBefore_.reset();
 }
 
 void HistoryPointList::recount() {

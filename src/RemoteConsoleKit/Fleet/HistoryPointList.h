@@ -35,9 +35,11 @@ public:
     // A last block this small is copied rather than left behind when shared.
     static constexpr std::size_t smallBlock = 16;
     // Blocks written most recently stay unpacked: the end where points join
-    // (two blocks when one just filled), the day-old points being compacted
-    // and the oldest ones expiring.
-    static constexpr std::size_t unpackedBlocks = 4;
+    // (two blocks when one just filled, or a third begun while a save holds
+    // the last), the day-old points being compacted (two where the run
+    // crosses a block) and the oldest ones expiring. With room for fewer,
+    // a fleet's upkeep packed and unpacked the same blocks every few minutes.
+    static constexpr std::size_t unpackedBlocks = 6;
 
     class Block;
 
@@ -168,6 +170,8 @@ private:
     // The block's points to change, copied or unpacked first when needed.
     std::vector<HistoryPoint>& writable(std::size_t block);
     void append(HistoryPoint point);
+    // Keeps `spannedBefore_` true of a point about to join or just changed.
+    void noteJoining(const HistoryPoint& point);
     // Joins the block with its successor when both fit in one.
     void joinWithNext(std::size_t block);
     void joinLastToPrevious();
@@ -186,6 +190,9 @@ private:
     // How many blocks are unpacked, so that a point joining need not look
     // at every block to learn whether one should be packed.
     std::size_t unpackedCount_ = 0;
+    // Every point earlier than this has a span (none is later when it is
+    // infinite); unknown until the first search for one without.
+    mutable std::optional<Date> spannedBefore_;
 };
 
 }  // namespace vintrel

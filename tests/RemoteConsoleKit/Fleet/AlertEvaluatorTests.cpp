@@ -222,6 +222,42 @@ TEST(AlertEvaluator, TheActiveListChangesOnlyWithWhatIsRaised) {
     EXPECT_EQ(keys(evaluator.active()), (std::vector<std::string>{"offline@Twin", "offline@Twin"}));
 }
 
+// A Mac's hold time is its own wherever it comes in the list: Macs that
+// swap places, leave, come back or take another's place keep or restart
+// theirs as their own conditions say.
+TEST(AlertEvaluator, HoldTimesFollowTheMacsWhereverTheyComeInTheList) {
+    const Bytes macC(32, 0xC);
+    struct Step {
+        double at;
+        std::vector<std::pair<Bytes, bool>> macs;  // id, online
+        std::vector<std::pair<Bytes, double>> active;  // id, held since
+    };
+    const std::vector<Step> steps{
+        {0, {{macA, false}, {macB, false}}, {}},
+        {300, {{macB, false}, {macA, false}}, {}},
+        {600, {{macA, false}}, {{macA, 0}}},
+        {605, {{macA, false}, {macB, false}}, {{macA, 0}}},
+        {900, {{macC, false}, {macB, false}, {macA, true}}, {}},
+        {905, {{macA, false}, {macC, false}, {macB, false}}, {}},
+        {1205, {{macC, false}, {macB, false}, {macA, false}}, {{macB, 605}}},
+        {1500, {{macB, false}, {macC, false}, {macA, false}}, {{macB, 605}, {macC, 900}}},
+        {1505, {{macA, false}, {macB, false}, {macC, false}}, {{macA, 905}, {macB, 605}, {macC, 900}}},
+    };
+    AlertEvaluator evaluator;
+    AlertRules rules;
+    for (const Step& step : steps) {
+        std::vector<Observation> observations;
+        for (const auto& [id, isOnline] : step.macs) {
+            observations.push_back(isOnline ? online(id, std::nullopt) : offline(id));
+        }
+        evaluator.evaluate(observations, rules, T.adding(step.at));
+        std::vector<std::pair<Bytes, double>> active;
+        for (const FleetAlert& alert : evaluator.active()) active.emplace_back(alert.macID, alert.since.since(T));
+        std::sort(active.begin(), active.end());
+        EXPECT_EQ(active, step.active) << "at " << step.at;
+    }
+}
+
 TEST(AlertEvaluator, SortOrder) {
     AlertRules rules;
     rules.cpuMinutes = 0;

@@ -87,6 +87,65 @@ TEST(HistoryPointList, BehavesAsAVectorAndCopiesKeepWhatTheyHeld) {
     EXPECT_LE(list.blockCount(), 2 * (list.size() / block) + 2);
 }
 
+// The first point without a span, which compaction starts from, is found
+// right after each change in time order: points with and without spans
+// joining at the end and in the past, spans given and taken, points expiring.
+TEST(HistoryPointList, FindsTheFirstPointWithoutASpanAfterEveryChange) {
+    std::mt19937 random(11);
+    const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(random); };
+    // Whole minutes apart, so that a point fits between any two.
+    const auto at = [](std::size_t minute, bool spanned) {
+        return HistoryPoint{.time = listStart.adding(60.0 * static_cast<double>(minute)), .span = spanned ? std::optional(60.0) : std::nullopt};
+    };
+    std::vector<HistoryPoint> model;
+    for (std::size_t m = 0; m < 5 * HistoryPointList::blockSize; ++m) model.push_back(at(2 * m, m < 4 * HistoryPointList::blockSize));
+    HistoryPointList list(model);
+    const auto minuteOf = [](const HistoryPoint& p) { return static_cast<std::size_t>(p.time.since(listStart) / 60); };
+    for (int step = 0; step < 2000; ++step) {
+        switch (pick(4)) {
+            case 0: {
+                const HistoryPoint point = at(model.empty() ? 0 : minuteOf(model.back()) + 2, pick(1) == 0);
+                model.push_back(point);
+                list.push_back(point);
+                break;
+            }
+            case 1: {
+                // Between two points with room between them, in the past.
+                if (model.size() < 2) break;
+                const std::size_t index = 1 + pick(model.size() - 2);
+                const std::size_t minute = minuteOf(model[index - 1]) + 1;
+                if (minute >= minuteOf(model[index])) break;
+                const HistoryPoint point = at(minute, pick(2) == 0);
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(index), point);
+                list.insert(index, point);
+                break;
+            }
+            case 2: {
+                if (model.empty()) break;
+                const std::size_t first = pick(4) == 0 ? pick(model.size() - 1) : 0;
+                const std::size_t last = std::min(model.size(), first + pick(12));
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(first), model.begin() + static_cast<std::ptrdiff_t>(last));
+                list.erase(first, last);
+                break;
+            }
+            default: {
+                if (model.empty()) break;
+                const std::size_t index = pick(model.size() - 1);
+                const std::optional<double> span = model[index].span ? std::nullopt : std::optional(300.0);
+                model[index].span = span;
+                list.update(index, [&](HistoryPoint& p) { p.span = span; });
+            }
+        }
+        const auto expected = std::find_if(model.begin(), model.end(), [](const HistoryPoint& p) { return !p.span; });
+        const auto found = list.firstWithoutSpan();
+        ASSERT_EQ(found.has_value(), expected != model.end()) << "step " << step;
+        if (found) {
+            ASSERT_EQ(found->index, static_cast<std::size_t>(expected - model.begin())) << "step " << step;
+            ASSERT_EQ(found->time, expected->time) << "step " << step;
+        }
+    }
+}
+
 TEST(HistoryPointList, ACopyOfAFullHistoryIsAFewBlocks) {
     const HistoryPointList list(numberedPoints(0, 11'231));
     const HistoryPointList copy = list;  // NOLINT(performance-unnecessary-copy-initialization)
