@@ -99,6 +99,7 @@ CardSlice {
                     }
                     LinkButton {
                         objectName: "clearHistoryButton"
+                        padding: 0
                         visible: row.fields.canClear
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Clear"
@@ -133,6 +134,7 @@ CardSlice {
             LinkButton {
                 id: toggle
                 objectName: "historyToggle"
+                padding: 0
                 x: 8
                 y: 8
                 text: row.fields.title
