@@ -65,9 +65,10 @@ CardSlice {
     }
     Component {
         id: issue
-        IssueRow {
-            fields: row.fields
-            onClicked: row.model.openMac(row.fields.macID, "Dashboard")
+        AlertRow {
+            objectName: "issueRow:" + row.fields.alert.macName
+            alert: row.fields.alert
+            onClicked: row.model.openMac(row.fields.alert.macID, row.fields.alert.tab)
         }
     }
     Component {
