@@ -13,11 +13,7 @@ Date dateOf(std::int64_t milliseconds) { return Date::fromUnix(static_cast<doubl
 
 }  // namespace
 
-JoinsModel::JoinsModel(QObject* parent) : QObject(parent) {}
-
-JoinsModel::~JoinsModel() {
-    if (redraw_) redraw_->cancel();
-}
+JoinsModel::JoinsModel(QObject* parent) : QObject(parent), redraw_(redrawInterval, [this] { emit changed(); }) {}
 
 void JoinsModel::setAccount(AccountController* account) {
     if (account_ == account) return;
@@ -36,21 +32,9 @@ void JoinsModel::setAccount(AccountController* account) {
 void JoinsModel::setConsole(ConsoleModel* console) {
     if (console_ == console) return;
     console_ = console;
-    scheduleRedraw();
+    redraw_.follow(console_ ? &console_->clock() : nullptr);
     emit consoleChanged();
     emit changed();
-}
-
-void JoinsModel::scheduleRedraw() {
-    if (redraw_) redraw_->cancel();
-    redraw_.reset();
-    if (!console_) return;
-    QPointer<JoinsModel> self(this);
-    redraw_ = console_->clock().schedule(redrawInterval, [self] {
-        if (!self) return;
-        emit self->changed();
-        self->scheduleRedraw();
-    });
 }
 
 Date JoinsModel::now() const { return console_ ? console_->clock().now() : Clock::system().now(); }

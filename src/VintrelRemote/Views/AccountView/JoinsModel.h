@@ -6,16 +6,15 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
 #include <string>
 
 #include "VintrelCore/Utilities/Date.h"
+#include "VintrelRemote/Views/Theme/PageClock.h"
 
 namespace vintrel {
 
 class AccountController;
 class ConsoleModel;
-class ScheduledCall;
 
 // The texts of the Macs waiting to join the account, for the overview's
 // strip and the join prompt. Relative times are taken on the console's clock
@@ -38,7 +37,6 @@ public:
     static constexpr double redrawInterval = 30;
 
     explicit JoinsModel(QObject* parent = nullptr);
-    ~JoinsModel() override;
 
     AccountController* account() const { return account_; }
     void setAccount(AccountController* account);
@@ -62,11 +60,10 @@ signals:
 
 private:
     Date now() const;
-    void scheduleRedraw();
 
     QPointer<AccountController> account_;
     QPointer<ConsoleModel> console_;
-    std::shared_ptr<ScheduledCall> redraw_;
+    PageClock redraw_;
 };
 
 }  // namespace vintrel

@@ -32,6 +32,21 @@ QVariantMap recordMap(const AlertRecord& record, const LocalDates& dates, Date n
             {QStringLiteral("tab"), text(std::string(rawValue(clearedAlertTab(record.kind))))}};
 }
 
+// A Mac that needs a look, drawn as an alert row: the warning's symbol and
+// tint, and "right now" where an alert says since when.
+QVariantMap issueMap(const EarlyIssue& issue) {
+    const QString macID = text(base64::encode(issue.macID));
+    return {{QStringLiteral("id"), macID},
+            {QStringLiteral("macID"), macID},
+            {QStringLiteral("macName"), text(issue.macName)},
+            {QStringLiteral("message"), text(issue.issue)},
+            {QStringLiteral("since"), QStringLiteral("right now")},
+            {QStringLiteral("icon"), QStringLiteral("exclamationmark.triangle")},
+            {QStringLiteral("tint"), text(std::string(alertTint(false)))},
+            {QStringLiteral("tab"), text(std::string(rawValue(DetailTab::dashboard)))},
+            {QStringLiteral("showMac"), true}};
+}
+
 }  // namespace
 
 AlertsModel::AlertsModel(QObject* parent)
@@ -115,11 +130,7 @@ std::vector<CardRow> AlertsModel::buildRows() {
     if (!issues.empty()) {
         std::vector<CardPart> parts{{QStringLiteral("issuesTitle"), {}}};
         for (const EarlyIssue& issue : issues) {
-            parts.push_back({QStringLiteral("issue"),
-                             {{QStringLiteral("macID"), text(base64::encode(issue.macID))},
-                              {QStringLiteral("macName"), text(issue.macName)},
-                              {QStringLiteral("issue"), text(issue.issue)}},
-                             6});
+            parts.push_back({QStringLiteral("issue"), {{QStringLiteral("alert"), issueMap(issue)}}, 6});
         }
         appendCard(rows, blockGap, 10, std::move(parts));
     }

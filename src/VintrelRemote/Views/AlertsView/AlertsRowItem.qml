@@ -65,9 +65,10 @@ CardSlice {
     }
     Component {
         id: issue
-        IssueRow {
-            fields: row.fields
-            onClicked: row.model.openMac(row.fields.macID, "Dashboard")
+        AlertRow {
+            objectName: "issueRow:" + row.fields.alert.macName
+            alert: row.fields.alert
+            onClicked: row.model.openMac(row.fields.alert.macID, row.fields.alert.tab)
         }
     }
     Component {
@@ -99,6 +100,7 @@ CardSlice {
                     }
                     LinkButton {
                         objectName: "clearHistoryButton"
+                        padding: 0
                         visible: row.fields.canClear
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Clear"
@@ -133,6 +135,7 @@ CardSlice {
             LinkButton {
                 id: toggle
                 objectName: "historyToggle"
+                padding: 0
                 x: 8
                 y: 8
                 text: row.fields.title

@@ -29,16 +29,18 @@ HoverRow {
             font.pixelSize: 12
             color: Theme.textSecondary
         }
-        ContainersButton {
+        TipButton {
             objectName: "runButton"
+            compact: true
             text: "Run"
             icon: "play.fill"
             usable: row.host.buttonsEnabled
             help: row.host.runHelp
             onClicked: row.host.askRun(row.modelData.id)
         }
-        ContainersButton {
+        TipButton {
             objectName: "deleteButton"
+            compact: true
             text: "Delete"
             icon: "trash"
             destructive: true

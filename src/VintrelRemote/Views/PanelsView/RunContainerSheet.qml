@@ -48,8 +48,9 @@ Sheet {
                     Layout.fillWidth: true
                     Eyebrow { text: "PUBLISHED PORTS" }
                     Item { Layout.fillWidth: true; implicitHeight: 1 }
-                    ContainersButton {
+                    TipButton {
                         objectName: "addPort"
+                        compact: true
                         text: "Add port"
                         icon: "plus"
                         usable: sheet.form.canAddPort

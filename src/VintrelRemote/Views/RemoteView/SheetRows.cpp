@@ -1,39 +1,27 @@
 #include "SheetRows.h"
 
+#include <utility>
+
 namespace vintrel {
 
-SheetRows::SheetRows(std::vector<QByteArray> roles, QObject* parent) : QAbstractListModel(parent), roles_(std::move(roles)) {}
-
-bool SheetRows::sameKeys(const std::vector<QVariantMap>& rows) const {
-    if (rows.size() != rows_.size()) return false;
-    const QString key = QString::fromLatin1(roles_.front());
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (rows[index].value(key) != rows_[index].value(key)) return false;
-    }
-    return true;
-}
+SheetRows::SheetRows(std::vector<QByteArray> roles, QObject* parent) : FlatRows(parent), roles_(std::move(roles)) {}
 
 void SheetRows::set(std::vector<QVariantMap> rows) {
-    if (!sameKeys(rows)) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-        return;
+    const QString key = QString::fromLatin1(roles_.front());
+    std::vector<SheetRow> keyed;
+    keyed.reserve(rows.size());
+    for (QVariantMap& row : rows) {
+        QVariant identity = row.value(key);
+        keyed.push_back({std::move(identity), std::move(row)});
     }
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (rows[index] == rows_[index]) continue;
-        rows_[index] = std::move(rows[index]);
-        const QModelIndex changed = this->index(static_cast<int>(index));
-        emit dataChanged(changed, changed);
-    }
+    replace(std::move(keyed));
 }
-
-int SheetRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
 
 QVariant SheetRows::data(const QModelIndex& index, int role) const {
     const int column = role - Qt::UserRole - 1;
-    if (!index.isValid() || index.row() >= rowCount() || column < 0 || column >= static_cast<int>(roles_.size())) return {};
-    return rows_[static_cast<std::size_t>(index.row())].value(QString::fromLatin1(roles_[static_cast<std::size_t>(column)]));
+    const SheetRow* row = rowAt(index);
+    if (!row || column < 0 || column >= static_cast<int>(roles_.size())) return {};
+    return row->fields.value(QString::fromLatin1(roles_[static_cast<std::size_t>(column)]));
 }
 
 QHash<int, QByteArray> SheetRows::roleNames() const {

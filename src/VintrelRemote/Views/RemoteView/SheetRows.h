@@ -1,18 +1,26 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QByteArray>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
+#include "VintrelRemote/Views/Theme/FlatRows.h"
+
 namespace vintrel {
 
+// A row of a sheet's list: its identity, and every value by role name.
+struct SheetRow {
+    QVariant kind;
+    QVariantMap fields;
+    friend bool operator==(const SheetRow&, const SheetRow&) = default;
+};
+
 // The rows of a sheet's list, each a map from role names to values, told to
-// QML row by row: while the rows keep their keys in order only the changed
-// rows are announced, so counters that tick never rebuild the delegates.
-class SheetRows final : public QAbstractListModel {
+// QML row by row: a row that keeps its identity changes in place, so
+// counters that tick never rebuild the delegates.
+class SheetRows final : public FlatRows<SheetRow> {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -21,17 +29,12 @@ public:
     SheetRows(std::vector<QByteArray> roles, QObject* parent = nullptr);
 
     void set(std::vector<QVariantMap> rows);
-    const std::vector<QVariantMap>& rows() const { return rows_; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    bool sameKeys(const std::vector<QVariantMap>& rows) const;
-
     std::vector<QByteArray> roles_;
-    std::vector<QVariantMap> rows_;
 };
 
 }  // namespace vintrel

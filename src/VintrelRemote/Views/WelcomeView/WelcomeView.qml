@@ -134,7 +134,7 @@ Item {
                     font.pixelSize: 12
                     color: Theme.textTertiary
                 }
-                PlainLinkButton {
+                LinkButton {
                     objectName: "reportLink"
                     Layout.alignment: Qt.AlignHCenter
                     visible: welcome.model.showsHints

@@ -4,7 +4,7 @@ import VintrelRemote.Theme
 
 // A borderless button that reads as a link: reached with Tab, pressed with
 // Space or Return like any button. Return stays here rather than reaching the
-// screen's default action, which would start a sign-in instead.
+// screen's default action (on the welcome screen, a sign-in).
 AbstractButton {
     id: link
 
