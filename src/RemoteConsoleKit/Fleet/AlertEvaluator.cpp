@@ -47,6 +47,16 @@ void AlertEvaluator::sort(std::vector<FleetAlert>& alerts) {
 }
 
 std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>& observations, const AlertRules& rules, Date now) {
+    std::vector<FleetMember> members;
+    members.reserve(observations.size());
+    for (const Observation& o : observations) {
+        members.push_back(FleetMember{.macID = &o.macID, .macName = o.macName, .isOnline = o.isOnline,
+                                      .vitals = o.vitals ? &*o.vitals : nullptr});
+    }
+    return evaluateMembers(members, rules, now);
+}
+
+std::vector<FleetAlert> AlertEvaluator::evaluateMembers(const std::vector<FleetMember>& observations, const AlertRules& rules, Date now) {
     using Kind = FleetAlert::Kind;
     // Thresholds from a file or a sync may lie outside 0...1 and are compared
     // as they are: above 1 never holds, below 0 always does. Only the whole
@@ -68,11 +78,11 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
     places_.resize(observations.size());
     std::size_t seen = 0;
     std::size_t at = 0;
-    auto step = [&](const Observation& observation, Kind kind, bool holds, std::int64_t holdMinutes, const auto& message) {
+    auto step = [&](const FleetMember& observation, Kind kind, bool holds, std::int64_t holdMinutes, const auto& message) {
         if (!holds) return;
         Held*& placed = places_[at].held[static_cast<std::size_t>(kind)];
         if (!placed) {
-            key.assign(observation.macID.begin(), observation.macID.end());
+            key.assign(observation.macID->begin(), observation.macID->end());
             key += '/';
             key += rawValue(kind);
             auto found = held_.find(key);
@@ -92,7 +102,7 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
             const bool same = held.alert && held.raisedIn + 1 == evaluation && held.raisedAt == raisedNow_.size() &&
                               held.alert->macName == observation.macName && held.alert->message == text;
             if (!same) {
-                held.alert = FleetAlert{.macID = observation.macID, .macName = observation.macName, .kind = kind,
+                held.alert = FleetAlert{.macID = *observation.macID, .macName = observation.macName, .kind = kind,
                                         .message = text, .since = held.since};
                 changed = true;
             }
@@ -103,8 +113,8 @@ std::vector<FleetAlert> AlertEvaluator::evaluate(const std::vector<Observation>&
     };
 
     for (; at < observations.size(); ++at) {
-        const Observation& o = observations[at];
-        if (places_[at].macID != o.macID) places_[at] = Place{.macID = o.macID};
+        const FleetMember& o = observations[at];
+        if (places_[at].macID != *o.macID) places_[at] = Place{.macID = *o.macID};
         if (rules.offlineEnabled && !o.isOnline) {
             step(o, Kind::offline, true, rules.offlineMinutes,
                  [&](std::string& out) {

@@ -13,6 +13,16 @@
 
 namespace vintrel {
 
+// One Mac as the alerts and the fleet summary read it: what they need of a
+// live session, pointing at the session's own id and vitals instead of
+// copying them.
+struct FleetMember {
+    const Bytes* macID = nullptr;
+    std::string macName;
+    bool isOnline = false;
+    const MacVitals* vitals = nullptr;  // none before the first reading
+};
+
 // Decides which alerts hold for the watched Macs. It remembers since when each
 // condition has held, raises an alert once its condition held long enough and
 // keeps the sorted list of active alerts. Nothing of it is stored: after a
@@ -34,6 +44,8 @@ public:
     // Returns the alerts that became active in this evaluation, in the order
     // of `active()`.
     std::vector<FleetAlert> evaluate(const std::vector<Observation>& observations, const AlertRules& rules, Date now);
+    // The same over views of the live Macs, which copies none of their vitals.
+    std::vector<FleetAlert> evaluateMembers(const std::vector<FleetMember>& members, const AlertRules& rules, Date now);
 
     // Critical first, then by Mac name (scalar order), then by kind text;
     // stable for equal alerts.

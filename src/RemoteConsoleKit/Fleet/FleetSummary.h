@@ -17,15 +17,6 @@ struct EarlyIssue {
     friend bool operator==(const EarlyIssue&, const EarlyIssue&) = default;
 };
 
-// One Mac as the fleet summary reads it: what it needs of a live session,
-// pointing at the session's own vitals instead of copying them.
-struct FleetMember {
-    const Bytes* macID = nullptr;
-    std::string macName;
-    bool isOnline = false;
-    const MacVitals* vitals = nullptr;  // none before the first reading
-};
-
 // The fleet at a glance, from the same observations the alert evaluator uses,
 // or from the live sessions themselves (FleetMember).
 struct FleetSummary {

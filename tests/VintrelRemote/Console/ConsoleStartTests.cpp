@@ -80,9 +80,9 @@ TEST(ConsoleStart, ConnectsEachPairedMacUnlessTheUserDisconnectedIt) {
     h.runFor(20);
     EXPECT_FALSE(second.status().isOnline()) << "a Mac the user disconnected stays disconnected";
     EXPECT_TRUE(second.isPaused());
-    const auto observed = h.model->observations();
+    const auto observed = h.model->fleetMembers();
     ASSERT_EQ(observed.size(), 1u);
-    EXPECT_EQ(observed[0].macID, studio.id());
+    EXPECT_EQ(*observed[0].macID, studio.id());
 }
 
 TEST(ConsoleStart, TicksRecordOfflineTimeRaiseOneNotificationAndSaveHistories) {

@@ -216,10 +216,8 @@ public:
     std::size_t onlineCount() const;
     void updateAccess(Date now, bool connectingAll);
     void logAction(const Bytes& macID, const std::string& event, const std::string& outcome, bool isError);
-    // What the alerts are evaluated on, rebuilt in place on every tick.
-    const std::vector<AlertEvaluator::Observation>& observations();
-    // The same Macs as the observations, pointing at the sessions' vitals:
-    // valid until a session changes or goes.
+    // The Macs the alerts are evaluated on, those not paused, pointing at the
+    // sessions' vitals: valid until a session changes or goes.
     std::vector<FleetMember> fleetMembers();
     std::vector<MacSession*> macSessions(const std::optional<MacGroup>& group);
     std::vector<NearbyMac> unpairedNearby() const;
@@ -472,7 +470,6 @@ private:
     AlertEvaluator evaluator_;
     // Kept between ticks: a thousand Macs' observations take a megabyte,
     // which a fresh vector faulted in page by page on every tick.
-    std::vector<AlertEvaluator::Observation> observations_;
     // The sessions in the paired list's order, as last looked up: each tick
     // walks them, and finding each in the map by its id took a fifth of a
     // large fleet's tick. Good while no session came or went since (the

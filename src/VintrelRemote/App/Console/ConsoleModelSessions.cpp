@@ -221,18 +221,6 @@ void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const
     saveFile(activityFile_, activity_);
 }
 
-const std::vector<AlertEvaluator::Observation>& ConsoleModel::observations() {
-    observations_.clear();
-    for (MacSession* watched : sessionsInOrder()) {
-        if (watched->isPaused()) continue;
-        observations_.push_back(AlertEvaluator::Observation{.macID = watched->id(),
-                                                            .macName = watched->mac().name(),
-                                                            .isOnline = watched->status().isOnline(),
-                                                            .vitals = watched->vitals()});
-    }
-    return observations_;
-}
-
 std::vector<FleetMember> ConsoleModel::fleetMembers() {
     std::vector<FleetMember> members;
     members.reserve(paired_.macs().size());

@@ -104,8 +104,7 @@ void ConsoleModel::tidyHistoriesInTurn() {
 
 void ConsoleModel::evaluateAlerts(Date at) {
     const std::uint64_t changes = evaluator_.activeChanges();
-    const std::vector<FleetAlert> raised = evaluator_.evaluate(observations(), rules_, at);
-    observations_.clear();  // the vitals' copies go; the room for them stays
+    const std::vector<FleetAlert> raised = evaluator_.evaluateMembers(fleetMembers(), rules_, at);
     const bool changed = evaluator_.activeChanges() != changes;
     if (changed && evaluator_.active() != alerts_) {
         alerts_ = evaluator_.active();
