@@ -78,15 +78,15 @@ bool AlertHistory::update(const std::vector<FleetAlert>& active, Date now) {
         changed = true;
     }
 
-    const std::size_t kept = records_.size();
-    prune(now);
-    return changed || records_.size() != kept;
+    const bool pruned = prune(now);
+    return changed || pruned;
 }
 
-void AlertHistory::prune(Date now) {
+bool AlertHistory::prune(Date now) {
     const Date cutoff = now.adding(-retention);
+    const std::size_t before = records_.size();
     std::erase_if(records_, [&](const AlertRecord& record) { return record.ended && *record.ended < cutoff; });
-    if (records_.size() <= limit) return;
+    if (records_.size() <= limit) return records_.size() != before;
 
     // Over the cap, ended records go first, oldest by position. Open records
     // are never dropped here: their alert is still active, so the next update
@@ -98,6 +98,7 @@ void AlertHistory::prune(Date now) {
         --excess;
         return true;
     });
+    return records_.size() != before;
 }
 
 void AlertHistory::closeOpen(Date at, const std::string& note) {

@@ -53,7 +53,8 @@ public:
     // Ends the records whose alert is no longer active, opens one for each
     // newly active alert and prunes. True when the records changed.
     bool update(const std::vector<FleetAlert>& active, Date now);
-    void prune(Date now);
+    // True when it dropped records.
+    bool prune(Date now);
     void closeOpen(Date at, const std::string& note);
     void remove(const Bytes& macID);
     void clear() { records_.clear(); }

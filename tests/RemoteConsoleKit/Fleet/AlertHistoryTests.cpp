@@ -58,9 +58,10 @@ TEST(AlertHistory, UnknownKindsEndAndAreNotCritical) {
 TEST(AlertHistory, PrunesByAgeAtExactlyThirtyDays) {
     const Date now = t0.adding(40 * 86400.0);
     AlertHistory history({ended(1, now.adding(-AlertHistory::retention)), ended(2, now.adding(-AlertHistory::retention - 0.001))});
-    history.prune(now);
+    EXPECT_TRUE(history.prune(now));
     ASSERT_EQ(history.records().size(), 1u);
     EXPECT_EQ(history.records()[0].macID, Bytes(32, 1));
+    EXPECT_FALSE(history.prune(now)) << "nothing more to drop";
 }
 
 TEST(AlertHistory, CapDropsEndedRecordsBeforeOpenOnes) {
@@ -69,7 +70,7 @@ TEST(AlertHistory, CapDropsEndedRecordsBeforeOpenOnes) {
     records.push_back(AlertRecord{.id = Uuid::random(), .macID = Bytes(32, 0), .macName = "a", .kind = "cpu", .message = "m", .started = t0});
     for (int i = 0; i < 500; ++i) records.push_back(ended(1, t0.adding(i)));
     AlertHistory history = AlertHistory::fromStoredRecords(records);
-    history.prune(t0.adding(600));
+    EXPECT_TRUE(history.prune(t0.adding(600)));
     ASSERT_EQ(history.records().size(), 500u);
     EXPECT_EQ(history.records()[0].id, records[0].id);
     EXPECT_EQ(history.records()[1].id, records[2].id);
@@ -87,6 +88,7 @@ TEST(AlertHistory, MoreActiveAlertsThanTheCapKeepTheirRecords) {
     // Nothing changes while the same alerts stay active: no record is dropped
     // and opened again under a new id.
     EXPECT_FALSE(history.update(active, t0.adding(5)));
+    EXPECT_FALSE(history.prune(t0.adding(5))) << "over the cap with every record open, nothing is dropped";
     EXPECT_EQ(history, before);
 }
 

@@ -119,9 +119,7 @@ void ConsoleModel::evaluateAlerts(Date at) {
         recordsChanged = alertHistory_.update(evaluator_.active(), at);
         alertHistoryMatched_ = true;
     } else {
-        const std::size_t kept = alertHistory_.records().size();
-        alertHistory_.prune(at);
-        recordsChanged = alertHistory_.records().size() != kept;
+        recordsChanged = alertHistory_.prune(at);
     }
     if (recordsChanged) {
         emit alertHistoryChanged();
