@@ -8,6 +8,8 @@
 //   Overview/3   the overview still, while a tunnel to one Mac, opened by the
 //                console's tunnel manager, carries iperf3 at full speed from
 //                the Mac to a local client (one stream)
+//   Overview/4   the same with the stream going the other way, from the local
+//                client to the Mac
 //
 // Counters: the main thread's busy share (its CPU time over the wall time, in
 // percent of one core), the 99th percentile and the longest frame time (from
@@ -105,7 +107,7 @@ struct TunnelTransfer {
 
     // Opens the tunnel the way the Tunnels sheet does and starts the client,
     // sending for a little longer than the measurement lasts.
-    TunnelTransfer(ConsoleModel& console, double seconds) {
+    TunnelTransfer(ConsoleModel& console, double seconds, bool download) {
         server = bench::startIperfServer(serverPort);
         if (!server) {
             problem = "iperf3 did not start (scripts/setup installs it)";
@@ -122,7 +124,7 @@ struct TunnelTransfer {
         // The tunnel's probe connection counts as a test with the server,
         // which says it is busy until it has let go of it.
         const bool ran = bench::runIperfClient(client, static_cast<std::uint16_t>(localPort),
-                                               static_cast<int>(seconds) + 3, 1, true, [] { bench::turnFor(1); });
+                                               static_cast<int>(seconds) + 3, 1, download, [] { bench::turnFor(1); });
         if (!ran || client.state() != QProcess::Running) problem = "iperf3 could not start a test through the tunnel";
     }
 
@@ -216,8 +218,8 @@ void Overview(benchmark::State& state) {
         }
         bench::turnFor(3);
         std::optional<TunnelTransfer> transfer;
-        if (mode == 3) {
-            transfer.emplace(*console, seconds);
+        if (mode == 3 || mode == 4) {
+            transfer.emplace(*console, seconds, mode == 3);
             if (!transfer->problem.empty()) {
                 state.SkipWithError(transfer->problem.c_str());
                 return;
@@ -288,7 +290,7 @@ void Overview(benchmark::State& state) {
     }
 }
 
-BENCHMARK(Overview)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Overview)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
