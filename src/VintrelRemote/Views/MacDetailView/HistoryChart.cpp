@@ -204,7 +204,8 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
     const QRectF plot = plotArea(size());
     const double since = figures->domain.since.unixTime();
     const double span = std::max(1.0, figures->domain.until.unixTime() - since);
-    const double top = topOf(*figures);
+    // Worked out with the frame when the figures came: every series is read for it.
+    const double top = frame_ ? frame_->top : topOf(*figures);
     auto xOf = [&](Date time) { return plot.left() + (time.unixTime() - since) / span * plot.width(); };
     auto yOf = [&](double value) { return plot.bottom() - value / top * plot.height(); };
 
