@@ -111,7 +111,12 @@ Item {
             tryCompare(sheet, "opened", false)
             compare(findChild(page, "historyNote").text, "3 in the last 30 days", "Cancel keeps the history")
 
-            mouseClick(findChild(page, "clearHistoryButton"))
+            // The link is a button on the keyboard too: Tab reaches it and
+            // Space presses it.
+            const clear = findChild(page, "clearHistoryButton")
+            for (let tabs = 0; tabs < 100 && !clear.activeFocus; ++tabs) keyClick(Qt.Key_Tab)
+            verify(clear.activeFocus, "Tab reaches Clear")
+            keyClick(Qt.Key_Space)
             tryCompare(sheet, "opened", true)
             mouseClick(findChild(sheet.contentItem, "confirmButton"))
             tryCompare(sheet, "opened", false)
