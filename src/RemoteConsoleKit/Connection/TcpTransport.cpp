@@ -149,6 +149,11 @@ struct TcpTransport::State : std::enable_shared_from_this<State> {
     bool closed = false;  // by this side
     bool ended = false;   // by the peer
     bool sendingFinished = false;
+    // The last read found fewer bytes than it had room for, so the kernel had
+    // nothing more then: the next read waits for the socket to be readable
+    // instead of asking for nothing. On a request connection that is one
+    // system call less per reply; the event loop's poll says when more came.
+    bool drained = false;
     std::optional<std::string> failure;
     std::optional<OneShotGate<bool>> readWaiter;
     std::optional<OneShotGate<bool>> writeWaiter;
@@ -184,6 +189,7 @@ struct TcpTransport::State : std::enable_shared_from_this<State> {
         // only when bytes wait and nobody reads them, so that the loop does not
         // spin on them.
         QObject::connect(readable.get(), &QSocketNotifier::activated, readable.get(), [this] {
+            drained = false;
             if (readWaiter) {
                 wakeReader();
             } else {
@@ -361,6 +367,7 @@ TcpTransport::ReadOutcome TcpTransport::readSome(State& state, std::span<std::ui
             const ssize_t n = ::recv(state.fd, into.data(), into.size(), 0);
             if (n > 0) {
                 count = static_cast<std::size_t>(n);
+                state.drained = count < into.size();
                 return ReadOutcome::bytes;
             }
             if (n == 0) {
@@ -383,6 +390,10 @@ TcpTransport::ReadOutcome TcpTransport::readSome(State& state, std::span<std::ui
 QCoro::Task<std::optional<Bytes>> TcpTransport::receive() {
     auto state = state_;
     while (true) {
+        if (mustWait(*state)) {
+            co_await readable(state);
+            continue;
+        }
         // The chunk is sized to what has arrived, so that no more memory is
         // taken and cleared than is handed out.
         int available = 0;
@@ -408,6 +419,10 @@ QCoro::Task<std::optional<Bytes>> TcpTransport::receive() {
 QCoro::Task<std::optional<std::size_t>> TcpTransport::receiveInto(std::span<std::uint8_t> space) {
     auto state = state_;
     while (true) {
+        if (mustWait(*state)) {
+            co_await readable(state);
+            continue;
+        }
         std::size_t count = 0;
         switch (readSome(*state, space, count)) {
             case ReadOutcome::bytes:
@@ -419,6 +434,10 @@ QCoro::Task<std::optional<std::size_t>> TcpTransport::receiveInto(std::span<std:
         }
         co_await readable(state);
     }
+}
+
+bool TcpTransport::mustWait(const State& state) {
+    return state.drained && state.early.empty() && !state.closed && !state.failure && !state.ended && state.fd >= 0;
 }
 
 QCoro::Task<> TcpTransport::readable(std::shared_ptr<State> state) {

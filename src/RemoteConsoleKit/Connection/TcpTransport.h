@@ -60,6 +60,9 @@ private:
     enum class ReadOutcome;
     // Reads what has arrived into `into` (setting `count`) without waiting.
     static ReadOutcome readSome(State& state, std::span<std::uint8_t> into, std::size_t& count);
+    // Whether the last read emptied the socket, so that reading now would only
+    // find nothing: the caller waits for it to be readable first.
+    static bool mustWait(const State& state);
     // Waits until the socket has something to read (or has ended).
     static QCoro::Task<> readable(std::shared_ptr<State> state);
 
