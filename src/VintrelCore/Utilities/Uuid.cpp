@@ -1,8 +1,12 @@
 #include "VintrelCore/Utilities/Uuid.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <span>
 #include <stdexcept>
 
 namespace vintrel {
@@ -39,17 +43,53 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
     return uuid;
 }
 
+namespace {
+
+// Every request to a Mac takes a new id, and a call to the kernel costs more
+// than the rest of making one: each thread draws its random bytes a batch at a
+// time. A child made by fork() starts with an empty batch, so no two processes
+// hand out the same bytes.
+struct RandomBatch {
+    std::array<std::uint8_t, 512> bytes{};
+    std::size_t used = 512;
+
+    RandomBatch() {
+        static const int registered = pthread_atfork(nullptr, nullptr, [] { batch().used = 512; });
+        (void)registered;
+    }
+
+    static RandomBatch& batch() {
+        thread_local RandomBatch own;
+        return own;
+    }
+
+    void take(std::span<std::uint8_t> out) {
+        if (bytes.size() - used < out.size()) refill();
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(used), out.size(), out.begin());
+        // Bytes handed out are not kept.
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(used), out.size(), 0);
+        used += out.size();
+    }
+
+    void refill() {
+        std::size_t filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw std::runtime_error("The system's random source is unavailable.");
+            }
+            filled += static_cast<std::size_t>(n);
+        }
+        used = 0;
+    }
+};
+
+}  // namespace
+
 Uuid Uuid::random() {
     Uuid uuid;
-    std::size_t filled = 0;
-    while (filled < uuid.bytes.size()) {
-        const ssize_t n = getrandom(uuid.bytes.data() + filled, uuid.bytes.size() - filled, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("The system's random source is unavailable.");
-        }
-        filled += static_cast<std::size_t>(n);
-    }
+    RandomBatch::batch().take(uuid.bytes);
     uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);
     uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);
     return uuid;
