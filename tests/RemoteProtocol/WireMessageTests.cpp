@@ -65,6 +65,32 @@ TEST(WireMessage, HandshakeMessagesRoundTripWithFullKeys) {
     for (const auto& m : messages) EXPECT_EQ(WireMessage::decoded(m.encoded()), m);
 }
 
+// Sealed messages are written and read without a JSON tree: the text must be
+// the general coding's to the byte, and every other spelling of the same
+// message must still read the same.
+TEST(WireMessage, SealedMessagesMatchTheGeneralCodingByteForByte) {
+    for (std::size_t size : {0, 1, 2, 3, 4, 5, 16, 17, 63, 64, 65, 300, 4096}) {
+        Bytes payload(size);
+        for (std::size_t i = 0; i < size; ++i) payload[i] = static_cast<std::uint8_t>(i * 37 + 251);
+        const WireMessage message = WireMessage::sealed(payload);
+        const Bytes text = message.encoded();
+        EXPECT_EQ(bytesText(text), coding::serialize(coding::encode(message))) << size;
+        EXPECT_EQ(WireMessage::decoded(text), message) << size;
+    }
+    const struct {
+        const char* json;
+        WireMessage message;
+    } spellings[] = {
+        {R"({"sealed":{"_0":"\/w=="}})", WireMessage::sealed({0xFF})},
+        {R"({ "sealed" : { "_0" : "/w==" } })", WireMessage::sealed({0xFF})},
+        {R"({"sealed":{"_0":"AQ=="}})", WireMessage::sealed({1})},
+    };
+    for (const auto& c : spellings) {
+        EXPECT_EQ(WireMessage::decoded(textBytes(c.json)), coding::decodeGenerally<WireMessage>(c.json)) << c.json;
+        EXPECT_EQ(WireMessage::decoded(textBytes(c.json)), c.message) << c.json;
+    }
+}
+
 TEST(WireMessage, DecodingAcceptsUnknownKeysBesideTheCase) {
     const struct {
         const char* json;

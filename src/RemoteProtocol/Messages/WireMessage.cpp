@@ -4,6 +4,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "VintrelCore/Utilities/Base64.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 
 namespace vintrel {
@@ -57,13 +58,43 @@ void from_json(const Json& json, WireMessage& value) {
     }
 }
 
+namespace {
+
+// Every request and reply after the handshake is a sealed message, whose text
+// is always this prefix, the Base64 (which needs no escaping) and the suffix:
+// it is written and read here directly, byte for byte what the general
+// coding makes of it, instead of through a JSON tree each time.
+constexpr std::string_view sealedPrefix = R"({"sealed":{"_0":")";
+constexpr std::string_view sealedSuffix = R"("}})";
+
+}  // namespace
+
 Bytes WireMessage::encoded() const {
+    if (const auto* sealed = get<Sealed>()) {
+        const std::string base64 = base64::encode(sealed->bytes);
+        Bytes out;
+        out.reserve(sealedPrefix.size() + base64.size() + sealedSuffix.size());
+        out.insert(out.end(), sealedPrefix.begin(), sealedPrefix.end());
+        out.insert(out.end(), base64.begin(), base64.end());
+        out.insert(out.end(), sealedSuffix.begin(), sealedSuffix.end());
+        return out;
+    }
     const std::string text = encodeJson(*this);
     return Bytes(text.begin(), text.end());
 }
 
 WireMessage WireMessage::decoded(std::span<const std::uint8_t> body) {
-    return decodeJson<WireMessage>(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+    if (text.size() >= sealedPrefix.size() + sealedSuffix.size() && text.starts_with(sealedPrefix) &&
+        text.ends_with(sealedSuffix)) {
+        const std::string_view inside =
+            text.substr(sealedPrefix.size(), text.size() - sealedPrefix.size() - sealedSuffix.size());
+        // Strict Base64 holds no quote, backslash or blank, so a text that
+        // decodes here is the whole string; anything else goes the general
+        // way, which also words the failure.
+        if (auto bytes = base64::decode(inside)) return WireMessage::sealed(std::move(*bytes));
+    }
+    return decodeJson<WireMessage>(text);
 }
 
 }  // namespace vintrel
