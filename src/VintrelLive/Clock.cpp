@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace vintrel {
 
@@ -45,15 +46,16 @@ public:
     Calls::iterator add(Deadline deadline, std::function<void()> fire) {
         // Calls of the same deadline keep their order, as timers do.
         const auto added = calls_.emplace_hint(calls_.upper_bound(deadline), deadline, std::move(fire));
-        if (added == calls_.begin()) arm();
+        if (added == calls_.begin() && !(armedFor_ && timer_ && timer_->isActive() && *armedFor_ <= deadline)) arm();
         return added;
     }
 
-    void remove(Calls::iterator call) {
-        const bool wasFirst = call == calls_.begin();
-        calls_.erase(call);
-        if (wasFirst) arm();
-    }
+    // The timer is left as it is, even when the call was the first: it then
+    // fires early, finds nothing due and is set for the rest. A request and
+    // its time-out come and go many thousand times a second on a busy
+    // connection, and moving the event loop's timer for each costs more than
+    // the rare early wake-up.
+    void remove(Calls::iterator call) { calls_.erase(call); }
 
 private:
     void arm() {
@@ -69,14 +71,17 @@ private:
         }
         if (calls_.empty()) {
             timer_->stop();
+            armedFor_.reset();
             return;
         }
+        armedFor_ = calls_.begin()->first;
         const auto wait = calls_.begin()->first - std::chrono::steady_clock::now();
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
         timer_->start(static_cast<int>(std::clamp<decltype(wait.count())>(ms, 0, std::numeric_limits<int>::max())));
     }
 
     void fireDue() {
+        armedFor_.reset();
         const Deadline now = std::chrono::steady_clock::now();
         // A call may add or cancel others, or run an event loop of its own,
         // so each is taken out and the timer set for the rest before it runs.
@@ -91,12 +96,18 @@ private:
             arm();
             if (fire) fire();
         }
+        // Woken early (the call it was set for was cancelled), or the calls
+        // left over after the slice: set for what remains.
+        if (!armedFor_ || !timer_ || !timer_->isActive()) arm();
     }
 
     static constexpr auto firingSlice = std::chrono::milliseconds(8);
 
     Calls calls_;
     QPointer<QTimer> timer_;
+    // When the timer runs: the deadline it was set for, which may be earlier
+    // than the first call's.
+    std::optional<Deadline> armedFor_;
 };
 
 TimerQueue& threadQueue() {

@@ -159,6 +159,27 @@ TEST(SystemClock, FiresInDeadlineOrderAndNeverACancelledCall) {
     EXPECT_GE(elapsed.elapsed(), 79);
 }
 
+// Cancelling leaves the event loop's timer set for the cancelled call: it
+// wakes early, and what is still queued must fire on time all the same, also
+// a call queued after everything before it was cancelled.
+TEST(SystemClock, CallsBehindCancelledOnesStillFireOnTime) {
+    Clock& clock = Clock::system();
+    std::vector<int> fired;
+    auto early = clock.schedule(0.01, [&] { fired.push_back(-1); });
+    clock.schedule(0.03, [&] { fired.push_back(1); });
+    early->cancel();
+    auto lone = clock.schedule(0.005, [&] { fired.push_back(-2); });
+    lone->cancel();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 15) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    clock.schedule(0.01, [&] { fired.push_back(-3); })->cancel();
+    clock.schedule(0.04, [&] { fired.push_back(2); });
+    while (fired.size() < 2 && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(fired, (std::vector<int>{1, 2}));
+    EXPECT_GE(elapsed.elapsed(), 54);
+}
+
 // Calls that fall due together and each take a while are spread over turns
 // of the event loop, in their order, and none is lost on the way.
 TEST(SystemClock, SpreadsALongRunOfDueCallsOverTurns) {
