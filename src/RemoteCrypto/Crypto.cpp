@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -270,17 +271,26 @@ const EVP_CIPHER* chachaCipher() {
     return fetched != nullptr ? fetched : EVP_chacha20_poly1305();
 }
 
-CipherCtx startCipher(const SecretBytes& key, std::span<const std::uint8_t> nonce, bool encrypting) {
+// With `keyOnly` the nonce is left out; each message then sets its own.
+CipherCtx startCipher(const SecretBytes& key, std::span<const std::uint8_t> nonce, bool encrypting, bool keyOnly = false) {
     requireSize(key.bytes(), keySize, "A ChaCha20-Poly1305 key must be 32 bytes.");
-    requireSize(nonce, nonceSize, "A ChaCha20-Poly1305 nonce must be 12 bytes.");
+    if (!keyOnly) requireSize(nonce, nonceSize, "A ChaCha20-Poly1305 nonce must be 12 bytes.");
     CipherCtx context(EVP_CIPHER_CTX_new());
     if (!context ||
         EVP_CipherInit_ex(context.get(), chachaCipher(), nullptr, nullptr, nullptr, encrypting ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_IVLEN, static_cast<int>(nonceSize), nullptr) != 1 ||
-        EVP_CipherInit_ex(context.get(), nullptr, nullptr, key.data(), nonce.data(), -1) != 1) {
+        EVP_CipherInit_ex(context.get(), nullptr, nullptr, key.data(), keyOnly ? nullptr : nonce.data(), -1) != 1) {
         fail("The key library could not start ChaCha20-Poly1305.");
     }
     return context;
+}
+
+// A keyed cipher starts the next message: its state goes back to the start.
+void setNonce(EVP_CIPHER_CTX* context, std::span<const std::uint8_t> nonce) {
+    requireSize(nonce, nonceSize, "A ChaCha20-Poly1305 nonce must be 12 bytes.");
+    if (EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, nonce.data(), -1) != 1) {
+        fail("The key library could not start ChaCha20-Poly1305.");
+    }
 }
 
 bool addAssociatedData(EVP_CIPHER_CTX* context, std::span<const std::uint8_t> associatedData) {
@@ -289,45 +299,82 @@ bool addAssociatedData(EVP_CIPHER_CTX* context, std::span<const std::uint8_t> as
     return EVP_CipherUpdate(context, nullptr, &length, associatedData.data(), intLength(associatedData.size())) == 1;
 }
 
-}  // namespace
-
-void sealInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> plaintextThenTag,
-                 std::span<const std::uint8_t> associatedData) {
-    if (plaintextThenTag.size() < tagSize) fail("A message to seal needs room for its tag.");
+// Seals with a cipher that has its key and the message's nonce.
+void sealWith(EVP_CIPHER_CTX* context, std::span<std::uint8_t> plaintextThenTag, std::span<const std::uint8_t> associatedData) {
     const std::size_t plaintextSize = plaintextThenTag.size() - tagSize;
     std::uint8_t* data = plaintextThenTag.data();
-    const CipherCtx context = startCipher(key, nonce, true);
     int length = 0;
     int finalLength = 0;
-    if (!addAssociatedData(context.get(), associatedData) ||
-        (plaintextSize > 0 && EVP_CipherUpdate(context.get(), data, &length, data, intLength(plaintextSize)) != 1) ||
-        EVP_CipherFinal_ex(context.get(), data + length, &finalLength) != 1 ||
+    if (!addAssociatedData(context, associatedData) ||
+        (plaintextSize > 0 && EVP_CipherUpdate(context, data, &length, data, intLength(plaintextSize)) != 1) ||
+        EVP_CipherFinal_ex(context, data + length, &finalLength) != 1 ||
         static_cast<std::size_t>(length) + static_cast<std::size_t>(finalLength) != plaintextSize ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(tagSize), data + plaintextSize) != 1) {
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_AEAD_GET_TAG, static_cast<int>(tagSize), data + plaintextSize) != 1) {
         fail("ChaCha20-Poly1305 could not seal.");
     }
 }
 
-bool openInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> ciphertextAndTag,
-                 std::span<const std::uint8_t> associatedData) {
-    if (ciphertextAndTag.size() < tagSize) return false;
+// Opens with a cipher that has its key and the message's nonce.
+bool openWith(EVP_CIPHER_CTX* context, std::span<std::uint8_t> ciphertextAndTag, std::span<const std::uint8_t> associatedData) {
     const std::size_t ciphertextSize = ciphertextAndTag.size() - tagSize;
     std::uint8_t* data = ciphertextAndTag.data();
-    const CipherCtx context = startCipher(key, nonce, false);
     std::array<std::uint8_t, tagSize> tag{};
     std::copy_n(data + ciphertextSize, tagSize, tag.begin());
     int length = 0;
     int finalLength = 0;
     const bool opened =
-        addAssociatedData(context.get(), associatedData) &&
-        (ciphertextSize == 0 || EVP_CipherUpdate(context.get(), data, &length, data, intLength(ciphertextSize)) == 1) &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, static_cast<int>(tagSize), tag.data()) == 1 &&
-        EVP_CipherFinal_ex(context.get(), data + length, &finalLength) == 1 &&
+        addAssociatedData(context, associatedData) &&
+        (ciphertextSize == 0 || EVP_CipherUpdate(context, data, &length, data, intLength(ciphertextSize)) == 1) &&
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_AEAD_SET_TAG, static_cast<int>(tagSize), tag.data()) == 1 &&
+        EVP_CipherFinal_ex(context, data + length, &finalLength) == 1 &&
         static_cast<std::size_t>(length) + static_cast<std::size_t>(finalLength) == ciphertextSize;
     ERR_clear_error();
     // Unauthenticated plaintext never stays behind.
     if (!opened) OPENSSL_cleanse(data, ciphertextAndTag.size());
     return opened;
+}
+
+}  // namespace
+
+void sealInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> plaintextThenTag,
+                 std::span<const std::uint8_t> associatedData) {
+    if (plaintextThenTag.size() < tagSize) fail("A message to seal needs room for its tag.");
+    const CipherCtx context = startCipher(key, nonce, true);
+    sealWith(context.get(), plaintextThenTag, associatedData);
+}
+
+bool openInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> ciphertextAndTag,
+                 std::span<const std::uint8_t> associatedData) {
+    if (ciphertextAndTag.size() < tagSize) return false;
+    const CipherCtx context = startCipher(key, nonce, false);
+    return openWith(context.get(), ciphertextAndTag, associatedData);
+}
+
+KeyedCipher::KeyedCipher(const SecretBytes& key, Direction direction)
+    : context_(startCipher(key, {}, direction == Direction::seal, true).release()) {}
+
+KeyedCipher::~KeyedCipher() { EVP_CIPHER_CTX_free(context_); }
+
+KeyedCipher::KeyedCipher(KeyedCipher&& other) noexcept : context_(std::exchange(other.context_, nullptr)) {}
+
+KeyedCipher& KeyedCipher::operator=(KeyedCipher&& other) noexcept {
+    if (this != &other) {
+        EVP_CIPHER_CTX_free(context_);
+        context_ = std::exchange(other.context_, nullptr);
+    }
+    return *this;
+}
+
+void KeyedCipher::sealInPlace(std::span<const std::uint8_t> nonce, std::span<std::uint8_t> plaintextThenTag) {
+    if (plaintextThenTag.size() < tagSize) fail("A message to seal needs room for its tag.");
+    setNonce(context_, nonce);
+    sealWith(context_, plaintextThenTag, {});
+}
+
+bool KeyedCipher::openInPlace(std::span<const std::uint8_t> nonce, std::span<std::uint8_t> ciphertextAndTag) {
+    if (ciphertextAndTag.size() < tagSize) return false;
+    setNonce(context_, nonce);
+    return openWith(context_, ciphertextAndTag, {});
 }
 
 Bytes seal(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> plaintext,

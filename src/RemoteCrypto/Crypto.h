@@ -10,6 +10,8 @@
 
 #include "VintrelCore/Utilities/Base64.h"
 
+struct evp_cipher_ctx_st;
+
 // A thin layer over OpenSSL's EVP interface with byte-vector arguments. Every
 // other file of this module reaches the primitives through here, so key
 // handling (lengths, wiping, error texts) is decided in one place.
@@ -116,6 +118,30 @@ void sealInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, st
 // it does not authenticate; the bytes are then wiped, never left half opened.
 bool openInPlace(const SecretBytes& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> ciphertextAndTag,
                  std::span<const std::uint8_t> associatedData = {});
+
+// One direction of a channel, keyed once: each message then only sets its
+// nonce, instead of a cipher being set up and torn down for every message,
+// which costs more than sealing a small one. Sealing and opening are the same
+// as with the functions above; a message that does not open leaves the cipher
+// fit for the next. Used by one thread at a time.
+class KeyedCipher {
+public:
+    enum class Direction { seal, open };
+
+    // Fails with CryptoError on a key that is not 32 bytes.
+    KeyedCipher(const SecretBytes& key, Direction direction);
+    ~KeyedCipher();
+    KeyedCipher(KeyedCipher&& other) noexcept;
+    KeyedCipher& operator=(KeyedCipher&& other) noexcept;
+    KeyedCipher(const KeyedCipher&) = delete;
+    KeyedCipher& operator=(const KeyedCipher&) = delete;
+
+    void sealInPlace(std::span<const std::uint8_t> nonce, std::span<std::uint8_t> plaintextThenTag);
+    bool openInPlace(std::span<const std::uint8_t> nonce, std::span<std::uint8_t> ciphertextAndTag);
+
+private:
+    evp_cipher_ctx_st* context_;
+};
 
 }  // namespace chachaPoly
 

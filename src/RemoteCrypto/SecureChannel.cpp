@@ -24,7 +24,9 @@ SecureChannel::SecureChannel(SecureChannel&& other) noexcept
     : sendKey_(std::move(other.sendKey_)),
       receiveKey_(std::move(other.receiveKey_)),
       sendCounter_(std::exchange(other.sendCounter_, exhaustedCounter)),
-      receiveCounter_(std::exchange(other.receiveCounter_, exhaustedCounter)) {}
+      receiveCounter_(std::exchange(other.receiveCounter_, exhaustedCounter)),
+      sealer_(std::exchange(other.sealer_, std::nullopt)),
+      opener_(std::exchange(other.opener_, std::nullopt)) {}
 
 SecureChannel& SecureChannel::operator=(SecureChannel&& other) noexcept {
     if (this != &other) {
@@ -32,6 +34,8 @@ SecureChannel& SecureChannel::operator=(SecureChannel&& other) noexcept {
         receiveKey_ = std::move(other.receiveKey_);
         sendCounter_ = std::exchange(other.sendCounter_, exhaustedCounter);
         receiveCounter_ = std::exchange(other.receiveCounter_, exhaustedCounter);
+        sealer_ = std::exchange(other.sealer_, std::nullopt);
+        opener_ = std::exchange(other.opener_, std::nullopt);
     }
     return *this;
 }
@@ -57,7 +61,7 @@ Bytes SecureChannel::open(std::span<const std::uint8_t> sealed) {
 
 void SecureChannel::sealInPlace(std::span<std::uint8_t> plaintextThenTag) {
     if (sendCounter_ == exhaustedCounter) throw SessionError(SessionError::Code::counterExhausted);
-    crypto::chachaPoly::sealInPlace(sendKey_, nonce(sendCounter_), plaintextThenTag);
+    sealer().sealInPlace(nonce(sendCounter_), plaintextThenTag);
     ++sendCounter_;
 }
 
@@ -66,13 +70,23 @@ std::size_t SecureChannel::openInPlace(std::span<std::uint8_t> sealed) {
     if (sealed.size() < crypto::tagSize) throw SessionError(SessionError::Code::decryptionFailed);
     bool opened = false;
     try {
-        opened = crypto::chachaPoly::openInPlace(receiveKey_, nonce(receiveCounter_), sealed);
+        opened = opener().openInPlace(nonce(receiveCounter_), sealed);
     } catch (const std::exception&) {
         // Whatever the cipher said, the peer sees one failure.
     }
     if (!opened) throw SessionError(SessionError::Code::decryptionFailed);
     ++receiveCounter_;
     return sealed.size() - crypto::tagSize;
+}
+
+crypto::chachaPoly::KeyedCipher& SecureChannel::sealer() {
+    if (!sealer_) sealer_.emplace(sendKey_, crypto::chachaPoly::KeyedCipher::Direction::seal);
+    return *sealer_;
+}
+
+crypto::chachaPoly::KeyedCipher& SecureChannel::opener() {
+    if (!opener_) opener_.emplace(receiveKey_, crypto::chachaPoly::KeyedCipher::Direction::open);
+    return *opener_;
 }
 
 void SecureChannel::sealAllInPlace(std::span<const std::span<std::uint8_t>> messages, const ForEach& forEach) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "RemoteCrypto/Crypto.h"
@@ -62,10 +63,17 @@ public:
     static std::array<std::uint8_t, crypto::nonceSize> nonce(std::uint64_t counter);
 
 private:
+    crypto::chachaPoly::KeyedCipher& sealer();
+    crypto::chachaPoly::KeyedCipher& opener();
+
     crypto::SecretBytes sendKey_;
     crypto::SecretBytes receiveKey_;
     std::uint64_t sendCounter_;
     std::uint64_t receiveCounter_;
+    // Keyed on first use, for one message after another; the batches spread
+    // over threads key a cipher per message instead.
+    std::optional<crypto::chachaPoly::KeyedCipher> sealer_;
+    std::optional<crypto::chachaPoly::KeyedCipher> opener_;
 };
 
 }  // namespace vintrel

@@ -90,6 +90,24 @@ TEST(SecureChannel, ShortOrTamperedMessagesFailWithoutMovingTheCounter) {
     EXPECT_EQ(p.receiver.open(sealed), (Bytes{1, 2, 3}));
 }
 
+// A channel keys its cipher once and gives each message only its nonce: every
+// message must come out as a cipher set up for it alone would make it, also
+// right after one that failed to open.
+TEST(SecureChannel, EachMessageSealsAsAFreshCipherWouldMakeIt) {
+    Pair p;
+    std::uint64_t counter = 0;
+    for (const std::size_t size : {0, 1, 15, 16, 17, 64, 300, 5000, 2}) {
+        Bytes plaintext(size);
+        for (std::size_t i = 0; i < size; ++i) plaintext[i] = static_cast<std::uint8_t>(i * 7 + size);
+        const Bytes sealed = p.sender.seal(plaintext);
+        EXPECT_EQ(sealed, crypto::chachaPoly::seal(keyOfBytes0To31(), SecureChannel::nonce(counter++), plaintext)) << size;
+        Bytes tampered = sealed;
+        tampered.back() ^= 0x01;
+        EXPECT_EQ(channelFailure([&] { p.receiver.open(tampered); }), SessionError::Code::decryptionFailed) << size;
+        EXPECT_EQ(p.receiver.open(sealed), plaintext) << size;
+    }
+}
+
 TEST(SecureChannel, EmptyPlaintextIsSixteenBytes) {
     Pair p;
     const Bytes sealed = p.sender.seal({});
