@@ -107,8 +107,8 @@ QCoro::Task<> RemoteClient::readLoop(std::weak_ptr<RemoteClient> weak, std::shar
         std::optional<WireMessage> message;
         std::exception_ptr failure;
         try {
-            const Bytes frame = co_await connection->nextFrame();
-            message = WireMessage::decoded(frame);
+            // Read where it was received: the message takes its own copy.
+            message = WireMessage::decoded(co_await connection->nextFrameInPlace());
         } catch (...) {
             failure = std::current_exception();
         }

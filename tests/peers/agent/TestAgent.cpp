@@ -169,7 +169,8 @@ QCoro::Task<> drain(ConnectionPtr connection) {
 // fixtures and the guarded actions.
 Envelope answer(Core& core, const Envelope& request) {
     const AgentConfig& config = core.config;
-    const auto operations = config.operations.value_or(AgentFixtures::knownOperations());
+    static const std::vector<Operation> known = AgentFixtures::knownOperations();
+    const std::vector<Operation>& operations = config.operations ? *config.operations : known;
     if (std::find(operations.begin(), operations.end(), request.operation) == operations.end()) {
         return request.failure(RemoteError(RemoteError::Code::unknownOperation,
                                            "This Mac does not know \"" + request.operation.rawValue + "\"."));
@@ -345,8 +346,7 @@ QCoro::Task<> serve(std::shared_ptr<Core> core, ConnectionPtr connection) {
         }
 
         while (!connection->closed) {
-            const Bytes frame = co_await connection->framed->nextFrame();
-            const WireMessage message = WireMessage::decoded(frame);
+            const WireMessage message = WireMessage::decoded(co_await connection->framed->nextFrameInPlace());
             const auto* sealed = message.get<WireMessage::Sealed>();
             if (sealed == nullptr) throw ConnectionError::unexpectedMessage();
             Envelope request = SealedEnvelope::open(*connection->channel, sealed->bytes);

@@ -6,11 +6,15 @@
 
 #include <cstdio>
 
+#include "Platform/EventLoop/MainEventLoop.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "agent/EchoServer.h"
 #include "agent/TestAgent.h"
 
 int main(int argc, char** argv) {
+    // The console's own event loop, so that a benchmark against this agent
+    // meets on this side what it meets on the console's.
+    vintrel::installMainEventLoop();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
