@@ -8,7 +8,8 @@
 // `ssh -L` through a throwaway sshd forwards to the same server. Each figure
 // is iperf3's received rate for one or four streams, upload (to the Mac) or
 // download (-R); beside the tunnel's figures goes the main thread's CPU share
-// during the transfer.
+// during the transfer. The round trips go beside the machine's ceiling for
+// them, a bare ping-pong between two processes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,9 +23,16 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -293,17 +301,94 @@ T runToEnd(QCoro::Task<T> task) {
     return std::get<0>(std::move(*outcome));
 }
 
+// CPU time the agent's process has used so far, in seconds, from the
+// scheduler's per-thread figures.
+double agentCpuSeconds() {
+    const QDir tasks(QString("/proc/%1/task").arg(setup->agent->processId()));
+    double seconds = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + "/schedstat"));
+        if (stat.open(QIODevice::ReadOnly)) seconds += QString::fromLatin1(stat.readAll()).split(' ').value(0).toDouble() / 1e9;
+    }
+    return seconds;
+}
+
 void SealedRoundTrips(benchmark::State& state) {
     std::shared_ptr<TcpTransport> transport =
         runToEnd(TcpTransport::connect("127.0.0.1", setup->agentPort, Clock::system(), 5));
     auto client = runToEnd(
         RemoteClient::connect(std::make_shared<FramedConnection>(transport), setup->console, setup->mac, std::nullopt));
+    const double agentBefore = agentCpuSeconds();
+    // One coroutine runs every round trip, so that what is measured is the
+    // connection, not a loop and a task set up per request; still one request
+    // at a time, each with an id of its own.
+    runToEnd([](benchmark::State& rounds, std::shared_ptr<RemoteClient> link) -> QCoro::Task<bool> {
+        for (auto _ : rounds) {
+            const Envelope reply = co_await link->send(Envelope::request(Operation::cpuTopology, Uuid::random().text()));
+            benchmark::DoNotOptimize(reply);
+        }
+        co_return true;
+    }(state, client));
+    state.SetItemsProcessed(state.iterations());
+    // The other half of each round trip, beside this process's CPU time.
+    state.counters["agent_cpu_us"] = (agentCpuSeconds() - agentBefore) * 1e6 / static_cast<double>(state.iterations());
+    client->close();
+}
+
+// The machine's own ceiling for the round trips above: two processes
+// bouncing a request-sized and a reply-sized message over loopback TCP
+// (TCP_NODELAY, blocking reads and writes), with nothing else between them.
+// The child only reads and writes until the stream ends.
+bool exchange(int fd, std::uint8_t* buffer, std::size_t in, std::size_t out) {
+    for (std::size_t got = 0; got < in;) {
+        const ssize_t n = ::read(fd, buffer + got, in - got);
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return out == 0 || ::write(fd, buffer, out) == static_cast<ssize_t>(out);
+}
+
+void LoopbackPingPong(benchmark::State& state) {
+    // A sealed request for an operation without body, and the reply of the
+    // round trips above, as framed on the wire.
+    constexpr std::size_t requestSize = 180, replySize = 436;
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int ours = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (::connect(ours, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    const int theirs = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    ::setsockopt(ours, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    ::setsockopt(theirs, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    std::array<std::uint8_t, replySize> buffer{};
+    const pid_t peer = ::fork();
+    if (peer == 0) {
+        ::close(ours);
+        while (exchange(theirs, buffer.data(), requestSize, replySize)) {
+        }
+        ::_exit(0);
+    }
+    ::close(theirs);
     for (auto _ : state) {
-        const Envelope reply = runToEnd(client->send(Envelope::request(Operation::cpuTopology, Uuid::random().text())));
-        benchmark::DoNotOptimize(reply);
+        if (::write(ours, buffer.data(), requestSize) != static_cast<ssize_t>(requestSize) ||
+            !exchange(ours, buffer.data(), replySize, 0)) {
+            state.SkipWithError("the loopback peer went away");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations());
-    client->close();
+    ::close(ours);
+    ::waitpid(peer, nullptr, 0);
 }
 
 // Each case's three routes run one after the other, so they share the
@@ -321,6 +406,7 @@ BENCHMARK(Iperf)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(SealedRoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(LoopbackPingPong)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vintrel
