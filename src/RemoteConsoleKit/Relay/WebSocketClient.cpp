@@ -1,6 +1,6 @@
 #include "RemoteConsoleKit/Relay/WebSocketClient.h"
 
-#include <QCoreApplication>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -35,12 +35,11 @@ constexpr std::size_t queueLimit = 2 * WebSocketClient::maximumMessageSize;
 constexpr qint64 writeQueueLimit = qint64{WebSocketClient::maximumMessageSize};
 constexpr int closingLingerMilliseconds = 5000;
 
-// Waiters are resumed from the event loop, never inside a socket's signal.
+// Waiters are resumed from the event loop of the thread the socket is on
+// (where they wait), never inside a socket's signal.
 template <class T>
 void openLater(const OneShotGate<T>& gate, T value) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [gate, value = std::move(value)]() mutable { gate.open(std::move(value)); },
-        Qt::QueuedConnection);
+    QTimer::singleShot(0, [gate, value = std::move(value)]() mutable { gate.open(std::move(value)); });
 }
 
 template <class T>
@@ -395,6 +394,18 @@ void WebSocketClient::close() {
     state->release();
     openLater(state->readWaiter, true);
     openLater(state->writeWaiter, true);
+}
+
+bool WebSocketClient::moveToThread(QThread* thread) {
+    State& state = *state_;
+    if (state.closedHere || state.phase != State::Phase::open || !state.socket || state.readWaiter || state.writeWaiter) {
+        return false;
+    }
+    // The socket's own notifiers and timers go with it; its signals reach
+    // the context on the new thread.
+    state.socket->moveToThread(thread);
+    state.context->moveToThread(thread);
+    return true;
 }
 
 std::optional<WebSocketClose> WebSocketClient::closedWith() const {
