@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -50,6 +51,8 @@ public:
     Bridge(int descriptor, std::shared_ptr<WebSocketConnection> socket)
         : descriptor_(descriptor), relay_(std::make_shared<RelayTransport>(std::move(socket))) {}
     ~Bridge() {
+        // Off before its descriptor closes, though deleted only later.
+        if (notifier_) notifier_->setEnabled(false);
         notifier_.reset();
         if (poll_ >= 0) ::close(poll_);
         ::close(descriptor_);
@@ -67,14 +70,16 @@ public:
             return;
         }
         notifier_.reset(new QSocketNotifier(static_cast<qintptr>(poll_), QSocketNotifier::Read));
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { takeEvents(); });
+        // The notifier is deleted later than the bridge, so it only reaches a bridge still alive.
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [weak = weak_from_this()] {
+            if (const auto bridge = weak.lock()) bridge->takeEvents();
+        });
         carryUp(shared_from_this());
         carryDown(shared_from_this());
     }
 
 private:
     void takeEvents() {
-        const auto self = shared_from_this();
         std::array<epoll_event, 4> events{};
         const int count = ::epoll_wait(poll_, events.data(), static_cast<int>(events.size()), 0);
         std::uint32_t seen = 0;
@@ -207,12 +212,24 @@ struct Lane {
     QThread thread;
     QObject* context = new QObject;
     std::mutex mutex;
+    std::condition_variable startedSignal;
+    bool started = false;
     std::vector<std::shared_ptr<Bridge>> arriving;
 
     Lane() {
         thread.setObjectName(QStringLiteral("relay bridge"));
         context->moveToThread(&thread);
+        // The thread's event loop makes its wake-up descriptor before it
+        // starts; waiting for that here, under a lock, orders it before
+        // every wake-up this thread sends it.
+        QObject::connect(&thread, &QThread::started, [this] {
+            std::lock_guard lock(mutex);
+            started = true;
+            startedSignal.notify_one();
+        });
         thread.start();
+        std::unique_lock lock(mutex);
+        startedSignal.wait(lock, [this] { return started; });
     }
     ~Lane() {
         context->deleteLater();

@@ -347,43 +347,47 @@ TEST(TunnelClosing, NoByteIsLostOrRepeatedHoweverTheConnectionEnds) {
 // A local client that sends but never reads: the Mac's answer waits in
 // bounded buffers, and the client's own stream still gets through.
 TEST(TunnelClosing, AClientThatNeverReadsHoldsTheMacBackWithoutEndlessBuffering) {
-    SessionHarness harness;
-    TunnelManager manager(ConnectionLogSink{}, harness.clock);
-    StreamService service(endless);
-    harness.agent.config().tunnelTargets[7070] = service.port;
-    MacSession& session = harness.make();
-    auto opened = start(manager.open(&session, 7070));
-    ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
-    const int fd = testing::connectToLoopback(opened->get().localPort);
-    ASSERT_GE(fd, 0);
-    // The client sends, keeps its side open, and reads nothing.
-    Party client;
-    client.sendSeed = fromClient;
-    client.reads = false;
-    client.run(fd, 4 * 1024 * 1024, Finish::never);
-    ASSERT_TRUE(testing::processUntil([&] { return service.serving && service.party.receivedSoFar == 4 * 1024 * 1024; }, 60000));
+    for (const RouteCase& r : routeCases) {
+        SCOPED_TRACE(r.name);
+        RoutedSession routed;
+        SessionHarness harness;
+        TunnelManager manager(ConnectionLogSink{}, harness.clock);
+        StreamService service(endless);
+        harness.agent.config().tunnelTargets[7070] = service.port;
+        MacSession& session = routed.make(harness, r.route);
+        auto opened = start(manager.open(&session, 7070));
+        ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
+        const int fd = testing::connectToLoopback(opened->get().localPort);
+        ASSERT_GE(fd, 0);
+        // The client sends, keeps its side open, and reads nothing.
+        Party client;
+        client.sendSeed = fromClient;
+        client.reads = false;
+        client.run(fd, 4 * 1024 * 1024, Finish::never);
+        ASSERT_TRUE(testing::processUntil([&] { return service.serving && service.party.receivedSoFar == 4 * 1024 * 1024; }, 60000));
 
-    // The service keeps sending until every buffer on the way is full and
-    // nothing more moves for two seconds; the kernel grows its socket
-    // buffers meanwhile, so this takes a while.
-    std::size_t stalledAt = 0;
-    int quietSamples = 0;
-    ASSERT_TRUE(testing::processUntil([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const std::size_t now = service.party.sent;
-        quietSamples = now == stalledAt ? quietSamples + 1 : 0;
-        stalledAt = now;
-        return quietSamples == 8;
-    }, 90000));
-    // Kernel buffers of four sockets and one buffer per direction of each
-    // pump; far less than an unbounded queue would have taken by now.
-    EXPECT_LT(stalledAt, std::size_t{64} * 1024 * 1024);
-    EXPECT_GT(manager.tunnels().front().open, 0);
+        // The service keeps sending until every buffer on the way is full and
+        // nothing more moves for two seconds; the kernel grows its socket
+        // buffers meanwhile, so this takes a while.
+        std::size_t stalledAt = 0;
+        int quietSamples = 0;
+        ASSERT_TRUE(testing::processUntil([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const std::size_t now = service.party.sent;
+            quietSamples = now == stalledAt ? quietSamples + 1 : 0;
+            stalledAt = now;
+            return quietSamples == 8;
+        }, 90000));
+        // Kernel buffers of four sockets and one buffer per direction of each
+        // pump; far less than an unbounded queue would have taken by now.
+        EXPECT_LT(stalledAt, std::size_t{64} * 1024 * 1024);
+        EXPECT_GT(manager.tunnels().front().open, 0);
 
-    client.resetAsked = true;
-    ASSERT_TRUE(testing::processUntil([&] { return client.done() && service.party.done(); }, 60000));
-    EXPECT_EQ(service.party.end(), End::reset);
-    EXPECT_TRUE(service.party.received.inOrder);
+        client.resetAsked = true;
+        ASSERT_TRUE(testing::processUntil([&] { return client.done() && service.party.done(); }, 60000));
+        EXPECT_EQ(service.party.end(), End::reset);
+        EXPECT_TRUE(service.party.received.inOrder);
+    }
 }
 
 }  // namespace
