@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -418,6 +420,69 @@ TEST(RelaySocketOverTLS, VerifiesTheRelaysCertificate) {
     const auto message = wait(socket->receive());
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->asText(), "over TLS");
+}
+
+// Over TLS what the console writes waits first as encrypted bytes in its
+// socket: a relay that stops reading must hold the sends back there too,
+// rather than let those bytes pile up in memory.
+TEST(RelaySocketOverTLS, ARelayThatStopsReadingHoldsTheSendsBack) {
+    const auto identity = LoopbackCertificate::make();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(identity.certificate);
+    configuration.setPrivateKey(identity.key);
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QSslSocket* peer = nullptr;
+    std::string received;
+    bool answered = false;
+    // Upgrades and answers the console's opening ping at once (an unasked
+    // pong is as good), then reads nothing more.
+    const auto serve = [&] {
+        if (answered) return;
+        received += peer->readAll().toStdString();
+        const auto end = received.find("\r\n\r\n");
+        const auto keyAt = received.find("Sec-WebSocket-Key: ");
+        if (end == std::string::npos || keyAt == std::string::npos) return;
+        const std::string key = received.substr(keyAt + 19, received.find("\r\n", keyAt) - keyAt - 19);
+        peer->setReadBufferSize(1);
+        peer->write(QByteArray::fromStdString("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+                                              "Upgrade\r\nSec-WebSocket-Accept: " + websocket::acceptKey(key) + "\r\n\r\n"));
+        peer->write(QByteArray("\x8A\x00", 2));
+        answered = true;
+    };
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, &server, [&] {
+        peer = qobject_cast<QSslSocket*>(server.nextPendingConnection());
+        peer->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        QObject::connect(peer, &QSslSocket::readyRead, &server, serve);
+    });
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(identity.certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const auto socket = wait(WebSocketClient::connect("wss://127.0.0.1:" + std::to_string(server.serverPort()) + "/", {},
+                                                      10, Clock::system()));
+    QSslConfiguration::setDefaultConfiguration(original);
+
+    constexpr std::size_t unbounded = std::size_t{64} << 20;
+    std::size_t taken = 0;
+    std::shared_ptr<testing::TaskOutcome<void>> sending;
+    int quietRounds = 0;
+    ASSERT_TRUE(processUntil(
+        [&] {
+            if (!sending || sending->done) {
+                if (sending) taken += 65536;
+                sending = testing::start(socket->send(WebSocketMessage::data(Bytes(65536, 0x5A))));
+                quietRounds = 0;
+            } else {
+                ++quietRounds;
+            }
+            return taken >= unbounded || quietRounds >= 200;
+        },
+        60000));
+    EXPECT_LT(taken, unbounded) << "sends went on while nothing was read";
+    socket->close();
+    ASSERT_TRUE(processUntil([&] { return sending->done; }));
 }
 
 }  // namespace
