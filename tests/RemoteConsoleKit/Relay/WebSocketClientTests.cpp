@@ -394,13 +394,31 @@ TEST_F(RelaySocket, FailuresBeforeTheSocketIsProved) {
     EXPECT_EQ(refused->text(), "Connection refused");
 }
 
-TEST(RelaySocketOverTLS, VerifiesTheRelaysCertificate) {
-    const auto identity = LoopbackCertificate::make();
+// A server's TLS configuration presenting the loopback certificate.
+QSslConfiguration servingWith(const LoopbackCertificate& identity) {
     QSslConfiguration server = QSslConfiguration::defaultConfiguration();
     server.setLocalCertificate(identity.certificate);
     server.setPrivateKey(identity.key);
+    return server;
+}
+
+// Opens the socket that `open` starts while the console trusts the loopback
+// certificate.
+template <class Open>
+auto openTrusting(const LoopbackCertificate& identity, Open open) {
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(identity.certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    auto socket = wait(open());
+    QSslConfiguration::setDefaultConfiguration(original);
+    return socket;
+}
+
+TEST(RelaySocketOverTLS, VerifiesTheRelaysCertificate) {
+    const auto identity = LoopbackCertificate::make();
     TestRelay relay;
-    ASSERT_TRUE(relay.listenSecurely(server));
+    ASSERT_TRUE(relay.listenSecurely(servingWith(identity)));
     const RelayAccess access{relay.apiBaseURL(), "relay-test-token", "relay-test-device"};
     const PublicIdentity mac{Bytes(32, 0x01), "Mini"};
 
@@ -409,12 +427,7 @@ TEST(RelaySocketOverTLS, VerifiesTheRelaysCertificate) {
     EXPECT_EQ(untrusted->kind(), RelayError::Kind::unavailable);
     EXPECT_TRUE(relay.requests().empty()) << "nothing is sent to a server that did not prove itself";
 
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = original;
-    trusting.addCaCertificate(identity.certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    auto socket = wait(WebSocketClient::connect(mac, access, false, 10));
-    QSslConfiguration::setDefaultConfiguration(original);
+    auto socket = openTrusting(identity, [&] { return WebSocketClient::connect(mac, access, false, 10); });
     EXPECT_EQ(relay.requests().size(), 1u);
     relay.sendBinary("over TLS");
     const auto message = wait(socket->receive());
@@ -427,11 +440,8 @@ TEST(RelaySocketOverTLS, VerifiesTheRelaysCertificate) {
 // rather than let those bytes pile up in memory.
 TEST(RelaySocketOverTLS, ARelayThatStopsReadingHoldsTheSendsBack) {
     const auto identity = LoopbackCertificate::make();
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(identity.certificate);
-    configuration.setPrivateKey(identity.key);
     QSslServer server;
-    server.setSslConfiguration(configuration);
+    server.setSslConfiguration(servingWith(identity));
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     QSslSocket* peer = nullptr;
     std::string received;
@@ -456,13 +466,10 @@ TEST(RelaySocketOverTLS, ARelayThatStopsReadingHoldsTheSendsBack) {
         peer->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
         QObject::connect(peer, &QSslSocket::readyRead, &server, serve);
     });
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = original;
-    trusting.addCaCertificate(identity.certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    const auto socket = wait(WebSocketClient::connect("wss://127.0.0.1:" + std::to_string(server.serverPort()) + "/", {},
-                                                      10, Clock::system()));
-    QSslConfiguration::setDefaultConfiguration(original);
+    const auto socket = openTrusting(identity, [&] {
+        return WebSocketClient::connect("wss://127.0.0.1:" + std::to_string(server.serverPort()) + "/", {}, 10,
+                                        Clock::system());
+    });
 
     constexpr std::size_t unbounded = std::size_t{64} << 20;
     std::size_t taken = 0;
