@@ -8,8 +8,10 @@
 // `ssh -L` through a throwaway sshd forwards to the same server. Each figure
 // is iperf3's received rate for one or four streams, upload (to the Mac) or
 // download (-R); beside the tunnel's figures goes the main thread's CPU share
-// during the transfer. The round trips go beside the machine's ceiling for
-// them, a bare ping-pong between two processes.
+// during the transfer. The same tunnel also runs through the test relay (its
+// own process, serving TLS, bridging to the agent), the route a Mac takes
+// when it is not on the local network. The round trips go beside the
+// machine's ceiling for them, a bare ping-pong between two processes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -46,6 +50,8 @@
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Connection/FramedConnection.h"
 #include "RemoteConsoleKit/Connection/TcpTransport.h"
+#include "RemoteConsoleKit/Relay/RelayTransport.h"
+#include "RemoteConsoleKit/Relay/WebSocketClient.h"
 #include "RemoteConsoleKit/RemoteClient/RemoteClient.h"
 #include "RemoteConsoleKit/Tunnel/TunnelPump.h"
 #include "RemoteConsoleKit/Tunnel/TunnelSession.h"
@@ -68,6 +74,9 @@ struct Setup {
     std::unique_ptr<QProcess> iperfServer;
     std::uint16_t iperfPort = 0;
     std::unique_ptr<QTcpServer> forwarder;
+    std::unique_ptr<QProcess> relay;
+    RelayAccess relayAccess;
+    std::unique_ptr<QTcpServer> relayForwarder;
     std::unique_ptr<TunnelPumpPool> pumps;
     std::unique_ptr<QSocketNotifier> pumpEvents;
     // Pumps running, kept until they end.
@@ -156,6 +165,30 @@ bool startSsh(Setup& s) {
     return true;
 }
 
+// The test relay, serving TLS with a certificate this process trusts, and
+// bridging every console to the agent.
+bool startRelay(Setup& s) {
+    s.relay = std::make_unique<QProcess>();
+    s.relay->start(VINTREL_TEST_RELAY_PATH, {"--tls", "--bridge", QString("127.0.0.1:%1").arg(s.agentPort)});
+    if (!s.relay->waitForStarted(5000)) return false;
+    QByteArray pem;
+    std::string base;
+    while (base.empty() || !pem.contains("-----END CERTIFICATE-----")) {
+        if (!s.relay->canReadLine() && !s.relay->waitForReadyRead(10000)) return false;
+        const QByteArray line = s.relay->readLine();
+        if (line.startsWith("test relay at ")) {
+            base = line.mid(14).trimmed().toStdString();
+        } else {
+            pem += line;
+        }
+    }
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificates(QSslCertificate::fromData(pem));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    s.relayAccess = RelayAccess{base, "relay-test-token", "relay-test-device"};
+    return true;
+}
+
 bool startIperfServer(Setup& s) {
     s.iperfServer = bench::startIperfServer(s.iperfPort);
     return s.iperfServer != nullptr;
@@ -179,6 +212,49 @@ QCoro::Task<> forward(Setup& s, std::shared_ptr<TcpTransport> local) {
     }
 }
 
+// A stream that cannot be handed to a worker is pumped on this thread, as
+// the tunnel manager does with one.
+QCoro::Task<> pumpUpHere(std::shared_ptr<TcpTransport> local, std::shared_ptr<TunnelSession> tunnel) {
+    try {
+        while (std::optional<Bytes> bytes = co_await local->receive()) {
+            if (!bytes->empty()) co_await tunnel->send(std::move(*bytes));
+        }
+        co_await tunnel->finish();
+    } catch (const std::exception&) {
+        tunnel->close();
+    }
+}
+
+QCoro::Task<> pumpDownHere(std::shared_ptr<TcpTransport> local, std::shared_ptr<TunnelSession> tunnel) {
+    try {
+        while (std::optional<Bytes> bytes = co_await tunnel->receive()) co_await local->send(std::move(*bytes));
+    } catch (const std::exception&) {
+    }
+    tunnel->close();
+    local->close();
+}
+
+QCoro::Task<> forwardThroughRelay(Setup& s, std::shared_ptr<TcpTransport> local) {
+    try {
+        std::unique_ptr<WebSocketClient> socket = co_await WebSocketClient::connect(s.mac, s.relayAccess, true, 10);
+        auto toMac = std::make_shared<RelayTransport>(std::move(socket));
+        auto tunnel = co_await TunnelSession::open(std::make_shared<FramedConnection>(toMac), s.console, s.mac,
+                                                   std::nullopt, s.iperfPort);
+        if (std::optional<TunnelWire> wire = tunnel->releaseWire()) {
+            std::optional<ReleasedSocket> plain = local->releaseSocket();
+            if (!plain) throw std::runtime_error("the local connection could not be handed to a pump");
+            auto pump = s.pumps->start(std::move(*plain), std::move(*wire), TunnelPump::Role::console);
+            s.running.emplace(pump.get(), pump);
+        } else {
+            pumpUpHere(local, tunnel);
+            pumpDownHere(local, tunnel);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "relay tunnel did not open: %s\n", error.what());
+        local->abort();
+    }
+}
+
 void startForwarder(Setup& s) {
     s.pumps = std::make_unique<TunnelPumpPool>();
     s.pumpEvents = std::make_unique<QSocketNotifier>(s.pumps->eventDescriptor(), QSocketNotifier::Read);
@@ -191,6 +267,13 @@ void startForwarder(Setup& s) {
     s.forwarder->listen(QHostAddress::LocalHost, 0);
     QObject::connect(s.forwarder.get(), &QTcpServer::newConnection, s.forwarder.get(), [&s] {
         while (QTcpSocket* socket = s.forwarder->nextPendingConnection()) forward(s, std::make_shared<TcpTransport>(socket));
+    });
+    s.relayForwarder = std::make_unique<QTcpServer>();
+    s.relayForwarder->listen(QHostAddress::LocalHost, 0);
+    QObject::connect(s.relayForwarder.get(), &QTcpServer::newConnection, s.relayForwarder.get(), [&s] {
+        while (QTcpSocket* socket = s.relayForwarder->nextPendingConnection()) {
+            forwardThroughRelay(s, std::make_shared<TcpTransport>(socket));
+        }
     });
 }
 
@@ -228,8 +311,8 @@ std::optional<Transfer> iperf(std::uint16_t port, int streams, bool download) {
     return Transfer{*bits, seconds > 0 ? cpu / seconds : 0};
 }
 
-enum Route { tunnel, openSSH, plainLoopback };
-const char* const routeNames[] = {"tunnel", "ssh -L", "loopback"};
+enum Route { tunnel, openSSH, plainLoopback, relayTunnel };
+const char* const routeNames[] = {"tunnel", "ssh -L", "loopback", "tunnel through the relay"};
 
 // Every rate of the run in bytes per second, for the comparison printed at its end.
 std::map<std::string, double> rates;
@@ -242,11 +325,16 @@ void Iperf(benchmark::State& state) {
     const auto route = static_cast<Route>(state.range(0));
     const int streams = static_cast<int>(state.range(1));
     const bool download = state.range(2) != 0;
-    const std::uint16_t port = route == tunnel    ? static_cast<std::uint16_t>(setup->forwarder->serverPort())
-                               : route == openSSH ? setup->sshForwardPort
-                                                  : setup->iperfPort;
+    const std::uint16_t port = route == tunnel        ? static_cast<std::uint16_t>(setup->forwarder->serverPort())
+                               : route == openSSH     ? setup->sshForwardPort
+                               : route == relayTunnel ? static_cast<std::uint16_t>(setup->relayForwarder->serverPort())
+                                                      : setup->iperfPort;
     if (port == 0) {
         state.SkipWithError("sshd or ssh could not be started");
+        return;
+    }
+    if (route == relayTunnel && !setup->relay) {
+        state.SkipWithError("the test relay could not be started");
         return;
     }
     double bits = 0;
@@ -262,7 +350,7 @@ void Iperf(benchmark::State& state) {
     }
     const double rate = bits / static_cast<double>(state.iterations()) / 8;
     state.counters["GB/s"] = rate / 1e9;
-    if (route == tunnel) state.counters["main_thread_cpu"] = share;
+    if (route == tunnel || route == relayTunnel) state.counters["main_thread_cpu"] = share;
     state.SetLabel(std::string(routeNames[route]) + (download ? " download, " : " upload, ") + std::to_string(streams) +
                    (streams == 1 ? " stream" : " streams"));
     rates[rateKey(route, download, streams)] = rate;
@@ -275,9 +363,11 @@ void printComparison() {
             const double ours = rates[rateKey(tunnel, download, streams)];
             const double ssh = rates[rateKey(openSSH, download, streams)];
             const double plain = rates[rateKey(plainLoopback, download, streams)];
-            std::printf("  %-8s %d stream%s: tunnel %.2f GB/s, %.2fx ssh -L, %.0f%% of loopback\n",
+            const double relayed = rates[rateKey(relayTunnel, download, streams)];
+            std::printf("  %-8s %d stream%s: tunnel %.2f GB/s, %.2fx ssh -L, %.0f%% of loopback; through the relay "
+                        "%.0f MB/s\n",
                         download ? "download" : "upload", streams, streams == 1 ? " " : "s", ours / 1e9,
-                        ssh > 0 ? ours / ssh : 0.0, plain > 0 ? 100 * ours / plain : 0.0);
+                        ssh > 0 ? ours / ssh : 0.0, plain > 0 ? 100 * ours / plain : 0.0, relayed / 1e6);
         }
     }
 }
@@ -398,7 +488,7 @@ BENCHMARK(Iperf)
     ->Apply([](benchmark::internal::Benchmark* b) {
         for (const int streams : {1, 4}) {
             for (const int download : {0, 1}) {
-                for (const int route : {tunnel, openSSH, plainLoopback}) b->Args({route, streams, download});
+                for (const int route : {tunnel, openSSH, plainLoopback, relayTunnel}) b->Args({route, streams, download});
             }
         }
     })
@@ -425,12 +515,16 @@ int main(int argc, char** argv) {
         std::fputs("iperf3 did not start (scripts/setup installs it)\n", stderr);
         return 1;
     }
+    if (!vintrel::startRelay(s)) {
+        std::fputs("the test relay did not start; its figures are skipped\n", stderr);
+        s.relay.reset();
+    }
     vintrel::startForwarder(s);
     if (!vintrel::startSsh(s)) std::fputs("OpenSSH forwarding is not available; its figures are skipped\n", stderr);
     benchmark::RunSpecifiedBenchmarks();
     vintrel::printComparison();
     s.pumps->stop();
-    for (QProcess* process : {s.ssh.get(), s.sshd.get(), s.iperfServer.get(), s.agent.get()}) {
+    for (QProcess* process : {s.ssh.get(), s.sshd.get(), s.iperfServer.get(), s.relay.get(), s.agent.get()}) {
         if (process == nullptr) continue;
         process->terminate();
         process->waitForFinished(5000);

@@ -46,7 +46,7 @@ public:
 
     // Gives up the socket underneath, when there is one and nothing is on its
     // way (no call outstanding, nothing waiting to be sent); the transport is
-    // closed from then on. Nothing for a transport that is no plain socket.
+    // closed from then on. Nothing for a transport that cannot give one up.
     virtual std::optional<ReleasedSocket> releaseSocket() { return std::nullopt; }
 };
 

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "RemoteConsoleKit/Connection/ConnectionError.h"
+#include "RemoteConsoleKit/Relay/RelayBridge.h"
 #include "RemoteConsoleKit/Relay/RelayError.h"
 
 namespace vintrel {
 
-RelayTransport::RelayTransport(std::unique_ptr<WebSocketConnection> socket) : socket_(std::move(socket)) {}
+RelayTransport::RelayTransport(std::shared_ptr<WebSocketConnection> socket) : socket_(std::move(socket)) {}
 
 QCoro::Task<> RelayTransport::send(Bytes bytes) {
     const auto socket = socket_;
+    if (!socket) throw ConnectionError::closed();
     for (std::size_t offset = 0; offset < bytes.size(); offset += chunkSize) {
         const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(offset);
         const auto to = from + static_cast<std::ptrdiff_t>(std::min(chunkSize, bytes.size() - offset));
@@ -19,6 +22,7 @@ QCoro::Task<> RelayTransport::send(Bytes bytes) {
 
 QCoro::Task<std::optional<Bytes>> RelayTransport::receive() {
     const auto socket = socket_;
+    if (!socket) co_return std::nullopt;
     for (;;) {
         std::optional<WebSocketMessage> message = co_await socket->receive();
         if (!message) {
@@ -29,11 +33,20 @@ QCoro::Task<std::optional<Bytes>> RelayTransport::receive() {
     }
 }
 
-void RelayTransport::close() { socket_->close(); }
+void RelayTransport::close() {
+    if (socket_) socket_->close();
+}
 
 QCoro::Task<> RelayTransport::ping() {
     const auto socket = socket_;
+    if (!socket) throw ConnectionError::closed();
     co_await socket->send(WebSocketMessage::text("ping"));
+}
+
+std::optional<ReleasedSocket> RelayTransport::releaseSocket() {
+    std::optional<int> descriptor = RelayBridge::start(socket_);
+    if (!descriptor) return std::nullopt;
+    return ReleasedSocket{*descriptor, {}};
 }
 
 }  // namespace vintrel

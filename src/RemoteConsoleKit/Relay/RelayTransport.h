@@ -14,7 +14,7 @@ class RelayTransport final : public ConsoleTransport {
 public:
     static constexpr std::size_t chunkSize = 65536;
 
-    explicit RelayTransport(std::unique_ptr<WebSocketConnection> socket);
+    explicit RelayTransport(std::shared_ptr<WebSocketConnection> socket);
 
     // Sends the bytes as binary messages of at most 64 KiB, in order, each
     // taken before the next; nothing for no bytes.
@@ -25,6 +25,9 @@ public:
     void close() override;
     // Sends the text message "ping".
     QCoro::Task<> ping();
+    // Moves the socket to a bridge thread (RelayBridge) and gives up the
+    // local end of its byte stream; nothing when the socket cannot move.
+    std::optional<ReleasedSocket> releaseSocket() override;
 
 private:
     std::shared_ptr<WebSocketConnection> socket_;

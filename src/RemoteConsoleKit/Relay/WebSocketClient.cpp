@@ -1,6 +1,6 @@
 #include "RemoteConsoleKit/Relay/WebSocketClient.h"
 
-#include <QCoreApplication>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -35,12 +35,11 @@ constexpr std::size_t queueLimit = 2 * WebSocketClient::maximumMessageSize;
 constexpr qint64 writeQueueLimit = qint64{WebSocketClient::maximumMessageSize};
 constexpr int closingLingerMilliseconds = 5000;
 
-// Waiters are resumed from the event loop, never inside a socket's signal.
+// Waiters are resumed from the event loop of the thread the socket is on
+// (where they wait), never inside a socket's signal.
 template <class T>
 void openLater(const OneShotGate<T>& gate, T value) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [gate, value = std::move(value)]() mutable { gate.open(std::move(value)); },
-        Qt::QueuedConnection);
+    QTimer::singleShot(0, [gate, value = std::move(value)]() mutable { gate.open(std::move(value)); });
 }
 
 template <class T>
@@ -134,10 +133,14 @@ struct WebSocketClient::State {
             QObject::connect(socket, &QTcpSocket::connected, receiver, [this] { upgrade(); });
         }
         QObject::connect(socket, &QTcpSocket::readyRead, receiver, [this] { pump(); });
-        QObject::connect(socket, &QTcpSocket::bytesWritten, receiver, [this] {
+        const auto written = [this] {
             openLater(writeWaiter, true);
             pump();
-        });
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, receiver, written);
+        // Over TLS that only means the bytes were encrypted; this is when
+        // they reach the network.
+        if (target.secure) QObject::connect(static_cast<QSslSocket*>(socket), &QSslSocket::encryptedBytesWritten, receiver, written);
         QObject::connect(socket, &QTcpSocket::errorOccurred, receiver,
                          [this] { socketEnd(socket->errorString().toStdString()); });
         QObject::connect(socket, &QTcpSocket::disconnected, receiver, [this] { socketEnd("The connection ended."); });
@@ -179,7 +182,15 @@ struct WebSocketClient::State {
 
     // The peer has not taken what this side wrote. Once the socket has ended
     // nothing more is written, so only the rest of the reading matters.
-    bool writesBackedUp() const { return !socketEnded && socket->bytesToWrite() >= writeQueueLimit; }
+    bool writesBackedUp() const { return !socketEnded && unwritten() >= writeQueueLimit; }
+
+    // What the socket still holds of what was written to it: over TLS also
+    // what is encrypted but not yet taken by the network, which would
+    // otherwise pile up without bound behind a slow peer.
+    qint64 unwritten() const {
+        const auto* secure = qobject_cast<const QSslSocket*>(socket);
+        return socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
+    }
 
     // Reads what the socket holds, as far as the queues have room.
     void pump() {
@@ -357,7 +368,7 @@ QCoro::Task<> WebSocketClient::send(WebSocketMessage message) {
     if (state->phase != State::Phase::open) throw NetworkError(state->endDescription());
     const auto opcode = message.kind == WebSocketMessage::Kind::text ? ws::Opcode::text : ws::Opcode::binary;
     if (!state->writeFrame(opcode, message.bytes)) throw NetworkError(state->socket->errorString().toStdString());
-    while (state->socket && state->socket->bytesToWrite() > 0) {
+    while (state->socket && state->unwritten() > 0) {
         OneShotGate<bool> written;
         state->writeWaiter = written;
         co_await written;
@@ -395,6 +406,18 @@ void WebSocketClient::close() {
     state->release();
     openLater(state->readWaiter, true);
     openLater(state->writeWaiter, true);
+}
+
+bool WebSocketClient::moveToThread(QThread* thread) {
+    State& state = *state_;
+    if (state.closedHere || state.phase != State::Phase::open || !state.socket || state.readWaiter || state.writeWaiter) {
+        return false;
+    }
+    // The socket's own notifiers and timers go with it; its signals reach
+    // the context on the new thread.
+    state.socket->moveToThread(thread);
+    state.context->moveToThread(thread);
+    return true;
 }
 
 std::optional<WebSocketClose> WebSocketClient::closedWith() const {

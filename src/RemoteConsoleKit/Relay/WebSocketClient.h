@@ -13,7 +13,8 @@ namespace vintrel {
 
 // A WebSocket client (RFC 6455) over a TCP or TLS socket, returned only once
 // the server answered one ping. It keeps no cookies, sends no extensions and
-// refuses incoming messages over 1 MiB. Main thread only.
+// refuses incoming messages over 1 MiB. Opened on the main thread; it may
+// then move to another thread with an event loop (moveToThread).
 //
 // Opening fails with the relay's refusal for an HTTP status that refused the
 // upgrade (RelayError::from), ConnectionError::timedOut when the ping is not
@@ -47,6 +48,7 @@ public:
     // code), or 1006 and the description of the failure that ended the socket;
     // absent while it is open, and when this side closed it first.
     std::optional<WebSocketClose> closedWith() const override;
+    bool moveToThread(QThread* thread) override;
 
 private:
     struct State;

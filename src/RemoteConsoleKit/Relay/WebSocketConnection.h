@@ -8,6 +8,8 @@
 
 #include "VintrelCore/Utilities/Base64.h"
 
+class QThread;
+
 namespace vintrel {
 
 // One WebSocket message: text (UTF-8) or binary data.
@@ -33,8 +35,8 @@ struct WebSocketClose {
     friend bool operator==(const WebSocketClose&, const WebSocketClose&) = default;
 };
 
-// An open WebSocket. Main thread only; at most one send and one receive
-// outstanding at a time.
+// An open WebSocket. Used on one thread at a time (the main thread until it
+// is moved); at most one send and one receive outstanding at a time.
 class WebSocketConnection {
 public:
     virtual ~WebSocketConnection() = default;
@@ -44,6 +46,11 @@ public:
     virtual QCoro::Task<std::optional<WebSocketMessage>> receive() = 0;
     virtual void close() = 0;
     virtual std::optional<WebSocketClose> closedWith() const { return std::nullopt; }
+    // Hands the socket over to `thread`, whose event loop drives it from now
+    // on; every later call must come from that thread. Only while no call is
+    // outstanding. False, and nothing moved, for a socket that cannot leave
+    // the thread it is on or is no longer open.
+    virtual bool moveToThread(QThread* /*thread*/) { return false; }
 };
 
 }  // namespace vintrel

@@ -56,9 +56,10 @@ public:
     // Closes the connection at once, also under a running call.
     void close();
     // Hands the connection's socket, with what was received but not yet
-    // opened, and the channel over to a pump on another thread; nothing when
-    // the connection runs on no plain socket (the relay). The session is
-    // spent afterwards. Only while no call is running.
+    // opened, and the channel over to a pump on another thread (a relay
+    // connection gives the local end of its bridge thread's stream);
+    // nothing when the transport cannot give one up. The session is spent
+    // afterwards. Only while no call is running.
     std::optional<TunnelWire> releaseWire();
 
 private:

@@ -2,6 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <thread>
+
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
 #include "RemoteConsoleKit/Connection/FramedConnection.h"
 #include "RemoteConsoleKit/ErrorText/ErrorText.h"
@@ -9,8 +17,10 @@
 #include "RemoteConsoleKit/Relay/RelayTransport.h"
 #include "RemoteConsoleKit/Relay/WebSocketClient.h"
 #include "RemoteConsoleKit/RemoteClient/RemoteClient.h"
+#include "RemoteConsoleKit/Tunnel/TunnelPump.h"
 #include "RemoteConsoleKit/Tunnel/TunnelSession.h"
 #include "RemoteProtocol/Messages/RemoteError.h"
+#include "RemoteProtocol/Messages/TunnelMessages.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 #include "VintrelLive/VirtualClock.h"
 #include "agent/EchoServer.h"
@@ -203,6 +213,58 @@ TEST_F(RelayEndToEnd, ATunnelCarriesBytesToTheMacsPort) {
     EXPECT_EQ(echo.connectionCount(), 1);
     ASSERT_EQ(agent.requests().size(), 1u);
     EXPECT_EQ(agent.requests()[0].operation, "tunnel.open");
+}
+
+// The tunnel manager hands a relay tunnel to a worker's pump, whose frames
+// then cross a bridge thread: each frame still leaves as one message of its
+// own size, and the echo's bytes come back whole before the Mac's end.
+TEST_F(RelayEndToEnd, ATunnelHandedToAPumpSendsEachFrameAsOneMessage) {
+    const auto tunnel = wait(openTunnelThroughRelay(agent.identity(), access(), console, macPort, clock));
+    ASSERT_EQ(relay.consoles().size(), 1u);
+    const std::size_t opening = relay.consoles()[0].binarySizes.size();
+    std::optional<TunnelWire> wire = tunnel->releaseWire();
+    ASSERT_TRUE(wire.has_value()) << "a relay connection leaves the main thread";
+
+    int local[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, local), 0);
+    TunnelPumpPool pool(1);
+    const auto pump = pool.start(ReleasedSocket{local[0], {}}, std::move(*wire), TunnelPump::Role::console);
+    const Bytes payload = patterned(300000);
+    Bytes received;
+    std::atomic<bool> done{false};
+    // The client blocks on its socket; this thread turns the relay's loop.
+    std::thread client([&] {
+        std::thread sender([&] {
+            for (std::size_t offset = 0; offset < payload.size();) {
+                const ssize_t n = ::send(local[1], payload.data() + offset, std::min<std::size_t>(7000, payload.size() - offset), 0);
+                if (n <= 0) break;
+                offset += static_cast<std::size_t>(n);
+            }
+            ::shutdown(local[1], SHUT_WR);
+        });
+        std::uint8_t buffer[65536];
+        for (ssize_t n; (n = ::recv(local[1], buffer, sizeof buffer, 0)) > 0;) received.insert(received.end(), buffer, buffer + n);
+        sender.join();
+        done = true;
+    });
+    const bool finished = processUntil([&] { return done.load() && pump->ended() && !relay.consoles()[0].open; }, 60000);
+    if (!finished) pump->cut();
+    client.join();
+    ::close(local[1]);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(received, payload);
+    EXPECT_TRUE(pump->sealedEnd());
+
+    const auto& sizes = relay.consoles()[0].binarySizes;
+    ASSERT_GT(sizes.size(), opening + 1);
+    const std::vector<std::size_t> data(sizes.begin() + static_cast<std::ptrdiff_t>(opening), sizes.end() - 1);
+    const std::size_t overhead = 4 + 16;  // each chunk's frame header and tag
+    EXPECT_TRUE(std::all_of(data.begin(), data.end(), [&](std::size_t size) {
+        return size > overhead && size <= overhead + TunnelFraming::chunkSize;
+    }));
+    EXPECT_EQ(std::accumulate(data.begin(), data.end(), std::size_t{0}) - overhead * data.size(), payload.size());
+    EXPECT_EQ(sizes.back(), overhead) << "the sealed end, alone";
+    EXPECT_EQ(relay.consoles()[0].close, std::make_pair(1000, std::string())) << "a normal close";
 }
 
 TEST_F(RelayEndToEnd, AFrameOf150000BytesLeavesAsThreeMessages) {

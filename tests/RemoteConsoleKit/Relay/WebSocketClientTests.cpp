@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -392,13 +394,31 @@ TEST_F(RelaySocket, FailuresBeforeTheSocketIsProved) {
     EXPECT_EQ(refused->text(), "Connection refused");
 }
 
-TEST(RelaySocketOverTLS, VerifiesTheRelaysCertificate) {
-    const auto identity = LoopbackCertificate::make();
+// A server's TLS configuration presenting the loopback certificate.
+QSslConfiguration servingWith(const LoopbackCertificate& identity) {
     QSslConfiguration server = QSslConfiguration::defaultConfiguration();
     server.setLocalCertificate(identity.certificate);
     server.setPrivateKey(identity.key);
+    return server;
+}
+
+// Opens the socket that `open` starts while the console trusts the loopback
+// certificate.
+template <class Open>
+auto openTrusting(const LoopbackCertificate& identity, Open open) {
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(identity.certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    auto socket = wait(open());
+    QSslConfiguration::setDefaultConfiguration(original);
+    return socket;
+}
+
+TEST(RelaySocketOverTLS, VerifiesTheRelaysCertificate) {
+    const auto identity = LoopbackCertificate::make();
     TestRelay relay;
-    ASSERT_TRUE(relay.listenSecurely(server));
+    ASSERT_TRUE(relay.listenSecurely(servingWith(identity)));
     const RelayAccess access{relay.apiBaseURL(), "relay-test-token", "relay-test-device"};
     const PublicIdentity mac{Bytes(32, 0x01), "Mini"};
 
@@ -407,17 +427,69 @@ TEST(RelaySocketOverTLS, VerifiesTheRelaysCertificate) {
     EXPECT_EQ(untrusted->kind(), RelayError::Kind::unavailable);
     EXPECT_TRUE(relay.requests().empty()) << "nothing is sent to a server that did not prove itself";
 
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = original;
-    trusting.addCaCertificate(identity.certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    auto socket = wait(WebSocketClient::connect(mac, access, false, 10));
-    QSslConfiguration::setDefaultConfiguration(original);
+    auto socket = openTrusting(identity, [&] { return WebSocketClient::connect(mac, access, false, 10); });
     EXPECT_EQ(relay.requests().size(), 1u);
     relay.sendBinary("over TLS");
     const auto message = wait(socket->receive());
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->asText(), "over TLS");
+}
+
+// Over TLS what the console writes waits first as encrypted bytes in its
+// socket: a relay that stops reading must hold the sends back there too,
+// rather than let those bytes pile up in memory.
+TEST(RelaySocketOverTLS, ARelayThatStopsReadingHoldsTheSendsBack) {
+    const auto identity = LoopbackCertificate::make();
+    QSslServer server;
+    server.setSslConfiguration(servingWith(identity));
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QSslSocket* peer = nullptr;
+    std::string received;
+    bool answered = false;
+    // Upgrades and answers the console's opening ping at once (an unasked
+    // pong is as good), then reads nothing more.
+    const auto serve = [&] {
+        if (answered) return;
+        received += peer->readAll().toStdString();
+        const auto end = received.find("\r\n\r\n");
+        const auto keyAt = received.find("Sec-WebSocket-Key: ");
+        if (end == std::string::npos || keyAt == std::string::npos) return;
+        const std::string key = received.substr(keyAt + 19, received.find("\r\n", keyAt) - keyAt - 19);
+        peer->setReadBufferSize(1);
+        peer->write(QByteArray::fromStdString("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+                                              "Upgrade\r\nSec-WebSocket-Accept: " + websocket::acceptKey(key) + "\r\n\r\n"));
+        peer->write(QByteArray("\x8A\x00", 2));
+        answered = true;
+    };
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, &server, [&] {
+        peer = qobject_cast<QSslSocket*>(server.nextPendingConnection());
+        peer->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        QObject::connect(peer, &QSslSocket::readyRead, &server, serve);
+    });
+    const auto socket = openTrusting(identity, [&] {
+        return WebSocketClient::connect("wss://127.0.0.1:" + std::to_string(server.serverPort()) + "/", {}, 10,
+                                        Clock::system());
+    });
+
+    constexpr std::size_t unbounded = std::size_t{64} << 20;
+    std::size_t taken = 0;
+    std::shared_ptr<testing::TaskOutcome<void>> sending;
+    int quietRounds = 0;
+    ASSERT_TRUE(processUntil(
+        [&] {
+            if (!sending || sending->done) {
+                if (sending) taken += 65536;
+                sending = testing::start(socket->send(WebSocketMessage::data(Bytes(65536, 0x5A))));
+                quietRounds = 0;
+            } else {
+                ++quietRounds;
+            }
+            return taken >= unbounded || quietRounds >= 200;
+        },
+        60000));
+    EXPECT_LT(taken, unbounded) << "sends went on while nothing was read";
+    socket->close();
+    ASSERT_TRUE(processUntil([&] { return sending->done; }));
 }
 
 }  // namespace

@@ -22,9 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "../../RemoteCrypto/WorkspaceFixture.h"
 #include "RemoteCrypto/Crypto.h"
 #include "SessionHarness.h"
 #include "agent/LoopbackSockets.h"
+#include "relay/TestRelay.h"
 #include "VintrelRemote/App/Sessions/TunnelManager.h"
 
 // Named apart: a unity build compiles this file together with the other
@@ -212,6 +214,45 @@ struct StreamService {
     }
 };
 
+// The way the console's tunnel connections go to the Mac.
+enum class Route { localNetwork, relay };
+
+struct RouteCase {
+    const char* name;
+    Route route;
+};
+
+const RouteCase routeCases[] = {
+    {"over the local network", Route::localNetwork},
+    {"through the relay", Route::relay},
+};
+
+// The Mac's session over the route asked for. Through the relay it is a Mac
+// of the console's workspace that the local network does not see, reached
+// through a test relay bridged to the agent.
+struct RoutedSession {
+    // Outlives the session, so that the session closes its sockets first.
+    TestRelay relay;
+    testing::WorkspaceFixture workspace;
+
+    MacSession& make(SessionHarness& harness, Route route) {
+        if (route == Route::localNetwork) return harness.make();
+        relay.settings().bridgePort = harness.agent.port();
+        relay.listen();
+        SessionEnvironment environment = harness.environment();
+        environment.connector.relay = MacConnector::system().relay;
+        MacSession& session = harness.make(harness.console, std::move(environment));
+        PairedMac mac = harness.pairedMac();
+        mac.workspaceID = workspace.workspaceID;
+        session.setMac(mac);
+        session.setWorkspace(SessionWorkspace{workspace.workspaceID,
+                                              DeviceIdentity("Console", workspace.device.privateKey.bytes()),
+                                              workspace.oneMemberChain()});
+        session.setRelay(RelayAccess{relay.apiBaseURL(), relay.settings().token, relay.settings().deviceID});
+        return session;
+    }
+};
+
 // Who ends the connection halfway, or nobody (both finish their streams).
 enum class Ender { nobody, client, tunnelClosed, consoleQuits, macConnectionCut };
 
@@ -235,66 +276,70 @@ const ClosingCase closingCases[] = {
 };
 
 TEST(TunnelClosing, NoByteIsLostOrRepeatedHoweverTheConnectionEnds) {
-    for (const ClosingCase& c : closingCases) {
-        SCOPED_TRACE(c.name);
-        SessionHarness harness;
-        auto manager = std::make_unique<TunnelManager>(ConnectionLogSink{}, harness.clock);
-        const std::size_t total = c.ender == Ender::nobody ? wholeTransfer : endless;
-        StreamService service(total);
-        harness.agent.config().tunnelTargets[7070] = service.port;
-        MacSession& session = harness.make();
-        auto opened = start(manager->open(&session, 7070));
-        ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
-        const Tunnel tunnel = opened->get();
+    for (const RouteCase& r : routeCases) {
+        for (const ClosingCase& c : closingCases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + r.name);
+            RoutedSession routed;
+            SessionHarness harness;
+            auto manager = std::make_unique<TunnelManager>(ConnectionLogSink{}, harness.clock);
+            const std::size_t total = c.ender == Ender::nobody ? wholeTransfer : endless;
+            StreamService service(total);
+            harness.agent.config().tunnelTargets[7070] = service.port;
+            MacSession& session = routed.make(harness, r.route);
+            auto opened = start(manager->open(&session, 7070));
+            ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
+            const Tunnel tunnel = opened->get();
+            ASSERT_EQ(tunnel.route, r.route == Route::relay ? ConnectionRoute::relay : ConnectionRoute::localNetwork);
 
-        Party client;
-        client.sendSeed = fromClient;
-        client.receiveSeed = fromService;
-        const int fd = testing::connectToLoopback(tunnel.localPort);
-        ASSERT_GE(fd, 0);
-        client.run(fd, total, Finish::atOnce);
-        ASSERT_TRUE(testing::processUntil(
-            [&] { return service.serving && service.party.receivedSoFar >= underWay && client.receivedSoFar >= underWay; },
-            60000));
+            Party client;
+            client.sendSeed = fromClient;
+            client.receiveSeed = fromService;
+            const int fd = testing::connectToLoopback(tunnel.localPort);
+            ASSERT_GE(fd, 0);
+            client.run(fd, total, Finish::atOnce);
+            ASSERT_TRUE(testing::processUntil(
+                [&] { return service.serving && service.party.receivedSoFar >= underWay && client.receivedSoFar >= underWay; },
+                60000));
 
-        switch (c.ender) {
-            case Ender::nobody:
-                break;
-            case Ender::client:
-                client.resetAsked = true;
-                break;
-            case Ender::tunnelClosed:
-                manager->close(tunnel.id);
-                break;
-            case Ender::consoleQuits:
-                manager.reset();
-                break;
-            case Ender::macConnectionCut:
-                harness.agent.dropAll();
-                break;
-        }
-        ASSERT_TRUE(testing::processUntil([&] { return client.done() && service.party.done(); }, 120000));
+            switch (c.ender) {
+                case Ender::nobody:
+                    break;
+                case Ender::client:
+                    client.resetAsked = true;
+                    break;
+                case Ender::tunnelClosed:
+                    manager->close(tunnel.id);
+                    break;
+                case Ender::consoleQuits:
+                    manager.reset();
+                    break;
+                case Ender::macConnectionCut:
+                    harness.agent.dropAll();
+                    break;
+            }
+            ASSERT_TRUE(testing::processUntil([&] { return client.done() && service.party.done(); }, 120000));
 
-        const Received& atClient = client.received;
-        const Received& atService = service.party.received;
-        if (c.clientSees) {
-            EXPECT_EQ(client.end(), *c.clientSees);
-        }
-        EXPECT_EQ(service.party.end(), c.serviceSees);
-        EXPECT_TRUE(atClient.inOrder) << "the client got other bytes than the service sent";
-        EXPECT_TRUE(atService.inOrder) << "the service got other bytes than the client sent";
-        EXPECT_LE(atClient.count, service.party.sent.load());
-        EXPECT_LE(atService.count, client.sent.load());
-        if (c.ender == Ender::nobody) {
-            EXPECT_EQ(atClient.count, wholeTransfer);
-            EXPECT_EQ(atService.count, wholeTransfer);
-                EXPECT_EQ(atService.digest, crypto::sha256(streamBytes(fromClient, 0, wholeTransfer)));
-            EXPECT_EQ(atClient.digest, crypto::sha256(streamBytes(fromService, 0, wholeTransfer)));
-            ASSERT_TRUE(harness.runUntil([&] { return manager->tunnels().front().open == 0; }));
-            EXPECT_EQ(manager->tunnels().front().bytesIn, static_cast<std::int64_t>(wholeTransfer));
-            EXPECT_EQ(manager->tunnels().front().bytesOut, static_cast<std::int64_t>(wholeTransfer));
-        } else if (manager && !manager->tunnels().empty()) {
-            EXPECT_TRUE(harness.runUntil([&] { return manager->tunnels().front().open == 0; }));
+            const Received& atClient = client.received;
+            const Received& atService = service.party.received;
+            if (c.clientSees) {
+                EXPECT_EQ(client.end(), *c.clientSees);
+            }
+            EXPECT_EQ(service.party.end(), c.serviceSees);
+            EXPECT_TRUE(atClient.inOrder) << "the client got other bytes than the service sent";
+            EXPECT_TRUE(atService.inOrder) << "the service got other bytes than the client sent";
+            EXPECT_LE(atClient.count, service.party.sent.load());
+            EXPECT_LE(atService.count, client.sent.load());
+            if (c.ender == Ender::nobody) {
+                EXPECT_EQ(atClient.count, wholeTransfer);
+                EXPECT_EQ(atService.count, wholeTransfer);
+                    EXPECT_EQ(atService.digest, crypto::sha256(streamBytes(fromClient, 0, wholeTransfer)));
+                EXPECT_EQ(atClient.digest, crypto::sha256(streamBytes(fromService, 0, wholeTransfer)));
+                ASSERT_TRUE(harness.runUntil([&] { return manager->tunnels().front().open == 0; }));
+                EXPECT_EQ(manager->tunnels().front().bytesIn, static_cast<std::int64_t>(wholeTransfer));
+                EXPECT_EQ(manager->tunnels().front().bytesOut, static_cast<std::int64_t>(wholeTransfer));
+            } else if (manager && !manager->tunnels().empty()) {
+                EXPECT_TRUE(harness.runUntil([&] { return manager->tunnels().front().open == 0; }));
+            }
         }
     }
 }
@@ -302,43 +347,47 @@ TEST(TunnelClosing, NoByteIsLostOrRepeatedHoweverTheConnectionEnds) {
 // A local client that sends but never reads: the Mac's answer waits in
 // bounded buffers, and the client's own stream still gets through.
 TEST(TunnelClosing, AClientThatNeverReadsHoldsTheMacBackWithoutEndlessBuffering) {
-    SessionHarness harness;
-    TunnelManager manager(ConnectionLogSink{}, harness.clock);
-    StreamService service(endless);
-    harness.agent.config().tunnelTargets[7070] = service.port;
-    MacSession& session = harness.make();
-    auto opened = start(manager.open(&session, 7070));
-    ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
-    const int fd = testing::connectToLoopback(opened->get().localPort);
-    ASSERT_GE(fd, 0);
-    // The client sends, keeps its side open, and reads nothing.
-    Party client;
-    client.sendSeed = fromClient;
-    client.reads = false;
-    client.run(fd, 4 * 1024 * 1024, Finish::never);
-    ASSERT_TRUE(testing::processUntil([&] { return service.serving && service.party.receivedSoFar == 4 * 1024 * 1024; }, 60000));
+    for (const RouteCase& r : routeCases) {
+        SCOPED_TRACE(r.name);
+        RoutedSession routed;
+        SessionHarness harness;
+        TunnelManager manager(ConnectionLogSink{}, harness.clock);
+        StreamService service(endless);
+        harness.agent.config().tunnelTargets[7070] = service.port;
+        MacSession& session = routed.make(harness, r.route);
+        auto opened = start(manager.open(&session, 7070));
+        ASSERT_TRUE(harness.runUntil([&] { return opened->done; }));
+        const int fd = testing::connectToLoopback(opened->get().localPort);
+        ASSERT_GE(fd, 0);
+        // The client sends, keeps its side open, and reads nothing.
+        Party client;
+        client.sendSeed = fromClient;
+        client.reads = false;
+        client.run(fd, 4 * 1024 * 1024, Finish::never);
+        ASSERT_TRUE(testing::processUntil([&] { return service.serving && service.party.receivedSoFar == 4 * 1024 * 1024; }, 60000));
 
-    // The service keeps sending until every buffer on the way is full and
-    // nothing more moves for two seconds; the kernel grows its socket
-    // buffers meanwhile, so this takes a while.
-    std::size_t stalledAt = 0;
-    int quietSamples = 0;
-    ASSERT_TRUE(testing::processUntil([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const std::size_t now = service.party.sent;
-        quietSamples = now == stalledAt ? quietSamples + 1 : 0;
-        stalledAt = now;
-        return quietSamples == 8;
-    }, 90000));
-    // Kernel buffers of four sockets and one buffer per direction of each
-    // pump; far less than an unbounded queue would have taken by now.
-    EXPECT_LT(stalledAt, std::size_t{64} * 1024 * 1024);
-    EXPECT_GT(manager.tunnels().front().open, 0);
+        // The service keeps sending until every buffer on the way is full and
+        // nothing more moves for two seconds; the kernel grows its socket
+        // buffers meanwhile, so this takes a while.
+        std::size_t stalledAt = 0;
+        int quietSamples = 0;
+        ASSERT_TRUE(testing::processUntil([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const std::size_t now = service.party.sent;
+            quietSamples = now == stalledAt ? quietSamples + 1 : 0;
+            stalledAt = now;
+            return quietSamples == 8;
+        }, 90000));
+        // Kernel buffers of four sockets and one buffer per direction of each
+        // pump; far less than an unbounded queue would have taken by now.
+        EXPECT_LT(stalledAt, std::size_t{64} * 1024 * 1024);
+        EXPECT_GT(manager.tunnels().front().open, 0);
 
-    client.resetAsked = true;
-    ASSERT_TRUE(testing::processUntil([&] { return client.done() && service.party.done(); }, 60000));
-    EXPECT_EQ(service.party.end(), End::reset);
-    EXPECT_TRUE(service.party.received.inOrder);
+        client.resetAsked = true;
+        ASSERT_TRUE(testing::processUntil([&] { return client.done() && service.party.done(); }, 60000));
+        EXPECT_EQ(service.party.end(), End::reset);
+        EXPECT_TRUE(service.party.received.inOrder);
+    }
 }
 
 }  // namespace

@@ -12,12 +12,16 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace vintrel {
 
 namespace {
 
 constexpr qsizetype requestHeadLimit = 16384;
 constexpr qint64 bridgedMessageLimit = 65536;
+// What may wait to be written to one console before the peer is read again.
+constexpr qint64 bridgedBacklogLimit = 1024 * 1024;
 
 using peerHttp::lowercased;
 using peerHttp::reasonPhrase;
@@ -66,6 +70,8 @@ struct TestRelay::Impl {
         QPointer<QTcpSocket> bridge;
         bool bridgeOpen = false;
         QByteArray toBridge;
+        // Passed on to the console but not yet written to its socket.
+        qint64 unsent = 0;
     };
     std::vector<std::unique_ptr<Link>> links;
 
@@ -206,6 +212,14 @@ struct TestRelay::Impl {
         return found == settings.macBridges.end() ? settings.bridgePort : found->second;
     }
 
+    static void passOn(Link& link) {
+        while (link.socket && link.bridge && link.bridge->bytesAvailable() > 0 && link.unsent < bridgedBacklogLimit) {
+            const QByteArray piece = link.bridge->read(bridgedMessageLimit);
+            link.unsent += piece.size();
+            link.socket->sendBinaryMessage(piece);
+        }
+    }
+
     void bridge(Link& link, quint16 port) {
         auto* peer = new QTcpSocket(&context);
         link.bridge = peer;
@@ -215,12 +229,16 @@ struct TestRelay::Impl {
             l->bridge->write(std::exchange(l->toBridge, QByteArray()));
         });
         // Passed on the way the agent's side of a relay sends: in binary
-        // messages of at most 64 KiB, however much has piled up.
-        QObject::connect(peer, &QTcpSocket::readyRead, &context, [l] {
-            while (l->socket && l->bridge->bytesAvailable() > 0) {
-                l->socket->sendBinaryMessage(l->bridge->read(bridgedMessageLimit));
-            }
-        });
+        // messages of at most 64 KiB, however much has piled up. A console
+        // that does not read holds the peer back, as a relay must.
+        peer->setReadBufferSize(bridgedBacklogLimit);
+        QObject::connect(peer, &QTcpSocket::readyRead, &context, [l] { passOn(*l); });
+        if (l->socket) {
+            QObject::connect(l->socket, &QWebSocket::bytesWritten, &context, [l](qint64 written) {
+                l->unsent = std::max<qint64>(0, l->unsent - written);
+                passOn(*l);
+            });
+        }
         QObject::connect(peer, &QTcpSocket::disconnected, &context, [l] {
             if (l->socket && l->socket->state() == QAbstractSocket::ConnectedState) l->socket->close();
         });

@@ -3,9 +3,11 @@
 // then point the console's VINTREL_API_URL at http://127.0.0.1:8091.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSslConfiguration>
 
 #include <cstdio>
 
+#include "relay/LoopbackCertificate.h"
 #include "relay/TestRelay.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +21,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption device("device-id", "The device id consoles must present.", "id", "relay-test-device");
     const QCommandLineOption refuse("refuse", "Refuse every upgrade with this HTTP status.", "status", "0");
     const QCommandLineOption silent("silent", "Accept upgrades but answer nothing, not even pings.");
-    parser.addOptions({port, bridge, token, device, refuse, silent});
+    const QCommandLineOption tls("tls",
+                                 "Serve TLS with a fresh certificate for 127.0.0.1, printed in PEM after the address "
+                                 "for the console to trust.");
+    parser.addOptions({port, bridge, token, device, refuse, silent, tls});
     parser.process(app);
 
     vintrel::TestRelay::Settings settings;
@@ -38,11 +43,23 @@ int main(int argc, char** argv) {
         }
     }
     vintrel::TestRelay relay(settings);
-    if (!relay.listen(parser.value(port).toUShort())) {
+    vintrel::LoopbackCertificate identity;
+    if (parser.isSet(tls)) identity = vintrel::LoopbackCertificate::make();
+    bool listening = false;
+    if (parser.isSet(tls)) {
+        QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+        server.setLocalCertificate(identity.certificate);
+        server.setPrivateKey(identity.key);
+        listening = relay.listenSecurely(server, parser.value(port).toUShort());
+    } else {
+        listening = relay.listen(parser.value(port).toUShort());
+    }
+    if (!listening) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(port)));
         return 1;
     }
     std::printf("test relay at %s\n", relay.apiBaseURL().c_str());
+    if (parser.isSet(tls)) std::printf("%s", identity.certificate.toPem().constData());
     std::fflush(stdout);
     return app.exec();
 }

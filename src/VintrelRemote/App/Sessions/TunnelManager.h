@@ -52,10 +52,11 @@ struct Tunnel {
 // The open port tunnels of the console. Each local client gets an encrypted
 // connection and a tunnel stream of its own; nothing is multiplexed. Main
 // thread only, for control: the listeners accept from the event loop, and
-// connections set up and torn down here. The bytes of a connection on a
-// plain socket are carried by worker threads (TunnelPump), whose counts are
-// published here a few times a second; a relay connection's bytes are
-// pumped by tasks on this thread.
+// connections set up and torn down here. The bytes of every connection
+// whose transport gives up its socket (the local network's directly, the
+// relay's through its bridge thread) are carried by worker threads
+// (TunnelPump), whose counts are published here a few times a second; only
+// a stream that cannot leave this thread is pumped by tasks here.
 class TunnelManager final : public QObject {
     Q_OBJECT
     Q_PROPERTY(Tunnels tunnels READ tunnels NOTIFY tunnelsChanged)
