@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelRemote/Views/RootView/ContextMenus.h"
 #include "VintrelRemote/Views/RootView/SidebarModel.h"
@@ -170,6 +172,51 @@ TEST(SidebarModelUpdates, NewReadingTouchesOnlyTheMacsCpu) {
     model.setMacCpu(base64::encode(Bytes(32, 1)), 0.9);
     EXPECT_EQ(changed.count(), 1) << "an unchanged reading and an offline Mac change nothing";
     EXPECT_EQ(model.rows()[2].cpu, std::nullopt);
+}
+
+// A session's change redraws its Mac's row alone, and leaves the row as a
+// whole rebuild over the changed Mac would make it.
+TEST(SidebarModelUpdates, SessionChangeRedrawsItsRowAlone) {
+    struct Case {
+        const char* name;
+        bool collapsed;
+        std::function<void(SidebarMac&)> change;
+    };
+    const std::vector<Case> cases{
+        {"comes online by relay", false, [](SidebarMac& mac) { mac.status = "online"; mac.via = "relay"; }},
+        {"connects, keeping no reading or route", false, [](SidebarMac& mac) { mac.status = "connecting"; mac.via = "relay"; }},
+        {"renamed", false, [](SidebarMac& mac) { mac.name = "Renamed"; }},
+        {"new model in the rail", true, [](SidebarMac& mac) { mac.symbol = "macpro.gen3"; }},
+        {"online in the rail", true, [](SidebarMac& mac) { mac.status = "online"; mac.via = "localNetwork"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SidebarModel model;
+        SidebarInput input = groupedInput();
+        input.collapsed = c.collapsed;
+        input.route = Route::mac(Bytes(32, 3));
+        model.setRows(sidebarRows(input));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        c.change(input.macs[2]);
+        model.setMac(base64::encode(Bytes(32, 3)), input.macs[2], c.collapsed);
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), model.macRow(base64::encode(Bytes(32, 3))));
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(model.rows(), sidebarRows(input)) << "the same rows as a whole rebuild";
+        model.setMac(base64::encode(Bytes(32, 3)), input.macs[2], c.collapsed);
+        EXPECT_EQ(changed.count(), 1) << "the same Mac again changes nothing";
+    }
+
+    // A Mac whose group is folded has no row to redraw.
+    SidebarModel model;
+    SidebarInput input = groupedInput();
+    input.foldedGroups = "home";
+    model.setRows(sidebarRows(input));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setMac(base64::encode(Bytes(32, 2)), sidebarTestMac(2, "online"), false);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(model.rows(), sidebarRows(input));
 }
 
 TEST(SidebarModelUpdates, MacRowsFollowRowsComingAndGoing) {

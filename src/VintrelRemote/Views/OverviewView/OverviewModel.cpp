@@ -188,7 +188,7 @@ void OverviewModel::watchSessions() {
     // summary) and histories (the fleet trails); each card watches the rest
     // of its own Mac.
     for (const auto& [id, session] : console_->sessions()) {
-        connect(session, &MacSession::statusChanged, this, &OverviewModel::rowsChanged, Qt::UniqueConnection);
+        connect(session, &MacSession::statusChanged, this, &OverviewModel::countsChanged, Qt::UniqueConnection);
         for (auto signal : {&MacSession::vitalsChanged, &MacSession::historyChanged}) {
             connect(session, signal, this, &OverviewModel::sessionChanged, Qt::UniqueConnection);
         }
@@ -202,12 +202,19 @@ void OverviewModel::rowsChanged() {
     rebuildSoon_.request();
 }
 
+void OverviewModel::countsChanged() {
+    countsStale_ = true;
+    rebuildSoon_.request();
+}
+
 void OverviewModel::rebuild() {
     if (!console_) return;
     QVariantMap page = buildPage();
     // Readings arrive by the thousand; only statuses, the lists and the width
     // change the rows.
     if (std::exchange(rowsStale_, false)) rows_.replace(buildRows());
+    else if (countsStale_) recount();
+    countsStale_ = false;
     if (page == page_) return;
     page_ = std::move(page);
     emit pageChanged();
@@ -247,6 +254,23 @@ QVariantMap OverviewModel::buildPage() {
             {QStringLiteral("cardWidth"), cards.cellWidth},
             {QStringLiteral("nearbyColumns"), nearby.count},
             {QStringLiteral("nearbyWidth"), nearby.cellWidth}};
+}
+
+void OverviewModel::recount() {
+    const auto& shown = rows_.rows();
+    const auto titled = [](const OverviewRow& row) { return row.kind == OverviewRow::Kind::groupTitle; };
+    if (std::none_of(shown.begin(), shown.end(), titled)) return;
+    ConsoleModel& console = *console_;
+    std::vector<OverviewRow> rows = shown;
+    for (OverviewRow& row : rows) {
+        if (!titled(row)) continue;
+        const auto group = row.groupID.isEmpty() ? std::nullopt : console.groups().group(row.groupID.toStdString());
+        // A group gone since the rows were made: they are made again.
+        if (!row.groupID.isEmpty() && !group) return rows_.replace(buildRows());
+        const std::vector<MacSession*> members = console.macSessions(group);
+        row.detail = QString::fromStdString(groupCountText(onlineCount(members), static_cast<std::int64_t>(members.size())));
+    }
+    rows_.replace(std::move(rows));
 }
 
 std::vector<OverviewRow> OverviewModel::buildRows() {

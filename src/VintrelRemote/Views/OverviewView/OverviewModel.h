@@ -67,6 +67,10 @@ private:
     void watchSessions();
     void sessionChanged();
     void rowsChanged();
+    // A Mac came online or went offline: the rows stay, only the sections'
+    // counts of Macs online can change.
+    void countsChanged();
+    void recount();
     void rebuild();
     QVariantMap buildPage();
     std::vector<OverviewRow> buildRows();
@@ -78,6 +82,7 @@ private:
     QVariantMap page_;
     OverviewRows rows_;
     bool rowsStale_ = true;
+    bool countsStale_ = false;
     OncePerTurn rebuildSoon_;
     PageClock pageClock_;
 };

@@ -56,13 +56,26 @@ std::optional<double> cpuOf(const MacSession& session) {
     return std::nullopt;
 }
 
+// What the sidebar shows of a paired Mac and its session, if it has one.
+SidebarMac sidebarMacOf(const PairedMac& mac, const MacSession* session) {
+    SidebarMac row{mac.id(), mac.name(), "offline", ModelName::symbol(std::nullopt), std::nullopt};
+    if (session) {
+        row.status = std::string(statusKindName(session->status().kind));
+        row.symbol = ModelName::symbol(session->capabilities() ? session->capabilities()->device.modelIdentifier
+                                                                : std::optional<std::string>());
+        row.cpu = cpuOf(*session);
+        if (session->route()) row.via = std::string(rawValue(*session->route()));
+    }
+    return row;
+}
+
 }  // namespace
 
 RootModel::RootModel(ConsoleModel& console, Preferences* preferences, UpdaterService* updater, QObject* parent)
     : QObject(parent), console_(console), preferences_(preferences), updater_(updater) {
     auto refreshAll = [this] {
         emit pageChanged();
-        emit statusChanged();
+        emitStatus();
         refreshSidebar();
     };
     connect(&console_, &ConsoleModel::routeChanged, this, refreshAll);
@@ -300,10 +313,13 @@ void RootModel::watchSessions() {
     for (const auto& [id, session] : console_.sessions()) {
         // Each session once: a session made later at a freed address is new.
         if (!watched_.insert(session).second) continue;
-        connect(session, &QObject::destroyed, this, [this](QObject* gone) { watched_.erase(gone); });
+        connect(session, &QObject::destroyed, this, [this, session](QObject* gone) {
+            watched_.erase(gone);
+            sessionsToShow_.erase(session);
+        });
         for (auto signal : {&MacSession::statusChanged, &MacSession::macChanged, &MacSession::routeChanged,
                             &MacSession::capabilitiesChanged}) {
-            connect(session, signal, this, &RootModel::refreshSidebarSoon);
+            connect(session, signal, this, [this, session] { showSessionSoon(session); });
         }
         // The status bar reads only statuses and routes.
         for (auto signal : {&MacSession::statusChanged, &MacSession::routeChanged}) {
@@ -317,40 +333,48 @@ void RootModel::watchSessions() {
     }
 }
 
-void RootModel::refreshSidebarSoon() {
-    if (std::exchange(sidebarRefreshQueued_, true)) return;
-    QMetaObject::invokeMethod(this, [this] { if (sidebarRefreshQueued_) refreshSidebar(); }, Qt::QueuedConnection);
+void RootModel::showSessionSoon(MacSession* session) {
+    const bool queued = !sessionsToShow_.empty();
+    sessionsToShow_.insert(session);
+    if (!queued) QMetaObject::invokeMethod(this, &RootModel::showSessions, Qt::QueuedConnection);
+}
+
+void RootModel::showSessions() {
+    const bool collapsed = sidebarCollapsed();
+    for (MacSession* session : std::exchange(sessionsToShow_, {})) {
+        sidebar_.setMac(base64::encode(session->id()), sidebarMacOf(session->mac(), session), collapsed);
+    }
 }
 
 void RootModel::statusChangedSoon() {
-    // Each status text reads the whole fleet: once per turn, not per Mac.
+    // Each status text reads the whole fleet: once per turn, not per Mac,
+    // and published only when one of them changed.
     if (std::exchange(statusQueued_, true)) return;
     QMetaObject::invokeMethod(this, [this] {
         statusQueued_ = false;
-        emit statusChanged();
+        const QStringList shown = statusTexts();
+        if (shown != statusShown_) emitStatus();
     }, Qt::QueuedConnection);
 }
 
+QStringList RootModel::statusTexts() const {
+    return {onlineText(), anyOnline() ? QStringLiteral("1") : QString(), reachText(), alertsText()};
+}
+
+void RootModel::emitStatus() {
+    statusShown_ = statusTexts();
+    emit statusChanged();
+}
+
 void RootModel::refreshSidebar() {
-    // Any refresh serves one that was asked for sooner.
-    sidebarRefreshQueued_ = false;
     SidebarInput input;
     input.route = console_.route();
     input.collapsed = sidebarCollapsed();
     input.groups = console_.groups();
     input.foldedGroups = foldedGroups().toStdString();
     for (const PairedMac& mac : console_.paired().macs()) {
-        SidebarMac row{mac.id(), mac.name(), "offline", ModelName::symbol(std::nullopt), std::nullopt};
         const auto found = console_.sessions().find(mac.id());
-        if (found != console_.sessions().end()) {
-            const MacSession& session = *found->second;
-            row.status = std::string(statusKindName(session.status().kind));
-            row.symbol = ModelName::symbol(session.capabilities() ? session.capabilities()->device.modelIdentifier
-                                                                  : std::optional<std::string>());
-            row.cpu = cpuOf(session);
-            if (session.route()) row.via = std::string(rawValue(*session.route()));
-        }
-        input.macs.push_back(std::move(row));
+        input.macs.push_back(sidebarMacOf(mac, found == console_.sessions().end() ? nullptr : found->second));
     }
     for (const FleetAlert& alert : console_.alerts()) input.alertMacs.push_back(alert.macID);
     for (const NearbyMac& nearby : console_.unpairedNearby()) input.nearby.push_back(nearby.serviceName);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -179,9 +180,13 @@ signals:
 private:
     void refreshSidebar();
     // Sessions change their status by the hundred while a fleet connects:
-    // their rows are rebuilt once per turn of the event loop, not per change.
-    void refreshSidebarSoon();
+    // the rows of the sessions that changed are redrawn once per turn of the
+    // event loop, and the rest of the list is left alone.
+    void showSessionSoon(MacSession* session);
+    void showSessions();
     void statusChangedSoon();
+    void emitStatus();
+    QStringList statusTexts() const;
     void watchSessions();
     void applyAppearance();
     QString preference(const char* key) const;
@@ -202,8 +207,11 @@ private:
     bool shownSignedOut_ = true;
     bool collapsedInMemory_ = false;
     QString foldedInMemory_;
-    bool sidebarRefreshQueued_ = false;
+    std::unordered_set<MacSession*> sessionsToShow_;
     bool statusQueued_ = false;
+    // The status bar's texts as last published: a turn in which none of
+    // them changed publishes nothing.
+    QStringList statusShown_;
     // The sessions whose signals reach this model.
     std::unordered_set<const QObject*> watched_;
     SidebarModel sidebar_;

@@ -37,23 +37,31 @@ Item {
     onSelectedChanged: if (selected) markHere()
     Component.onCompleted: if (selected) markHere()
 
-    Text {
-        visible: entry.kind === "section" && !entry.collapsed
+    // Most rows are Macs: the parts of the other kinds are made only on the
+    // rows that show them, so a long fleet's rows stay light to make.
+    Loader {
+        active: entry.kind === "section"
         x: 12
-        y: 22
-        text: entry.title
-        font.pixelSize: 11
-        font.weight: Font.DemiBold
-        font.letterSpacing: 0.7
-        color: Theme.textSecondary
+        y: entry.collapsed ? 14 : 22
+        sourceComponent: entry.collapsed ? sectionRule : sectionTitle
     }
-    Rectangle {
-        visible: entry.kind === "section" && entry.collapsed
-        x: 12
-        y: 14
-        width: parent.width - 24
-        height: 1
-        color: Theme.divider
+    Component {
+        id: sectionTitle
+        Text {
+            text: entry.title
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            font.letterSpacing: 0.7
+            color: Theme.textSecondary
+        }
+    }
+    Component {
+        id: sectionRule
+        Rectangle {
+            width: entry.width - 24
+            height: 1
+            color: Theme.divider
+        }
     }
 
     SidebarRow {
@@ -72,39 +80,45 @@ Item {
         titleSize: entry.titleSize
         onClicked: entry.root.activate(entry.key)
 
-        Rectangle {
-            objectName: "badge"
-            visible: entry.badge > 0 && entry.kind === "screen"
+        Loader {
+            active: entry.badge > 0 && entry.kind === "screen"
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            width: badgeText.implicitWidth + 14
-            height: badgeText.implicitHeight + 2
-            radius: height / 2
-            color: entry.badgeIsAlert ? Theme.critical : Theme.track
-            Text {
-                id: badgeText
-                anchors.centerIn: parent
-                text: entry.badge
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                color: entry.badgeIsAlert ? "white" : Theme.textSecondary
+            sourceComponent: Rectangle {
+                objectName: "badge"
+                width: badgeText.implicitWidth + 14
+                height: badgeText.implicitHeight + 2
+                radius: height / 2
+                color: entry.badgeIsAlert ? Theme.critical : Theme.track
+                Text {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: entry.badge
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: entry.badgeIsAlert ? "white" : Theme.textSecondary
+                }
             }
         }
-        Row {
-            visible: entry.kind === "group"
-            spacing: 5
+        Loader {
+            active: entry.kind === "group"
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            Rectangle {
-                visible: entry.dot !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                width: 6
-                height: 6
-                radius: 3
-                color: Theme.critical
-            }
-            Text {
-                text: entry.badge
-                font.pixelSize: 11
-                color: Theme.textTertiary
+            sourceComponent: Row {
+                spacing: 5
+                Rectangle {
+                    visible: entry.dot !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: Theme.critical
+                }
+                Text {
+                    text: entry.badge
+                    font.pixelSize: 11
+                    color: Theme.textTertiary
+                }
             }
         }
         PercentLabel {
@@ -114,48 +128,56 @@ Item {
             size: 11
             weight: Font.Medium
         }
-        Text {
-            visible: entry.trailing !== ""
+        Loader {
+            active: entry.trailing !== ""
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            text: entry.trailing
-            font.pixelSize: 11
-            color: Theme.textTertiary
-        }
-        AbstractButton {
-            objectName: "addNearby"
-            visible: entry.kind === "nearby"
-            anchors.verticalCenter: parent.verticalCenter
-            onClicked: entry.root.runCommand("addMac")
-            contentItem: Text {
-                text: "Add"
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-                color: Theme.accent
-            }
-            background: null
-        }
-    }
-
-    AbstractButton {
-        objectName: "fold"
-        visible: entry.kind === "group"
-        x: 2
-        width: 16
-        height: 34
-        onClicked: entry.root.toggleFolded(entry.groupID)
-        ToolTip.visible: hovered
-        ToolTip.text: entry.tip
-        Accessible.name: entry.title + ", " + (entry.folded ? "collapsed" : "expanded")
-        contentItem: Item {
-            Icon {
-                anchors.centerIn: parent
-                name: "chevron.right"
-                size: 8.5
-                rotation: entry.folded ? 0 : 90
+            sourceComponent: Text {
+                text: entry.trailing
+                font.pixelSize: 11
                 color: Theme.textTertiary
             }
         }
-        background: null
+        Loader {
+            active: entry.kind === "nearby"
+            visible: active
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: AbstractButton {
+                objectName: "addNearby"
+                onClicked: entry.root.runCommand("addMac")
+                contentItem: Text {
+                    text: "Add"
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Theme.accent
+                }
+                background: null
+            }
+        }
+    }
+
+    Loader {
+        active: entry.kind === "group"
+        x: 2
+        sourceComponent: AbstractButton {
+            objectName: "fold"
+            width: 16
+            height: 34
+            onClicked: entry.root.toggleFolded(entry.groupID)
+            ToolTip.visible: hovered
+            ToolTip.text: entry.tip
+            Accessible.name: entry.title + ", " + (entry.folded ? "collapsed" : "expanded")
+            contentItem: Item {
+                Icon {
+                    anchors.centerIn: parent
+                    name: "chevron.right"
+                    size: 8.5
+                    rotation: entry.folded ? 0 : 90
+                    color: Theme.textTertiary
+                }
+            }
+            background: null
+        }
     }
 
     MouseArea {

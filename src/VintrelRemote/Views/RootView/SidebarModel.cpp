@@ -79,6 +79,16 @@ void SidebarModel::setMacCpu(const std::string& macID, std::optional<double> cpu
     emit dataChanged(index(row), index(row), {CpuRole});
 }
 
+void SidebarModel::setMac(const std::string& macID, const SidebarMac& mac, bool collapsed) {
+    const int row = macRow(macID);
+    if (row < 0) return;
+    SidebarRow shown = rows_[static_cast<std::size_t>(row)];
+    showMac(shown, mac, collapsed);
+    if (shown == rows_[static_cast<std::size_t>(row)]) return;
+    rows_[static_cast<std::size_t>(row)] = std::move(shown);
+    emit dataChanged(index(row), index(row));
+}
+
 void SidebarModel::indexMacs() {
     macRows_.clear();
     for (std::size_t row = 0; row < rows_.size(); ++row) {

@@ -56,6 +56,9 @@ public:
     // A Mac's new reading touches its row's CPU alone, so a tick costs one
     // row per Mac instead of the whole list.
     void setMacCpu(const std::string& macID, std::optional<double> cpu);
+    // A session's change shown on its Mac's row alone (none while its group
+    // is folded); the rest of the list stays as it is.
+    void setMac(const std::string& macID, const SidebarMac& mac, bool collapsed);
     // The row of a Mac (Base64 of its id), or -1 when it has none.
     int macRow(const std::string& macID) const;
     // One row as a map of role names (tests and menus).

@@ -53,12 +53,16 @@ AbstractButton {
                     kind: row.status === "" ? "offline" : row.status
                     route: row.via
                 }
-                Icon {
-                    visible: row.symbol !== "" && !(row.status !== "" && !row.collapsed)
+                // Made only where it shows: an expanded Mac's row shows its
+                // status in its place, and thousands of them may be made.
+                Loader {
+                    active: row.symbol !== "" && !(row.status !== "" && !row.collapsed)
                     anchors.centerIn: parent
-                    name: row.symbol === "" ? "tray" : row.symbol
-                    size: 14
-                    color: row.symbolColor
+                    sourceComponent: Icon {
+                        name: row.symbol === "" ? "tray" : row.symbol
+                        size: 14
+                        color: row.symbolColor
+                    }
                 }
                 Rectangle {
                     objectName: "railDot"

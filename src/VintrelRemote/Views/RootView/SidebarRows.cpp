@@ -34,16 +34,11 @@ SidebarRow macRow(const SidebarInput& input, const SidebarMac& mac, int indent, 
     row.kind = SidebarRow::Kind::mac;
     row.macID = base64::encode(mac.id);
     row.key = "mac:" + row.macID;
-    row.title = mac.name;
-    row.icon = collapsed ? mac.symbol : std::string();
     row.route = "mac";
     row.selected = input.route && input.route->showsMac(mac.id);
-    row.dot = std::string(statusDotRole(mac.status));
     row.indent = indent;
     row.titleSize = 12.5;
-    row.status = mac.status;
-    row.cpu = shownCpu(mac.status, mac.cpu);
-    if (mac.status == "online") row.via = mac.via;
+    showMac(row, mac, collapsed);
     return row;
 }
 
@@ -51,6 +46,15 @@ SidebarRow macRow(const SidebarInput& input, const SidebarMac& mac, int indent, 
 
 std::string_view statusDotRole(std::string_view status) {
     return roleName(statusDotLook(SessionStatus{statusKindNamed(status), std::nullopt}, std::nullopt).role);
+}
+
+void showMac(SidebarRow& row, const SidebarMac& mac, bool collapsed) {
+    row.title = mac.name;
+    row.icon = collapsed ? mac.symbol : std::string();
+    row.dot = std::string(statusDotRole(mac.status));
+    row.status = mac.status;
+    row.cpu = shownCpu(mac.status, mac.cpu);
+    row.via = mac.status == "online" ? mac.via : std::string();
 }
 
 std::optional<double> shownCpu(std::string_view status, std::optional<double> cpu) {

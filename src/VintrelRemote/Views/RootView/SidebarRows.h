@@ -68,6 +68,10 @@ std::vector<SidebarRow> sidebarRows(const SidebarInput& input);
 // The fixed commands at the bottom.
 std::vector<SidebarRow> sidebarCommands(const std::optional<Route>& route, bool collapsed);
 
+// What a Mac's row shows of the Mac itself (its name, status, reading and
+// route), so that a change of one session redraws its row alone.
+void showMac(SidebarRow& row, const SidebarMac& mac, bool collapsed);
+
 // The palette role of a status's dot.
 std::string_view statusDotRole(std::string_view status);
 // The CPU fraction a Mac's row shows: only an online Mac shows one.
