@@ -252,6 +252,7 @@ void MacHistory::compact(Date before) {
     const auto first = points_.firstWithoutSpan();
     if (!first || !(first->time < cut)) return;
     const std::size_t runStart = first->index;
+    points_.prepareChange(runStart, points_.firstNotBefore(cut));
     auto it = points_.begin() + static_cast<std::ptrdiff_t>(runStart);
     std::vector<HistoryPoint> merged;
     std::vector<HistoryPoint> group;
