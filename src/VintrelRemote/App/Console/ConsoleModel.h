@@ -359,7 +359,6 @@ private:
     void queueHistorySaveRound();
     void saveHistorySteps(Date at, std::uint64_t end);
     void tidyHistoriesInTurn();
-    void fileHistoryPointsInTurn();
     void visitSessionsInTurn(std::optional<Bytes>& cursor, std::size_t ticks, const std::function<void(MacSession&)>& visit);
     static constexpr auto deferredUpkeep = MacHistory::Upkeep::deferred;
     // Sessions made in one go announce themselves once, at the end.
@@ -466,8 +465,8 @@ private:
     std::uint64_t historySaveStep_ = 0;
     // The last Mac whose history upkeep was done; the next tick goes on after it.
     std::optional<Bytes> historyUpkeepCursor_;
-    // The same for filing the points of a bucket close.
-    std::optional<Bytes> historyFilingCursor_;
+    // Whose turn it is to file the points of a bucket close (see `tick`).
+    std::uint64_t historyFilingTurn_ = 0;
     int sessionBatch_ = 0;
     bool sessionsPending_ = false;
 

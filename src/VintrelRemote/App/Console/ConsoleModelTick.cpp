@@ -18,13 +18,20 @@ void ConsoleModel::tick() {
     const Date at = now();
     // Every history closes its bucket at the same instant: filing the closed
     // points and the expiry and compaction that follow are spread over the
-    // ticks instead of stalling this one. The shares come before this tick's
-    // close, which would only have them file what it just set aside.
-    fileHistoryPointsInTurn();
+    // ticks instead of stalling this one. Each tick files the points of one
+    // Mac in `historyFilingTicks` while it is at its history anyway, so all
+    // are filed before the next close; the upkeep share comes before this
+    // tick's close, which would only have it file what it just set aside.
     tidyHistoriesInTurn();
+    const std::size_t filingTurn = historyFilingTurn_++ % historyFilingTicks;
+    std::size_t place = 0;
     for (const auto& [id, watched] : sessions_) {
         if (recordsOfflineTime(*watched)) {
-            watched->updateHistory([&](MacHistory& history) { history.recordOffline(at, at.adding(tickInterval), deferredUpkeep); });
+            const bool files = place++ % historyFilingTicks == filingTurn;
+            watched->updateHistory([&](MacHistory& history) {
+                if (files) history.fileClosedPoint();
+                history.recordOffline(at, at.adding(tickInterval), deferredUpkeep);
+            });
         }
     }
     probeLocalNetwork(at);
@@ -95,14 +102,6 @@ void ConsoleModel::saveHistorySteps(Date at, std::uint64_t end) {
 void ConsoleModel::tidyHistoriesInTurn() {
     visitSessionsInTurn(historyUpkeepCursor_, historyUpkeepTicks, [](MacSession& session) {
         if (session.history().hasUpkeepDue()) session.updateHistory([](MacHistory& history) { history.tidy(); });
-    });
-}
-
-// Every point a bucket close set aside is in its list before the next close,
-// which would otherwise file it then, all of them at once again.
-void ConsoleModel::fileHistoryPointsInTurn() {
-    visitSessionsInTurn(historyFilingCursor_, historyFilingTicks, [](MacSession& session) {
-        if (session.history().hasPointAside()) session.updateHistory([](MacHistory& history) { history.fileClosedPoint(); });
     });
 }
 
