@@ -245,8 +245,9 @@ double threadMilliseconds() {
 
 // Ten minutes of ticks over an offline fleet with full histories, timed one by one
 // in the main thread's CPU time: the slowest of the ticks that close a
-// 30-second bucket, of those at a 5-minute compaction step and of the
-// 60-second hand-offs, and the mean of all.
+// 30-second bucket, of those at a 5-minute compaction step, of the
+// 60-second hand-offs and of the ticks between (which file the points the
+// closes set aside), and the mean of all.
 void TicksOverTenMinutes(benchmark::State& state) {
     BenchConsole console(static_cast<int>(state.range(0)), true);
     // Past the tick that raises every Mac's offline alert at once.
@@ -258,6 +259,7 @@ void TicksOverTenMinutes(benchmark::State& state) {
         double bucket = 0;
         double compaction = 0;
         double handOff = 0;
+        double between = 0;
         double total = 0;
         const int ticks = 10 * 12;
         for (int i = 0; i < ticks; ++i) {
@@ -273,12 +275,15 @@ void TicksOverTenMinutes(benchmark::State& state) {
                 handOff = std::max(handOff, took);
             } else if (seconds % 30 == 0) {
                 bucket = std::max(bucket, took);
+            } else {
+                between = std::max(between, took);
             }
         }
         console.model->waitForHistorySaves();
         state.counters["bucket_ms"] = bucket;
         state.counters["handoff_ms"] = handOff;
         state.counters["compaction_ms"] = compaction;
+        state.counters["between_ms"] = between;
         state.counters["mean_ms"] = total / ticks;
     }
 }

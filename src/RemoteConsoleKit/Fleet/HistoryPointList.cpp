@@ -284,15 +284,25 @@ void HistoryPointList::visitBlocks(std::optional<Date> reaching, std::size_t end
     }
 }
 
+const std::vector<HistoryPoint>& HistoryPointList::searchable(std::size_t block) const {
+    const Block& held = *blocks_[block];
+    if (!held.isPacked) return held.points;
+    // Each expiry and compaction searches a packed block: a fleet's upkeep
+    // allocated and let go of a block's room for every one.
+    thread_local std::vector<HistoryPoint> buffer;
+    unpackPointsInto(held, buffer);
+    return buffer;
+}
+
 std::size_t HistoryPointList::firstAfter(Date t) const {
     // Mostly asked for a point that joins at the end.
     if (empty() || !(t < blocks_.back()->lastTime())) return size();
     const auto holder = std::partition_point(blocks_.begin(), blocks_.end(), [&](const BlockPointer& b) { return !(t < b->lastTime()); });
     if (holder == blocks_.end()) return size();
     const auto block = static_cast<std::size_t>(holder - blocks_.begin());
-    const auto points = unpacked(block);
-    const auto in = std::upper_bound(points->begin(), points->end(), t, [](Date x, const HistoryPoint& p) { return x < p.time; });
-    return blockStart(block) + static_cast<std::size_t>(in - points->begin());
+    const std::vector<HistoryPoint>& points = searchable(block);
+    const auto in = std::upper_bound(points.begin(), points.end(), t, [](Date x, const HistoryPoint& p) { return x < p.time; });
+    return blockStart(block) + static_cast<std::size_t>(in - points.begin());
 }
 
 std::size_t HistoryPointList::firstNotBefore(Date t) const {
@@ -301,9 +311,9 @@ std::size_t HistoryPointList::firstNotBefore(Date t) const {
     const auto holder = std::partition_point(blocks_.begin(), blocks_.end(), [&](const BlockPointer& b) { return b->lastTime() < t; });
     if (holder == blocks_.end()) return size();
     const auto block = static_cast<std::size_t>(holder - blocks_.begin());
-    const auto points = unpacked(block);
-    const auto in = std::lower_bound(points->begin(), points->end(), t, [](const HistoryPoint& p, Date x) { return p.time < x; });
-    return blockStart(block) + static_cast<std::size_t>(in - points->begin());
+    const std::vector<HistoryPoint>& points = searchable(block);
+    const auto in = std::lower_bound(points.begin(), points.end(), t, [](const HistoryPoint& p, Date x) { return p.time < x; });
+    return blockStart(block) + static_cast<std::size_t>(in - points.begin());
 }
 
 std::optional<HistoryPointList::Found> HistoryPointList::firstWithoutSpan() const {
@@ -350,6 +360,13 @@ std::vector<HistoryPoint>& HistoryPointList::writable(std::size_t block) {
     }
     held->written = ++writes_;
     return held->points;
+}
+
+void HistoryPointList::prepareChange(std::size_t first, std::size_t last) {
+    if (first >= last) return;
+    for (std::size_t block = locate(first).block; block < blocks_.size() && blockStart(block) < last; ++block) writable(block);
+    // The blocks just readied are the last written, so none of them is packed.
+    packColdBlocks();
 }
 
 void HistoryPointList::update(std::size_t index, const std::function<void(HistoryPoint&)>& change) {

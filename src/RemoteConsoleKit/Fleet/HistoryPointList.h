@@ -132,6 +132,9 @@ public:
     };
     std::optional<Found> firstWithoutSpan() const;
 
+    // Readies the points [first, last) for a change to come: reading them
+    // before changing them then unpacks each block once, not twice.
+    void prepareChange(std::size_t first, std::size_t last);
     // Changes the point at `index` in place.
     void update(std::size_t index, const std::function<void(HistoryPoint&)>& change);
     void insert(std::size_t index, HistoryPoint point);
@@ -167,6 +170,9 @@ private:
     std::size_t blockLength(std::size_t block) const { return ends_[block] - blockStart(block); }
     // The block's points unpacked, as they are or freshly read out.
     std::shared_ptr<const std::vector<HistoryPoint>> unpacked(std::size_t block) const;
+    // The block's points to search: a packed block's are decoded into a
+    // buffer each thread keeps, where `unpacked` allocates.
+    const std::vector<HistoryPoint>& searchable(std::size_t block) const;
     // The block's points to change, copied or unpacked first when needed.
     std::vector<HistoryPoint>& writable(std::size_t block);
     void append(HistoryPoint point);

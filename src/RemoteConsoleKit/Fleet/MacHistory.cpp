@@ -128,6 +128,7 @@ void MacHistory::finish(Upkeep upkeep) {
 }
 
 void MacHistory::tidy() {
+    fileAside();
     if (upkeepDue_) prune(*upkeepDue_);
 }
 
@@ -185,6 +186,8 @@ void MacHistory::cover(double seconds, bool online, Date bucket) {
         open_->cover(seconds, online);
         return;
     }
+    // The point set aside may be the one that holds the bucket.
+    fileAside();
     std::optional<Date> latest;
     if (open_) {
         latest = open_->start;
@@ -215,16 +218,26 @@ void MacHistory::cover(double seconds, bool online, Date bucket) {
 
 bool MacHistory::closeOpenPoint() {
     if (!open_) return false;
-    HistoryPoint point = open_->point();
+    // Only the newest close waits: one before it is filed first, so each
+    // point still finds the list as a close at once left it.
+    fileAside();
+    aside_ = open_->point();
     open_.reset();
+    return true;
+}
+
+void MacHistory::fileAside() const {
+    if (!aside_) return;
+    HistoryPoint point = std::move(*aside_);
+    aside_.reset();
     if (compactedTo_ && point.time < *compactedTo_) compactedTo_.reset();
     // Normally the newest point; a clock that stepped back can make it an
     // older one, which still belongs in time order.
     points_.insert(points_.firstAfter(point.time), std::move(point));
-    return true;
 }
 
 void MacHistory::prune(Date now) {
+    fileAside();
     if (upkeepDue_ && !(now < *upkeepDue_)) upkeepDue_.reset();
     points_.erase(0, points_.firstNotBefore(now.adding(-retention)));
     compact(now.adding(-detailedRetention));
@@ -239,6 +252,7 @@ void MacHistory::compact(Date before) {
     const auto first = points_.firstWithoutSpan();
     if (!first || !(first->time < cut)) return;
     const std::size_t runStart = first->index;
+    points_.prepareChange(runStart, points_.firstNotBefore(cut));
     auto it = points_.begin() + static_cast<std::ptrdiff_t>(runStart);
     std::vector<HistoryPoint> merged;
     std::vector<HistoryPoint> group;
@@ -305,6 +319,8 @@ HistoryPoint MacHistory::merge(const std::vector<HistoryPoint>& points, std::opt
 }
 
 bool operator==(const MacHistory& a, const MacHistory& b) {
+    a.fileAside();
+    b.fileAside();
     return a.points_ == b.points_ && a.live_ == b.live_ && a.open_ == b.open_ && a.coverage_ == b.coverage_;
 }
 
@@ -312,11 +328,12 @@ bool operator==(const MacHistory& a, const MacHistory& b) {
 // the first bucket this run has touched are kept, so nothing recorded since
 // is overwritten or doubled.
 void MacHistory::adoptEarlier(const MacHistory& earlier, Date now) {
+    fileAside();
     std::optional<Date> first = earliest();
     if (coverage_ && (!first || coverage_->from < *first)) first = coverage_->from;
     // A copy shares the file's blocks: a thousand Macs' thirty days arrive
     // without their points being copied on the main thread.
-    HistoryPointList merged = earlier.points_;
+    HistoryPointList merged = earlier.points();
     if (first) {
         const Date cut = bucketStart(*first, pointInterval);
         merged.erase(merged.firstNotBefore(cut), merged.size());
@@ -333,6 +350,7 @@ void MacHistory::clear() {
     live_.clear();
     liveStamp_ = nextLiveStamp();
     open_.reset();
+    aside_.reset();
     coverage_.reset();
     upkeepDue_.reset();
     compactedTo_.reset();
@@ -350,6 +368,9 @@ std::optional<HistoryPoint> MacHistory::openPoint() const {
 }
 
 MacHistory MacHistory::snapshot() const {
+    // Filed here rather than in the copy, whose first change would copy
+    // the last block it shares.
+    fileAside();
     MacHistory copy;
     copy.points_ = points_;
     copy.open_ = open_;

@@ -47,7 +47,10 @@ public:
     explicit MacHistory(std::vector<HistoryPoint> points) : points_(std::move(points)) {}
 
     // The closed points, oldest first.
-    const HistoryPointList& points() const { return points_; }
+    const HistoryPointList& points() const {
+        fileAside();
+        return points_;
+    }
     const std::deque<HistorySample>& live() const { return live_; }
     // Changes whenever the live samples do, and is never the same for two
     // different lists, even across histories: lets a reader keep what it
@@ -56,7 +59,10 @@ public:
 
     // Closing a bucket makes points expire and day-old ones compact. Every
     // history of a fleet closes its bucket at the same instant, so a caller
-    // that keeps many can defer that upkeep and spread it with `tidy`.
+    // that keeps many can defer that upkeep and spread it with `tidy`. A
+    // deferred close also leaves its point aside rather than in the list,
+    // until `fileClosedPoint`, `tidy`, any other change or any read files it:
+    // reaching into each history's list at once was most of a fleet's close.
     enum class Upkeep { immediate, deferred };
 
     void record(const HistorySample& sample, std::optional<Date> nextReadingDue, Upkeep upkeep = Upkeep::immediate);
@@ -67,7 +73,9 @@ public:
     void prune(Date now);
     // Whether deferred upkeep is left, and doing it: the points come out as
     // if it had been done at once.
-    bool hasUpkeepDue() const { return upkeepDue_.has_value(); }
+    bool hasUpkeepDue() const { return upkeepDue_.has_value() || aside_.has_value(); }
+    bool hasPointAside() const { return aside_.has_value(); }
+    void fileClosedPoint() { fileAside(); }
     void tidy();
     void clear();
     // Puts the points of a history read late (from its file) before the ones
@@ -134,6 +142,11 @@ private:
     };
 
     void settle(Date until);
+    // Puts the point a close left aside into the list. Reads call it too:
+    // what they see is the list a close at once made. A history is read and
+    // changed on one thread at a time (other threads get copies), so a read
+    // may do this.
+    void fileAside() const;
     void noteUpkeep(Date now);
     void finish(Upkeep upkeep);
     bool closeOpenPoint();
@@ -144,7 +157,9 @@ private:
     // The points from `since` to `until`, the open one last, in time order.
     void visitPoints(Date since, std::optional<Date> until, const std::function<void(HistoryPoint&&)>& visit) const;
 
-    HistoryPointList points_;
+    mutable HistoryPointList points_;
+    // The point the last close left aside, not yet in `points_`.
+    mutable std::optional<HistoryPoint> aside_;
     // A reading a second joins at the back and leaves at the front: in a
     // vector, each one shifted the whole ten minutes of samples.
     std::deque<HistorySample> live_;
@@ -156,7 +171,7 @@ private:
     // The cut of the last compaction, while no point without a span that is
     // older has joined since: compacting again to the same cut finds nothing,
     // and finding that out walked the whole month.
-    std::optional<Date> compactedTo_;
+    mutable std::optional<Date> compactedTo_;
 };
 
 // {"points": [...]}: the closed points followed by the open one. Reading gives

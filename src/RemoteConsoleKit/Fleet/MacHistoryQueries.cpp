@@ -69,6 +69,7 @@ private:
 }  // namespace
 
 void MacHistory::visitPoints(Date since, std::optional<Date> until, const std::function<void(HistoryPoint&&)>& visit) const {
+    fileAside();
     // The closed points are in time order: only the window's are read, not
     // a month of them to chart an hour.
     for (auto it = points_.begin() + static_cast<std::ptrdiff_t>(points_.firstNotBefore(since)); it != points_.end(); ++it) {
@@ -83,6 +84,7 @@ std::vector<HistoryPoint> MacHistory::points(Date since, std::optional<Date> unt
     // Counted first, so a month of points streams into its cells instead of
     // being copied whole (megabytes, every second the chart is redrawn) and
     // reduced afterwards.
+    fileAside();
     const std::size_t first = points_.firstNotBefore(since);
     const std::size_t last = until ? std::max(first, points_.firstAfter(*until)) : points_.size();
     std::optional<HistoryPoint> open = openPoint();
@@ -119,6 +121,7 @@ std::vector<ConnectivitySegment> MacHistory::connectivity(Date since, Date now) 
     // point holding the first of them: those few are copied and settled, the
     // rest is read where it lies. Copying and walking the month on every
     // redraw of the strip was a share of the history tab's frame.
+    fileAside();
     std::size_t settledFrom = points_.size();
     if (coverage_) {
         Date touched = coverage_->from.adding(-2 * pointInterval);
@@ -137,7 +140,7 @@ std::vector<ConnectivitySegment> MacHistory::connectivity(Date since, Date now) 
     points_.visitBlocksReaching(since, settledFrom, [&](std::span<const HistoryPoint> block) {
         for (const HistoryPoint& p : block) strip.add(p);
     });
-    for (const HistoryPoint& p : settled.points_) strip.add(p);
+    for (const HistoryPoint& p : settled.points()) strip.add(p);
     if (const auto open = settled.openPoint()) strip.add(*open);
     return std::move(strip).segments();
 }

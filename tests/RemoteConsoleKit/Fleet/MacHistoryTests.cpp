@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 
 #include "RemoteConsoleKit/Fleet/MacHistory.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
@@ -264,6 +266,114 @@ TEST(MacHistory, AClockThatSteppedBackKeepsPointsInOrder) {
     const auto all = history.allPoints();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.time < b.time; }));
+}
+
+// A deferred close sets its point aside, and a fleet files those points a
+// share of the Macs at a time. Whenever it is filed, and whatever the history
+// is asked or made to do before, it must answer as a history whose closes
+// filed at once: over readings, offline checks, a clock stepping back,
+// expiry, compaction, adoption and clearing, each read taken alone (a read
+// files the point, so the next read would not see it aside).
+TEST(MacHistory, PointsSetAsideReadAsIfFiledAtOnce) {
+    constexpr auto deferred = MacHistory::Upkeep::deferred;
+    constexpr auto immediate = MacHistory::Upkeep::immediate;
+    int readsWhileAside = 0;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+        auto below = [&](unsigned n) { return static_cast<double>(random() % n); };
+        auto upkeep = [&] { return chance(50) ? deferred : immediate; };
+
+        // Five-minute points about to expire, then a day of half-minute
+        // points about to be compacted.
+        std::vector<HistoryPoint> stored;
+        for (double t = -MacHistory::retention + 60; t < -MacHistory::retention + 3600; t += 300) {
+            stored.push_back(HistoryPoint{.time = afterTen(t), .span = 300.0, .onlineSeconds = 300, .offlineSeconds = 0, .isOnline = true});
+        }
+        for (double t = -MacHistory::detailedRetention - 1200; t < 0; t += 30) {
+            if (chance(5)) continue;
+            stored.push_back(HistoryPoint{.time = afterTen(t), .onlineSeconds = below(31), .offlineSeconds = 0, .isOnline = true,
+                                          .cpu = below(100) / 100});
+        }
+        const MacHistory earlier(std::vector<HistoryPoint>(stored.begin(), stored.begin() + 200));
+        MacHistory subject(stored);
+        MacHistory twin = subject;
+
+        double t = 0;
+        for (int step = 0; step < 700; ++step) {
+            t += chance(3) ? below(900) : 1 + below(12);
+            if (chance(2)) t -= below(120);  // a clock stepped back
+            const Date now = afterTen(t);
+            const Date due = afterTen(t + 1 + below(40));
+            const auto change = [&](const std::function<void(MacHistory&)>& apply) {
+                apply(subject);
+                apply(twin);
+            };
+            const unsigned pick = static_cast<unsigned>(below(100));
+            if (pick < 40) {
+                const HistorySample reading{.time = now, .cpu = below(100) / 100, .memory = 0.5};
+                const auto mode = upkeep();
+                change([&](MacHistory& h) { h.record(reading, due, mode); });
+            } else if (pick < 75) {
+                const auto mode = upkeep();
+                change([&](MacHistory& h) { h.recordOffline(now, now.adding(5), mode); });
+            } else if (pick < 82) {
+                const auto mode = upkeep();
+                change([&](MacHistory& h) { h.advance(now, mode); });
+            } else if (pick < 85) {
+                change([&](MacHistory& h) { h.rescheduleNextReading(due); });
+            } else if (pick < 88) {
+                change([&](MacHistory& h) { h.stopWatching(now); });
+            } else if (pick < 94) {
+                change([](MacHistory& h) { h.tidy(); });
+            } else if (pick < 97) {
+                change([&](MacHistory& h) { h.prune(now); });
+            } else if (pick < 99) {
+                change([&](MacHistory& h) { h.adoptEarlier(earlier, now); });
+            } else {
+                change([](MacHistory& h) { h.clear(); });
+            }
+            twin.fileClosedPoint();
+            ASSERT_FALSE(twin.hasPointAside());
+            if (chance(15)) subject.fileClosedPoint();
+            if (!chance(30)) continue;
+
+            SCOPED_TRACE(step);
+            if (subject.hasPointAside()) ++readsWhileAside;
+            const Date since = now.adding(-below(100'000));
+            switch (random() % 9) {
+            case 0: EXPECT_TRUE(subject.points() == twin.points()); break;
+            case 1: EXPECT_EQ(subject.allPoints(), twin.allPoints()); break;
+            case 2: EXPECT_EQ(subject.earliest(), twin.earliest()); break;
+            case 3: {
+                const std::optional<Date> until = chance(50) ? std::optional(now.adding(-below(3600))) : std::nullopt;
+                const std::int64_t most = chance(50) ? 0 : 40;
+                EXPECT_EQ(subject.points(since, until, most), twin.points(since, until, most));
+                break;
+            }
+            case 4: EXPECT_EQ(subject.csv(since, std::nullopt, {HistoryMetric::cpu}), twin.csv(since, std::nullopt, {HistoryMetric::cpu})); break;
+            case 5: EXPECT_EQ(subject.connectivity(since, now), twin.connectivity(since, now)); break;
+            case 6: {
+                MacHistory saved = subject.snapshot();
+                MacHistory savedTwin = twin.snapshot();
+                EXPECT_EQ(encodeJson(saved), encodeJson(savedTwin));
+                saved.tidy();
+                savedTwin.tidy();
+                EXPECT_EQ(encodeJson(saved), encodeJson(savedTwin));
+                break;
+            }
+            case 7: EXPECT_TRUE(subject == twin); break;
+            default: EXPECT_EQ(encodeJson(subject), encodeJson(twin)); break;
+            }
+        }
+        subject.tidy();
+        twin.tidy();
+        EXPECT_EQ(encodeJson(subject), encodeJson(twin));
+        EXPECT_TRUE(subject.points() == twin.points());
+    }
+    // The table is no use unless the reads find points aside.
+    EXPECT_GT(readsWhileAside, 100);
 }
 
 TEST(HistoryPoint, FileKeys) {

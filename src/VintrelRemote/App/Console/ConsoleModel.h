@@ -110,6 +110,9 @@ public:
     // The ticks of a minute over which a save round is handed to the saver.
     static constexpr auto historySaveSteps = static_cast<std::uint64_t>(historySaveInterval / tickInterval);
     static constexpr auto historyUpkeepTicks = static_cast<std::size_t>(MacHistory::compactInterval / tickInterval);
+    // Ticks over which the points a bucket close set aside are filed: all of
+    // them between one close and the next.
+    static constexpr auto historyFilingTicks = static_cast<std::size_t>(MacHistory::pointInterval / tickInterval) - 1;
     static constexpr double networkSettleDelay = 1;
     static constexpr double probeInterval = 120;
     static constexpr double nearbyMoveInterval = 60;
@@ -356,6 +359,7 @@ private:
     void queueHistorySaveRound();
     void saveHistorySteps(Date at, std::uint64_t end);
     void tidyHistoriesInTurn();
+    void visitSessionsInTurn(std::optional<Bytes>& cursor, std::size_t ticks, const std::function<void(MacSession&)>& visit);
     static constexpr auto deferredUpkeep = MacHistory::Upkeep::deferred;
     // Sessions made in one go announce themselves once, at the end.
     void beginSessionBatch() { ++sessionBatch_; }
@@ -461,6 +465,8 @@ private:
     std::uint64_t historySaveStep_ = 0;
     // The last Mac whose history upkeep was done; the next tick goes on after it.
     std::optional<Bytes> historyUpkeepCursor_;
+    // Whose turn it is to file the points of a bucket close (see `tick`).
+    std::uint64_t historyFilingTurn_ = 0;
     int sessionBatch_ = 0;
     bool sessionsPending_ = false;
 

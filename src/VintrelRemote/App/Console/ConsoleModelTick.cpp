@@ -16,15 +16,24 @@ bool recordsOfflineTime(const MacSession& session) { return !session.status().is
 
 void ConsoleModel::tick() {
     const Date at = now();
-    // Every history closes its bucket at the same instant: the expiry and
-    // compaction that follow are left to `tidyHistoriesInTurn`, which spreads
-    // them over the ticks instead of stalling this one.
+    // Every history closes its bucket at the same instant: filing the closed
+    // points and the expiry and compaction that follow are spread over the
+    // ticks instead of stalling this one. Each tick files the points of one
+    // Mac in `historyFilingTicks` while it is at its history anyway, so all
+    // are filed before the next close; the upkeep share comes before this
+    // tick's close, which would only have it file what it just set aside.
+    tidyHistoriesInTurn();
+    const std::size_t filingTurn = historyFilingTurn_++ % historyFilingTicks;
+    std::size_t place = 0;
     for (const auto& [id, watched] : sessions_) {
         if (recordsOfflineTime(*watched)) {
-            watched->updateHistory([&](MacHistory& history) { history.recordOffline(at, at.adding(tickInterval), deferredUpkeep); });
+            const bool files = place++ % historyFilingTicks == filingTurn;
+            watched->updateHistory([&](MacHistory& history) {
+                if (files) history.fileClosedPoint();
+                history.recordOffline(at, at.adding(tickInterval), deferredUpkeep);
+            });
         }
     }
-    tidyHistoriesInTurn();
     probeLocalNetwork(at);
     evaluateAlerts(at);
     if (at.since(lastHistorySave_) >= historySaveInterval) {
@@ -89,17 +98,26 @@ void ConsoleModel::saveHistorySteps(Date at, std::uint64_t end) {
     historySaveStep_ = end;
 }
 
-// An even share of the fleet per tick, in turn, so that every history's
-// upkeep is done within one compaction step of its falling due.
+// Every history's upkeep is done within one compaction step of its falling due.
 void ConsoleModel::tidyHistoriesInTurn() {
-    const std::size_t share = (sessions_.size() + historyUpkeepTicks - 1) / historyUpkeepTicks;
-    auto it = historyUpkeepCursor_ ? sessions_.upper_bound(*historyUpkeepCursor_) : sessions_.begin();
+    visitSessionsInTurn(historyUpkeepCursor_, historyUpkeepTicks, [](MacSession& session) {
+        if (session.history().hasUpkeepDue()) session.updateHistory([](MacHistory& history) { history.tidy(); });
+    });
+}
+
+// An even share of the fleet, one of `ticks`, going on after the Mac the last
+// share ended with: any `ticks` shares in a row visit every Mac.
+void ConsoleModel::visitSessionsInTurn(std::optional<Bytes>& cursor, std::size_t ticks, const std::function<void(MacSession&)>& visit) {
+    const std::size_t share = (sessions_.size() + ticks - 1) / ticks;
+    if (share == 0) return;
+    auto it = cursor ? sessions_.upper_bound(*cursor) : sessions_.begin();
+    auto last = it;
     for (std::size_t n = 0; n < share; ++n, ++it) {
         if (it == sessions_.end()) it = sessions_.begin();
-        MacSession& session = *it->second;
-        if (session.history().hasUpkeepDue()) session.updateHistory([](MacHistory& history) { history.tidy(); });
-        historyUpkeepCursor_ = it->first;
+        visit(*it->second);
+        last = it;
     }
+    cursor = last->first;
 }
 
 void ConsoleModel::evaluateAlerts(Date at) {
