@@ -460,6 +460,51 @@ Item {
             tryVerify(() => stage.Window.active, 5000)
         }
 
+        // The parts a row makes only for its own kind, used by hand in the
+        // smallest window: a group's chevron folds it, a nearby Mac's "Add"
+        // opens the sheet, the section shows its title.
+        function test_sidebarRowPartsByClickAtMinimumWindowSize() {
+            const model = demo.make(5, true, true)
+            const window = createTemporaryObject(windowComponent, stage, { root: model, width: 1040, height: 680 })
+            window.show()
+            const content = window.contentItem
+            const list = findChild(content, "sidebarList")
+            const studio = "row:group:" + groupID(model, "Studio")
+            tryVerify(() => findChild(list, studio) !== null, 5000)
+            verify(findChild(list, "row:mac:" + demo.macID(model, 0)) !== null, "Studio's Macs show")
+
+            const fold = findChild(findChild(list, studio).parent, "fold")
+            verify(fold)
+            mouseClick(fold)
+            tryVerify(() => model.sidebar.get(4).folded, 2000, "the chevron folds the group")
+            tryVerify(() => findChild(list, "row:mac:" + demo.macID(model, 0)) === null, 2000, "its Macs are gone")
+            mouseClick(findChild(findChild(list, studio).parent, "fold"))
+            tryVerify(() => findChild(list, "row:mac:" + demo.macID(model, 0)) !== null, 2000, "and back")
+
+            let add = null
+            tryVerify(() => {
+                list.positionViewAtEnd()
+                const row = findChild(list, "row:nearby:Garage Mac mini")
+                add = row ? findChild(row, "addNearby") : null
+                return add !== null && add.visible && list.atYEnd
+            }, 3000)
+            const section = findChild(list, "row:section:nearby").parent
+            verify(findChildText(section, "NEARBY"), "the section's title")
+            mouseClick(add)
+            tryVerify(() => model.showingAddMac, 2000, "Add asks for the sheet")
+            tryVerify(() => findChild(window, "addMacSheet") && findChild(window, "addMacSheet").opened, 5000, "Add opens the sheet")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !model.showingAddMac, 5000)
+            window.close()
+        }
+        function findChildText(item, text) {
+            if (item.text === text && item.visible) return true
+            for (let i = 0; i < item.children.length; ++i) {
+                if (findChildText(item.children[i], text)) return true
+            }
+            return false
+        }
+
         function test_sidebarAtMinimumWindowSize() {
             const model = demo.make(5, true, true)
             const window = createTemporaryObject(windowComponent, stage, { root: model, width: 1040, height: 680 })
