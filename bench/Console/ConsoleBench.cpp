@@ -263,6 +263,11 @@ void TicksOverTenMinutes(benchmark::State& state) {
         double total = 0;
         const int ticks = 10 * 12;
         for (int i = 0; i < ticks; ++i) {
+            // Five seconds pass between ticks, in which the saver writes what
+            // the last one handed over; ticking at once would leave every
+            // history's blocks shared with a snapshot still queued, which
+            // the running console never sees.
+            console.model->waitForHistorySaves();
             console.pass(5);
             const double started = threadMilliseconds();
             console.model->tick();
