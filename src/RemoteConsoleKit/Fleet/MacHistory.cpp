@@ -218,22 +218,24 @@ void MacHistory::cover(double seconds, bool online, Date bucket) {
 
 bool MacHistory::closeOpenPoint() {
     if (!open_) return false;
-    // Only the newest close waits: one before it is filed first, so each
-    // point still finds the list as a close at once left it.
-    fileAside();
-    aside_ = open_->point();
+    // Every change to the list files what waits first, so points filed later
+    // in the order they closed land where closes at once put them.
+    if (aside_.size() >= asideLimit) fileAside();
+    if (aside_.empty()) aside_.reserve(asideLimit);
+    aside_.push_back(open_->point());
     open_.reset();
     return true;
 }
 
 void MacHistory::fileAside() const {
-    if (!aside_) return;
-    HistoryPoint point = std::move(*aside_);
-    aside_.reset();
-    if (compactedTo_ && point.time < *compactedTo_) compactedTo_.reset();
-    // Normally the newest point; a clock that stepped back can make it an
-    // older one, which still belongs in time order.
-    points_.insert(points_.firstAfter(point.time), std::move(point));
+    if (aside_.empty()) return;
+    for (HistoryPoint& point : aside_) {
+        if (compactedTo_ && point.time < *compactedTo_) compactedTo_.reset();
+        // Normally the newest point; a clock that stepped back can make it an
+        // older one, which still belongs in time order.
+        points_.insert(points_.firstAfter(point.time), std::move(point));
+    }
+    aside_.clear();
 }
 
 void MacHistory::prune(Date now) {
@@ -350,7 +352,7 @@ void MacHistory::clear() {
     live_.clear();
     liveStamp_ = nextLiveStamp();
     open_.reset();
-    aside_.reset();
+    aside_.clear();
     coverage_.reset();
     upkeepDue_.reset();
     compactedTo_.reset();

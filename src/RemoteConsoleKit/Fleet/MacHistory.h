@@ -63,18 +63,28 @@ public:
     // deferred close also leaves its point aside rather than in the list,
     // until `fileClosedPoint`, `tidy`, any other change or any read files it:
     // reaching into each history's list at once was most of a fleet's close.
+    // Up to `asideLimit` points wait; a close that finds that many files
+    // them first. Filing them together reaches into the list once for all.
     enum class Upkeep { immediate, deferred };
+    static constexpr std::size_t asideLimit = 4;
 
     void record(const HistorySample& sample, std::optional<Date> nextReadingDue, Upkeep upkeep = Upkeep::immediate);
     void recordOffline(Date at, std::optional<Date> nextCheckDue, Upkeep upkeep = Upkeep::immediate);
     void rescheduleNextReading(Date due);
+    // Asks for what recording reads and writes to be fetched into the cache.
+    void prefetchForRecording() const {
+        __builtin_prefetch(&coverage_, 1);
+        __builtin_prefetch(&open_, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&open_) + sizeof(open_) - 1, 1);
+        __builtin_prefetch(&aside_, 1);
+    }
     void advance(Date to, Upkeep upkeep = Upkeep::immediate);
     void stopWatching(Date at);
     void prune(Date now);
     // Whether deferred upkeep is left, and doing it: the points come out as
     // if it had been done at once.
-    bool hasUpkeepDue() const { return upkeepDue_.has_value() || aside_.has_value(); }
-    bool hasPointAside() const { return aside_.has_value(); }
+    bool hasUpkeepDue() const { return upkeepDue_.has_value() || !aside_.empty(); }
+    std::size_t pointsAside() const { return aside_.size(); }
     void fileClosedPoint() { fileAside(); }
     void tidy();
     void clear();
@@ -142,7 +152,7 @@ private:
     };
 
     void settle(Date until);
-    // Puts the point a close left aside into the list. Reads call it too:
+    // Puts the points closes left aside into the list. Reads call it too:
     // what they see is the list a close at once made. A history is read and
     // changed on one thread at a time (other threads get copies), so a read
     // may do this.
@@ -158,8 +168,8 @@ private:
     void visitPoints(Date since, std::optional<Date> until, const std::function<void(HistoryPoint&&)>& visit) const;
 
     mutable HistoryPointList points_;
-    // The point the last close left aside, not yet in `points_`.
-    mutable std::optional<HistoryPoint> aside_;
+    // The points the last closes left aside, oldest first, not yet in `points_`.
+    mutable std::vector<HistoryPoint> aside_;
     // A reading a second joins at the back and leaves at the front: in a
     // vector, each one shifted the whole ten minutes of samples.
     std::deque<HistorySample> live_;

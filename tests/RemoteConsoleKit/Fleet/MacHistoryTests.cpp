@@ -268,8 +268,8 @@ TEST(MacHistory, AClockThatSteppedBackKeepsPointsInOrder) {
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.time < b.time; }));
 }
 
-// A deferred close sets its point aside, and a fleet files those points a
-// share of the Macs at a time. Whenever it is filed, and whatever the history
+// A deferred close sets its point aside, a few at most, and a fleet files
+// those points a share of the Macs at a time. Whenever it is filed, and whatever the history
 // is asked or made to do before, it must answer as a history whose closes
 // filed at once: over readings, offline checks, a clock stepping back,
 // expiry, compaction, adoption and clearing, each read taken alone (a read
@@ -335,12 +335,13 @@ TEST(MacHistory, PointsSetAsideReadAsIfFiledAtOnce) {
                 change([](MacHistory& h) { h.clear(); });
             }
             twin.fileClosedPoint();
-            ASSERT_FALSE(twin.hasPointAside());
+            ASSERT_EQ(twin.pointsAside(), 0u);
+            ASSERT_LE(subject.pointsAside(), MacHistory::asideLimit);
             if (chance(15)) subject.fileClosedPoint();
             if (!chance(30)) continue;
 
             SCOPED_TRACE(step);
-            if (subject.hasPointAside()) ++readsWhileAside;
+            if (subject.pointsAside() > 0) ++readsWhileAside;
             const Date since = now.adding(-below(100'000));
             switch (random() % 9) {
             case 0: EXPECT_TRUE(subject.points() == twin.points()); break;
@@ -374,6 +375,22 @@ TEST(MacHistory, PointsSetAsideReadAsIfFiledAtOnce) {
     }
     // The table is no use unless the reads find points aside.
     EXPECT_GT(readsWhileAside, 100);
+}
+
+// Deferred closes in a row keep their points aside up to the limit; the
+// close after that files them all first. Nothing is lost or reordered.
+TEST(MacHistory, ACloseFindingAsManyAsideAsKeptFilesThemFirst) {
+    MacHistory subject;
+    MacHistory twin;
+    for (std::size_t close = 0; close <= MacHistory::asideLimit + 1; ++close) {
+        const Date at = afterTen(30.0 * static_cast<double>(close));
+        subject.recordOffline(at, at.adding(30), MacHistory::Upkeep::deferred);
+        twin.recordOffline(at, at.adding(30));
+        EXPECT_EQ(subject.pointsAside(), close <= MacHistory::asideLimit ? close : 1) << close;
+    }
+    EXPECT_EQ(subject.allPoints(), twin.allPoints());
+    EXPECT_EQ(subject.pointsAside(), 0u);
+    EXPECT_EQ(subject.points().size(), MacHistory::asideLimit + 1);
 }
 
 TEST(HistoryPoint, FileKeys) {
