@@ -74,11 +74,18 @@ std::vector<FleetAlert> AlertEvaluator::evaluateMembers(const std::vector<FleetM
     std::string key;
     std::string text;
     bool changed = false;
+    if (!rules_ || *rules_ != rules) {
+        rules_ = rules;
+        ++rulesStamp_;
+    }
     raisedNow_.clear();
     places_.resize(observations.size());
     std::size_t seen = 0;
     std::size_t at = 0;
-    auto step = [&](const FleetMember& observation, Kind kind, bool holds, std::int64_t holdMinutes, const auto& message) {
+    // A message that only the rules word is the same as when last raised
+    // while the rules are: only the Mac's name can have changed it.
+    auto step = [&](const FleetMember& observation, Kind kind, bool holds, std::int64_t holdMinutes, bool wordedByRules,
+                    const auto& message) {
         if (!holds) return;
         Held*& placed = places_[at].held[static_cast<std::size_t>(kind)];
         if (!placed) {
@@ -98,10 +105,13 @@ std::vector<FleetAlert> AlertEvaluator::evaluateMembers(const std::vector<FleetM
         }
         if (now.since(held.since) >= static_cast<double>(holdMinutes) * 60) {
             held.active = true;
-            message(text);
+            const bool sameText = wordedByRules && held.alert && held.rulesStamp == rulesStamp_;
+            if (!sameText) message(text);
             const bool same = held.alert && held.raisedIn + 1 == evaluation && held.raisedAt == raisedNow_.size() &&
-                              held.alert->macName == observation.macName && held.alert->message == text;
+                              held.alert->macName == observation.macName && (sameText || held.alert->message == text);
+            held.rulesStamp = rulesStamp_;
             if (!same) {
+                if (sameText) message(text);
                 held.alert = FleetAlert{.macID = *observation.macID, .macName = observation.macName, .kind = kind,
                                         .message = text, .since = held.since};
                 changed = true;
@@ -116,7 +126,7 @@ std::vector<FleetAlert> AlertEvaluator::evaluateMembers(const std::vector<FleetM
         const FleetMember& o = observations[at];
         if (places_[at].macID != *o.macID) places_[at] = Place{.macID = *o.macID};
         if (rules.offlineEnabled && !o.isOnline) {
-            step(o, Kind::offline, true, rules.offlineMinutes,
+            step(o, Kind::offline, true, rules.offlineMinutes, true,
                  [&](std::string& out) {
                      out.assign("Offline for more than ");
                      out += decimalText(rules.offlineMinutes);
@@ -127,7 +137,7 @@ std::vector<FleetAlert> AlertEvaluator::evaluateMembers(const std::vector<FleetM
         const MacVitals& vitals = *o.vitals;
         if (rules.cpuEnabled) {
             const double load = vitals.cpu ? vitals.cpu->total : 0;
-            step(o, Kind::cpu, load >= cpuThreshold, rules.cpuMinutes, [&](std::string& out) {
+            step(o, Kind::cpu, load >= cpuThreshold, rules.cpuMinutes, true, [&](std::string& out) {
                 out.assign("CPU above ");
                 out += percent(cpuThreshold);
                 out += "% for ";
@@ -136,12 +146,12 @@ std::vector<FleetAlert> AlertEvaluator::evaluateMembers(const std::vector<FleetM
             });
         }
         if (rules.memoryEnabled) {
-            step(o, Kind::memory, vitals.memoryPressure == MemoryPressure::critical, 0,
+            step(o, Kind::memory, vitals.memoryPressure == MemoryPressure::critical, 0, true,
                  [](std::string& out) { out.assign("Memory pressure is critical"); });
         }
         if (rules.diskEnabled && vitals.disk) {
             const double used = vitals.disk->usedFraction();
-            step(o, Kind::disk, used >= diskThreshold, 0,
+            step(o, Kind::disk, used >= diskThreshold, 0, false,
                  [&](std::string& out) {
                      out.assign(vitals.disk->name);
                      out += " is ";

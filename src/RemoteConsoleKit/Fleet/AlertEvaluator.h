@@ -67,6 +67,8 @@ private:
         std::optional<FleetAlert> alert;
         std::uint64_t raisedIn = 0;
         std::size_t raisedAt = 0;
+        // The rules its message was last worded or checked under.
+        std::uint64_t rulesStamp = 0;
     };
 
     // Keyed by the Mac's id bytes, a slash and the kind. A node stays where
@@ -81,6 +83,9 @@ private:
     };
     std::vector<Place> places_;
     std::uint64_t evaluations_ = 0;
+    // The rules of the last evaluation, and a count of their changes.
+    std::optional<AlertRules> rules_;
+    std::uint64_t rulesStamp_ = 0;
     std::vector<FleetAlert> active_;
     std::uint64_t activeChanges_ = 0;
     // This evaluation's raised conditions in the order raised, and whether

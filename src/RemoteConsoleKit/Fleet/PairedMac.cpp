@@ -1,6 +1,7 @@
 #include "RemoteConsoleKit/Fleet/PairedMac.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "VintrelCore/Utilities/JsonCoding.h"
@@ -8,7 +9,7 @@
 
 namespace vintrel {
 
-std::string PairedMac::name() const {
+const std::string& PairedMac::name() const {
     // Only spaces and tabs make a nickname blank here; one of line breaks
     // still counts, as it always has.
     if (nickname && !text::trimmed(*nickname, text::TrimSet::spacesAndTabs).empty()) return *nickname;
@@ -16,6 +17,9 @@ std::string PairedMac::name() const {
 }
 
 void PairedMacList::reindex() {
+    // Lists are made and changed on workers too.
+    static std::atomic<std::uint64_t> lastStamp{0};
+    orderStamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
     index_.clear();
     for (std::size_t i = 0; i < macs_.size(); ++i) index_.emplace(macs_[i].id(), i);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,7 +25,7 @@ struct PairedMac {
     const Bytes& id() const { return identity.signingKey; }
     // The nickname as stored when it is more than spaces and tabs, else the
     // Mac's own name.
-    std::string name() const;
+    const std::string& name() const;
 
     friend bool operator==(const PairedMac&, const PairedMac&) = default;
 };
@@ -49,6 +50,11 @@ public:
     std::vector<PairedMac> removeAccountMacs(const std::optional<std::string>& keeping);
     void markConnected(const Bytes& id, Date at);
     std::optional<PairedMac> mac(const Bytes& id) const;
+    // Changes whenever Macs join, leave or move, and is never the same for
+    // two lists that differ in that (a copy keeps it): lets a reader keep
+    // what it derived from the order, such as the sessions in list order,
+    // without comparing the whole list each time.
+    std::uint64_t orderStamp() const { return orderStamp_; }
 
     friend bool operator==(const PairedMacList& a, const PairedMacList& b) { return a.macs_ == b.macs_; }
 
@@ -61,6 +67,7 @@ private:
     // Where the first Mac of each id is: a thousand Macs are looked up by id
     // many times over while the console starts.
     std::map<Bytes, std::size_t> index_;
+    std::uint64_t orderStamp_ = 0;
 };
 
 void to_json(nlohmann::json& json, const PairedMac& mac);

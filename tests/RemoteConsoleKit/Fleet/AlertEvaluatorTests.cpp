@@ -194,6 +194,40 @@ TEST(AlertEvaluator, ActiveAlertsFollowTheLatestEvaluation) {
     EXPECT_EQ(evaluator.active()[0].since, T);
 }
 
+// A message worded by the rules alone follows them while its alert holds,
+// and every alert follows a rename; rules that word nothing raised change
+// nothing.
+TEST(AlertEvaluator, ActiveMessagesFollowTheRulesAndNames) {
+    AlertRules rules;
+    rules.offlineMinutes = 0;
+    rules.cpuMinutes = 0;
+    rules.cpuThreshold = 0.8;
+    AlertEvaluator evaluator;
+    const auto messages = [&] {
+        std::vector<std::string> out;
+        for (const auto& alert : evaluator.active()) out.push_back(alert.macName + ": " + alert.message);
+        return out;
+    };
+    evaluator.evaluate({offline(macA), online(macB, VitalsBuilder().cpu(1), "Mini")}, rules, T);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Studio: Offline for more than 0 min", "Mini: CPU above 80% for 0 min"}));
+
+    std::uint64_t changes = evaluator.activeChanges();
+    rules.diskThreshold = 0.5;
+    evaluator.evaluate({offline(macA), online(macB, VitalsBuilder().cpu(1), "Mini")}, rules, T.adding(5));
+    EXPECT_EQ(evaluator.activeChanges(), changes);
+
+    rules.cpuThreshold = 0.9;
+    EXPECT_TRUE(evaluator.evaluate({offline(macA), online(macB, VitalsBuilder().cpu(1), "Mini")}, rules, T.adding(10)).empty());
+    EXPECT_GT(evaluator.activeChanges(), changes);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Studio: Offline for more than 0 min", "Mini: CPU above 90% for 0 min"}));
+
+    changes = evaluator.activeChanges();
+    evaluator.evaluate({offline(macA, "Desk"), online(macB, VitalsBuilder().cpu(1), "Mini")}, rules, T.adding(15));
+    EXPECT_GT(evaluator.activeChanges(), changes);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Desk: Offline for more than 0 min", "Mini: CPU above 90% for 0 min"}));
+    EXPECT_EQ(evaluator.active()[0].since, T);
+}
+
 // Most evaluations raise what the one before raised: the list stays as it
 // is and counts no change, while any difference (a Mac gone, two Macs of one
 // name observed the other way round) makes it again.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "RemoteConsoleKit/Fleet/PairedMac.h"
 #include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
 #include "TemporaryFolder.h"
@@ -75,6 +78,38 @@ TEST(PairedMacList, UnknownIdsChangeNothing) {
     list.setWorkspace(Bytes(32, 2), "w1");
     list.setWorkspace(Bytes(32, 2), std::nullopt);
     EXPECT_FALSE(list.mac(Bytes(32, 2))->workspaceID);
+}
+
+// What keeps the list's order keeps its stamp (a copy too); what adds,
+// removes or replaces Macs gives a stamp no list had before.
+TEST(PairedMacList, OrderStamp) {
+    PairedMacList list({mac(1, "Studio"), mac(2, "Mini", std::nullopt, "w1")});
+    std::set<std::uint64_t> seen{list.orderStamp()};
+    EXPECT_EQ(PairedMacList(list).orderStamp(), list.orderStamp());
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool moves;
+    };
+    const Change changes[] = {
+        {"rename", [&] { list.rename(Bytes(32, 1), "Desk"); }, false},
+        {"workspace", [&] { list.setWorkspace(Bytes(32, 1), "w2"); }, false},
+        {"connected", [&] { list.markConnected(Bytes(32, 2), paired); }, false},
+        {"add", [&] { list.add(mac(3, "Air")); }, true},
+        {"replace", [&] { list.add(mac(3, "Air 2")); }, true},
+        {"remove", [&] { list.remove(Bytes(32, 3)); }, true},
+        {"account Macs", [&] { list.removeAccountMacs("w1"); }, true},
+        {"a new list", [&] { list = PairedMacList({mac(1, "Studio")}); }, true},
+    };
+    for (const Change& change : changes) {
+        const std::uint64_t before = list.orderStamp();
+        change.apply();
+        if (change.moves) {
+            EXPECT_TRUE(seen.insert(list.orderStamp()).second) << change.what;
+        } else {
+            EXPECT_EQ(list.orderStamp(), before) << change.what;
+        }
+    }
 }
 
 TEST(PairedMacList, RemoveAccountMacs) {

@@ -155,10 +155,9 @@ std::vector<MacSession*> ConsoleModel::orderedSessions() { return sessionsInOrde
 
 const std::vector<MacSession*>& ConsoleModel::sessionsInOrder() {
     const std::vector<PairedMac>& macs = paired_.macs();
-    // The sessions are looked at only while none came or went since.
-    bool current = inOrderMade_ && inOrderChanges_ == sessionChanges_ && inOrder_.size() == macs.size();
-    for (std::size_t i = 0; current && i < macs.size(); ++i) current = inOrder_[i]->id() == macs[i].id();
-    if (current) return inOrder_;
+    // Comparing each session with its Mac on every call reached into two
+    // thousand sessions each tick just to learn that nothing had moved.
+    if (inOrderMade_ && inOrderChanges_ == sessionChanges_ && inOrderStamp_ == paired_.orderStamp()) return inOrder_;
     inOrder_.clear();
     inOrder_.reserve(macs.size());
     beginSessionBatch();
@@ -166,6 +165,7 @@ const std::vector<MacSession*>& ConsoleModel::sessionsInOrder() {
     // Taken before the batch ends: what its signal's receivers change is
     // found out next time.
     inOrderChanges_ = sessionChanges_;
+    inOrderStamp_ = paired_.orderStamp();
     inOrderMade_ = true;
     endSessionBatch();
     return inOrder_;
@@ -221,18 +221,22 @@ void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const
     saveFile(activityFile_, activity_);
 }
 
-std::vector<FleetMember> ConsoleModel::fleetMembers() {
-    std::vector<FleetMember> members;
-    members.reserve(paired_.macs().size());
+const std::vector<FleetMember>& ConsoleModel::fleetMembers() {
+    // Filled in place, names included: a fresh list each tick was a large
+    // fleet's allocation, its pages faulted in again every time.
+    std::size_t count = 0;
     for (MacSession* watched : sessionsInOrder()) {
         if (watched->isPaused()) continue;
+        if (count == members_.size()) members_.emplace_back();
+        FleetMember& member = members_[count++];
         const auto& vitals = watched->vitals();
-        members.push_back(FleetMember{.macID = &watched->id(),
-                                      .macName = watched->mac().name(),
-                                      .isOnline = watched->status().isOnline(),
-                                      .vitals = vitals ? &*vitals : nullptr});
+        member.macID = &watched->id();
+        member.macName = watched->mac().name();
+        member.isOnline = watched->status().isOnline();
+        member.vitals = vitals ? &*vitals : nullptr;
     }
-    return members;
+    members_.resize(count);
+    return members_;
 }
 
 std::vector<MacSession*> ConsoleModel::macSessions(const std::optional<MacGroup>& group) {
