@@ -105,14 +105,15 @@ public:
     static constexpr double historySaveInterval = 60;
     // A history is written in one save round out of this many.
     static constexpr std::uint64_t historyWriteRounds = 10;
-    // Ticks over which every history's deferred upkeep comes round once: one
-    // compaction step of all of them, so each tick tidies an even share.
     // The ticks of a minute over which a save round is handed to the saver.
     static constexpr auto historySaveSteps = static_cast<std::uint64_t>(historySaveInterval / tickInterval);
+    // Ticks over which every history's deferred upkeep comes round once: one
+    // compaction step of all of them, so each tick tidies an even share.
     static constexpr auto historyUpkeepTicks = static_cast<std::size_t>(MacHistory::compactInterval / tickInterval);
-    // Ticks over which the points a bucket close set aside are filed: all of
-    // them between one close and the next.
-    static constexpr auto historyFilingTicks = static_cast<std::size_t>(MacHistory::pointInterval / tickInterval) - 1;
+    // Ticks over which the points bucket closes set aside are filed: each
+    // history's before as many closes as it can keep aside have come.
+    static constexpr auto historyFilingTicks =
+        MacHistory::asideLimit * static_cast<std::size_t>(MacHistory::pointInterval / tickInterval) - 1;
     static constexpr double networkSettleDelay = 1;
     static constexpr double probeInterval = 120;
     static constexpr double nearbyMoveInterval = 60;
@@ -220,8 +221,8 @@ public:
     void updateAccess(Date now, bool connectingAll);
     void logAction(const Bytes& macID, const std::string& event, const std::string& outcome, bool isError);
     // The Macs the alerts are evaluated on, those not paused, pointing at the
-    // sessions' vitals: valid until a session changes or goes.
-    std::vector<FleetMember> fleetMembers();
+    // sessions' vitals: valid until a session changes or goes, or the next call.
+    const std::vector<FleetMember>& fleetMembers();
     std::vector<MacSession*> macSessions(const std::optional<MacGroup>& group);
     std::vector<NearbyMac> unpairedNearby() const;
 
@@ -479,11 +480,20 @@ private:
     // The sessions in the paired list's order, as last looked up: each tick
     // walks them, and finding each in the map by its id took a fifth of a
     // large fleet's tick. Good while no session came or went since (the
-    // counts) and the ids still are the list's.
+    // counts) and the list kept its order (its stamp).
     const std::vector<MacSession*>& sessionsInOrder();
     std::vector<MacSession*> inOrder_;
     std::uint64_t sessionChanges_ = 0;
     std::uint64_t inOrderChanges_ = 0;
+    std::uint64_t inOrderStamp_ = 0;
+    std::vector<FleetMember> members_;
+    // The sessions in the order of their ids, as the tick walks them: the
+    // map's nodes cost the walk a wait on memory each.
+    const std::vector<MacSession*>& sessionsByID();
+    std::vector<MacSession*> byID_;
+    std::uint64_t byIDChanges_ = 0;
+    bool byIDMade_ = false;
+    static constexpr std::size_t prefetchAhead = 4;
     bool inOrderMade_ = false;
     std::optional<CancelToken> ticker_;
     bool starting_ = false;

@@ -19,13 +19,19 @@ void ConsoleModel::tick() {
     // Every history closes its bucket at the same instant: filing the closed
     // points and the expiry and compaction that follow are spread over the
     // ticks instead of stalling this one. Each tick files the points of one
-    // Mac in `historyFilingTicks` while it is at its history anyway, so all
-    // are filed before the next close; the upkeep share comes before this
-    // tick's close, which would only have it file what it just set aside.
+    // Mac in `historyFilingTicks` while it is at its history anyway, so none
+    // finds as many set aside as it can keep at its next close; the upkeep
+    // share comes before this tick's close, which would only have it file
+    // what it just set aside.
     tidyHistoriesInTurn();
     const std::size_t filingTurn = historyFilingTurn_++ % historyFilingTicks;
     std::size_t place = 0;
-    for (const auto& [id, watched] : sessions_) {
+    const std::vector<MacSession*>& watchedList = sessionsByID();
+    for (std::size_t i = 0; i < watchedList.size(); ++i) {
+        // Fetched a few turns ahead, the sessions' memory arrives while
+        // the ones before are recorded instead of each stalling in turn.
+        if (i + prefetchAhead < watchedList.size()) watchedList[i + prefetchAhead]->prefetchForTick();
+        MacSession* watched = watchedList[i];
         if (recordsOfflineTime(*watched)) {
             const bool files = place++ % historyFilingTicks == filingTurn;
             watched->updateHistory([&](MacHistory& history) {
@@ -96,6 +102,17 @@ void ConsoleModel::saveHistorySteps(Date at, std::uint64_t end) {
         saveHistory(found->first, watched);
     }
     historySaveStep_ = end;
+}
+
+const std::vector<MacSession*>& ConsoleModel::sessionsByID() {
+    if (!byIDMade_ || byIDChanges_ != sessionChanges_) {
+        byID_.clear();
+        byID_.reserve(sessions_.size());
+        for (const auto& entry : sessions_) byID_.push_back(entry.second.get());
+        byIDChanges_ = sessionChanges_;
+        byIDMade_ = true;
+    }
+    return byID_;
 }
 
 // Every history's upkeep is done within one compaction step of its falling due.

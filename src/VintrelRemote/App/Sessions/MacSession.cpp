@@ -105,9 +105,11 @@ void MacSession::setActionMessage(OptionalActionMessage message) {
     publish(&MacSession::actionMessage_, std::move(message), &MacSession::actionMessageChanged);
 }
 
-void MacSession::updateHistory(const std::function<void(MacHistory&)>& change) {
-    change(history_);
-    emit historyChanged();
+void MacSession::prefetchForTick() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&status_);
+    __builtin_prefetch(&isPaused_);
+    history_.prefetchForRecording();
 }
 
 void MacSession::log(LogLevel level, const std::string& message) const {

@@ -160,7 +160,15 @@ public:
     const Ports& ports() const { return ports_; }
     const MacHistory& history() const { return history_; }
     // The console model records offline time into the history and closes it at quit.
-    void updateHistory(const std::function<void(MacHistory&)>& change);
+    template <typename Change>
+    void updateHistory(Change&& change) {
+        change(history_);
+        emit historyChanged();
+    }
+    // Asks for what a tick reads and writes of this session to be fetched
+    // into the cache, ahead of its turn: a large fleet's tick otherwise
+    // waits on memory for each session in turn.
+    void prefetchForTick() const;
     const OptionalDate& lastSeen() const { return lastSeen_; }
     const OptionalActionMessage& actionMessage() const { return actionMessage_; }
     void setActionMessage(OptionalActionMessage message);
