@@ -137,6 +137,23 @@ TEST_F(OverviewModelTest, HealthAndTrailsFollowTheReadings) {
     EXPECT_EQ(model_.page().value(QStringLiteral("health")).toString(), "none");
 }
 
+TEST_F(OverviewModelTest, FleetTrailFollowsALiveSampleThatComesWithoutNewVitals) {
+    open(fleet_.make(3, false));
+    fleet_.showReadings(root_);
+    settle();
+    const auto cpuTrail = [&] {
+        return model_.page().value(QStringLiteral("tiles")).toList()[2].toMap().value(QStringLiteral("trail")).toList();
+    };
+    const QVariantList before = cpuTrail();
+    ASSERT_FALSE(before.isEmpty());
+    MacHistory history = session(0).history();
+    const Date at = history.live().back().time.adding(10);
+    history.record(HistorySample{.time = at, .cpu = 1.0, .memory = 0.5}, at.adding(10));
+    DemoSeam::publishHistory(session(0), std::move(history));
+    settle();
+    EXPECT_NE(cpuTrail(), before) << "the history's live samples are the trail's";
+}
+
 TEST_F(OverviewModelTest, PageClockTurnsGreetingAndSkyAtNoon) {
     open(fleet_.make(2, false));
     const auto period = [&] { return model_.page().value(QStringLiteral("period")).toString(); };

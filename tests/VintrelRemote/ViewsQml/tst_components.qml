@@ -20,6 +20,17 @@ Item {
     Component { id: sparkComponent; Sparkline { width: 100; height: 40; values: [] } }
     Component { id: appIconComponent; AppIcon { size: 48 } }
     Component { id: searchComponent; SearchBox { prompt: "Filter by port or process" } }
+    Component {
+        id: shadowComponent
+        Rectangle {
+            property alias shadow: shadow
+            width: 120
+            height: 120
+            color: "white"
+            // 100 points with a spill of 24: the shape is the middle 52.
+            SoftShadow { id: shadow; x: 10; y: 10; width: 100; height: 100; visible: false; color: "black"; blur: 12 }
+        }
+    }
 
     TestCase {
         name: "Components"
@@ -169,6 +180,16 @@ Item {
             // The green face, not an empty or broken image.
             const face = grabImage(icon).pixel(24, 6)
             verify(face.g > face.r && face.g > face.b, face)
+        }
+
+        function test_a_hidden_shadow_is_painted_once_it_shows() {
+            const stage = createTemporaryObject(shadowComponent, root)
+            waitForRendering(stage)
+            compare(grabImage(stage).pixel(60, 60), Qt.color("white"), "nothing while hidden")
+            stage.shadow.visible = true
+            waitForRendering(stage)
+            const middle = grabImage(stage).pixel(60, 60)
+            verify(middle.r < 0.5 && middle.g < 0.5 && middle.b < 0.5, middle)
         }
 
         function test_search_box_takes_each_keystroke_at_once() {

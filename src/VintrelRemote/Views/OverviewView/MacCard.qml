@@ -13,7 +13,11 @@ Item {
     required property string macID
     signal opened()
     signal menuRequested()
-    readonly property var look: cardModel.card
+    // The model's console and id are read first: their bindings then run
+    // before the card is, and each card is drawn from its look only once.
+    // (Each has its own signal: one shared would reach this binding while
+    // it runs.)
+    readonly property var look: cardModel.console && cardModel.macID ? cardModel.card : ({})
     readonly property bool hovering: hover.hovered
 
     implicitHeight: column.implicitHeight + 36

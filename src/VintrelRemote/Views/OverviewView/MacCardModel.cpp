@@ -36,14 +36,14 @@ void MacCardModel::setConsole(ConsoleModel* console) {
     if (console == console_) return;
     console_ = console;
     attach();
-    emit sourceChanged();
+    emit consoleChanged();
 }
 
 void MacCardModel::setMacID(const QString& macID) {
     if (macID == macID_) return;
     macID_ = macID;
     attach();
-    emit sourceChanged();
+    emit macIDChanged();
 }
 
 void MacCardModel::attach() {

@@ -27,9 +27,9 @@ class MacCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("VintrelRemote/App/Console/ConsoleModel.h")
-    Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY sourceChanged)
+    Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
     // The Base64 of the Mac's id.
-    Q_PROPERTY(QString macID READ macID WRITE setMacID NOTIFY sourceChanged)
+    Q_PROPERTY(QString macID READ macID WRITE setMacID NOTIFY macIDChanged)
     Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged)
 
 public:
@@ -45,7 +45,9 @@ public:
     static QVariantMap lookOf(const MacSession& session, double now);
 
 signals:
-    void sourceChanged();
+    // Apart, so that a card's look can read both, see MacCard.qml.
+    void consoleChanged();
+    void macIDChanged();
     void cardChanged();
 
 private:

@@ -185,17 +185,31 @@ void OverviewModel::watch() {
 
 void OverviewModel::watchSessions() {
     // The page reads statuses (also the sections' counts), vitals (the
-    // summary) and histories (the fleet trails); each card watches the rest
-    // of its own Mac.
+    // summary) and the live samples of histories (the fleet trails); each
+    // card watches the rest of its own Mac.
+    QHash<const MacSession*, std::uint64_t> seen;
     for (const auto& [id, session] : console_->sessions()) {
         connect(session, &MacSession::statusChanged, this, &OverviewModel::countsChanged, Qt::UniqueConnection);
-        for (auto signal : {&MacSession::vitalsChanged, &MacSession::historyChanged}) {
-            connect(session, signal, this, &OverviewModel::sessionChanged, Qt::UniqueConnection);
-        }
+        connect(session, &MacSession::vitalsChanged, this, &OverviewModel::sessionChanged, Qt::UniqueConnection);
+        connect(session, &MacSession::historyChanged, this, &OverviewModel::historyChanged, Qt::UniqueConnection);
+        seen.insert(session, liveSeen_.value(session, session->history().liveStamp()));
     }
+    liveSeen_ = std::move(seen);
 }
 
 void OverviewModel::sessionChanged() { rebuildSoon_.request(); }
+
+void OverviewModel::historyChanged() {
+    // A fleet's start hands over thousands of histories read from disk:
+    // earlier points leave the live samples, and so the trails, as they are.
+    const auto* session = qobject_cast<const MacSession*>(sender());
+    if (!session) return rebuildSoon_.request();
+    const std::uint64_t stamp = session->history().liveStamp();
+    std::uint64_t& seen = liveSeen_[session];
+    if (seen == stamp) return;
+    seen = stamp;
+    rebuildSoon_.request();
+}
 
 void OverviewModel::rowsChanged() {
     rowsStale_ = true;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "OverviewRows.h"
@@ -14,6 +16,7 @@
 namespace vintrel {
 
 class ConsoleModel;
+class MacSession;
 
 // What the overview page shows, read from the console model: `page` (the
 // greeting, the fleet health and its pill, the tiles with the fleet trails,
@@ -66,6 +69,7 @@ private:
     void watch();
     void watchSessions();
     void sessionChanged();
+    void historyChanged();
     void rowsChanged();
     // A Mac came online or went offline: the rows stay, only the sections'
     // counts of Macs online can change.
@@ -80,6 +84,9 @@ private:
     int pendingJoins_ = 0;
     double contentWidth_ = 0;
     QVariantMap page_;
+    // Each session's live samples as last seen: the stamp of the list the
+    // fleet trails were read from.
+    QHash<const MacSession*, std::uint64_t> liveSeen_;
     OverviewRows rows_;
     bool rowsStale_ = true;
     bool countsStale_ = false;

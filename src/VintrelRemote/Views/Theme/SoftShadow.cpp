@@ -20,6 +20,18 @@ SoftShadow::SoftShadow(QQuickItem* parent) : QQuickPaintedItem(parent) {
 
 qreal SoftShadow::spill() const { return blur_ * 2 + std::max(std::abs(offsetX_), std::abs(offsetY_)); }
 
+QSGNode* SoftShadow::updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) {
+    // The window updates the nodes of hidden items too; this one is painted
+    // once it shows (see itemChange).
+    if (!isVisible()) return node;
+    return QQuickPaintedItem::updatePaintNode(node, data);
+}
+
+void SoftShadow::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue) update();
+}
+
 void SoftShadow::paint(QPainter* painter) {
     const qreal margin = spill();
     const QRectF shape(margin + offsetX_, margin + offsetY_, width() - 2 * margin, height() - 2 * margin);

@@ -12,7 +12,8 @@ namespace vintrel {
 // offsetY) and blurred by about `blur` points. A painted item cannot draw
 // past its bounds, so the item reaches `spill` points beyond the shape on
 // every side: place it with `anchors.fill: shape; anchors.margins: -spill`.
-// It takes no input.
+// It takes no input. While hidden it is not painted: a card's shadow waits
+// for the pointer, and a fleet's first frame makes dozens of cards.
 class SoftShadow : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -39,6 +40,10 @@ public:
     Q_SIGNAL void changed();
 
     void paint(QPainter* painter) override;
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
 
