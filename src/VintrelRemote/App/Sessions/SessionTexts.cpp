@@ -108,6 +108,8 @@ std::string clippedDescription(std::string_view description) {
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
 
+#include "VintrelCore/Utilities/RelativeTime.h"
+
 namespace vintrel::SessionTexts {
 
 std::string relative(std::optional<Date> date, Date now) {
@@ -132,11 +134,10 @@ std::string relative(std::optional<Date> date, Date now) {
     }
     const double count = std::floor(seconds / chosen->seconds);
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    const icu::RelativeDateTimeFormatter* formatter = keptRelativeFormatter(UDAT_STYLE_SHORT);
     icu::UnicodeString text;
-    if (U_SUCCESS(status)) formatter.formatNumeric(-count, chosen->unit, text, status);
-    if (U_FAILURE(status)) return decimalText(saturatingCast<std::int64_t>(seconds)) + " s ago";
+    if (formatter) formatter->formatNumeric(-count, chosen->unit, text, status);
+    if (!formatter || U_FAILURE(status)) return decimalText(saturatingCast<std::int64_t>(seconds)) + " s ago";
     std::string result;
     text.toUTF8String(result);
     return result;

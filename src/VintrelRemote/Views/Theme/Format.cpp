@@ -11,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include "VintrelCore/Utilities/Numeric.h"
+#include "VintrelCore/Utilities/RelativeTime.h"
 #include "VintrelRemote/Views/Theme/FleetRows.h"
 
 namespace vintrel {
@@ -56,11 +57,10 @@ std::string Format::relative(std::optional<Date> date, Date now) {
     if (!std::isfinite(seconds)) return "Never";
     const RelativeAmount amount = relativeAmount(seconds);
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    const icu::RelativeDateTimeFormatter* formatter = keptRelativeFormatter(UDAT_STYLE_SHORT);
     icu::UnicodeString text;
-    if (U_SUCCESS(status)) formatter.formatNumeric(-amount.count, amount.unit, text, status);
-    if (U_FAILURE(status)) return "Just now";
+    if (formatter) formatter->formatNumeric(-amount.count, amount.unit, text, status);
+    if (!formatter || U_FAILURE(status)) return "Just now";
     std::string out;
     text.toUTF8String(out);
     return out;
@@ -71,12 +71,11 @@ std::string Format::relativeWords(Date date, Date now) {
     if (!std::isfinite(seconds)) return "now";
     const RelativeAmount amount = relativeAmount(std::fabs(seconds));
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icu::Locale::getDefault(), nullptr, UDAT_STYLE_LONG,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    const icu::RelativeDateTimeFormatter* formatter = keptRelativeFormatter(UDAT_STYLE_LONG);
     icu::UnicodeString text;
     // Named: "yesterday", "tomorrow", "now" where the language has a word.
-    if (U_SUCCESS(status)) formatter.format(seconds < 0 ? -amount.count : amount.count, amount.unit, text, status);
-    if (U_FAILURE(status)) return "now";
+    if (formatter) formatter->format(seconds < 0 ? -amount.count : amount.count, amount.unit, text, status);
+    if (!formatter || U_FAILURE(status)) return "now";
     std::string out;
     text.toUTF8String(out);
     return out;
