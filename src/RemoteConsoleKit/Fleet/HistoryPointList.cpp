@@ -369,6 +369,17 @@ void HistoryPointList::prepareChange(std::size_t first, std::size_t last) {
     packColdBlocks();
 }
 
+void HistoryPointList::packBefore(std::size_t index) {
+    if (index >= size()) return;
+    // Only the blocks just before are looked at: the earlier ones were
+    // packed when the index passed them.
+    for (std::size_t block = locate(index).block; block-- > 1;) {
+        if (blocks_[block]->isPacked) break;
+        blocks_[block] = packedBlock(blocks_[block]->points);
+        --unpackedCount_;
+    }
+}
+
 void HistoryPointList::update(std::size_t index, const std::function<void(HistoryPoint&)>& change) {
     const Place place = locate(index);
     HistoryPoint& point = writable(place.block)[place.offset];

@@ -135,6 +135,11 @@ public:
     // Readies the points [first, last) for a change to come: reading them
     // before changing them then unpacks each block once, not twice.
     void prepareChange(std::size_t first, std::size_t last);
+    // Packs the unpacked blocks wholly before `index`, but for the first:
+    // compaction has passed them and only expiry reaches them again, hours
+    // later. The room let go of is what the next block to change, in this
+    // history or another, is unpacked into.
+    void packBefore(std::size_t index);
     // Changes the point at `index` in place.
     void update(std::size_t index, const std::function<void(HistoryPoint&)>& change);
     void insert(std::size_t index, HistoryPoint point);

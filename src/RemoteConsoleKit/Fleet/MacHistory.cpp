@@ -281,6 +281,7 @@ void MacHistory::compact(Date before) {
     std::size_t slot = runStart;
     for (auto& point : merged) points_.update(slot++, [&](HistoryPoint& p) { p = std::move(point); });
     points_.erase(slot, runEnd);
+    points_.packBefore(slot);
 }
 
 HistoryPoint MacHistory::merge(const std::vector<HistoryPoint>& points, std::optional<Date> time, std::optional<double> span) {

@@ -40,7 +40,7 @@ TEST(HistoryPointList, BehavesAsAVectorAndCopiesKeepWhatTheyHeld) {
     int next = 100'000;
     for (int step = 0; step < 3000; ++step) {
         const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(random); };
-        switch (pick(5)) {
+        switch (pick(6)) {
             case 0:
             case 1: {
                 const std::size_t at = pick(4) == 0 ? model.size() : pick(model.size());
@@ -66,6 +66,9 @@ TEST(HistoryPointList, BehavesAsAVectorAndCopiesKeepWhatTheyHeld) {
             case 4:
                 copies.emplace_back(list, model);
                 break;
+            case 5:
+                list.packBefore(pick(model.size()));
+                break;
             default:
                 model.push_back(numbered(next));
                 list.push_back(numbered(next++));
@@ -85,6 +88,27 @@ TEST(HistoryPointList, BehavesAsAVectorAndCopiesKeepWhatTheyHeld) {
     }
     // Blocks stay reasonably full however the points came and went.
     EXPECT_LE(list.blockCount(), 2 * (list.size() / block) + 2);
+}
+
+// Blocks compaction has passed are packed, all but the first, whose points
+// expire next; the points read back unchanged.
+TEST(HistoryPointList, PackingBeforeAPointKeepsItsPointsAndTheFirstBlock) {
+    const std::size_t block = HistoryPointList::blockSize;
+    HistoryPointList list(numberedPoints(0, static_cast<int>(5 * block)));
+    // A change unpacks each block it touches.
+    for (std::size_t at = 0; at < list.size(); at += block) list.update(at, [](HistoryPoint& p) { p.cpuPeak = 1; });
+    const std::vector<HistoryPoint> held = listed(list);
+    const std::size_t unpacked = list.storedBytes();
+
+    list.packBefore(block + 1);
+    EXPECT_EQ(list.storedBytes(), unpacked);
+    list.packBefore(3 * block + 1);
+    const std::size_t packed = list.storedBytes();
+    EXPECT_LT(packed, unpacked - block * sizeof(HistoryPoint));
+    EXPECT_EQ(listed(list), held);
+    EXPECT_EQ(visited(list), held);
+    list.packBefore(3 * block + 1);
+    EXPECT_EQ(list.storedBytes(), packed);
 }
 
 // The first point without a span, which compaction starts from, is found
