@@ -3,9 +3,11 @@ import QtTest
 import VintrelRemote.Theme
 import VintrelRemote.WelcomeView
 import VintrelRemote.RootView
+import VintrelRemote.OverviewView
 
 // The overview page in the console window over demo consoles: the nearby
-// strip's states, getting started, and a card's click.
+// strip's states, getting started, and a card's click; and a card's footer
+// in the widths a card can have.
 Item {
     id: stage
     width: 1240
@@ -17,6 +19,11 @@ Item {
             anchors.fill: parent
             welcome: WelcomeModel {}
         }
+    }
+
+    Component {
+        id: footerComponent
+        MacCardFooter {}
     }
 
     TestCase {
@@ -121,6 +128,29 @@ Item {
             compare(model.page, "mac")
             compare(model.pageMacID, demo.macID(model, 0))
             compare(demo.detailTab(model), "Dashboard")
+        }
+
+        // A long problem gives way to the rates beside it, never runs under them.
+        function test_footerIssueKeepsClearOfTheRates_data() {
+            return [
+                { tag: "narrow card", width: 190, truncated: true },
+                { tag: "wide card", width: 420, truncated: false },
+            ]
+        }
+        function test_footerIssueKeepsClearOfTheRates(data) {
+            const look = { footerIssue: true, footer: "Macintosh HD is almost full", showRates: true,
+                           rateIn: "12.4 MB/s", rateOut: "824 KB/s" }
+            const footer = createTemporaryObject(footerComponent, stage, { look: look, width: data.width })
+            verify(footer)
+            const issue = findChild(footer, "cardIssue")
+            const rateIn = findChild(footer, "rateIn")
+            const rateOut = findChild(footer, "rateOut")
+            tryVerify(() => rateIn.width > 0)
+            verify(issue.x + issue.width <= rateIn.x, "the problem ends before the download rate")
+            compare(issue.truncated, data.truncated)
+            verify(rateOut.x + rateOut.width <= footer.width + 0.5, "the rates stay inside the card")
+            compare(rateIn.truncated, false)
+            compare(rateOut.truncated, false)
         }
     }
 }
