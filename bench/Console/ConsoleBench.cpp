@@ -250,8 +250,11 @@ double threadMilliseconds() {
 // closes set aside), and the mean of all.
 void TicksOverTenMinutes(benchmark::State& state) {
     BenchConsole console(static_cast<int>(state.range(0)), true);
-    // Past the tick that raises every Mac's offline alert at once.
+    // Past the tick that raises every Mac's offline alert at once, at the
+    // pace the measured ticks keep (see below): ticks at once would leave
+    // the first measured one to pay for what the saver still held.
     for (int i = 0; i < 11 * 12; ++i) {
+        console.model->waitForHistorySaves();
         console.pass(5);
         console.model->tick();
     }

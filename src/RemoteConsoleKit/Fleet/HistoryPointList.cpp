@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace vintrel {
 
@@ -201,6 +202,78 @@ std::shared_ptr<HistoryPointList::Block> unpackedBlock(std::vector<HistoryPoint>
     return block;
 }
 
+// Whole blocks' room, touched before it is needed. A fleet whose histories
+// all begin a block in the same minutes (Macs added together record alike)
+// took fresh pages for every one of them on the main thread, each page a
+// fault; room readied on another thread, or let go of by a block packed, is
+// already in memory.
+class SpareRoom {
+public:
+    static SpareRoom& shared() {
+        static SpareRoom room;
+        return room;
+    }
+
+    std::vector<HistoryPoint> take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!rooms_.empty()) {
+                std::vector<HistoryPoint> room = std::move(rooms_.back());
+                rooms_.pop_back();
+                return room;
+            }
+        }
+        std::vector<HistoryPoint> room;
+        room.reserve(HistoryPointList::blockSize);
+        return room;
+    }
+
+    void giveBack(std::vector<HistoryPoint>&& points) {
+        if (points.capacity() != HistoryPointList::blockSize) return;
+        points.clear();
+        std::lock_guard lock(mutex_);
+        if (rooms_.size() < HistoryPointList::spareBlocks) rooms_.push_back(std::move(points));
+    }
+
+    void stock() {
+        std::size_t missing = 0;
+        {
+            std::lock_guard lock(mutex_);
+            missing = HistoryPointList::spareBlocks - std::min(rooms_.size(), HistoryPointList::spareBlocks);
+        }
+        if (missing == 0) return;
+        // Made and touched outside the lock: the main thread takes room
+        // meanwhile without waiting.
+        std::vector<std::vector<HistoryPoint>> made(missing);
+        for (auto& room : made) {
+            room.resize(HistoryPointList::blockSize);
+            room.clear();
+        }
+        std::lock_guard lock(mutex_);
+        for (auto& room : made) {
+            if (rooms_.size() == HistoryPointList::spareBlocks) break;
+            rooms_.push_back(std::move(room));
+        }
+    }
+
+    std::size_t count() {
+        std::lock_guard lock(mutex_);
+        return rooms_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<HistoryPoint>> rooms_;
+};
+
+// Packs a block this list holds, giving its room back when nobody else
+// holds it.
+void packHeld(std::shared_ptr<HistoryPointList::Block>& held) {
+    auto packed = packedBlock(held->points);
+    if (held.use_count() == 1) SpareRoom::shared().giveBack(std::move(held->points));
+    held = std::move(packed);
+}
+
 // Room for one more point without ever growing a block past its limit: a
 // doubling vector would leave up to a block of slack behind each one.
 void makeRoomForOne(std::vector<HistoryPoint>& block) {
@@ -348,15 +421,22 @@ void HistoryPointList::noteJoining(const HistoryPoint& point) {
 
 std::vector<HistoryPoint>& HistoryPointList::writable(std::size_t block) {
     BlockPointer& held = blocks_[block];
-    if (held->isPacked) {
-        held = unpackedBlock(unpackPoints(*held));
-        ++unpackedCount_;
-    } else if (held.use_count() == 1) {
+    if (held.use_count() == 1 && !held->isPacked) {
         // The last other holder may have let go on another thread: what it
         // read there must be done before this thread writes.
         std::atomic_thread_fence(std::memory_order_acquire);
     } else {
-        held = unpackedBlock(held->points);
+        // A block to write gets a whole block's room from the spare room,
+        // as a new block does: the room a packed block gives back then fits
+        // whichever block is unpacked or begun next.
+        std::vector<HistoryPoint> points = SpareRoom::shared().take();
+        if (held->isPacked) {
+            unpackPointsInto(*held, points);
+            ++unpackedCount_;
+        } else {
+            points.assign(held->points.begin(), held->points.end());
+        }
+        held = unpackedBlock(std::move(points));
     }
     held->written = ++writes_;
     return held->points;
@@ -375,7 +455,7 @@ void HistoryPointList::packBefore(std::size_t index) {
     // packed when the index passed them.
     for (std::size_t block = locate(index).block; block-- > 1;) {
         if (blocks_[block]->isPacked) break;
-        blocks_[block] = packedBlock(blocks_[block]->points);
+        packHeld(blocks_[block]);
         --unpackedCount_;
     }
 }
@@ -425,7 +505,11 @@ void HistoryPointList::append(HistoryPoint point) {
         // A block that follows a full one fills up in turn: growing it step
         // by step cost more than the room it would have saved.
         auto block = std::make_shared<Block>();
-        block->points.reserve(full ? blockSize : smallBlock);
+        if (full) {
+            block->points = SpareRoom::shared().take();
+        } else {
+            block->points.reserve(smallBlock);
+        }
         blocks_.push_back(std::move(block));
         ++unpackedCount_;
     }
@@ -520,9 +604,13 @@ void HistoryPointList::packColdBlocks() {
     std::sort(open.begin(), open.end(), [&](std::size_t a, std::size_t b) { return blocks_[a]->written < blocks_[b]->written; });
     open.resize(open.size() - unpackedBlocks);
     // A copy that holds the unpacked block keeps it; this list moves on.
-    for (const std::size_t block : open) blocks_[block] = packedBlock(blocks_[block]->points);
+    for (const std::size_t block : open) packHeld(blocks_[block]);
     unpackedCount_ = unpackedBlocks;
 }
+
+void HistoryPointList::stockSpareRoom() { SpareRoom::shared().stock(); }
+
+std::size_t HistoryPointList::spareRoom() { return SpareRoom::shared().count(); }
 
 void HistoryPointList::clear() {
     blocks_.clear();
@@ -537,6 +625,10 @@ void HistoryPointList::recount() {
 }
 
 void HistoryPointList::recountFrom(std::size_t block) {
+    // Grown with the blocks rather than to the count: a list read from a
+    // file has the counts' exact room, and a fleet whose histories all began
+    // a block in the same minutes moved every one of them at once.
+    if (ends_.capacity() < blocks_.capacity()) ends_.reserve(blocks_.capacity());
     ends_.resize(blocks_.size());
     std::size_t count = blockStart(block);
     for (std::size_t i = block; i < blocks_.size(); ++i) {

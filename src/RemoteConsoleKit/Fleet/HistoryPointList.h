@@ -40,6 +40,10 @@ public:
     // crosses a block) and the oldest ones expiring. With room for fewer,
     // a fleet's upkeep packed and unpacked the same blocks every few minutes.
     static constexpr std::size_t unpackedBlocks = 6;
+    // Whole blocks' room kept touched and ready for the blocks begun or
+    // unpacked next, across every list of the process: a tick's worth when
+    // a large fleet's histories all begin a block at once.
+    static constexpr std::size_t spareBlocks = 128;
 
     class Block;
 
@@ -147,6 +151,12 @@ public:
     // Removes the points [first, last).
     void erase(std::size_t first, std::size_t last);
     void clear();
+
+    // Readies the spare room, on the calling thread: meant for a worker
+    // with time to spare, so the thread recording never faults it in.
+    static void stockSpareRoom();
+    // How much spare room waits, in blocks.
+    static std::size_t spareRoom();
 
     // How many blocks hold the points (what a copy of the list costs).
     std::size_t blockCount() const { return blocks_.size(); }

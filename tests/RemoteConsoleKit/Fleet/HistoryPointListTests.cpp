@@ -111,6 +111,39 @@ TEST(HistoryPointList, PackingBeforeAPointKeepsItsPointsAndTheFirstBlock) {
     EXPECT_EQ(list.storedBytes(), packed);
 }
 
+// Room readied ahead is what new and unpacked blocks are made in, and a
+// block packed gives its room back unless a copy still holds it; no more
+// than the limit ever waits.
+TEST(HistoryPointList, BlocksTakeTheSpareRoomAndPackingGivesItBack) {
+    const std::size_t block = HistoryPointList::blockSize;
+    std::vector<HistoryPoint> model = numberedPoints(0, static_cast<int>(5 * block));
+    HistoryPointList list(model);
+    HistoryPointList::stockSpareRoom();
+    ASSERT_EQ(HistoryPointList::spareRoom(), HistoryPointList::spareBlocks);
+
+    // Four packed blocks unpacked by a change each, and a new last block.
+    for (std::size_t at = 0; at < 4 * block; at += block) {
+        list.update(at, [](HistoryPoint& p) { p.cpuPeak = 1; });
+        model[at].cpuPeak = 1;
+    }
+    list.push_back(numbered(static_cast<int>(5 * block)));
+    model.push_back(numbered(static_cast<int>(5 * block)));
+    EXPECT_EQ(HistoryPointList::spareRoom(), HistoryPointList::spareBlocks - 5);
+
+    list.packBefore(3 * block + 1);
+    EXPECT_EQ(HistoryPointList::spareRoom(), HistoryPointList::spareBlocks - 3) << "blocks 1 and 2 gave theirs back";
+    const HistoryPointList copy = list;
+    list.packBefore(4 * block + 1);
+    EXPECT_EQ(HistoryPointList::spareRoom(), HistoryPointList::spareBlocks - 3) << "the copy keeps block 3's room";
+    EXPECT_EQ(listed(list), model);
+    EXPECT_EQ(listed(copy), model);
+
+    list.update(block, [](HistoryPoint& p) { p.cpuPeak = 2; });
+    HistoryPointList::stockSpareRoom();
+    list.packBefore(2 * block + 1);
+    EXPECT_EQ(HistoryPointList::spareRoom(), HistoryPointList::spareBlocks) << "no more than the limit waits";
+}
+
 // The first point without a span, which compaction starts from, is found
 // right after each change in time order: points with and without spans
 // joining at the end and in the past, spans given and taken, points expiring.

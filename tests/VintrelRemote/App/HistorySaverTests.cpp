@@ -60,6 +60,24 @@ TEST(HistorySaver, WritesEachSnapshotAsItWasHandedIn) {
     EXPECT_NE(expected.front().second, expected.back().second);
 }
 
+// With nothing left to write, the saver readies the room the window's
+// histories begin and unpack their next blocks in.
+TEST(HistorySaver, ReadiesSpareRoomWhenItHasNothingToWrite) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    HistorySaver saver(HistoryStore(folder.path().toStdString()));
+    MacHistory history = monthOfHistory();
+    std::vector<HistoryPoint> points(history.points().begin(), history.points().end());
+    HistoryPointList list(points);
+    for (std::size_t at = 0; at < 3 * HistoryPointList::blockSize; at += HistoryPointList::blockSize) {
+        list.update(at, [](HistoryPoint& p) { p.cpuPeak = 1; });
+    }
+    ASSERT_LT(HistoryPointList::spareRoom(), HistoryPointList::spareBlocks);
+    saver.save(Bytes(32, 1), history.snapshot());
+    saver.waitUntilIdle();
+    EXPECT_EQ(HistoryPointList::spareRoom(), HistoryPointList::spareBlocks);
+}
+
 // A disk slower than the saves handed in never lets the queue grow: each
 // Mac keeps one save waiting, its newest, and that is what ends up written.
 TEST(HistorySaver, KeepsOneWaitingSaveAMacTheNewest) {

@@ -83,7 +83,15 @@ void HistorySaver::run() {
             }
         }
         job = Job{};  // a large snapshot is freed off the main thread too
+        // With nothing else to write, the room the window's histories will
+        // begin their next blocks in is readied here rather than faulted in
+        // on the main thread.
         lock.lock();
+        if (jobs_.empty()) {
+            lock.unlock();
+            HistoryPointList::stockSpareRoom();
+            lock.lock();
+        }
         busy_ = false;
         if (jobs_.empty()) idle_.notify_all();
     }
