@@ -175,6 +175,39 @@ bool holdsHourOldPoints(const MacHistory& history, Date now) {
                        [&](const HistoryPoint& p) { return p.time <= hourOldPoints(now).back().time; });
 }
 
+// While a window draws the fleet's first screen, the histories read from
+// disk and the connection start-ups wait; they go on once it has drawn, or
+// at the latest after the hold's most, whichever comes first.
+TEST(ConsoleHistoryLoad, HeldStartWorkWaitsUntilReleasedOrItsMostHasPassed) {
+    struct Case {
+        const char* name;
+        std::function<void(LoadHarness&)> end;
+    };
+    const std::vector<Case> cases{
+        {"released", [](LoadHarness& h) { h.model->releaseSlicedWork(); }},
+        {"its most passed", [](LoadHarness& h) { h.runFor(ConsoleModel::slicedWorkHeldAtMost + 0.5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadHarness h;
+        HistoryStore(h.dataFolder() + "/History").save(MacHistory(hourOldPoints(h.clock.now())), h.mac.id());
+        h.make();
+        h.model->holdSlicedWork();
+        ASSERT_TRUE(h.start());
+        // Real time for the file to be read, and less than the hold's most
+        // on the console's clock.
+        testing::processUntil([] { return false; }, 300);
+        h.runFor(ConsoleModel::slicedWorkHeldAtMost / 2);
+        EXPECT_FALSE(h.model->historyArrived(h.mac.id()));
+        EXPECT_TRUE(h.localAttempts.empty());
+
+        c.end(h);
+        EXPECT_TRUE(testing::processUntil([&] { return h.model->historyArrived(h.mac.id()); }, 30000));
+        EXPECT_TRUE(holdsHourOldPoints(h.session().history(), h.clock.now()));
+        EXPECT_TRUE(h.runUntil([&] { return !h.localAttempts.empty(); }, ConsoleModel::slicedWorkHeldAtMost / 4));
+    }
+}
+
 TEST(ConsoleHistoryLoad, ClearingDropsAReadUnderWayAndNoQueuedSaveBringsTheFileBack) {
     LoadHarness h;
     h.holdHistory();

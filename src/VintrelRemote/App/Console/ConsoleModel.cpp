@@ -60,6 +60,7 @@ ConsoleModel::~ConsoleModel() {
     if (pairedWrite_) writePairedNow();
     if (ticker_) ticker_->cancel();
     if (networkSettle_) networkSettle_->cancel();
+    if (slicedWorkHold_) slicedWorkHold_->cancel();
     // Sessions go before the saver finishes its queue.
     sessionViews_.clear();
     sessions_.clear();

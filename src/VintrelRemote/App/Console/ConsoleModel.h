@@ -204,6 +204,13 @@ public:
     // history on disk, with the watching and open alerts going on.
     void saveWhileRunning();
     void start();
+    // A window about to show the fleet's first screen holds back the work
+    // handed over in slices (connection start-ups, histories read from disk)
+    // until it has drawn that screen, or `slicedWorkHeldAtMost` has passed:
+    // making a screen of cards takes most of a frame by itself.
+    void holdSlicedWork();
+    void releaseSlicedWork();
+    static constexpr double slicedWorkHeldAtMost = 2;  // s
 
     // ---- Activity (the watcher installed by start() reports here)
 
@@ -438,6 +445,7 @@ private:
     bool pairedWritable_ = false;
     std::optional<Date> lastPairedWrite_;
     std::shared_ptr<ScheduledCall> pairedWrite_;
+    std::shared_ptr<ScheduledCall> slicedWorkHold_;
     std::set<std::string> takeBack_;
     void holdBack(std::string_view kind);
     void saveTakeBack();

@@ -110,6 +110,7 @@ void ConsoleModel::loadHistory(const Bytes& macID) {
 void ConsoleModel::deliverHistories(bool all) {
     std::vector<HistoryLoader::Result> taken = loader_.take();
     std::move(taken.begin(), taken.end(), std::back_inserter(arrivedHistories_));
+    if (slicedWorkHold_ && !all) return;
     // A burst of histories is handed over a few milliseconds at a time, so
     // the window keeps drawing between them.
     QElapsedTimer spent;
@@ -194,6 +195,7 @@ void ConsoleModel::updateAccess(Date, bool connectingAll) {
 }
 
 void ConsoleModel::connectWaiting() {
+    if (slicedWorkHold_) return;
     QElapsedTimer spent;
     spent.start();
     while (!waitingToConnect_.empty() && spent.elapsed() < turnSlice) {
@@ -206,6 +208,22 @@ void ConsoleModel::connectWaiting() {
     if (!waitingToConnect_.empty()) {
         QMetaObject::invokeMethod(this, [this] { connectWaiting(); }, Qt::QueuedConnection);
     }
+}
+
+void ConsoleModel::holdSlicedWork() {
+    if (slicedWorkHold_) return;
+    QPointer<ConsoleModel> weak = this;
+    slicedWorkHold_ = environment_.clock->schedule(slicedWorkHeldAtMost, [weak] {
+        if (weak) weak->releaseSlicedWork();
+    });
+}
+
+void ConsoleModel::releaseSlicedWork() {
+    if (!slicedWorkHold_) return;
+    std::exchange(slicedWorkHold_, nullptr)->cancel();
+    // In turns of their own, after the one that drew.
+    QMetaObject::invokeMethod(this, [this] { connectWaiting(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { deliverHistories(); }, Qt::QueuedConnection);
 }
 
 void ConsoleModel::logAction(const Bytes& macID, const std::string& event, const std::string& outcome, bool isError) {

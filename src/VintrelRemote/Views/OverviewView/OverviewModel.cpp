@@ -136,12 +136,20 @@ OverviewModel::OverviewModel(QObject* parent)
     connect(Theme::shared(), &Theme::paletteChanged, this, [this] { rebuildSoon_.request(); });
 }
 
-OverviewModel::~OverviewModel() = default;
+OverviewModel::~OverviewModel() { releaseWork(); }
 
 void OverviewModel::setConsole(ConsoleModel* console) {
     if (console == console_) return;
+    releaseWork();
     if (console_) disconnect(console_, nullptr, this, nullptr);
     console_ = console;
+    // Before the start, the fleet's rows are yet to come.
+    if (console_ && !console_->identity()) {
+        console_->holdSlicedWork();
+        holding_ = true;
+        fleetRowsBuilt_ = false;
+        emit holdingWorkChanged();
+    }
     watch();
     rowsStale_ = true;
     rebuildSoon_.runNow();
@@ -226,12 +234,26 @@ void OverviewModel::rebuild() {
     QVariantMap page = buildPage();
     // Readings arrive by the thousand; only statuses, the lists and the width
     // change the rows.
-    if (std::exchange(rowsStale_, false)) rows_.replace(buildRows());
+    if (std::exchange(rowsStale_, false)) {
+        rows_.replace(buildRows());
+        if (console_->identity()) fleetRowsBuilt_ = true;
+    }
     else if (countsStale_) recount();
     countsStale_ = false;
     if (page == page_) return;
     page_ = std::move(page);
     emit pageChanged();
+}
+
+void OverviewModel::drawn() {
+    if (fleetRowsBuilt_) releaseWork();
+}
+
+void OverviewModel::releaseWork() {
+    if (!holding_) return;
+    holding_ = false;
+    if (console_) console_->releaseSlicedWork();
+    emit holdingWorkChanged();
 }
 
 QVariantMap OverviewModel::buildPage() {

@@ -37,6 +37,9 @@ class OverviewModel : public QObject {
     Q_PROPERTY(double contentWidth READ contentWidth WRITE setContentWidth NOTIFY contentWidthChanged)
     Q_PROPERTY(QVariantMap page READ page NOTIFY pageChanged)
     Q_PROPERTY(vintrel::OverviewRows* rows READ rows CONSTANT)
+    // True from a console's start until the page has drawn its fleet (see
+    // `drawn`): the console's start-up work waits for that frame meanwhile.
+    Q_PROPERTY(bool holdingWork READ holdingWork NOTIFY holdingWorkChanged)
 
 public:
     static constexpr double refreshSeconds = 300;
@@ -54,6 +57,10 @@ public:
     void setContentWidth(double width);
     QVariantMap page() const { return page_; }
     OverviewRows* rows() { return &rows_; }
+    bool holdingWork() const { return holding_; }
+    // The window drew a frame: once that frame showed the fleet's rows, the
+    // console goes on with its start-up work.
+    Q_INVOKABLE void drawn();
 
     // The greeting of the page now; tests read it after moving the clock.
     QString greeting() const { return page_.value(QStringLiteral("greeting")).toString(); }
@@ -64,6 +71,7 @@ signals:
     void pendingJoinsChanged();
     void contentWidthChanged();
     void pageChanged();
+    void holdingWorkChanged();
 
 private:
     void watch();
@@ -76,6 +84,7 @@ private:
     void countsChanged();
     void recount();
     void rebuild();
+    void releaseWork();
     QVariantMap buildPage();
     std::vector<OverviewRow> buildRows();
 
@@ -90,6 +99,8 @@ private:
     OverviewRows rows_;
     bool rowsStale_ = true;
     bool countsStale_ = false;
+    bool holding_ = false;
+    bool fleetRowsBuilt_ = false;
     OncePerTurn rebuildSoon_;
     PageClock pageClock_;
 };

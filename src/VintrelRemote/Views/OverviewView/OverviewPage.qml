@@ -26,6 +26,14 @@ Item {
         contentWidth: Math.max(0, list.width - 2 * 28)
     }
 
+    // The console's start-up work waits until the fleet's first screen has
+    // been drawn.
+    Connections {
+        target: screen.Window.window
+        enabled: overview.holdingWork
+        function onFrameSwapped() { overview.drawn() }
+    }
+
     OverviewBackdrop {
         objectName: "overviewBackdrop"
         width: list.width

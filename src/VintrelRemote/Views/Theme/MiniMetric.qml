@@ -1,34 +1,43 @@
 import QtQuick
-import QtQuick.Layouts
 import VintrelRemote.Theme
 
 // One metric of a Mac at a glance: its label and percentage over a thin bar,
 // both coloured by level; an em dash and an empty bar without a reading.
-ColumnLayout {
+// Placed by hand, not by layouts: a Mac card holds three, and a fleet's
+// first screen of cards is made within one frame. The places are the ones
+// a row of the two over the bar would give: whole points, never narrower
+// than the label and the percentage 6 points apart, both on one baseline.
+Item {
     id: metric
     required property string label
     required property var fraction
-    spacing: 6
+    readonly property real least: Math.ceil(name.implicitWidth) + Math.ceil(percent.implicitWidth) + 6
+    readonly property real span: Math.round(Math.max(width, least))
+    readonly property real ascent: Math.max(name.baselineOffset, percent.baselineOffset)
+    readonly property real figures: Math.ceil(ascent + Math.max(name.height - name.baselineOffset,
+                                                                 percent.height - percent.baselineOffset))
+    implicitWidth: least
+    implicitHeight: figures + 6 + bar.height
 
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 2
-        Text {
-            Layout.alignment: Qt.AlignBaseline
-            text: metric.label
-            textFormat: Text.PlainText
-            font.pointSize: Theme.points(11.5)
-            color: Theme.textSecondary
-        }
-        Item { Layout.fillWidth: true; Layout.minimumWidth: 2 }
-        PercentLabel {
-            Layout.alignment: Qt.AlignBaseline
-            fraction: metric.fraction
-            size: 13
-        }
+    Text {
+        id: name
+        y: metric.ascent - baselineOffset
+        text: metric.label
+        textFormat: Text.PlainText
+        font.pointSize: Theme.points(11.5)
+        color: Theme.textSecondary
+    }
+    PercentLabel {
+        id: percent
+        x: metric.span - Math.ceil(implicitWidth)
+        y: metric.ascent - baselineOffset
+        fraction: metric.fraction
+        size: 13
     }
     UsageBar {
-        Layout.fillWidth: true
+        id: bar
+        y: metric.figures + 6
+        width: metric.span
         fraction: metric.fraction
         barHeight: 5
     }
