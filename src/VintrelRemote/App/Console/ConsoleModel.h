@@ -494,15 +494,15 @@ private:
     std::uint64_t sessionChanges_ = 0;
     std::uint64_t inOrderChanges_ = 0;
     std::uint64_t inOrderStamp_ = 0;
+    bool inOrderMade_ = false;
     std::vector<FleetMember> members_;
     // The sessions in the order of their ids, as the tick walks them: the
-    // map's nodes cost the walk a wait on memory each.
+    // map's nodes cost the walk a wait on memory each. Every session that
+    // comes or goes counts a change, so an equal count means the same map.
     const std::vector<MacSession*>& sessionsByID();
     std::vector<MacSession*> byID_;
     std::uint64_t byIDChanges_ = 0;
-    bool byIDMade_ = false;
     static constexpr std::size_t prefetchAhead = 4;
-    bool inOrderMade_ = false;
     std::optional<CancelToken> ticker_;
     bool starting_ = false;
     Date lastHistorySave_;

@@ -105,12 +105,11 @@ void ConsoleModel::saveHistorySteps(Date at, std::uint64_t end) {
 }
 
 const std::vector<MacSession*>& ConsoleModel::sessionsByID() {
-    if (!byIDMade_ || byIDChanges_ != sessionChanges_) {
+    if (byIDChanges_ != sessionChanges_) {
         byID_.clear();
         byID_.reserve(sessions_.size());
         for (const auto& entry : sessions_) byID_.push_back(entry.second.get());
         byIDChanges_ = sessionChanges_;
-        byIDMade_ = true;
     }
     return byID_;
 }
