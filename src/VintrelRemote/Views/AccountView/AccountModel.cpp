@@ -73,4 +73,6 @@ void AccountModel::copyRecoveryKey() {
     if (account_ && !account_->recoveryKey().isEmpty()) copySecret(account_->recoveryKey(), account_->clock());
 }
 
+AccountController* AccountModel::account() const { return account_; }
+
 }  // namespace vintrel

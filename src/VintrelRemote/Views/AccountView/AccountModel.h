@@ -31,7 +31,7 @@ class AccountModel : public QObject {
 public:
     explicit AccountModel(QObject* parent = nullptr);
 
-    AccountController* account() const { return account_; }
+    AccountController* account() const;
     void setAccount(AccountController* account);
 
     QString phaseView() const;

@@ -75,4 +75,8 @@ QVariantMap JoinsModel::prompt() const {
 bool JoinsModel::busy() const { return account_ && account_->busy(); }
 QString JoinsModel::problem() const { return account_ ? account_->problemText() : QString(); }
 
+AccountController* JoinsModel::account() const { return account_; }
+
+ConsoleModel* JoinsModel::console() const { return console_; }
+
 }  // namespace vintrel

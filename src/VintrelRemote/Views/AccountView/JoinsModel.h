@@ -38,9 +38,9 @@ public:
 
     explicit JoinsModel(QObject* parent = nullptr);
 
-    AccountController* account() const { return account_; }
+    AccountController* account() const;
     void setAccount(AccountController* account);
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
 
     QVariantList cards() const;

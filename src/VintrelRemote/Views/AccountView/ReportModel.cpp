@@ -154,4 +154,6 @@ QCoro::Task<> ReportModel::sendTask(QPointer<ReportModel> self, QPointer<Account
     emit self->formChanged();
 }
 
+AccountController* ReportModel::account() const { return account_; }
+
 }  // namespace vintrel

@@ -48,7 +48,7 @@ public:
 
     explicit ReportModel(QObject* parent = nullptr);
 
-    AccountController* account() const { return account_; }
+    AccountController* account() const;
     void setAccount(AccountController* account);
     QString category() const { return category_; }
     void setCategory(const QString& category);

@@ -34,4 +34,6 @@ void ActivityModel::rebuild() {
     rows_.replace(console_ ? activityRows(console_->activity().entries(), dates_) : std::vector<CardRow>{});
 }
 
+ConsoleModel* ActivityModel::console() const { return console_; }
+
 }  // namespace vintrel

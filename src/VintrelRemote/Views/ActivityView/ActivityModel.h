@@ -29,7 +29,7 @@ class ActivityModel : public QObject {
 public:
     using QObject::QObject;
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
     CardRows* rows() { return &rows_; }
 

@@ -171,4 +171,6 @@ void AlertsModel::clearHistory() {
     if (console_) console_->clearAlertHistory();
 }
 
+ConsoleModel* AlertsModel::console() const { return console_; }
+
 }  // namespace vintrel

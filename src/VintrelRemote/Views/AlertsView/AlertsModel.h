@@ -32,7 +32,7 @@ public:
 
     explicit AlertsModel(QObject* parent = nullptr);
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
     bool showingAll() const { return showingAll_; }
     void setShowingAll(bool showingAll);

@@ -117,4 +117,6 @@ QHash<int, QByteArray> LogsModel::roleNames() const {
             {sourceRole, "source"},   {messageRole, "message"}, {prominentRole, "prominent"}};
 }
 
+ConsoleModel* LogsModel::console() const { return console_; }
+
 }  // namespace vintrel

@@ -44,7 +44,7 @@ public:
 
     explicit LogsModel(QObject* parent = nullptr);
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
     QString filter() const { return filter_; }
     void setFilter(const QString& filter);

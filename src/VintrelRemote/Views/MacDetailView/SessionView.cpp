@@ -31,4 +31,8 @@ void SessionView::attach() {
     emit changed();
 }
 
+ConsoleModel* SessionView::console() const { return console_; }
+
+MacSession* SessionView::session() const { return session_; }
+
 }  // namespace vintrel

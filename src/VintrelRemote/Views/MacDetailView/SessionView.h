@@ -26,11 +26,11 @@ class SessionView : public QObject {
 public:
     using QObject::QObject;
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
     QString macID() const { return macID_; }
     void setMacID(const QString& macID);
-    MacSession* session() const { return session_; }
+    MacSession* session() const;
 
 signals:
     void sessionChanged();

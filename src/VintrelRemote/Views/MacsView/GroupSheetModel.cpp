@@ -124,4 +124,6 @@ void GroupSheetModel::closeDelete() {
     if (console_) console_->setGroupToDelete(std::nullopt);
 }
 
+ConsoleModel* GroupSheetModel::console() const { return console_; }
+
 }  // namespace vintrel

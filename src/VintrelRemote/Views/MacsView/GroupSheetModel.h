@@ -33,7 +33,7 @@ class GroupSheetModel : public QObject {
 public:
     explicit GroupSheetModel(QObject* parent = nullptr);
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
     bool editing() const;
     QString title() const;

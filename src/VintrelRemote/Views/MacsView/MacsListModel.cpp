@@ -419,4 +419,6 @@ QString MacsListModel::headerArrow(const QString& key) const {
     return ascending_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down");
 }
 
+ConsoleModel* MacsListModel::console() const { return console_; }
+
 }  // namespace vintrel

@@ -65,7 +65,7 @@ public:
 
     explicit MacsListModel(QObject* parent = nullptr);
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
     QObject* preferences() const;
     void setPreferences(QObject* preferences);

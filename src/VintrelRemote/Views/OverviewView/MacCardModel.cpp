@@ -104,4 +104,6 @@ QVariantMap MacCardModel::lookOf(const MacSession& session, double now) {
             {QStringLiteral("rateOut"), rates ? QString::fromStdString(rateText(vitals->network->outBytesPerSecond())) : QString()}};
 }
 
+ConsoleModel* MacCardModel::console() const { return console_; }
+
 }  // namespace vintrel

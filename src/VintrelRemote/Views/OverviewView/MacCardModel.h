@@ -35,7 +35,7 @@ class MacCardModel : public QObject {
 public:
     explicit MacCardModel(QObject* parent = nullptr);
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
     QString macID() const { return macID_; }
     void setMacID(const QString& macID);

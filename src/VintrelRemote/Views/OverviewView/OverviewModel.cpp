@@ -350,4 +350,6 @@ std::vector<OverviewRow> OverviewModel::buildRows() {
     return rows;
 }
 
+ConsoleModel* OverviewModel::console() const { return console_; }
+
 }  // namespace vintrel

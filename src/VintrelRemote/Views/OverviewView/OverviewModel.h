@@ -47,7 +47,7 @@ public:
     explicit OverviewModel(QObject* parent = nullptr);
     ~OverviewModel() override;
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
     QString firstName() const { return firstName_; }
     void setFirstName(const QString& name);

@@ -518,4 +518,6 @@ QVariantMap ProcessesPanelModel::inspector() const {
     return map;
 }
 
+ConsoleModel* PanelHost::console() const { return console_; }
+
 }  // namespace vintrel

@@ -39,7 +39,7 @@ public:
     using QObject::QObject;
     ~PanelHost() override;
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
     QString macID() const { return macID_; }
     void setMacID(const QString& macID);

@@ -289,4 +289,8 @@ void SettingsModel::chooseSSH(int index) {
     preferences_->setValue(qText(sshTerminalPreferenceKey), qText(rawValue(all[static_cast<std::size_t>(index)])));
 }
 
+ConsoleModel* SettingsModel::console() const { return console_; }
+
+Preferences* SettingsModel::preferences() const { return preferences_; }
+
 }  // namespace vintrel

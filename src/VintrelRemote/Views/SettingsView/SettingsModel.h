@@ -60,9 +60,9 @@ class SettingsModel : public QObject {
 public:
     explicit SettingsModel(QObject* parent = nullptr);
 
-    ConsoleModel* console() const { return console_; }
+    ConsoleModel* console() const;
     void setConsole(ConsoleModel* console);
-    Preferences* preferences() const { return preferences_; }
+    Preferences* preferences() const;
     void setPreferences(Preferences* preferences);
 
     QVariantList appearanceTiles() const;
