@@ -112,7 +112,7 @@ std::vector<FleetAlert> AlertEvaluator::evaluateMembers(const std::vector<FleetM
             held.rulesStamp = rulesStamp_;
             if (!same) {
                 if (sameText) message(text);
-                held.alert = FleetAlert{.macID = *observation.macID, .macName = observation.macName, .kind = kind,
+                held.alert = FleetAlert{.macID = *observation.macID, .macName = std::string(observation.macName), .kind = kind,
                                         .message = text, .since = held.since};
                 changed = true;
             }
@@ -124,7 +124,12 @@ std::vector<FleetAlert> AlertEvaluator::evaluateMembers(const std::vector<FleetM
 
     for (; at < observations.size(); ++at) {
         const FleetMember& o = observations[at];
-        if (places_[at].macID != *o.macID) places_[at] = Place{.macID = *o.macID};
+        // The same serial is the same Mac: comparing ids reached into two
+        // more places in memory for every Mac of a large fleet.
+        if (o.serial == 0 || places_[at].serial != o.serial) {
+            if (places_[at].macID != *o.macID) places_[at] = Place{.macID = *o.macID};
+            places_[at].serial = o.serial;
+        }
         if (rules.offlineEnabled && !o.isOnline) {
             step(o, Kind::offline, true, rules.offlineMinutes, true,
                  [&](std::string& out) {

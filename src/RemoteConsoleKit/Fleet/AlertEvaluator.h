@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,11 +15,14 @@
 namespace vintrel {
 
 // One Mac as the alerts and the fleet summary read it: what they need of a
-// live session, pointing at the session's own id and vitals instead of
+// live session, pointing at the session's own id, name and vitals instead of
 // copying them.
 struct FleetMember {
     const Bytes* macID = nullptr;
-    std::string macName;
+    // Never the same for two Macs, nor for a Mac removed and added again;
+    // none (0) when the source cannot say.
+    std::uint64_t serial = 0;
+    std::string_view macName;
     bool isOnline = false;
     const MacVitals* vitals = nullptr;  // none before the first reading
 };
@@ -79,6 +83,7 @@ private:
     // found again without building its key and hashing it.
     struct Place {
         Bytes macID;
+        std::uint64_t serial = 0;
         std::array<Held*, 4> held{};
     };
     std::vector<Place> places_;

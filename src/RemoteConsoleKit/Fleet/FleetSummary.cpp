@@ -59,7 +59,7 @@ std::vector<EarlyIssue> FleetSummary::earlyIssues(const std::vector<FleetMember>
     std::vector<EarlyIssue> rows;
     for (const auto& m : members) {
         if (!m.isOnline || alerted.contains(*m.macID) || !m.vitals) continue;
-        if (auto issue = m.vitals->issue()) rows.push_back(EarlyIssue{*m.macID, m.macName, std::move(*issue)});
+        if (auto issue = m.vitals->issue()) rows.push_back(EarlyIssue{*m.macID, std::string(m.macName), std::move(*issue)});
     }
     return rows;
 }

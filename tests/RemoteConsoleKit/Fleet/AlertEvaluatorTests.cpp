@@ -277,18 +277,31 @@ TEST(AlertEvaluator, HoldTimesFollowTheMacsWhereverTheyComeInTheList) {
         {1500, {{macB, false}, {macC, false}, {macA, false}}, {{macB, 605}, {macC, 900}}},
         {1505, {{macA, false}, {macB, false}, {macC, false}}, {{macA, 905}, {macB, 605}, {macC, 900}}},
     };
-    AlertEvaluator evaluator;
-    AlertRules rules;
-    for (const Step& step : steps) {
-        std::vector<Observation> observations;
-        for (const auto& [id, isOnline] : step.macs) {
-            observations.push_back(isOnline ? online(id, std::nullopt) : offline(id));
+    // Also as a live console hands them in, each with its session's serial;
+    // Mac A's session is made anew at 1205.
+    for (const bool withSerials : {false, true}) {
+        AlertEvaluator evaluator;
+        AlertRules rules;
+        for (const Step& step : steps) {
+            std::vector<Observation> observations;
+            for (const auto& [id, isOnline] : step.macs) {
+                observations.push_back(isOnline ? online(id, std::nullopt) : offline(id));
+            }
+            if (withSerials) {
+                std::vector<FleetMember> members;
+                for (const Observation& o : observations) {
+                    const std::uint64_t serial = o.macID[0] + (o.macID == macA && step.at >= 1205 ? 16U : 0U);
+                    members.push_back(FleetMember{.macID = &o.macID, .serial = serial, .macName = o.macName, .isOnline = o.isOnline});
+                }
+                evaluator.evaluateMembers(members, rules, T.adding(step.at));
+            } else {
+                evaluator.evaluate(observations, rules, T.adding(step.at));
+            }
+            std::vector<std::pair<Bytes, double>> active;
+            for (const FleetAlert& alert : evaluator.active()) active.emplace_back(alert.macID, alert.since.since(T));
+            std::sort(active.begin(), active.end());
+            EXPECT_EQ(active, step.active) << "at " << step.at << (withSerials ? " with serials" : "");
         }
-        evaluator.evaluate(observations, rules, T.adding(step.at));
-        std::vector<std::pair<Bytes, double>> active;
-        for (const FleetAlert& alert : evaluator.active()) active.emplace_back(alert.macID, alert.since.since(T));
-        std::sort(active.begin(), active.end());
-        EXPECT_EQ(active, step.active) << "at " << step.at;
     }
 }
 

@@ -249,6 +249,7 @@ const std::vector<FleetMember>& ConsoleModel::fleetMembers() {
         FleetMember& member = members_[count++];
         const auto& vitals = watched->vitals();
         member.macID = &watched->id();
+        member.serial = watched->serial();
         member.macName = watched->mac().name();
         member.isOnline = watched->status().isOnline();
         member.vitals = vitals ? &*vitals : nullptr;

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
@@ -81,11 +82,19 @@ struct MacSession::Opened {
     ConnectionRoute route = ConnectionRoute::localNetwork;
 };
 
+namespace {
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace
+
 MacSession::MacSession(PairedMac mac, std::optional<DeviceIdentity> identity, MacHistory history,
                        OnConnected onConnected, OnClaim onClaim, OnAction onAction, SessionEnvironment environment,
                        QObject* parent)
     : QObject(parent),
       id_(mac.id()),
+      serial_(nextSerial()),
       mac_(std::move(mac)),
       history_(std::move(history)),
       identity_(std::move(identity)),

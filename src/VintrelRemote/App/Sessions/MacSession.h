@@ -151,6 +151,9 @@ public:
     // ---- State
 
     const Bytes& id() const { return id_; }
+    // No other session of this run has had it: a reader that saw this one
+    // before knows it again without comparing ids.
+    std::uint64_t serial() const { return serial_; }
     const PairedMac& mac() const { return mac_; }
     void setMac(PairedMac mac);
     const SessionStatus& status() const { return status_; }
@@ -382,6 +385,7 @@ private:
                                            std::optional<ActionMessage> outcome, std::exception_ptr failure);
 
     Bytes id_;
+    std::uint64_t serial_;
     PairedMac mac_;
     SessionStatus status_ = SessionStatus::offline();
     OptionalCapabilities capabilities_;
