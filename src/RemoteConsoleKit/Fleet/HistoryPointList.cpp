@@ -415,6 +415,31 @@ std::optional<HistoryPointList::Found> HistoryPointList::firstWithoutSpan() cons
     return std::nullopt;
 }
 
+void HistoryPointList::prefetchEnd(int step) const {
+    // The last two blocks: a point that joins may join the last to the one before.
+    const std::size_t count = blocks_.size();
+    if (count == 0) return;
+    const std::size_t from = count < 2 ? 0 : count - 2;
+    switch (step) {
+    case 0:
+        __builtin_prefetch(&blocks_[from]);
+        __builtin_prefetch(&blocks_[count - 1]);
+        __builtin_prefetch(&ends_[from], 1);
+        __builtin_prefetch(&ends_[count - 1], 1);
+        break;
+    case 1:
+        __builtin_prefetch(blocks_[from].get(), 1);
+        __builtin_prefetch(blocks_[count - 1].get(), 1);
+        break;
+    default:
+        if (const Block& last = *blocks_[count - 1]; !last.isPacked && !last.points.empty()) {
+            __builtin_prefetch(&last.points.back());
+            __builtin_prefetch(last.points.data() + last.points.size(), 1);
+        }
+        break;
+    }
+}
+
 void HistoryPointList::noteJoining(const HistoryPoint& point) {
     if (!point.span && spannedBefore_ && point.time < *spannedBefore_) spannedBefore_ = point.time;
 }

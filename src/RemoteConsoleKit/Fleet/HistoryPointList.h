@@ -114,6 +114,12 @@ public:
     HistoryPoint back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return at(0); }
     const_iterator end() const { return at(size()); }
+    // Asks for what a point joining at the end reads and writes to be
+    // fetched into the cache, in `endFetchSteps` steps, each reading what the
+    // step before asked for. A caller with many lists runs each step over all
+    // of them before the next, so their waits on memory overlap.
+    static constexpr int endFetchSteps = 3;
+    void prefetchEnd(int step) const;
 
     // Every point in order, a block at a time and in place (a packed block
     // unpacked into one buffer used again): a reader of the whole list, such

@@ -258,6 +258,9 @@ void MacHistory::compact(Date before) {
     auto it = points_.begin() + static_cast<std::ptrdiff_t>(runStart);
     std::vector<HistoryPoint> merged;
     std::vector<HistoryPoint> group;
+    // A group holds at most one bucket's points: grown point by point, it
+    // was made five times over at each history's compaction.
+    group.reserve(static_cast<std::size_t>(compactInterval / pointInterval));
     Date groupBucket;
     for (; it != points_.end(); ++it) {
         HistoryPoint point = *it;

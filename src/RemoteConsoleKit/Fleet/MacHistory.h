@@ -85,7 +85,13 @@ public:
     // if it had been done at once.
     bool hasUpkeepDue() const { return upkeepDue_.has_value() || !aside_.empty(); }
     std::size_t pointsAside() const { return aside_.size(); }
-    void fileClosedPoint() { fileAside(); }
+    // Filing changes nothing a reader sees: every read files first.
+    void fileClosedPoint() const { fileAside(); }
+    // Asks for what filing reaches to be fetched into the cache, in the
+    // list's steps (see HistoryPointList::prefetchEnd).
+    void prefetchForFiling(int step) const {
+        if (!aside_.empty()) points_.prefetchEnd(step);
+    }
     void tidy();
     void clear();
     // Puts the points of a history read late (from its file) before the ones

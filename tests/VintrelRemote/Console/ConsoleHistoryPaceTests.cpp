@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 #include "ConsoleHarness.h"
@@ -86,6 +88,32 @@ TEST(ConsoleHistoryPace, SigningOutWritesTheHistoriesItKeeps) {
     ASSERT_FALSE(kept.history.allPoints().empty());
     ASSERT_FALSE(recorded.empty());
     EXPECT_GE(kept.history.allPoints().back().time, recorded.back().time) << "nothing recorded since the last turn is lost";
+}
+
+// Offline Macs close a point every six ticks and keep it aside; each is
+// filed in its turn, so a close never finds as many aside as a history keeps
+// and has to reach into the list itself.
+TEST(ConsoleHistoryPace, EachOfflineMacFilesItsClosedPointsInItsTurn) {
+    const std::size_t turns = ConsoleModel::historyFilingTicks;
+    PacedFleet fleet(static_cast<int>(turns + 7));  // some Macs share a turn
+    ASSERT_TRUE(fleet.h.start());
+    const auto bucket = [&] { return std::floor(fleet.h.clock.now().secondsSince2001 / MacHistory::pointInterval); };
+    double lastBucket = bucket();
+    std::vector<std::size_t> before(fleet.macs.size());
+    std::vector<std::size_t> waiting(fleet.macs.size());
+    for (std::size_t tick = 0; tick < 4 * turns; ++tick) {
+        fleet.h.runFor(ConsoleModel::tickInterval);
+        const bool closed = bucket() != lastBucket;
+        lastBucket = bucket();
+        for (std::size_t i = 0; i < fleet.macs.size(); ++i) {
+            const std::size_t aside = fleet.h.model->session(fleet.macs[i]).history().pointsAside();
+            EXPECT_FALSE(closed && before[i] == MacHistory::asideLimit && aside == 1) << "a close found a full list aside: Mac " << i;
+            const bool filed = aside < before[i] + (closed ? 1 : 0);
+            waiting[i] = filed || before[i] == 0 ? 0 : waiting[i] + 1;
+            EXPECT_LT(waiting[i], turns) << "Mac " << i << " missed its turn at tick " << tick;
+            before[i] = aside;
+        }
+    }
 }
 
 }  // namespace

@@ -367,6 +367,7 @@ private:
     void queueHistorySaveRound();
     void saveHistorySteps(Date at, std::uint64_t end);
     void tidyHistoriesInTurn();
+    void fileClosedPointsInTurn(const std::vector<MacSession*>& watchedList, std::size_t turn);
     void visitSessionsInTurn(std::optional<Bytes>& cursor, std::size_t ticks, const std::function<void(MacSession&)>& visit);
     static constexpr auto deferredUpkeep = MacHistory::Upkeep::deferred;
     // Sessions made in one go announce themselves once, at the end.
@@ -476,6 +477,7 @@ private:
     std::optional<Bytes> historyUpkeepCursor_;
     // Whose turn it is to file the points of a bucket close (see `tick`).
     std::uint64_t historyFilingTurn_ = 0;
+    std::vector<MacSession*> filing_;
     int sessionBatch_ = 0;
     bool sessionsPending_ = false;
 

@@ -19,25 +19,19 @@ void ConsoleModel::tick() {
     // Every history closes its bucket at the same instant: filing the closed
     // points and the expiry and compaction that follow are spread over the
     // ticks instead of stalling this one. Each tick files the points of one
-    // Mac in `historyFilingTicks` while it is at its history anyway, so none
-    // finds as many set aside as it can keep at its next close; the upkeep
-    // share comes before this tick's close, which would only have it file
-    // what it just set aside.
+    // Mac in `historyFilingTicks`, so none finds as many set aside as it can
+    // keep at its next close; the upkeep share and the filing come before
+    // this tick's close, which would only have it file what it just set aside.
     tidyHistoriesInTurn();
-    const std::size_t filingTurn = historyFilingTurn_++ % historyFilingTicks;
-    std::size_t place = 0;
     const std::vector<MacSession*>& watchedList = sessionsByID();
+    fileClosedPointsInTurn(watchedList, historyFilingTurn_++ % historyFilingTicks);
     for (std::size_t i = 0; i < watchedList.size(); ++i) {
         // Fetched a few turns ahead, the sessions' memory arrives while
         // the ones before are recorded instead of each stalling in turn.
         if (i + prefetchAhead < watchedList.size()) watchedList[i + prefetchAhead]->prefetchForTick();
         MacSession* watched = watchedList[i];
         if (recordsOfflineTime(*watched)) {
-            const bool files = place++ % historyFilingTicks == filingTurn;
-            watched->updateHistory([&](MacHistory& history) {
-                if (files) history.fileClosedPoint();
-                history.recordOffline(at, at.adding(tickInterval), deferredUpkeep);
-            });
+            watched->updateHistory([&](MacHistory& history) { history.recordOffline(at, at.adding(tickInterval), deferredUpkeep); });
         }
     }
     probeLocalNetwork(at);
@@ -102,6 +96,23 @@ void ConsoleModel::saveHistorySteps(Date at, std::uint64_t end) {
         saveHistory(found->first, watched);
     }
     historySaveStep_ = end;
+}
+
+// Filing reaches from each history to its last blocks, one wait on memory
+// after another; the whole share's fetches are asked for a step at a time,
+// so their waits overlap instead of adding up.
+void ConsoleModel::fileClosedPointsInTurn(const std::vector<MacSession*>& watchedList, std::size_t turn) {
+    filing_.clear();
+    for (std::size_t i = turn; i < watchedList.size(); i += historyFilingTicks) {
+        watchedList[i]->prefetchForTick();
+        filing_.push_back(watchedList[i]);
+    }
+    std::erase_if(filing_, [](const MacSession* watched) { return !recordsOfflineTime(*watched); });
+    for (int step = 0; step < HistoryPointList::endFetchSteps; ++step) {
+        for (const MacSession* watched : filing_) watched->history().prefetchForFiling(step);
+    }
+    // What a reader sees does not change, so nobody is told.
+    for (const MacSession* watched : filing_) watched->history().fileClosedPoint();
 }
 
 const std::vector<MacSession*>& ConsoleModel::sessionsByID() {
