@@ -4,15 +4,19 @@ import VintrelRemote.Theme
 import VintrelRemote.OverviewView
 
 // The last line of a Mac card: a problem, the uptime or why it is offline,
-// then the live network rates while it is online.
+// then the live network rates while it is online. The problem's label and
+// the rates are made only while shown: a fleet's first screen of cards is
+// made within one frame, and at start-up no Mac is online yet.
 RowLayout {
     id: footer
     required property var look
+    readonly property bool issue: look.footerIssue ?? false
+    readonly property bool rates: look.showRates ?? false
     spacing: 10
 
     Text {
         objectName: "cardFooter"
-        visible: !(footer.look.footerIssue ?? false)
+        visible: !footer.issue
         Layout.fillWidth: true
         text: footer.look.footer ?? ""
         textFormat: Text.PlainText
@@ -21,25 +25,39 @@ RowLayout {
         font.pointSize: Theme.points(11.5)
         color: Theme.textSecondary
     }
-    CompactLabel {
+    // Each part stands where its label would, under the label's name, and
+    // says whether the label cuts its text short.
+    Loader {
         objectName: "cardIssue"
-        visible: footer.look.footerIssue ?? false
+        readonly property bool truncated: item?.truncated ?? false
+        active: footer.issue
+        visible: active
         Layout.fillWidth: true
-        icon: "exclamationmark.triangle.fill"
-        text: footer.look.footer ?? ""
-        color: footer.look.footerColor ?? Theme.warning
+        sourceComponent: CompactLabel {
+            icon: "exclamationmark.triangle.fill"
+            text: footer.look.footer ?? ""
+            color: footer.look.footerColor ?? Theme.warning
+        }
     }
-    Item { Layout.minimumWidth: 6; visible: footer.look.showRates ?? false }
-    CompactLabel {
+    Item { Layout.minimumWidth: 6; visible: footer.rates }
+    Loader {
         objectName: "rateIn"
-        visible: footer.look.showRates ?? false
-        icon: "arrow.down"
-        text: footer.look.rateIn ?? ""
+        readonly property bool truncated: item?.truncated ?? false
+        active: footer.rates
+        visible: active
+        sourceComponent: CompactLabel {
+            icon: "arrow.down"
+            text: footer.look.rateIn ?? ""
+        }
     }
-    CompactLabel {
+    Loader {
         objectName: "rateOut"
-        visible: footer.look.showRates ?? false
-        icon: "arrow.up"
-        text: footer.look.rateOut ?? ""
+        readonly property bool truncated: item?.truncated ?? false
+        active: footer.rates
+        visible: active
+        sourceComponent: CompactLabel {
+            icon: "arrow.up"
+            text: footer.look.rateOut ?? ""
+        }
     }
 }
