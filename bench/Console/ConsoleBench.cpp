@@ -264,6 +264,7 @@ void TicksOverTenMinutes(benchmark::State& state) {
         double handOff = 0;
         double between = 0;
         double total = 0;
+        int slow = 0;
         const int ticks = 10 * 12;
         for (int i = 0; i < ticks; ++i) {
             // Five seconds pass between ticks, in which the saver writes what
@@ -276,6 +277,7 @@ void TicksOverTenMinutes(benchmark::State& state) {
             console.model->tick();
             const double took = threadMilliseconds() - started;
             total += took;
+            if (took > 4) ++slow;
             const auto seconds = static_cast<std::int64_t>(console.clock.now().secondsSince2001);
             if (seconds % 300 == 0) {
                 compaction = std::max(compaction, took);
@@ -293,6 +295,8 @@ void TicksOverTenMinutes(benchmark::State& state) {
         state.counters["compaction_ms"] = compaction;
         state.counters["between_ms"] = between;
         state.counters["mean_ms"] = total / ticks;
+        // How many of the ticks went over a frame's share of 4 ms.
+        state.counters["over_4ms"] = slow;
     }
 }
 

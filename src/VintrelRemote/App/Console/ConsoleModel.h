@@ -477,7 +477,7 @@ private:
     std::optional<Bytes> historyUpkeepCursor_;
     // Whose turn it is to file the points of a bucket close (see `tick`).
     std::uint64_t historyFilingTurn_ = 0;
-    std::vector<MacSession*> filing_;
+    std::vector<const MacSession*> filing_;
     int sessionBatch_ = 0;
     bool sessionsPending_ = false;
 
