@@ -1,5 +1,8 @@
 #include "VintrelRemote/App/Console/HistorySaver.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace vintrel {
 
 HistorySaver::HistorySaver(HistoryStore store) : store_(std::move(store)), worker_([this] { run(); }) {}
@@ -50,7 +53,20 @@ void HistorySaver::waitUntilIdle() {
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
+namespace {
+// Writing can wait. Woken by the main thread in the middle of a tick, the
+// worker otherwise took over the main thread's processor, leaving the tick
+// to finish later, elsewhere and with its cache gone. A batch thread never
+// preempts the thread that woke it and still gets its fair share of the
+// processors; refused, it only stays as it was.
+void yieldToTheWindow() {
+    const sched_param parameters{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &parameters);
+}
+}  // namespace
+
 void HistorySaver::run() {
+    yieldToTheWindow();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
