@@ -1,7 +1,6 @@
 #include "RemoteConsoleKit/Fleet/MacHistory.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "VintrelCore/Utilities/JsonCoding.h"
@@ -83,12 +82,6 @@ HistoryPoint MacHistory::Accumulator::point() const {
     };
 }
 
-std::uint64_t MacHistory::nextLiveStamp() {
-    // Histories are read and made on workers too.
-    static std::atomic<std::uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
 void MacHistory::record(const HistorySample& sample, std::optional<Date> nextReadingDue, Upkeep upkeep) {
     const Date t = sample.time;
     settle(t);
@@ -101,7 +94,7 @@ void MacHistory::record(const HistorySample& sample, std::optional<Date> nextRea
     const Date oldest = t.adding(-liveWindow);
     const auto firstKept = std::find_if(live_.begin(), live_.end(), [&](const HistorySample& s) { return !(s.time < oldest); });
     live_.erase(live_.begin(), firstKept);
-    liveStamp_ = nextLiveStamp();
+    liveStamp_ = nextRunStamp();
     finish(upkeep);
 }
 
@@ -354,7 +347,7 @@ void MacHistory::adoptEarlier(const MacHistory& earlier, Date now) {
 void MacHistory::clear() {
     points_.clear();
     live_.clear();
-    liveStamp_ = nextLiveStamp();
+    liveStamp_ = nextRunStamp();
     open_.reset();
     aside_.clear();
     coverage_.reset();

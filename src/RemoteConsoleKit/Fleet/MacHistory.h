@@ -12,6 +12,7 @@
 #include "RemoteConsoleKit/Fleet/HistoryPoint.h"
 #include "RemoteConsoleKit/Fleet/HistoryPointList.h"
 #include "VintrelCore/Utilities/Date.h"
+#include "VintrelCore/Utilities/RunStamp.h"
 
 namespace vintrel {
 
@@ -123,7 +124,6 @@ public:
     friend bool operator==(const MacHistory& a, const MacHistory& b);
 
 private:
-    static std::uint64_t nextLiveStamp();
     struct Mean {
         double sum = 0;
         std::int64_t count = 0;
@@ -179,7 +179,7 @@ private:
     // A reading a second joins at the back and leaves at the front: in a
     // vector, each one shifted the whole ten minutes of samples.
     std::deque<HistorySample> live_;
-    std::uint64_t liveStamp_ = nextLiveStamp();
+    std::uint64_t liveStamp_ = nextRunStamp();  // histories are read and made on workers too
     std::optional<Accumulator> open_;
     std::optional<Coverage> coverage_;
     // The latest time a closed bucket asked expiry and compaction for.

@@ -1,10 +1,10 @@
 #include "RemoteConsoleKit/Fleet/PairedMac.h"
 
 #include <algorithm>
-#include <atomic>
 #include <set>
 
 #include "VintrelCore/Utilities/JsonCoding.h"
+#include "VintrelCore/Utilities/RunStamp.h"
 #include "VintrelCore/Utilities/Text.h"
 
 namespace vintrel {
@@ -18,8 +18,7 @@ const std::string& PairedMac::name() const {
 
 void PairedMacList::reindex() {
     // Lists are made and changed on workers too.
-    static std::atomic<std::uint64_t> lastStamp{0};
-    orderStamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    orderStamp_ = nextRunStamp();
     index_.clear();
     for (std::size_t i = 0; i < macs_.size(); ++i) index_.emplace(macs_[i].id(), i);
 }

@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include <atomic>
 #include <cmath>
 
 #include "RemoteConsoleKit/Connection/ConnectionError.h"
@@ -13,6 +12,7 @@
 #include "RemoteConsoleKit/Tunnel/TunnelSession.h"
 #include "RemoteProtocol/Messages/RemoteError.h"
 #include "VintrelCore/Utilities/Numeric.h"
+#include "VintrelCore/Utilities/RunStamp.h"
 #include "VintrelLive/Sleep.h"
 #include "VintrelRemote/App/Sessions/ReleaseLater.h"
 #include "VintrelRemote/App/Sessions/SessionTexts.h"
@@ -82,19 +82,12 @@ struct MacSession::Opened {
     ConnectionRoute route = ConnectionRoute::localNetwork;
 };
 
-namespace {
-std::uint64_t nextSerial() {
-    static std::atomic<std::uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-}  // namespace
-
 MacSession::MacSession(PairedMac mac, std::optional<DeviceIdentity> identity, MacHistory history,
                        OnConnected onConnected, OnClaim onClaim, OnAction onAction, SessionEnvironment environment,
                        QObject* parent)
     : QObject(parent),
       id_(mac.id()),
-      serial_(nextSerial()),
+      serial_(nextRunStamp()),
       mac_(std::move(mac)),
       history_(std::move(history)),
       identity_(std::move(identity)),
