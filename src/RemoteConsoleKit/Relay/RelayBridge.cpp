@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -207,10 +208,15 @@ private:
 
 // A bridge thread. Bridges arrive through a queue of its own, under a lock,
 // so that everything the main thread did to a socket before it moved is
-// seen by the thread that goes on with it.
+// seen by the thread that goes on with it. The thread is woken through a
+// descriptor of its own rather than a call posted to it: a posted call is
+// made on the main thread and run on this one with nothing but the event
+// queue's own lock between them, which ThreadSanitizer cannot see, so it
+// reported a hand-off to a thread just started as a race.
 struct Lane {
     QThread thread;
     QObject* context = new QObject;
+    const int wakeUp = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     std::mutex mutex;
     std::condition_variable startedSignal;
     bool started = false;
@@ -219,40 +225,59 @@ struct Lane {
     Lane() {
         thread.setObjectName(QStringLiteral("relay bridge"));
         context->moveToThread(&thread);
-        // The thread's event loop makes its wake-up descriptor before it
-        // starts; waiting for that here, under a lock, orders it before
-        // every wake-up this thread sends it.
+        // Runs on the new thread, so the notifier and its call are made
+        // there and never cross threads.
         QObject::connect(&thread, &QThread::started, [this] {
+            if (wakeUp >= 0) {
+                auto* notifier = new QSocketNotifier(static_cast<qintptr>(wakeUp), QSocketNotifier::Read, context);
+                QObject::connect(notifier, &QSocketNotifier::activated, context, [this] { takeArrivals(); });
+            }
             std::lock_guard lock(mutex);
             started = true;
             startedSignal.notify_one();
         });
+        // The context and its notifier end on their own thread too, after
+        // its event loop.
+        QObject::connect(&thread, &QThread::finished, [this] { delete std::exchange(context, nullptr); });
         thread.start();
         std::unique_lock lock(mutex);
         startedSignal.wait(lock, [this] { return started; });
     }
     ~Lane() {
-        context->deleteLater();
         thread.quit();
         thread.wait();
+        if (wakeUp >= 0) ::close(wakeUp);
     }
+    Lane(const Lane&) = delete;
+    Lane& operator=(const Lane&) = delete;
+
+    bool usable() const { return wakeUp >= 0; }
 
     void take(std::shared_ptr<Bridge> bridge) {
         {
             std::lock_guard lock(mutex);
             arriving.push_back(std::move(bridge));
         }
-        QMetaObject::invokeMethod(
-            context,
-            [this] {
-                std::vector<std::shared_ptr<Bridge>> arrived;
-                {
-                    std::lock_guard lock(mutex);
-                    arrived.swap(arriving);
-                }
-                for (const auto& bridge : arrived) bridge->run();
-            },
-            Qt::QueuedConnection);
+        const std::uint64_t one = 1;
+        ssize_t written = 0;
+        do {
+            written = ::write(wakeUp, &one, sizeof one);
+        } while (written < 0 && errno == EINTR);
+        // EAGAIN means the count is at its limit: the thread is woken anyway.
+    }
+
+private:
+    // On the bridge thread.
+    void takeArrivals() {
+        std::uint64_t count = 0;
+        while (::read(wakeUp, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+        std::vector<std::shared_ptr<Bridge>> arrived;
+        {
+            std::lock_guard lock(mutex);
+            arrived.swap(arriving);
+        }
+        for (const auto& bridge : arrived) bridge->run();
     }
 };
 
@@ -283,7 +308,7 @@ std::optional<int> RelayBridge::start(std::shared_ptr<WebSocketConnection>& sock
     std::array<int, 2> pair{-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair.data()) != 0) return std::nullopt;
     Lane& lane = pickLane();
-    if (!socket->moveToThread(&lane.thread)) {
+    if (!lane.usable() || !socket->moveToThread(&lane.thread)) {
         ::close(pair[0]);
         ::close(pair[1]);
         return std::nullopt;
