@@ -137,6 +137,10 @@ TEST(SystemClock, SleepsOnTheEventLoop) {
 // and from inside another call) and calls made while firing must all hold.
 TEST(SystemClock, FiresInDeadlineOrderAndNeverACancelledCall) {
     Clock& clock = Clock::system();
+    // Started before the first call is scheduled: a thread preempted while
+    // scheduling must not make the calls look early.
+    QElapsedTimer elapsed;
+    elapsed.start();
     std::vector<int> fired;
     std::shared_ptr<ScheduledCall> cancelledFromInside;
     clock.schedule(0.06, [&] { fired.push_back(3); });
@@ -151,8 +155,6 @@ TEST(SystemClock, FiresInDeadlineOrderAndNeverACancelledCall) {
     first->cancel();
     clock.schedule(0.06, [&] { fired.push_back(4); });
     auto fired5 = clock.schedule(0.08, [&] { fired.push_back(5); });
-    QElapsedTimer elapsed;
-    elapsed.start();
     while (fired.size() < 5 && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     fired5->cancel();  // after it ran: nothing happens
     EXPECT_EQ(fired, (std::vector<int>{1, 2, 3, 4, 5}));
