@@ -396,12 +396,17 @@ private:
         const bool writable = (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0;
         (onPlain ? work.plainReadable : work.wireReadable) |= readable;
         (onPlain ? work.plainWritable : work.wireWritable) |= writable;
-        if (!work.registered) {
+        const bool first = !work.registered;
+        if (first) {
             work.registered = true;
             enroll(pump, work.plain, false);
             enroll(pump, work.wire, true);
         }
         try {
+            // Frames read before the pump took the wire over are opened at
+            // once: the peer may send nothing more until they are answered,
+            // as a server that greets first does.
+            if (first && work.down[work.downFill].end > 0) openFrames(pump);
             bool moved = true;
             for (int round = 0; moved && round < roundsPerTurn && !work.ending; ++round) {
                 moved = moveUp(pump);

@@ -236,6 +236,34 @@ TEST(TunnelPump, OpensTheWireAndEndsThePlainSideAsTheWireEnds) {
     }
 }
 
+// Frames read before the pump took the connection over reach the local side
+// though nothing more comes on the wire: a server that greets first sends
+// one chunk and then waits for an answer. A frame begun there is completed
+// by what the wire brings later.
+TEST(TunnelPump, FramesReadBeforeItTookOverArriveThoughTheWireStaysQuiet) {
+    for (const TunnelPump::Role role : {TunnelPump::Role::console, TunnelPump::Role::mac}) {
+        SCOPED_TRACE(role == TunnelPump::Role::console ? "console" : "mac");
+        Pumped p;
+        const bool console = role == TunnelPump::Role::console;
+        SecureChannel sender = console ? macChannel() : consoleChannel();
+        const Bytes greeting = pattern(41);
+        const Bytes answer = pattern(300);
+        Bytes unread = Framing::frame(sender.seal(greeting));
+        const Bytes next = Framing::frame(sender.seal(answer));
+        unread.insert(unread.end(), next.begin(), next.begin() + 7);
+        p.start(role, console ? consoleChannel() : macChannel(), unread);
+
+        Bytes received;
+        readAll(p.plain.second, received, [&](const Bytes& got) { return got.size() >= greeting.size(); });
+        EXPECT_EQ(received, greeting);
+        sendAll(p.wire.second, Bytes(next.begin() + 7, next.end()));
+        readAll(p.plain.second, received, [&](const Bytes& got) { return got.size() >= greeting.size() + answer.size(); });
+        Bytes expected = greeting;
+        expected.insert(expected.end(), answer.begin(), answer.end());
+        EXPECT_EQ(received, expected);
+    }
+}
+
 // On the Mac's side the console's sealed end only ends the service's input:
 // the service's answer still goes back, and ends with a sealed end.
 TEST(TunnelPump, TheMacsSideAnswersAfterTheConsolesEnd) {
