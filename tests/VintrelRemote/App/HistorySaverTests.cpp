@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <stdexcept>
 #include <sstream>
 
 #include "RemoteConsoleKit/Storage/HistoryFileCoding.h"
@@ -109,6 +112,35 @@ TEST(HistorySaver, KeepsOneWaitingSaveAMacTheNewest) {
     saver.save(macs[0], history.snapshot());
     saver.waitUntilIdle();
     EXPECT_EQ(fileText(store.path(macs[0])), historyFile::encode(history));
+}
+
+// The console's other files are written in turn with the histories: a file's
+// newer write takes the place of one still waiting, and a write that fails
+// stops nothing after it.
+TEST(HistorySaver, WritesOtherFilesInTurnTheNewestOfEach) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const HistoryStore store(folder.path().toStdString());
+    HistorySaver saver(store);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex mutex;
+    std::vector<std::string> ran;
+    const auto noting = [&](std::string what) {
+        return [&, what] {
+            std::lock_guard lock(mutex);
+            ran.push_back(what + (QFile::exists(QString::fromStdString(store.path(Bytes(32, 1)))) ? " after" : " before"));
+        };
+    };
+    saver.write("held", [released] { released.wait(); });
+    saver.write("rules", noting("rules 1"));
+    saver.write("broken", [] { throw std::runtime_error("disk full"); });
+    saver.save(Bytes(32, 1), monthOfHistory());
+    saver.write("rules", noting("rules 2"));
+    saver.write("alerts", noting("alerts"));
+    release.set_value();
+    saver.waitUntilIdle();
+    EXPECT_EQ(ran, (std::vector<std::string>{"rules 2 before", "alerts after"}));
 }
 
 }  // namespace

@@ -76,7 +76,11 @@ void ConsoleModel::noteUnreadable(const std::optional<UnreadableFile>& unreadabl
     log(LogLevel::warning, "Vintrel Remote", unreadable->description());
 }
 
-void ConsoleModel::saveAlertHistory() { saveFile(alertHistoryFile_, alertHistory_); }
+// Alerts change in the middle of a tick, where the write's flush to disk held
+// the window for tens of milliseconds; the saver writes it in turn instead.
+void ConsoleModel::saveAlertHistory() {
+    saver_.write(alertHistoryFile_.path(), [file = alertHistoryFile_, history = alertHistory_] { file.save(history); });
+}
 
 void ConsoleModel::setAlertHistory(AlertHistory history) {
     alertHistory_ = std::move(history);

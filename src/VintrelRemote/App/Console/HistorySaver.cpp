@@ -31,6 +31,19 @@ void HistorySaver::save(const Bytes& macID, MacHistory snapshot) {
     wake_.notify_one();
 }
 
+void HistorySaver::write(const std::string& path, std::function<void()> write) {
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto waiting = waitingWrites_.find(path); waiting != waitingWrites_.end()) {
+            waiting->second->write = std::move(write);
+            return;
+        }
+        jobs_.push_back(Job{.write = std::move(write), .path = path});
+        waitingWrites_[path] = &jobs_.back();
+    }
+    wake_.notify_one();
+}
+
 std::size_t HistorySaver::waiting() {
     std::lock_guard lock(mutex_);
     return jobs_.size();
@@ -74,17 +87,25 @@ void HistorySaver::run() {
             if (stopping_) return;
             continue;
         }
-        if (const auto waiting = waitingSaves_.find(jobs_.front().macID);
-            waiting != waitingSaves_.end() && waiting->second == &jobs_.front()) {
+        if (jobs_.front().write) {
+            waitingWrites_.erase(jobs_.front().path);
+        } else if (const auto waiting = waitingSaves_.find(jobs_.front().macID);
+                   waiting != waitingSaves_.end() && waiting->second == &jobs_.front()) {
             waitingSaves_.erase(waiting);
         }
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         // A save handed in before the Mac was forgotten is stale.
-        const bool current = generations_[job.macID] == job.generation;
+        const bool current = job.write || generations_[job.macID] == job.generation;
         busy_ = true;
         lock.unlock();
-        if (current) {
+        if (job.write) {
+            try {
+                job.write();
+            } catch (const std::exception&) {
+                // The value in memory stays; the next write tries again.
+            }
+        } else if (current) {
             if (job.snapshot) {
                 try {
                     // Upkeep the history deferred is done here, on this

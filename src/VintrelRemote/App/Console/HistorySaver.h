@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "RemoteConsoleKit/Fleet/MacHistory.h"
@@ -33,6 +34,11 @@ public:
     // Saves this snapshot, in place of the Mac's save still waiting; a write
     // error is ignored (the next save tries again).
     void save(const Bytes& macID, MacHistory snapshot);
+    // Runs `write`, which writes the file at `path`, on the worker too, in
+    // turn with the histories: its flush to disk could hold the window for
+    // tens of milliseconds. It takes the place of that file's write still
+    // waiting; what it throws is ignored (the next write tries again).
+    void write(const std::string& path, std::function<void()> write);
     // How many jobs wait (not counting one being written).
     std::size_t waiting();
     // Drops the Mac's waiting saves and deletes its file, in turn.
@@ -45,6 +51,8 @@ private:
         Bytes macID;
         std::uint64_t generation = 0;
         std::optional<MacHistory> snapshot;  // none deletes the file
+        std::function<void()> write;         // another file's write instead
+        std::string path;                    // of that file
     };
     void run();
 
@@ -57,6 +65,7 @@ private:
     // Each Mac's save not yet started; a deque keeps its elements in place
     // while others join at the back or leave at the front.
     std::map<Bytes, Job*> waitingSaves_;
+    std::map<std::string, Job*> waitingWrites_;
     bool busy_ = false;
     bool stopping_ = false;
     std::thread worker_;
