@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 
 #include "RemoteConsoleKit/Relay/RelayTransport.h"
 #include "RemoteProtocol/Messages/Framing.h"
+#include "VintrelCore/Utilities/WakeDescriptor.h"
 #include "VintrelLive/OneShotGate.h"
 
 namespace vintrel {
@@ -216,7 +216,7 @@ private:
 struct Lane {
     QThread thread;
     QObject* context = new QObject;
-    const int wakeUp = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    WakeDescriptor wakeUp;
     std::mutex mutex;
     std::condition_variable startedSignal;
     bool started = false;
@@ -228,8 +228,8 @@ struct Lane {
         // Runs on the new thread, so the notifier and its call are made
         // there and never cross threads.
         QObject::connect(&thread, &QThread::started, [this] {
-            if (wakeUp >= 0) {
-                auto* notifier = new QSocketNotifier(static_cast<qintptr>(wakeUp), QSocketNotifier::Read, context);
+            if (wakeUp.valid()) {
+                auto* notifier = new QSocketNotifier(static_cast<qintptr>(wakeUp.get()), QSocketNotifier::Read, context);
                 QObject::connect(notifier, &QSocketNotifier::activated, context, [this] { takeArrivals(); });
             }
             std::lock_guard lock(mutex);
@@ -246,32 +246,24 @@ struct Lane {
     ~Lane() {
         thread.quit();
         thread.wait();
-        if (wakeUp >= 0) ::close(wakeUp);
     }
     Lane(const Lane&) = delete;
     Lane& operator=(const Lane&) = delete;
 
-    bool usable() const { return wakeUp >= 0; }
+    bool usable() const { return wakeUp.valid(); }
 
     void take(std::shared_ptr<Bridge> bridge) {
         {
             std::lock_guard lock(mutex);
             arriving.push_back(std::move(bridge));
         }
-        const std::uint64_t one = 1;
-        ssize_t written = 0;
-        do {
-            written = ::write(wakeUp, &one, sizeof one);
-        } while (written < 0 && errno == EINTR);
-        // EAGAIN means the count is at its limit: the thread is woken anyway.
+        wakeUp.wake();
     }
 
 private:
     // On the bridge thread.
     void takeArrivals() {
-        std::uint64_t count = 0;
-        while (::read(wakeUp, &count, sizeof count) < 0 && errno == EINTR) {
-        }
+        wakeUp.drain();
         std::vector<std::shared_ptr<Bridge>> arrived;
         {
             std::lock_guard lock(mutex);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -64,24 +63,13 @@ void resetAndClose(int descriptor) {
     ::close(descriptor);
 }
 
-void wakeDescriptor(int descriptor) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(descriptor, &one, sizeof one);
-}
-
-void drainDescriptor(int descriptor) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t read = ::read(descriptor, &count, sizeof count);
-}
-
 }  // namespace
 
 // A worker's wake-up descriptor, kept by every pump on it so that cut() can
 // always reach it.
 struct TunnelPump::Waker {
-    int descriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    ~Waker() { ::close(descriptor); }
-    void wake() const { wakeDescriptor(descriptor); }
+    WakeDescriptor descriptor;
+    void wake() const { descriptor.wake(); }
 };
 
 // How a pump ended, which decides what each socket is told.
@@ -288,11 +276,11 @@ class TunnelPumpPool::Worker {
 public:
     explicit Worker(TunnelPumpPool& pool)
         : pool_(pool), poll_(::epoll_create1(EPOLL_CLOEXEC)), waker_(std::make_shared<TunnelPump::Waker>()) {
-        if (poll_ < 0 || waker_->descriptor < 0) throw std::system_error(errno, std::generic_category());
+        if (poll_ < 0 || !waker_->descriptor.valid()) throw std::system_error(errno, std::generic_category());
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.u64 = 0;
-        ::epoll_ctl(poll_, EPOLL_CTL_ADD, waker_->descriptor, &event);
+        ::epoll_ctl(poll_, EPOLL_CTL_ADD, waker_->descriptor.get(), &event);
         thread_ = std::thread([this] { run(); });
     }
     ~Worker() {
@@ -365,7 +353,7 @@ private:
 
     // New pumps and cut requests. False once the thread is to stop.
     bool takeWakeUps() {
-        drainDescriptor(waker_->descriptor);
+        waker_->descriptor.drain();
         std::vector<std::shared_ptr<TunnelPump>> arrived;
         bool stopping = false;
         {
@@ -778,15 +766,12 @@ std::size_t TunnelPumpPool::defaultThreads() {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 
-TunnelPumpPool::TunnelPumpPool(std::size_t threads) : eventDescriptor_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (eventDescriptor_ < 0) throw std::system_error(errno, std::generic_category());
+TunnelPumpPool::TunnelPumpPool(std::size_t threads) {
+    if (!eventDescriptor_.valid()) throw std::system_error(errno, std::generic_category());
     for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) workers_.push_back(std::make_unique<Worker>(*this));
 }
 
-TunnelPumpPool::~TunnelPumpPool() {
-    stop();
-    ::close(eventDescriptor_);
-}
+TunnelPumpPool::~TunnelPumpPool() { stop(); }
 
 void TunnelPumpPool::stop() {
     for (auto& worker : workers_) worker->stop();
@@ -807,11 +792,11 @@ void TunnelPumpPool::post(std::shared_ptr<TunnelPump> pump, TunnelPump::Event ev
         first = events_.empty();
         events_.emplace_back(std::move(pump), event);
     }
-    if (first) wakeDescriptor(eventDescriptor_);
+    if (first) eventDescriptor_.wake();
 }
 
 TunnelPumpPool::Events TunnelPumpPool::takeEvents() {
-    drainDescriptor(eventDescriptor_);
+    eventDescriptor_.drain();
     Events taken;
     std::lock_guard lock(eventsMutex_);
     taken.swap(events_);

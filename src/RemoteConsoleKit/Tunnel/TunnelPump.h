@@ -10,6 +10,7 @@
 
 #include "RemoteConsoleKit/Connection/ConsoleTransport.h"
 #include "RemoteCrypto/SecureChannel.h"
+#include "VintrelCore/Utilities/WakeDescriptor.h"
 
 namespace vintrel {
 
@@ -113,14 +114,14 @@ public:
     void stop();
 
     // Readable while events wait; takeEvents() empties it.
-    int eventDescriptor() const { return eventDescriptor_; }
+    int eventDescriptor() const { return eventDescriptor_.get(); }
     Events takeEvents();
 
 private:
     class Worker;
     void post(std::shared_ptr<TunnelPump> pump, TunnelPump::Event event);
 
-    int eventDescriptor_;
+    WakeDescriptor eventDescriptor_;
     std::mutex eventsMutex_;
     Events events_;
     std::vector<std::unique_ptr<Worker>> workers_;
