@@ -125,7 +125,7 @@ void Tick(benchmark::State& state) {
         if (step()) {
             // The crossing's hand-off is measured on its own below.
             console.model->tick();
-            console.model->waitForHistorySaves();
+            console.model->waitForSaves();
             step();
         }
         state.ResumeTiming();
@@ -146,12 +146,12 @@ void TickWithHistoryHandOff(benchmark::State& state) {
             console.pass(ConsoleModel::tickInterval);
             console.model->tick();
         }
-        console.model->waitForHistorySaves();
+        console.model->waitForSaves();
         console.pass(ConsoleModel::tickInterval);
         state.ResumeTiming();
         console.model->tick();
     }
-    console.model->waitForHistorySaves();
+    console.model->waitForSaves();
 }
 
 // Ticks between the crossings with 1,000 full histories, their saves left
@@ -173,7 +173,7 @@ void TickWithFullHistories(benchmark::State& state) {
         state.ResumeTiming();
         console.model->tick();
     }
-    console.model->waitForHistorySaves();
+    console.model->waitForSaves();
 }
 
 // The saver's worker writing 1,000 full histories, handed in 50 at a time.
@@ -221,7 +221,7 @@ double bytesWritten() {
 void HistoryWritesPerMinute(benchmark::State& state) {
     BenchConsole console(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
-        console.model->waitForHistorySaves();
+        console.model->waitForSaves();
         const double before = bytesWritten();
         double slowest = 0;
         for (int i = 0; i < 10 * 12; ++i) {
@@ -230,7 +230,7 @@ void HistoryWritesPerMinute(benchmark::State& state) {
             console.model->tick();
             slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         }
-        console.model->waitForHistorySaves();
+        console.model->waitForSaves();
         state.counters["GB_per_minute"] = (bytesWritten() - before) / 10 / 1e9;
         state.counters["slowest_tick_ms"] = slowest;
     }
@@ -254,7 +254,7 @@ void TicksOverTenMinutes(benchmark::State& state) {
     // pace the measured ticks keep (see below): ticks at once would leave
     // the first measured one to pay for what the saver still held.
     for (int i = 0; i < 11 * 12; ++i) {
-        console.model->waitForHistorySaves();
+        console.model->waitForSaves();
         console.pass(5);
         console.model->tick();
     }
@@ -271,7 +271,7 @@ void TicksOverTenMinutes(benchmark::State& state) {
             // the last one handed over; ticking at once would leave every
             // history's blocks shared with a snapshot still queued, which
             // the running console never sees.
-            console.model->waitForHistorySaves();
+            console.model->waitForSaves();
             console.pass(5);
             const double started = threadMilliseconds();
             console.model->tick();
@@ -289,7 +289,7 @@ void TicksOverTenMinutes(benchmark::State& state) {
                 between = std::max(between, took);
             }
         }
-        console.model->waitForHistorySaves();
+        console.model->waitForSaves();
         state.counters["bucket_ms"] = bucket;
         state.counters["handoff_ms"] = handOff;
         state.counters["compaction_ms"] = compaction;

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     QObject::connect(&root, &vintrel::RootModel::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &console, [&console] {
         console.saveAll();
-        console.waitForHistorySaves();
+        console.waitForSaves();
     });
     // The desktop session may still cancel its logout: open alerts stay open.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &console,

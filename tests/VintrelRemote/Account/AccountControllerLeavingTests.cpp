@@ -54,7 +54,7 @@ protected:
     }
 
     static bool historyExists(ControllerHarness& h, const PairedMac& mac) {
-        h.model->waitForHistorySaves();
+        h.model->waitForSaves();
         return QFile::exists(QString::fromStdString(HistoryStore(h.dataFolder() + "/History").path(mac.id())));
     }
 

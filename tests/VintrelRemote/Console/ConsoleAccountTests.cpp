@@ -11,7 +11,7 @@ namespace vintrel {
 namespace {
 
 bool historyFileExists(ConsoleHarness& h, const PairedMac& mac) {
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     return QFile::exists(QString::fromStdString(HistoryStore(h.dataFolder() + "/History").path(mac.id())));
 }
 

@@ -9,6 +9,7 @@ namespace vintrel {
 namespace {
 
 std::optional<std::string> storedNickname(const ConsoleHarness& h) {
+    if (h.model) h.model->waitForSaves();
     return FilePairedMacStore(h.dataFolder()).load().at(0).nickname;
 }
 
@@ -23,6 +24,7 @@ TEST(ConsoleFiles, PairedListWritesComeAtMostOnceASecondAndAtQuit) {
     ASSERT_TRUE(h.start());
     ASSERT_TRUE(h.runUntil([&] { return h.model->paired().mac(attic.id())->lastConnected.has_value(); }));
     h.runFor(ConsoleModel::pairedWriteInterval * 2);
+    h.model->waitForSaves();
     EXPECT_TRUE(FilePairedMacStore(h.dataFolder()).load().at(1).lastConnected.has_value())
         << "a connection marked within a second is written at its end";
 
@@ -59,7 +61,7 @@ TEST(ConsoleFiles, SavingWhileRunningWritesEverythingAndKeepsAlertsOpen) {
     h.runFor(90);
     ASSERT_EQ(h.model->alerts().size(), 1u);
     // What the minute's save wrote goes, so that only this save can bring it back.
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     const QString historyFile = QString::fromStdString(HistoryStore(h.dataFolder() + "/History").path(gone.id()));
     ASSERT_TRUE(QFile::remove(historyFile));
     h.model->rename(gone.id(), "Attic");

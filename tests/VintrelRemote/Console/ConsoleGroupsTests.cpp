@@ -65,6 +65,7 @@ TEST(ConsoleGroups, CreatingRenamingAndDeletingKeepTheFilterOnTheGroup) {
 
     // The groups are on disk as they are in memory.
     EXPECT_FALSE(h.model->createGroup("Den", {}));
+    h.model->waitForSaves();
     const auto stored = DataFile<MacGroups>(h.dataFolder(), "mac-groups.json").load(h.clock.now());
     EXPECT_EQ(stored.value, h.model->groups());
     const int changes = h.settingsChanges;
@@ -107,6 +108,7 @@ TEST(ConsoleGroups, RenamingAMacReachesItsSessionAndABlankNameRestoresItsOwn) {
     // A connection may have written the list just before: the rename's write
     // then comes when that second is over.
     h.clock.advance(ConsoleModel::pairedWriteInterval);
+    h.model->waitForSaves();
     EXPECT_EQ(FilePairedMacStore(h.dataFolder()).load()[0].nickname, "Den");
     h.model->rename(h.a.id(), "   ");
     EXPECT_EQ(h.model->session(h.a).mac().name(), "Studio");
@@ -125,13 +127,13 @@ TEST(ConsoleGroups, RemovingAMacRemovesEverythingStoredAboutIt) {
     // An offline alert for Attic, and every history has had its turn to be saved.
     h.runFor(ConsoleModel::historySaveInterval * ConsoleModel::historyWriteRounds + 10);
     ASSERT_EQ(h.model->alerts().size(), 1u);
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     const QString historyPath = QString::fromStdString(HistoryStore(h.dataFolder() + "/History").path(h.c.id()));
     ASSERT_TRUE(QFile::exists(historyPath));
     h.settingsChanges = 0;
 
     h.model->remove(h.c.id());
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     ASSERT_EQ(h.removedHook.size(), 1u) << "a Mac of a workspace tells the account side first";
     EXPECT_EQ(h.removedHook[0].id(), h.c.id());
     EXPECT_FALSE(h.model->paired().mac(h.c.id()));

@@ -109,7 +109,7 @@ TEST(ConsoleHistoryLoad, ARecordingMadeBeforeTheFileIsReadIsKeptAndNothingIsSave
     EXPECT_TRUE(h.session().history().allPoints().empty()) << "the window comes up before the history";
 
     h.runFor(70);  // offline time recorded, and the save at the minute due
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     EXPECT_TRUE(isPipe(h.historyPath)) << "an unread file is never saved over";
     EXPECT_FALSE(h.session().history().allPoints().empty());
 
@@ -165,7 +165,7 @@ TEST(ConsoleHistoryLoad, ARemovedMacsLateHistoryIsDropped) {
     h.runFor(1);
     EXPECT_TRUE(h.session().history().allPoints().empty() ||
                 h.session().history().allPoints().front().time > hourOldPoints(h.clock.now()).back().time);
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(h.historyPath)));
 }
 
@@ -219,7 +219,7 @@ TEST(ConsoleHistoryLoad, ClearingDropsAReadUnderWayAndNoQueuedSaveBringsTheFileB
     h.held->feed();
     h.model->waitForHistoryLoads();
     h.runFor(70);  // offline time recorded and saved
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     EXPECT_FALSE(holdsHourOldPoints(h.session().history(), h.clock.now()));
     const auto stored = HistoryStore(h.dataFolder() + "/History").load(h.mac.id(), h.clock.now());
     EXPECT_FALSE(holdsHourOldPoints(stored.history, h.clock.now())) << "the next readings start a new history";
@@ -235,7 +235,7 @@ TEST(ConsoleHistoryLoad, ClearingAfterASaveLeavesNoFile) {
     // Saved, then cleared: the file goes.
     h.model->saveAll();
     h.model->clearHistory(h.mac.id());
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     EXPECT_TRUE(h.session().history().allPoints().empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(h.historyPath)));
 }
@@ -256,7 +256,7 @@ TEST(ConsoleHistoryLoad, AnUndecodableFileIsSetAsideAndTheMacStartsEmpty) {
     QDir folder(QString::fromStdString(h.dataFolder() + "/History"));
     EXPECT_EQ(folder.entryList({"*.unreadable-*"}).size(), 1);
     h.runFor(70);
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(h.historyPath))) << "saved afresh once set aside";
 }
 

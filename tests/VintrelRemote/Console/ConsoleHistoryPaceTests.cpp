@@ -43,7 +43,7 @@ struct PacedFleet {
 
     // Which Macs' files were written since the last look.
     std::vector<std::size_t> written() {
-        h.model->waitForHistorySaves();
+        h.model->waitForSaves();
         std::vector<std::size_t> out;
         for (std::size_t i = 0; i < macs.size(); ++i) {
             const auto now = fileIdentity(path(macs[i]));

@@ -73,6 +73,7 @@ TEST(ConsoleStart, ConnectsEachPairedMacUnlessTheUserDisconnectedIt) {
     ASSERT_TRUE(h.runUntil([&] { return first.status().isOnline() && second.status().isOnline(); }));
     // The connected callback stores the time and saves the list.
     ASSERT_TRUE(h.runUntil([&] { return h.model->paired().mac(studio.id())->lastConnected.has_value(); }));
+    h.model->waitForSaves();
     EXPECT_TRUE(FilePairedMacStore(h.dataFolder()).load()[0].lastConnected.has_value());
 
     second.disconnect(true);
@@ -97,11 +98,11 @@ TEST(ConsoleStart, TicksRecordOfflineTimeRaiseOneNotificationAndSaveHistories) {
     const std::string historyFile = HistoryStore(h.dataFolder() + "/History").path(gone.id());
 
     h.runFor(50);
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(historyFile))) << "no save before a minute has passed";
     // Saved in its turn: at one of the minutes' saves, a tenth of the fleet each.
     h.runFor(15 + ConsoleModel::historySaveInterval * (ConsoleModel::historyWriteRounds - 1));
-    h.model->waitForHistorySaves();
+    h.model->waitForSaves();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(historyFile))) << "saved in its turn";
     EXPECT_FALSE(offline.history().allPoints().empty());
     EXPECT_GT(offline.history().allPoints().back().offlineSeconds.value_or(0), 0.0) << "offline time is recorded";

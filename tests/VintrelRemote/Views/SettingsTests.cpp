@@ -194,7 +194,7 @@ TEST(SettingsData, ClearAllHistoryEmptiesEveryMacAndDeletesItsFile) {
     const std::size_t activityBefore = fixture.console->activity().entries().size();
 
     fixture.settings.clearAllHistory();
-    fixture.console->waitForHistorySaves();
+    fixture.console->waitForSaves();
 
     for (const PairedMac& mac : fixture.console->paired().macs()) {
         EXPECT_TRUE(fixture.console->session(mac).history().live().empty());

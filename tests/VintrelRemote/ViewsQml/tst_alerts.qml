@@ -121,6 +121,8 @@ Item {
             mouseClick(findChild(sheet.contentItem, "confirmButton"))
             tryCompare(sheet, "opened", false)
             tryCompare(findChild(page, "historyNote"), "text", "Last 30 days")
+            // The list makes the new row's item when it next lays out.
+            tryVerify(() => findChild(page, "historyEmpty") !== null, 5000, "the empty history's note, laid out")
             verify(findChild(page, "historyEmpty").visible)
             compare(itemsNamed(page, "historyRow:").length, 0)
             compare(itemsNamed(page, "alertRow:").length, 2, "the active alerts stay")

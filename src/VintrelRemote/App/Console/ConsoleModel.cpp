@@ -23,7 +23,7 @@ ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
       environment_(std::move(environment)),
       lastInput_(environment_.clock->now()),
       tunnels_(std::make_unique<TunnelManager>(environment_.log->sink(), *environment_.clock)),
-      store_(std::make_unique<FilePairedMacStore>(environment_.folder, [clock = environment_.clock] { return clock->now(); })),
+      store_(std::make_shared<FilePairedMacStore>(environment_.folder, [clock = environment_.clock] { return clock->now(); })),
       activityFile_(environment_.folder, "activity-log.json"),
       rulesFile_(environment_.folder, "alert-rules.json"),
       alertHistoryFile_(environment_.folder, "alert-history.json"),
@@ -74,12 +74,6 @@ void ConsoleModel::log(LogLevel level, const std::string& source, const std::str
 void ConsoleModel::noteUnreadable(const std::optional<UnreadableFile>& unreadable) {
     if (!unreadable) return;
     log(LogLevel::warning, "Vintrel Remote", unreadable->description());
-}
-
-// Alerts change in the middle of a tick, where the write's flush to disk held
-// the window for tens of milliseconds; the saver writes it in turn instead.
-void ConsoleModel::saveAlertHistory() {
-    saver_.write(alertHistoryFile_.path(), [file = alertHistoryFile_, history = alertHistory_] { file.save(history); });
 }
 
 void ConsoleModel::setAlertHistory(AlertHistory history) {
@@ -176,11 +170,8 @@ void ConsoleModel::writePairedNow() {
     if (pairedWrite_) std::exchange(pairedWrite_, nullptr)->cancel();
     lastPairedWrite_ = now();
     if (!pairedWritable_) return;
-    try {
-        store_->save(paired_.macs());
-    } catch (const std::exception&) {
-        // Tried again at the next save.
-    }
+    // Tried again at the next save when it fails.
+    saver_.write("paired-macs", [store = store_, macs = paired_.macs()] { store->save(macs); });
 }
 
 void ConsoleModel::saveAll() {
@@ -197,7 +188,7 @@ void ConsoleModel::saveAll() {
     AlertHistory history = alertHistory_;
     history.closeOpen(now(), quitNote);
     setAlertHistory(std::move(history));
-    saveAlertHistory();
+    saveFile(alertHistoryFile_, alertHistory_);
     // Quitting waits until every history is on disk.
     saver_.waitUntilIdle();
 }
@@ -209,7 +200,7 @@ void ConsoleModel::saveWhileRunning() {
         saveHistory(id, *session);
     }
     writePairedNow();
-    saveAlertHistory();
+    saveFile(alertHistoryFile_, alertHistory_);
     saver_.waitUntilIdle();
 }
 

@@ -289,8 +289,8 @@ public:
     // older point comes back; the next readings start a new history.
     void clearHistory(const Bytes& macID);
 
-    // Every queued history save written (tests and quit).
-    void waitForHistorySaves() { saver_.waitUntilIdle(); }
+    // Every queued history save and file write done (tests and quit).
+    void waitForSaves() { saver_.waitUntilIdle(); }
     // Every history read so far handed to its session (tests and quit).
     void waitForHistoryLoads();
     // False while the Mac's history file is still being read.
@@ -331,16 +331,14 @@ private:
     Date now() const { return environment_.clock->now(); }
     void log(LogLevel level, const std::string& source, const std::string& message);
     void noteUnreadable(const std::optional<UnreadableFile>& unreadable);
-    // Write errors, and a refusal to replace a file that could not be used,
-    // leave the value in memory authoritative; the next write tries again.
+    // Written on the saver's thread, in turn with the histories: a file's
+    // flush to disk held the window for tens of milliseconds. Write errors,
+    // and a refusal to replace a file that could not be used, leave the
+    // value in memory authoritative; the next write tries again.
     template <class T>
-    void saveFile(const DataFile<T>& file, const T& value) {
-        try {
-            file.save(value);
-        } catch (const std::exception&) {
-        }
+    void saveFile(const DataFile<T>& file, T value) {
+        saver_.write(file.path(), [file, value = std::move(value)] { file.save(value); });
     }
-    void saveAlertHistory();
     void setAlertHistory(AlertHistory history);
     // After a network change a thousand Macs reconnect within seconds, and
     // each connection marks the list: one write a second carries them all.
@@ -434,7 +432,8 @@ private:
     std::map<Bytes, Date> localNetworkTried_;
     std::optional<RevocationList> revocations_;
 
-    std::unique_ptr<PairedMacStoring> store_;
+    // Shared with the write waiting on the saver.
+    std::shared_ptr<const PairedMacStoring> store_;
     DataFile<ConsoleActivityLog> activityFile_;
     DataFile<AlertRules> rulesFile_;
     DataFile<AlertHistory> alertHistoryFile_;

@@ -59,7 +59,7 @@ void ConsoleModel::dropAccountMacs(const std::optional<std::string>& keeping, bo
         if (route_ && route_->showsMac(mac.id())) setRoute(Route::of(Route::Kind::macs));
     }
     setAlertHistory(std::move(history));
-    saveAlertHistory();
+    saveFile(alertHistoryFile_, alertHistory_);
     save();
     evaluateAlerts(now());
 }
@@ -150,6 +150,10 @@ void ConsoleModel::applySynced(const ConsoleSyncSnapshot& snapshot) {
 
 void ConsoleModel::tookBackSyncedKinds() {
     const std::set<std::string> kinds = takeBack_;
+    if (kinds.empty()) return;
+    // Written here, since a refusal keeps the kind held back; an older
+    // write still queued must not land after them.
+    saver_.waitUntilIdle();
     for (const std::string& kind : kinds) {
         try {
             if (kind == ConsoleSync::Kind::macSettings) {

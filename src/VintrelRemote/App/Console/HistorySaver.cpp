@@ -31,15 +31,15 @@ void HistorySaver::save(const Bytes& macID, MacHistory snapshot) {
     wake_.notify_one();
 }
 
-void HistorySaver::write(const std::string& path, std::function<void()> write) {
+void HistorySaver::write(const std::string& key, std::function<void()> write) {
     {
         std::lock_guard lock(mutex_);
-        if (const auto waiting = waitingWrites_.find(path); waiting != waitingWrites_.end()) {
+        if (const auto waiting = waitingWrites_.find(key); waiting != waitingWrites_.end()) {
             waiting->second->write = std::move(write);
             return;
         }
-        jobs_.push_back(Job{.write = std::move(write), .path = path});
-        waitingWrites_[path] = &jobs_.back();
+        jobs_.push_back(Job{.write = std::move(write), .key = key});
+        waitingWrites_[key] = &jobs_.back();
     }
     wake_.notify_one();
 }
@@ -88,7 +88,7 @@ void HistorySaver::run() {
             continue;
         }
         if (jobs_.front().write) {
-            waitingWrites_.erase(jobs_.front().path);
+            waitingWrites_.erase(jobs_.front().key);
         } else if (const auto waiting = waitingSaves_.find(jobs_.front().macID);
                    waiting != waitingSaves_.end() && waiting->second == &jobs_.front()) {
             waitingSaves_.erase(waiting);

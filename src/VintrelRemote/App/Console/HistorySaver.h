@@ -34,11 +34,12 @@ public:
     // Saves this snapshot, in place of the Mac's save still waiting; a write
     // error is ignored (the next save tries again).
     void save(const Bytes& macID, MacHistory snapshot);
-    // Runs `write`, which writes the file at `path`, on the worker too, in
-    // turn with the histories: its flush to disk could hold the window for
-    // tens of milliseconds. It takes the place of that file's write still
-    // waiting; what it throws is ignored (the next write tries again).
-    void write(const std::string& path, std::function<void()> write);
+    // Runs `write`, which writes the file `key` names (its path, say), on
+    // the worker too, in turn with the histories: its flush to disk could
+    // hold the window for tens of milliseconds. It takes the place of that
+    // file's write still waiting; what it throws is ignored (the next write
+    // tries again).
+    void write(const std::string& key, std::function<void()> write);
     // How many jobs wait (not counting one being written).
     std::size_t waiting();
     // Drops the Mac's waiting saves and deletes its file, in turn.
@@ -52,7 +53,7 @@ private:
         std::uint64_t generation = 0;
         std::optional<MacHistory> snapshot;  // none deletes the file
         std::function<void()> write;         // another file's write instead
-        std::string path;                    // of that file
+        std::string key;                     // of that file
     };
     void run();
 
