@@ -18,7 +18,7 @@ void SessionView::setMacID(const QString& macID) {
 }
 
 void SessionView::attach() {
-    if (session_) session_->disconnect(this);
+    if (session_) QObject::disconnect(session_, nullptr, this, nullptr);
     session_ = nullptr;
     if (console_) {
         if (auto id = base64::decode(macID_.toStdString())) {

@@ -52,7 +52,7 @@ MacSession* PanelHost::session() const { return session_.data(); }
 Date PanelHost::now() const { return (console_ ? console_->clock() : Clock::system()).now(); }
 
 void PanelHost::attach() {
-    if (session_) session_->disconnect(this);
+    if (session_) QObject::disconnect(session_, nullptr, this, nullptr);
     session_ = nullptr;
     if (console_) {
         if (const auto id = base64::decode(macID_.toStdString())) {
