@@ -460,6 +460,44 @@ Item {
             tryVerify(() => stage.Window.active, 5000)
         }
 
+        // From one Mac's page to another's by the palette's keys, in the
+        // smallest window, each time onto its panels tab: the page shows the
+        // Mac asked for, and readings of the one left behind do not bring it back.
+        function test_macToMacByThePaletteAtTheSmallestWindow() {
+            const model = demo.make(5, true, true)
+            const window = createTemporaryObject(windowComponent, stage, { root: model, width: 1040, height: 680 })
+            window.show()
+            window.requestActivate()
+            tryVerify(() => window.active, 5000)
+            const content = window.contentItem
+            const open = (name, index) => {
+                keyClick(Qt.Key_K, Qt.ControlModifier)
+                tryVerify(() => model.showingPalette, 2000, "Ctrl+K opens the palette")
+                for (const letter of name) keyClick(letter)
+                keyClick(Qt.Key_Return)
+                tryVerify(() => !model.showingPalette, 2000, "Return runs the entry")
+                tryCompare(model, "pageMacID", demo.macID(model, index))
+                tryVerify(() => findChild(content, "macName") !== null
+                          && findChild(content, "macName").text === name, 5000, name + " in the header")
+            }
+            open("Studio Mac Pro", 0)
+            mouseClick(findChild(content, "tabVesks"))
+            tryVerify(() => findChild(content, "chipRow") !== null, 5000, "the panels tab")
+            open("Render Node", 1)
+            mouseClick(findChild(content, "tabVesks"))
+            tryVerify(() => findChild(content, "chipRow") !== null, 5000, "the second Mac's panels tab")
+            demo.nextReading(model, 0)
+            demo.nextReading(model, 1)
+            wait(50)
+            compare(findChild(content, "macName").text, "Render Node")
+            compare(model.pageMacID, demo.macID(model, 1))
+            const header = findChild(content, "detailHeader")
+            verify(header.width <= window.width, "the header fits the window")
+            window.close()
+            stage.Window.window.requestActivate()
+            tryVerify(() => stage.Window.active, 5000)
+        }
+
         // The parts a row makes only for its own kind, used by hand in the
         // smallest window: a group's chevron folds it, a nearby Mac's "Add"
         // opens the sheet, the section shows its title.
