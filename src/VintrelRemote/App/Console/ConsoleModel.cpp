@@ -188,7 +188,7 @@ void ConsoleModel::saveAll() {
     AlertHistory history = alertHistory_;
     history.closeOpen(now(), quitNote);
     setAlertHistory(std::move(history));
-    saveFile(alertHistoryFile_, alertHistory_);
+    saveAlertHistory();
     // Quitting waits until every history is on disk.
     saver_.waitUntilIdle();
 }
@@ -200,7 +200,7 @@ void ConsoleModel::saveWhileRunning() {
         saveHistory(id, *session);
     }
     writePairedNow();
-    saveFile(alertHistoryFile_, alertHistory_);
+    saveAlertHistory();
     saver_.waitUntilIdle();
 }
 

@@ -339,6 +339,7 @@ private:
     void saveFile(const DataFile<T>& file, T value) {
         saver_.write(file.path(), [file, value = std::move(value)] { file.save(value); });
     }
+    void saveAlertHistory() { saveFile(alertHistoryFile_, alertHistory_); }
     void setAlertHistory(AlertHistory history);
     // After a network change a thousand Macs reconnect within seconds, and
     // each connection marks the list: one write a second carries them all.

@@ -59,7 +59,7 @@ void ConsoleModel::dropAccountMacs(const std::optional<std::string>& keeping, bo
         if (route_ && route_->showsMac(mac.id())) setRoute(Route::of(Route::Kind::macs));
     }
     setAlertHistory(std::move(history));
-    saveFile(alertHistoryFile_, alertHistory_);
+    saveAlertHistory();
     save();
     evaluateAlerts(now());
 }

@@ -112,7 +112,7 @@ void ConsoleModel::remove(const Bytes& macID) {
     AlertHistory history = alertHistory_;
     history.remove(macID);
     setAlertHistory(std::move(history));
-    saveFile(alertHistoryFile_, alertHistory_);
+    saveAlertHistory();
     if (onSettingsChanged) onSettingsChanged();
 }
 

@@ -168,7 +168,7 @@ void ConsoleModel::evaluateAlerts(Date at) {
     }
     if (recordsChanged) {
         emit alertHistoryChanged();
-        saveFile(alertHistoryFile_, alertHistory_);
+        saveAlertHistory();
     }
 }
 
@@ -177,7 +177,7 @@ void ConsoleModel::clearAlertHistory() {
     alertHistory_.update(alerts_, now());
     alertHistoryMatched_ = alerts_ == evaluator_.active();
     emit alertHistoryChanged();
-    saveFile(alertHistoryFile_, alertHistory_);
+    saveAlertHistory();
 }
 
 }  // namespace vintrel

@@ -14,8 +14,8 @@
 
 namespace vintrel {
 
-// Writes the Macs' histories on one worker thread, so that saving a large
-// fleet never stalls the window. Jobs run one after another in the order
+// Writes the Macs' histories, and the console's other files, on one worker
+// thread, so that saving a large fleet never stalls the window. Jobs run one after another in the order
 // they were handed in, so saves of one Mac never overtake each other. A Mac
 // has at most one save waiting: a newer snapshot takes the place of the one
 // not yet written, so a disk slower than the minute's saves never lets the
