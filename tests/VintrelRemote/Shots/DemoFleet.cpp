@@ -359,7 +359,8 @@ void DemoFleet::showDetail(RootModel* root, int index) {
                 .unifiedMemory = true};
     vitals.gpu = GPUSnapshot{.gpus = {gpu}, .power = PowerReading{.gpuWatts = 4.12, .neuralEngineWatts = 0.046},
                              .hasNeuralEngine = true};
-    vitals.topCPU = {{812, "Xcode", 187.5}, {90, "WindowServer", 42.1}, {1204, "clang", 98.0},
+    // Busiest first, as the sampler hands them over.
+    vitals.topCPU = {{812, "Xcode", 187.5}, {1204, "clang", 98.0}, {90, "WindowServer", 42.1},
                      {311, "Safari", 12.4}, {77, "mds_stores", 6.2}, {5, "kernel_task", 3.0}};
     vitals.topMemory = {{812, "Xcode", 6ull << 30}, {311, "Safari", 2ull << 30}, {1204, "clang", 1ull << 30},
                         {90, "WindowServer", 900ull << 20}, {77, "mds_stores", 310ull << 20}};
