@@ -428,8 +428,7 @@ Item {
             window.width = window.minimumWidth
             window.height = window.minimumHeight
             window.show()
-            window.requestActivate()
-            tryVerify(() => window.active, 5000)
+            takeKeys(window)
             compare(window.width, 1040)
             compare(window.height, 680)
             const pages = [[Qt.Key_2, "macs", "macsPage"], [Qt.Key_3, "alerts", "alertsPage"],
@@ -456,8 +455,7 @@ Item {
             tryVerify(() => !model.sidebarCollapsed, 2000, "and unfolds it")
             window.close()
             // Keys go to the active window: give the test's own back.
-            stage.Window.window.requestActivate()
-            tryVerify(() => stage.Window.active, 5000)
+            takeKeys(stage.Window.window)
         }
 
         // From one Mac's page to another's by the palette's keys, in the
@@ -467,8 +465,7 @@ Item {
             const model = demo.make(5, true, true)
             const window = createTemporaryObject(windowComponent, stage, { root: model, width: 1040, height: 680 })
             window.show()
-            window.requestActivate()
-            tryVerify(() => window.active, 5000)
+            takeKeys(window)
             const content = window.contentItem
             const open = (name, index) => {
                 keyClick(Qt.Key_K, Qt.ControlModifier)
@@ -494,8 +491,7 @@ Item {
             const header = findChild(content, "detailHeader")
             verify(header.width <= window.width, "the header fits the window")
             window.close()
-            stage.Window.window.requestActivate()
-            tryVerify(() => stage.Window.active, 5000)
+            takeKeys(stage.Window.window)
         }
 
         // The parts a row makes only for its own kind, used by hand in the
@@ -505,6 +501,7 @@ Item {
             const model = demo.make(5, true, true)
             const window = createTemporaryObject(windowComponent, stage, { root: model, width: 1040, height: 680 })
             window.show()
+            takeKeys(window)
             const content = window.contentItem
             const list = findChild(content, "sidebarList")
             const studio = "row:group:" + groupID(model, "Studio")
@@ -534,6 +531,15 @@ Item {
             keyClick(Qt.Key_Escape)
             tryVerify(() => !model.showingAddMac, 5000)
             window.close()
+            takeKeys(stage.Window.window)
+        }
+        // Keys go to the window with the keyboard focus. A real display moves
+        // it some time after the request, and a window that merely belongs to
+        // the active one already counts as active, so the test waits for the
+        // focus itself.
+        function takeKeys(target) {
+            target.requestActivate()
+            tryVerify(() => target.activeFocusItem !== null, 5000, "the window has the keyboard")
         }
         function findChildText(item, text) {
             if (item.text === text && item.visible) return true
