@@ -109,11 +109,16 @@ size() { identify -format '%wx%h' "$1"; }
 #   changed N      at least N % of the window differs from the grab before
 #   like REF N     at most N % differs from grab REF (its 1-based number)
 #   sized WxH      the grab has that size
+# Positions are the window's own, at its default size 1240 x 800: the File
+# menu's title, the first Mac under "Macs" in the sidebar, the page's middle.
 steps=(
   "wait 0|drawn"
   "key ctrl+k|changed 40"
   "key Escape|like 1 12"
-  "click-sidebar-mac|changed 25"
+  "click 135 12|changed 1"
+  "key Escape|like 3 12"
+  "click 100 180|changed 25"
+  "wheel 700 500|changed 5"
   "resize 1040 680|sized 1040x680"
   "resize 1240 800|sized 1240x800"
   "key ctrl+1|drawn"
@@ -123,9 +128,9 @@ act() {
   case $what in
     wait*) sleep "${what#wait }" ;;
     key*) xdotool windowfocus --sync "$window" key --clearmodifiers "${what#key }" ;;
-    click-sidebar-mac)
-      # The first Mac under "Macs" in the sidebar, left of its figure.
-      xdotool mousemove --window "$window" 100 180 click 1 ;;
+    click*) xdotool mousemove --window "$window" ${what#click } click 1 ;;
+    # Five notches of the wheel, down.
+    wheel*) xdotool mousemove --window "$window" ${what#wheel } click --repeat 5 --delay 50 5 ;;
     resize*) xdotool windowsize --sync "$window" ${what#resize } ;;
   esac
   # Long enough for a sheet's fade and the next frames.
