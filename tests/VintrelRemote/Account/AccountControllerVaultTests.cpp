@@ -89,7 +89,7 @@ TEST_F(AccountVault, AConsoleApprovedByAnotherIsReadyAndCanBeRevoked) {
     second.controller->checkApproval();
     ASSERT_TRUE(second.settled());
     EXPECT_EQ(second.controller->problem(),
-              "Not approved yet. On a Mac that already syncs, open Settings \u25B8 Account and approve this one.");
+              "Not approved yet. On a computer that already syncs, open Settings \u25B8 Account and approve this one.");
     EXPECT_EQ(second.controller->phase().kind, AccountPhase::Kind::setup);
 
     first.controller->syncNow();

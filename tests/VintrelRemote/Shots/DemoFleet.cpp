@@ -266,7 +266,7 @@ void DemoFleet::showAccount(RootModel* root, const QString& look) {
         DemoSeam::publishAccount(account, AccountPhase::setupWith({CloudAccount::Setup::Kind::approveOrRecover, words}),
                                  "Dana Whitfield");
         DemoSeam::publishOutcome(account, std::nullopt,
-                                 "Not approved yet. On a Mac that already syncs, open Settings ▸ Account and approve this one.");
+                                 "Not approved yet. On a computer that already syncs, open Settings ▸ Account and approve this one.");
     } else if (look == QLatin1String("recoveryKey")) {
         DemoSeam::publishAccount(account, AccountPhase::showing("7K2M-Q9XD-4HTR-BW3N-ZP6C-1VJE-8FGS-MA5Y"), "Dana Whitfield");
     } else if (look == QLatin1String("ready")) {

@@ -70,7 +70,7 @@ TEST(SSHSheetTexts, EachStepReadsAsItShould) {
          SSHTerminal::terminal,
          {{"Opened Terminal. SSH asks for the password or uses your key; Vintrel never sees either."},
           {},
-          {"Vintrel on Studio does not report its user name yet, so SSH uses your name on this Mac. Update Vintrel there to fill it in.",
+          {"Vintrel on Studio does not report its user name yet, so SSH uses your name on this computer. Update Vintrel there to fill it in.",
            fullDisk}}},
         {"the terminal did not start", SSHStep::opened("ssh anna@10.0.0.7", false), SSHTunnelAccess::allowed, anna,
          SSHTerminal::terminal,

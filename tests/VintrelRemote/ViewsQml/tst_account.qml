@@ -72,7 +72,7 @@ Item {
             verify(findChild(pending, "approveDevice").visible)
             verify(findChild(pending, "denyDevice").visible)
             const own = findChild(shown.page, "device_d1")
-            compare(own.title, "Dana's workstation (this Mac)")
+            compare(own.title, "Dana's workstation (this computer)")
             verify(!findChild(own, "removeDevice").visible)
             const revoked = findChild(shown.page, "device_d4")
             compare(revoked.subtitle, "Removed")

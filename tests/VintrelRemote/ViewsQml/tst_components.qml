@@ -150,6 +150,25 @@ Item {
             compare(findChild(live, "ring").opacity, 0)
         }
 
+        // The setup script installs the rounded face: without it every
+        // rounded figure would quietly fall back to the default one.
+        function test_rounded_figures_have_their_face() {
+            const percent = createTemporaryObject(percentComponent, root, { fraction: 0.42 })
+            compare(percent.fontInfo.family, Theme.roundedFamily)
+            verify(percent.fontInfo.weight >= Font.DemiBold, "semibold figures take its bold face")
+        }
+
+        function test_buttons_draw_their_symbol_before_the_text() {
+            const plain = createTemporaryObject(secondaryComponent, root)
+            verify(!findChild(plain, "buttonSymbol").visible)
+            const marked = createTemporaryObject(primaryComponent, root, { "icon.name": "plus" })
+            const symbol = findChild(marked, "buttonSymbol")
+            verify(symbol.visible)
+            compare(symbol.name, "plus")
+            compare(symbol.color, Theme.onAccent)
+            verify(marked.implicitWidth > createTemporaryObject(primaryComponent, root).implicitWidth)
+        }
+
         function test_button_opacity() {
             const primary = createTemporaryObject(primaryComponent, root)
             compare(primary.opacity, 1)

@@ -358,6 +358,41 @@ Item {
             verify(whole.equals(byReadings))
         }
 
+        // The label of a hovered chart stands on the plot's top, off the
+        // lines, and names each series beside a dot of its colour.
+        function test_hoverLabelStandsAboveThePlot() {
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            mouseClick(findChild(tab, "range24H"))
+            const chart = findChild(tab, "chart0")
+            const label = findChild(chart, "hoverLabel")
+            verify(!label.visible)
+            mouseMove(chart, chart.width / 2, chart.height / 2)
+            tryVerify(() => label.visible, 5000)
+            compare(label.y + label.height, chart.plotTop)
+            compare(chart.hoverLabel.rows.length, 1)
+            verify(/^CPU \d+%$/.test(chart.hoverLabel.rows[0].text), chart.hoverLabel.rows[0].text)
+            compare(chart.hoverLabel.rows[0].metric, "cpu")
+            verify(/\d:\d\d:\d\d/.test(findChild(label, "hoverDate").text), "a day or less: the time with seconds")
+            verify(Math.abs(label.x + label.width / 2 - chart.hoverX) < 1, "centred on the rule")
+            mouseClick(findChild(tab, "range1W"))
+            mouseMove(chart, chart.width / 2 + 1, chart.height / 2)
+            tryVerify(() => !/\d:\d\d:\d\d/.test(findChild(label, "hoverDate").text), 5000, "over a day: the date and time")
+            mouseMove(tab, 2, 2)
+            tryVerify(() => !label.visible, 5000)
+        }
+
+        function test_stripLabelsOfLiveCarrySeconds() {
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            const history = findChild(tab, "historyModel")
+            mouseClick(findChild(tab, "rangeLive"))
+            compare(history.connectivity.labels.length, 5)
+            for (const text of history.connectivity.labels) verify(/\d:\d\d:\d\d/.test(text), text)
+            mouseClick(findChild(tab, "range6H"))
+            for (const text of history.connectivity.labels) verify(!/\d:\d\d:\d\d/.test(text), text)
+        }
+
         function test_chartsOfAnEmptyHistory() {
             const model = fleet()
             const tab = historyOf(model, 6)

@@ -83,6 +83,21 @@ Item {
             tryVerify(() => macRows(s.list).indexOf("Studio Mac Pro") >= 0)
         }
 
+        function test_buttonsShowTheirSymbolsAndHelp() {
+            const s = showMacs(5, true)
+            const newGroup = findChild(s.page, "newGroupButton")
+            compare(findChild(newGroup, "buttonSymbol").name, "folder.badge.plus")
+            verify(findChild(newGroup, "buttonSymbol").visible)
+            compare(findChild(findChild(s.page, "addMacButton"), "buttonSymbol").name, "plus")
+            // The help texts show while the pointer rests on them.
+            mouseMove(newGroup, newGroup.width / 2, newGroup.height / 2)
+            tryVerify(() => newGroup.hovered, 5000)
+            const more = findChild(findChild(s.list, "sectionHeader-group-studio"), "groupMenuButton")
+            mouseMove(more, more.width / 2, more.height / 2)
+            tryVerify(() => more.containsMouse, 5000)
+            compare(findChild(s.page, "macsList").model.groupMenuHelp, "Add Macs to, rename or delete this group")
+        }
+
         function test_rowsAndSectionsOpenTheSharedMenu() {
             const s = showMacs(5, true)
             const menu = findChild(s.view, "pageMacMenu")

@@ -39,7 +39,7 @@ SettingsRow {
         text: row.device.words
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 13
+        font.pointSize: Theme.points(12.5)
         font.weight: Font.Medium
         color: Theme.label
     }

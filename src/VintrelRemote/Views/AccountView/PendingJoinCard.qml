@@ -39,7 +39,7 @@ Card {
                 text: card.join.detail
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pointSize: Theme.points(11.5)
                 color: Theme.textSecondary
             }
             Text {
@@ -48,7 +48,7 @@ Card {
                 text: card.join.fingerprint
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                font.pixelSize: 11
+                font.pointSize: Theme.points(10.5)
                 font.family: "monospace"
                 color: Theme.textTertiary
             }

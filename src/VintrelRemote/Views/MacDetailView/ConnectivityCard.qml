@@ -16,12 +16,13 @@ Card {
         spacing: 12
         CardTitle {
             title: "Connectivity"
-            icon: "chart.xyaxis.line"
+            icon: "antenna.radiowaves.left.and.right"
             Text {
                 objectName: "onlinePercent"
                 text: card.strip.percent ?? ""
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
+                font.family: Theme.roundedFamily
                 color: Theme.role(card.strip.role ?? "textTertiary")
             }
         }
@@ -57,7 +58,8 @@ Card {
                     required property int index
                     Layout.fillWidth: index < 4
                     text: card.strip.labels[index] ?? ""
-                    font.pixelSize: 10
+                    textFormat: Text.PlainText
+                    font.pointSize: Theme.points(10.5)
                     color: Theme.textTertiary
                 }
             }

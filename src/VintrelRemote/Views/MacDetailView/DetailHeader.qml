@@ -139,6 +139,7 @@ Item {
             id: sshButton
             objectName: "sshButton"
             text: "SSH"
+            icon.name: "terminal"
             enabled: header.detail.online
             ToolTip.visible: hovered
             ToolTip.text: header.detail.sshHelp
@@ -149,6 +150,7 @@ Item {
             id: tunnelsButton
             objectName: "tunnelsButton"
             text: "Tunnels"
+            icon.name: "arrow.left.arrow.right"
             enabled: header.detail.online
             ToolTip.visible: hovered
             ToolTip.text: header.detail.tunnelsHelp

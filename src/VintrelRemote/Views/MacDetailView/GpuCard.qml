@@ -64,7 +64,7 @@ Card {
             visible: (gpuCard.card.figures ?? false) && (gpuCard.card.trail ?? []).length >= 2
             Layout.fillWidth: true
             spacing: 6
-            Text { text: "LAST TWO MINUTES"; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.8; color: Theme.textTertiary }
+            Eyebrow { text: "LAST TWO MINUTES" }
             Sparkline { Layout.fillWidth: true; height: 54; values: gpuCard.card.trail ?? []; maximum: 1; color: Theme.teal; filled: true }
         }
     }

@@ -35,12 +35,20 @@ Card {
             }
         }
         HistoryChart {
+            id: chart
             objectName: "chart" + card.f.index
             visible: !card.f.empty
             Layout.fillWidth: true
             Layout.preferredHeight: 170
             model: card.history
             chart: card.f.index
+
+            HoverLabel {
+                label: chart.hoverLabel
+                visible: chart.hoverLabel.date !== undefined
+                x: Math.max(0, Math.min(chart.width - width, chart.hoverX - width / 2))
+                y: chart.plotTop - height
+            }
         }
         Text {
             objectName: "emptyNote"

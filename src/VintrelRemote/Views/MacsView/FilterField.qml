@@ -28,7 +28,7 @@ Rectangle {
         width: parent.width - 27 - (clear.visible ? 24 : 6)
         anchors.verticalCenter: parent.verticalCenter
         padding: 0
-        font.pixelSize: 13
+        font.pointSize: Theme.points(12.5)
         color: Theme.label
         placeholderText: "Filter: name, cpu>80, port:3000, group:home"
         placeholderTextColor: Theme.textTertiary

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import VintrelRemote.Theme
 import VintrelRemote.MacsView
 
@@ -75,6 +76,9 @@ Item {
         anchors.right: parent.right
         width: 22
         height: parent.height
+        hoverEnabled: true
+        ToolTip.visible: containsMouse
+        ToolTip.text: header.list.groupMenuHelp
         onClicked: header.macsPage.groupMenuRequested(header.groupID)
         Icon { anchors.centerIn: parent; name: "ellipsis.circle"; size: 14; color: Theme.textSecondary }
     }

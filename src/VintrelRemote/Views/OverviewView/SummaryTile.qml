@@ -28,6 +28,7 @@ Card {
             value: tile.look.value
             font.pixelSize: 28
             font.weight: Font.DemiBold
+            font.family: Theme.roundedFamily
             color: tile.look.valueColor
         }
         Row {

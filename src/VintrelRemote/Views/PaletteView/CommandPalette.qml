@@ -14,7 +14,6 @@ Item {
     PaletteModel {
         id: entries
         console: palette.root.console
-        preferences: palette.root.preferences
         text: search.text
     }
     readonly property alias model: entries

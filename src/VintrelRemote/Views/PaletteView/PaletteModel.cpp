@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include "Platform/Desktop/SSHTerminal.h"
 #include "VintrelCore/Utilities/Base64.h"
 
 namespace vintrel {
@@ -49,14 +48,10 @@ PaletteMac paletteMacOf(const PairedMac& paired, const MacSession* session, cons
 
 }  // namespace
 
-PaletteInput paletteInput(ConsoleModel& console, const Preferences* preferences) {
+PaletteInput paletteInput(ConsoleModel& console) {
     PaletteInput input;
     input.groups = console.groups();
     input.route = console.route();
-    const auto stored = preferences ? preferences->text(QString::fromLatin1(sshTerminalPreferenceKey.data(),
-                                                                            static_cast<qsizetype>(sshTerminalPreferenceKey.size())))
-                                    : std::nullopt;
-    input.terminal = std::string(title(sshTerminalPreference(stored)));
     for (const PairedMac& mac : console.paired().macs()) {
         const auto found = console.sessions().find(mac.id());
         input.macs.push_back(paletteMacOf(mac, found == console.sessions().end() ? nullptr : found->second,
@@ -70,14 +65,6 @@ PaletteModel::PaletteModel(QObject* parent) : QAbstractListModel(parent) {}
 void PaletteModel::setConsole(ConsoleModel* console) {
     if (console_ == console) return;
     console_ = console;
-    follow();
-    emit consoleChanged();
-    rebuild();
-}
-
-void PaletteModel::setPreferences(Preferences* preferences) {
-    if (preferences_ == preferences) return;
-    preferences_ = preferences;
     follow();
     emit consoleChanged();
     rebuild();
@@ -104,7 +91,6 @@ void PaletteModel::follow() {
             }
         }
     }
-    if (preferences_) connections_.push_back(connect(preferences_, &Preferences::changed, this, &PaletteModel::rebuildSoon));
 }
 
 void PaletteModel::setText(const QString& text) {
@@ -140,7 +126,7 @@ void PaletteModel::rebuildSoon() {
 void PaletteModel::rebuild() {
     rebuildQueued_ = false;
     beginResetModel();
-    entries_ = console_ ? paletteEntries(paletteInput(*console_, preferences_), text_.toStdString())
+    entries_ = console_ ? paletteEntries(paletteInput(*console_), text_.toStdString())
                         : std::vector<PaletteEntry>();
     endResetModel();
     emit entriesChanged();
@@ -149,7 +135,7 @@ void PaletteModel::rebuild() {
 bool PaletteModel::runHighlighted() {
     if (highlighted_ < 0 || highlighted_ >= count() || !console_) return false;
     const std::string seen = entries_[static_cast<std::size_t>(highlighted_)].id;
-    const auto fresh = paletteEntries(paletteInput(*console_, preferences_), text_.toStdString());
+    const auto fresh = paletteEntries(paletteInput(*console_), text_.toStdString());
     const auto found = paletteEntryToRun(fresh, seen);
     if (!found) return false;
     const PaletteEntry entry = fresh[*found];

@@ -4,14 +4,13 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include "Platform/Preferences/Preferences.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/PaletteView/PaletteEntries.h"
 
 namespace vintrel {
 
 // What the palette reads of the console right now.
-PaletteInput paletteInput(ConsoleModel& console, const Preferences* preferences);
+PaletteInput paletteInput(ConsoleModel& console);
 
 // The command palette's list while it is shown: the entries for the typed
 // text, rebuilt once per turn of the event loop when anything they show
@@ -20,7 +19,6 @@ class PaletteModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
-    Q_PROPERTY(vintrel::Preferences* preferences READ preferences WRITE setPreferences NOTIFY consoleChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(int highlighted READ highlighted NOTIFY highlightedChanged)
     Q_PROPERTY(int count READ count NOTIFY entriesChanged)
@@ -35,8 +33,6 @@ public:
 
     ConsoleModel* console() const { return console_; }
     void setConsole(ConsoleModel* console);
-    Preferences* preferences() const { return preferences_; }
-    void setPreferences(Preferences* preferences);
     QString text() const { return text_; }
     void setText(const QString& text);
     int highlighted() const { return highlighted_; }
@@ -74,7 +70,6 @@ private:
     void perform(const PaletteEntry& entry);
 
     QPointer<ConsoleModel> console_;
-    QPointer<Preferences> preferences_;
     std::vector<QMetaObject::Connection> connections_;
     QString text_;
     int highlighted_ = 0;

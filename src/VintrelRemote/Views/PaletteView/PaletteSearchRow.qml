@@ -61,7 +61,7 @@ Item {
             id: hintText
             anchors.centerIn: parent
             text: "esc"
-            font.pixelSize: 10
+            font.pointSize: Theme.points(10.5)
             font.weight: Font.Medium
             color: Theme.textTertiary
         }

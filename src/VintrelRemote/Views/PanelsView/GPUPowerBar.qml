@@ -29,6 +29,7 @@ RowLayout {
         value: row.bar.value
         font.pixelSize: 13
         font.weight: Font.DemiBold
+        font.family: Theme.roundedFamily
         color: Theme.label
     }
 }

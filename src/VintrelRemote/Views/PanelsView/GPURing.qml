@@ -32,6 +32,7 @@ ColumnLayout {
             minimumPixelSize: 11
             font.pixelSize: 18
             font.weight: Font.DemiBold
+            font.family: Theme.roundedFamily
             color: Theme.label
         }
     }

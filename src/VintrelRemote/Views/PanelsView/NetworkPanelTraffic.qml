@@ -33,6 +33,7 @@ Card {
                     text: modelData.down
                     textFormat: Text.PlainText
                     font.pixelSize: 12
+                    font.family: Theme.roundedFamily
                     color: Theme.role(traffic.host.downRole)
                 }
                 Text {
@@ -41,6 +42,7 @@ Card {
                     text: modelData.up
                     textFormat: Text.PlainText
                     font.pixelSize: 12
+                    font.family: Theme.roundedFamily
                     color: Theme.role(traffic.host.upRole)
                 }
             }

@@ -32,7 +32,7 @@ SettingsSection {
             Text {
                 text: "Every"
                 textFormat: Text.PlainText
-                font.pixelSize: 13
+                font.pointSize: Theme.points(12.5)
                 color: Theme.label
             }
             TextField {

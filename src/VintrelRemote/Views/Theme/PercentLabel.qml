@@ -12,5 +12,6 @@ LiveNumber {
     value: Format.percent(fraction)
     font.pixelSize: size
     font.weight: weight
+    font.family: Theme.roundedFamily
     color: Theme.percentColor(fraction, colored)
 }

@@ -124,6 +124,8 @@ QColor Theme::role(const QString& name) const {
     return found ? color(*found) : QColor();
 }
 
+QString Theme::roundedFamily() { return QStringLiteral("Quicksand"); }
+
 double Theme::points(double size) const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96;

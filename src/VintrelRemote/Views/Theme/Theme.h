@@ -30,6 +30,9 @@ class Theme : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY paletteChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(QStringList colorThemes READ colorThemes CONSTANT)
+    // The rounded face of figures, keycaps and matching words, installed
+    // with the app's other packages; the default face stands in without it.
+    Q_PROPERTY(QString roundedFamily READ roundedFamily CONSTANT)
     // The primary label colour of the platform: near-black or near-white text.
     Q_PROPERTY(QColor label READ label NOTIFY paletteChanged)
     Q_PROPERTY(QColor background READ background NOTIFY paletteChanged)
@@ -81,6 +84,7 @@ public:
     Q_SIGNAL void reduceMotionChanged();
 
     QStringList colorThemes() const;
+    static QString roundedFamily();
 
     QColor background() const { return color(PaletteRole::background); }
     QColor sidebar() const { return color(PaletteRole::sidebar); }
