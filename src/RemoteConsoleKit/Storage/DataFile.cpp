@@ -62,7 +62,13 @@ std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now
 
 std::optional<UnreadableFile> SaveGuard::load(const std::string& path, Date now,
                                               const std::function<void(std::string_view)>& decode) {
-    auto unreadable = readSettingAside(path, now, decode);
+    std::optional<UnreadableFile> unreadable;
+    try {
+        unreadable = readSettingAside(path, now, decode);
+    } catch (const std::exception& error) {
+        // Out of memory, say: whatever the file holds, it is where it was.
+        unreadable = UnreadableFile{.path = path, .reason = unreadableReason(error.what()), .undecodable = false};
+    }
     const std::lock_guard lock(mutex_);
     if (unreadable && unreadable->isInPlace()) {
         inPlace_.insert_or_assign(path, *unreadable);
@@ -70,6 +76,11 @@ std::optional<UnreadableFile> SaveGuard::load(const std::string& path, Date now,
         inPlace_.erase(path);
     }
     return unreadable;
+}
+
+void SaveGuard::hold(const UnreadableFile& file) {
+    const std::lock_guard lock(mutex_);
+    inPlace_.insert_or_assign(file.path, file);
 }
 
 void SaveGuard::save(const std::string& path, const std::string& text) const {

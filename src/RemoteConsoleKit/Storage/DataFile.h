@@ -51,13 +51,16 @@ public:
     // Reads `path` and hands its text to `decode`, which throws when the text
     // does not decode. A file that does not decode is set aside; one that
     // cannot be read is left in place; either is described. None when the
-    // file is missing or decoded.
+    // file is missing or decoded. Never throws.
     std::optional<UnreadableFile> load(const std::string& path, Date now,
                                        const std::function<void(std::string_view)>& decode);
     // Writes `text` to `path`. Throws privateFile::FileError, and
     // UnreadableFileError while the last load of `path` left an unusable file
     // there; the old file stays.
     void save(const std::string& path, const std::string& text) const;
+    // From now on nothing is saved over `file` (left in place) until a load
+    // of its path succeeds.
+    void hold(const UnreadableFile& file);
 
 private:
     mutable std::mutex mutex_;
