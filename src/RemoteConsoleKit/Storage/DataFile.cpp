@@ -35,19 +35,24 @@ std::string unreadableReason(std::string text) {
 std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now,
                                                const std::function<void(std::string_view)>& decode) {
     std::optional<std::string> text;
+    std::string reason;
     try {
         text = privateFile::read(path);
-    } catch (const privateFile::FileError& error) {
+        if (!text) return std::nullopt;
+    } catch (const privateFile::RefusedFile& error) {
+        // Not a data file at all: kept aside unread, as one that does not decode is.
+        reason = error.reason();
+    } catch (const std::exception& error) {
         // The content is unknown, so the file may be fine: it stays.
         return UnreadableFile{.path = path, .reason = unreadableReason(error.what()), .undecodable = false};
     }
-    if (!text) return std::nullopt;
-    std::string reason;
-    try {
-        decode(*text);
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        reason = error.what();
+    if (text) {
+        try {
+            decode(*text);
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            reason = error.what();
+        }
     }
     UnreadableFile unreadable{.path = path, .reason = unreadableReason(std::move(reason))};
     try {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "agent/EventLoopWait.h"
 #include "RemoteConsoleKit/Storage/HistoryFileCoding.h"
 #include "RemoteConsoleKit/Storage/HistoryStore.h"
+#include "support/NoDataFile.h"
 
 namespace vintrel {
 namespace {
@@ -265,6 +267,34 @@ TEST(ConsoleHistoryLoad, AnUndecodableFileIsSetAsideAndTheMacStartsEmpty) {
     h.runFor(70);
     h.model->waitForSaves();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(h.historyPath))) << "saved afresh once set aside";
+}
+
+// Anything but a history file in its place is refused unread: a pipe holds
+// up neither start-up nor quitting, and an endless device fills no memory.
+// It is set aside, and the Mac's history starts afresh.
+TEST(ConsoleHistoryLoad, WhatIsNoHistoryFileIsSetAsideUnreadAndTheMacStartsAfresh) {
+    for (const testing::NoDataFile& c : testing::noDataFiles()) {
+        SCOPED_TRACE(c.name);
+        LoadHarness h;
+        QDir().mkpath(QString::fromStdString(h.dataFolder() + "/History"));
+        if (!c.make(h.historyPath)) {
+            ASSERT_EQ(errno, EPERM) << "only a device is beyond a user who is not root";
+            continue;
+        }
+        h.make();
+        ASSERT_TRUE(h.start());
+        ASSERT_TRUE(testing::processUntil([&] { return h.model->historyArrived(h.mac.id()); }, 30000));
+        EXPECT_EQ(h.logCount(c.reason), 1u);
+        EXPECT_EQ(h.logCount("It was kept as"), 1u);
+        EXPECT_TRUE(h.session().history().allPoints().empty());
+        QDir folder(QString::fromStdString(h.dataFolder() + "/History"));
+        EXPECT_EQ(folder.entryList({"*.unreadable-*"}, QDir::AllEntries | QDir::System).size(), 1);
+        h.runFor(70);
+        h.model->saveAll();
+        struct stat info{};
+        ASSERT_EQ(::lstat(h.historyPath.c_str(), &info), 0) << "saved afresh once set aside";
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+    }
 }
 
 // An error on a reading thread stays there: the console goes on, the Mac
