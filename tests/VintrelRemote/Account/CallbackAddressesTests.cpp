@@ -404,7 +404,7 @@ TEST_F(CallbackSocketPlace, TheSocketIsInTheUsersOwnFolderOrTheAbstractNamespace
         running.attach([&](const QString& address) { seen.push_back(address); });
         EXPECT_EQ(handOffFromAnotherProcess(name, {signInAddress}), HandOff::taken);
         EXPECT_EQ(seen, QStringList{signInAddress});
-        EXPECT_EQ(sharedSockets(), QStringList{});
+        EXPECT_TRUE(sharedSockets().isEmpty()) << sharedSockets().join(", ").toStdString();
     }
 }
 
@@ -416,6 +416,9 @@ TEST_F(CallbackSocketPlace, AListenerOfAnotherUserIsHandedNothingAndTheConsoleSt
     const QString name = CallbackAddresses::serverNameFor(dataFolder());
     OtherUser listener(OtherUser::Role::listens, name);
     ASSERT_TRUE(listener.began("listening\n"));
+    // Also where a bare name would lead a local socket: the shared folder.
+    OtherUser inShared(OtherUser::Role::listens, shared() + "/" + name);
+    ASSERT_TRUE(inShared.began("listening\n"));
 
     FolderClaim claim = claimDataFolder(dataFolder(), {signInAddress});
     EXPECT_EQ(claim.outcome, FolderClaim::Outcome::running);
@@ -425,6 +428,7 @@ TEST_F(CallbackSocketPlace, AListenerOfAnotherUserIsHandedNothingAndTheConsoleSt
     CallbackAddresses console;
     EXPECT_FALSE(console.listen(name));
     EXPECT_EQ(listener.heard(), "listening\n");
+    EXPECT_EQ(inShared.heard(), "listening\n");
 }
 
 // In the abstract namespace anyone can reach the console's socket: another
