@@ -37,6 +37,9 @@ TEST_F(RemoteSheetTest, ATunnelToAListedPortCarriesARealRequestCountsItAndCloses
     ASSERT_TRUE(h.online(TunnelPolicy(TunnelPolicy::Mode::anyPort, {}), {{3000, http.port()}}));
 
     EXPECT_TRUE(h.sheet.showsForm());
+    EXPECT_EQ(h.sheet.footnote(),
+              "Each tunnel listens on this computer only (127.0.0.1 and ::1) and closes when Vintrel Remote quits. "
+              "On the same network the Mac is reached directly; elsewhere through the relay.");
     EXPECT_EQ(h.sheet.listeningText(), "2 listening");
     ASSERT_EQ(h.sheet.ports()->rowCount(), 2);
     EXPECT_EQ(h.portRow(0).value("portText"), "3000");
