@@ -140,8 +140,14 @@ Date MacHistory::coverageEnd(Date from, std::optional<Date> due) {
     return bucketStart(from, pointInterval).adding(pointInterval);
 }
 
-void MacHistory::rescheduleNextReading(Date due) {
-    if (coverage_ && coverage_->online) coverage_->until = coverageEnd(coverage_->taken, due);
+void MacHistory::rescheduleNextReading(Date due, Date at) {
+    if (!coverage_ || !coverage_->online) return;
+    // A coverage that had run out (the computer slept through the wait)
+    // stays ended where it did: nobody watched after it.
+    if (!(at < coverage_->until)) return;
+    // The poll watched the Mac until the change, however far back the new
+    // due time lies, and vouches for it as long as any reading does beyond.
+    coverage_->until = std::max(coverageEnd(coverage_->taken, due), at.adding(minimumCoverageSlack));
 }
 
 void MacHistory::settle(Date t) {

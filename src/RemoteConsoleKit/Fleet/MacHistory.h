@@ -71,7 +71,8 @@ public:
 
     void record(const HistorySample& sample, std::optional<Date> nextReadingDue, Upkeep upkeep = Upkeep::immediate);
     void recordOffline(Date at, std::optional<Date> nextCheckDue, Upkeep upkeep = Upkeep::immediate);
-    void rescheduleNextReading(Date due);
+    // `at` is the moment of the change.
+    void rescheduleNextReading(Date due, Date at);
     // Asks for what recording reads and writes to be fetched into the cache.
     void prefetchForRecording() const {
         __builtin_prefetch(&coverage_, 1);
