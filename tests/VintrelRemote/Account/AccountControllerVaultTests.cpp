@@ -168,7 +168,9 @@ TEST_F(AccountVault, StartingWithASavedAccountRestoresItsPhaseAtOnce) {
         service.clearRequests();
         std::vector<AccountPhase> phases;
         bool presentedAtOnce = false;
-        QObject::connect(h.controller.get(), &AccountController::phaseChanged, [&] {
+        // The controller outlives these locals; the connection goes with them.
+        QObject listening;
+        QObject::connect(h.controller.get(), &AccountController::phaseChanged, &listening, [&] {
             phases.push_back(h.controller->phase());
             if (phases.size() == 1) presentedAtOnce = h.model->workspace() && h.model->relay() && service.requests().empty();
         });

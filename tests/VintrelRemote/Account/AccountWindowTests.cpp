@@ -30,7 +30,9 @@ protected:
 
 TEST_F(AccountWindow, TheWelcomeScreenShowsWhileSignedOutAndTheWindowOnlyFadesOnSignInAndOut) {
     int screens = 0;
-    QObject::connect(root.get(), &RootModel::signedOutChanged, [&screens] { ++screens; });
+    // The fixture's root outlives a test's counters; the connections go with them.
+    QObject listening;
+    QObject::connect(root.get(), &RootModel::signedOutChanged, &listening, [&screens] { ++screens; });
     EXPECT_TRUE(root->signedOut());
 
     welcome.signIn();
@@ -61,7 +63,8 @@ TEST_F(AccountWindow, AJoinRequestWaitsForTheAddAMacSheetAndClosingItOnlyDismiss
     ASSERT_TRUE(h.runUntil([&] { return h.controller->joinPrompt().has_value(); }, 120));
     EXPECT_EQ(root->joinMac(), "") << "never over the Add-a-Mac sheet";
     int sheets = 0;
-    QObject::connect(root.get(), &RootModel::sheetsChanged, [&sheets] { ++sheets; });
+    QObject listening;
+    QObject::connect(root.get(), &RootModel::sheetsChanged, &listening, [&sheets] { ++sheets; });
     root->dismiss("addMac");
     EXPECT_EQ(root->joinMac(), "Studio Mac") << "shown once that sheet closes";
     EXPECT_GE(sheets, 1);
