@@ -14,6 +14,7 @@ Rectangle {
     border.color: Theme.border
     border.width: 1
 
+    FocusRing { shown: field.activeFocus; cornerRadius: 8 }
     Icon {
         x: 10
         anchors.verticalCenter: parent.verticalCenter
