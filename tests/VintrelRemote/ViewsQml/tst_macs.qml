@@ -121,6 +121,22 @@ Item {
             compare(menu.kind, "group")
             compare(menu.target, "group-studio")
             menu.close()
+            tryVerify(() => !menu.visible, 5000)
+
+            // A right click anywhere along a group's header, as on its name;
+            // the Macs in no group have no menu.
+            const header = findChild(s.list, "sectionHeader-group-lab")
+            for (const x of [40, header.width / 2]) {
+                mouseClick(header, x, header.height / 2, Qt.RightButton)
+                tryVerify(() => menu.opened, 5000)
+                compare(menu.target, "group-lab")
+                menu.close()
+                tryVerify(() => !menu.visible, 5000)
+            }
+            const ungrouped = findChild(s.list, "sectionHeader-ungrouped")
+            mouseClick(ungrouped, ungrouped.width / 2, ungrouped.height / 2, Qt.RightButton)
+            wait(50)
+            verify(!menu.visible)
         }
 
         function test_rowClickOpensTheMacOnItsDashboard() {
