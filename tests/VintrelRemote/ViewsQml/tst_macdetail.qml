@@ -370,6 +370,7 @@ Item {
             const exportButton = findChild(tab, "exportButton")
             mouseMove(stage, 5, 5)
             tryVerify(() => !exportButton.ToolTip.toolTip.visible)
+            waitForRendering(findChild(stage, "page").item)
             mouseClick(findChild(findChild(stage, "page").item, "dismissBanner"))
             tryVerify(() => !banner.visible)
             mouseClick(findChild(tab, "exportButton"))
