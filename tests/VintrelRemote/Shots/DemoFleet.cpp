@@ -393,6 +393,13 @@ void DemoFleet::connectMac(RootModel* root, int index) {
     }
 }
 
+void DemoFleet::takeOffline(RootModel* root, int index, const QString& reason) {
+    if (MacSession* session = sessionAt(root, index)) {
+        DemoSeam::publishVitals(*session, std::nullopt);
+        DemoSeam::publishStatus(*session, SessionStatus::offline(reason.toStdString()));
+    }
+}
+
 void DemoFleet::answerSaveWith(const QString& path) {
     HistoryModel::setSaveChooser([this, path](const QString& proposed) -> std::optional<QString> {
         proposedSaveName_ = proposed;

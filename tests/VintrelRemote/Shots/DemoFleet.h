@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE void showBanner(vintrel::RootModel* root, int index, const QString& text, bool isError);
     // Marks the Mac as connecting, with no readings yet.
     Q_INVOKABLE void connectMac(vintrel::RootModel* root, int index);
+    // Marks the Mac as offline for `reason`, with no readings.
+    Q_INVOKABLE void takeOffline(vintrel::RootModel* root, int index, const QString& reason);
     // The history export's save dialog answers with `path` from now on
     // (empty: the user cancels); `chosen` receives the proposed name.
     Q_INVOKABLE void answerSaveWith(const QString& path);

@@ -5,7 +5,7 @@ import VintrelRemote.RootView
 
 // A Mac's page in the console window: every dashboard figure, the history
 // over three ranges and the range editor, the device facts, an action's
-// banner, an offline Mac, and one still waiting for its first readings; the
+// banner, an offline Mac with its reason, and one still waiting for its first readings; the
 // day's charts also as the pointer rests on two of them.
 Item {
     id: shot
@@ -36,7 +36,10 @@ Item {
             demoRoot.detailTab = "Management"
             demoRoot.openMac(demo.macID(demoRoot, 1))
         }
-        if (look === "offline") demoRoot.openMac(demo.macID(demoRoot, 6))
+        if (look === "offline") {
+            demo.takeOffline(demoRoot, 6, "This Mac did not prove it is the one in your account. If it was reset, remove it and add it again from that Mac.")
+            demoRoot.openMac(demo.macID(demoRoot, 6))
+        }
         if (look === "reading") {
             demo.connectMac(demoRoot, 7)
             demoRoot.openMac(demo.macID(demoRoot, 7))

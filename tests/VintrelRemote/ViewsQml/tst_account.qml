@@ -144,6 +144,15 @@ Item {
             tryVerify(() => !sheet.visible)
             compare(model.joinMac, "")
             verify(findChild(strip, "joinCard_j1") !== null)
+
+            // The card's fingerprint is selected and copied as the sheet's is.
+            const fingerprint = findChild(card, "joinFingerprint")
+            verify(fingerprint.text !== "")
+            demo.setClipboardText("")
+            mouseDrag(fingerprint, 1, fingerprint.height / 2, fingerprint.width - 2, 0)
+            compare(fingerprint.selectedText, fingerprint.text)
+            keyClick(Qt.Key_C, Qt.ControlModifier)
+            compare(demo.clipboardText(), fingerprint.text)
         }
 
         function test_returnInAJustRaisedPromptApprovesNothing() {

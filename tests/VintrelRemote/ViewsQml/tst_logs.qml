@@ -35,6 +35,7 @@ Item {
         function test_emptyStatesFilterAndClear() {
             const model = demo.make(2, false)
             const page = logsPage(model)
+            verify(!findChild(page, "pageSubtitle").truncated, "the subtitle whole beside the controls")
             page.model.clear()  // whatever the console wrote while starting
             const empty = findChild(page, "logsEmpty")
             const copy = findChild(page, "copyButton")

@@ -23,6 +23,8 @@ Item {
         name: "Palette"
         when: windowShown
 
+        function cleanup() { Theme.reduceMotion = false }
+
         function openPalette(model) {
             const view = createTemporaryObject(rootComponent, stage, { root: model })
             verify(view)
@@ -59,6 +61,36 @@ Item {
             keyClick(Qt.Key_Return)
             compare(model.showingPalette, false)
             compare(model.route, "logs")
+        }
+
+        // It grows from 0.98 as it fades in and shrinks as it fades out, at
+        // once when motion is reduced; its prompt shows whole.
+        function test_comesAndGoesWithAScaleAndFade() {
+            const model = demo.make(2, false)
+            const view = createTemporaryObject(rootComponent, stage, { root: model })
+            const layer = findChild(view, "paletteLoader")
+            model.showingPalette = true
+            verify(layer.item)
+            const panel = findChild(layer.item, "palettePanel")
+            verify(layer.opacity < 1 && panel.scale < 1, "on its way in")
+            tryCompare(layer, "opacity", 1)
+            compare(panel.scale, 1)
+            const field = findChild(layer.item, "paletteField")
+            verify(panel.width > 620)
+            verify(field.width >= field.implicitWidth, "the prompt with its example filters")
+            tryVerify(() => field.activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(model.showingPalette, false)
+            verify(layer.item !== null && !layer.enabled, "on its way out, taking no input")
+            tryCompare(layer, "item", null)
+
+            Theme.reduceMotion = true
+            model.showingPalette = true
+            compare(layer.opacity, 1)
+            compare(findChild(layer.item, "palettePanel").scale, 1)
+            model.showingPalette = false
+            compare(layer.item, null)
+            Theme.reduceMotion = false
         }
 
         function test_nothingMatchesAndReturnStaysOpen() {

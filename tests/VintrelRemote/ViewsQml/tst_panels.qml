@@ -25,6 +25,8 @@ Item {
         name: "Panels"
         when: windowShown
 
+        function cleanup() { stage.width = 1100 }
+
         function show(root, index) {
             const tab = createTemporaryObject(tabComponent, stage, { root: root, macID: demo.macID(root, index) })
             verify(tab)
@@ -43,6 +45,39 @@ Item {
             compare(item(tab, "noticeButton").text, "Try now")
             demo.showPanels(root, 1)
             tryVerify(() => item(tab, "panelScroller") !== null)
+        }
+
+        // The one row of chips: faded at an edge while chips lie beyond it,
+        // and scrolled sideways by a vertical wheel; in a page wide enough for
+        // every chip, neither.
+        function test_chipRowFadesAndTakesTheWheel_data() {
+            return [
+                { tag: "default window's page", width: 992, overflows: true },
+                { tag: "wide page", width: 1500, overflows: false },
+            ]
+        }
+        function test_chipRowFadesAndTakesTheWheel(data) {
+            stage.width = data.width
+            const root = demo.make(2, false)
+            demo.showPanels(root, 1)
+            const tab = show(root, 1)
+            const row = item(tab, "chipRow")
+            const leading = item(tab, "leadingFade")
+            const trailing = item(tab, "trailingFade")
+            tryCompare(trailing, "visible", data.overflows)
+            verify(!leading.visible)
+            mouseWheel(row, row.width / 2, row.height / 2, 0, -360)
+            if (data.overflows) {
+                tryVerify(() => row.atXEnd, 5000, "the wheel down reaches the last chips")
+                tryVerify(() => leading.visible && !trailing.visible)
+                mouseClick(findChild(tab, "chip_Bluetooth"))
+                compare(tab.vesk, "Bluetooth")
+                mouseWheel(row, row.width / 2, row.height / 2, 0, 360)
+                tryVerify(() => row.atXBeginning && !leading.visible && trailing.visible)
+            } else {
+                verify(row.atXBeginning && row.atXEnd)
+                verify(!trailing.visible)
+            }
         }
 
         function test_theKindIsSharedAndAChangeStartsAfresh() {

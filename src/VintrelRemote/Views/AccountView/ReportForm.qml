@@ -54,8 +54,10 @@ SheetChrome {
                 color: Theme.surface
                 border.color: Theme.border
                 border.width: 1
+                FocusRing { shown: message.activeFocus; cornerRadius: 8 }
             }
             TextArea {
+                id: message
                 objectName: "messageField"
                 text: form.model.message
                 onTextChanged: form.model.message = text

@@ -72,8 +72,9 @@ ColumnLayout {
             background: Rectangle {
                 radius: 6
                 color: Theme.surface
-                border.color: recovery.activeFocus ? Theme.accent : Theme.border
+                border.color: Theme.border
                 border.width: 1
+                FocusRing { shown: recovery.activeFocus; cornerRadius: 6 }
             }
         }
         SecondaryButton {

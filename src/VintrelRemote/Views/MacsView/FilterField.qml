@@ -7,19 +7,27 @@ import VintrelRemote.MacsView
 Rectangle {
     id: filter
     required property QtObject console
-    width: 240
+    // Wide enough for the whole prompt; the page decides the width.
+    implicitWidth: 27 + Math.ceil(prompt.advanceWidth) + 24
+    implicitHeight: 30
     height: 30
     radius: 8
     color: Theme.surface
     border.color: Theme.border
     border.width: 1
 
+    FocusRing { shown: field.activeFocus; cornerRadius: 8 }
     Icon {
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         name: "line.3.horizontal.decrease"
         size: 11
         color: Theme.textTertiary
+    }
+    TextMetrics {
+        id: prompt
+        font: field.font
+        text: field.placeholderText
     }
     TextField {
         id: field

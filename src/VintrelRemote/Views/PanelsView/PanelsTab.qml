@@ -24,25 +24,12 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        ListView {
-            objectName: "chipRow"
+        PanelChipStrip {
             Layout.fillWidth: true
             Layout.preferredHeight: 52
-            orientation: ListView.Horizontal
-            spacing: 6
-            leftMargin: 16
-            rightMargin: 16
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            model: tabModel.chips
-            delegate: PanelChip {
-                required property var modelData
-                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                key: modelData.key
-                symbol: modelData.symbol
-                selected: tabModel.vesk === modelData.key
-                onClicked: tabModel.vesk = modelData.key
-            }
+            chips: tabModel.chips
+            chosen: tabModel.vesk
+            onChose: key => tabModel.vesk = key
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.divider }
 

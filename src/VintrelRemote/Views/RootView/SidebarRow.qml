@@ -33,6 +33,7 @@ AbstractButton {
         radius: 9
         color: Theme.hover
     }
+    FocusRing { shown: row.visualFocus; cornerRadius: 9 }
 
     contentItem: RowLayout {
         spacing: 11

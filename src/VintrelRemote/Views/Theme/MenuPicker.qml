@@ -71,4 +71,5 @@ Button {
             }
         }
     }
+    FocusRing { shown: picker.visualFocus; cornerRadius: 8 }
 }

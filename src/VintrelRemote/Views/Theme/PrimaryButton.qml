@@ -36,4 +36,5 @@ Button {
             GradientStop { position: 1; color: Theme.accentEnd }
         }
     }
+    FocusRing { shown: button.visualFocus; cornerRadius: 8 }
 }

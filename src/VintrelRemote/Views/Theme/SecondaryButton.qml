@@ -32,4 +32,5 @@ Button {
         border.color: Theme.border
         border.width: 1
     }
+    FocusRing { shown: button.visualFocus; cornerRadius: button.compact ? 7 : 8 }
 }
