@@ -32,7 +32,7 @@ LogLevelLook logLevelLook(LogLevel level) {
     return {"circle.fill", "textTertiary", false};
 }
 
-LogsModel::LogsModel(QObject* parent) : QAbstractListModel(parent) {}
+LogsModel::LogsModel(QObject* parent) : KeyedRows(parent) {}
 
 ConsoleLog* LogsModel::log() const { return console_ ? console_->connectionLog() : nullptr; }
 
@@ -85,20 +85,19 @@ void LogsModel::clear() {
 
 void LogsModel::rebuild() {
     // Copies, not pointers: the log drops its oldest entries as new ones come.
-    beginResetModel();
-    shown_.clear();
+    std::vector<LogRowEntry> shown;
     if (const ConsoleLog* log = this->log()) {
-        for (const ConsoleLog::Entry* entry : shownLogEntries(log->entries(), filter_, problemsOnly_)) shown_.push_back(*entry);
+        for (const ConsoleLog::Entry* entry : shownLogEntries(log->entries(), filter_, problemsOnly_))
+            shown.push_back({QString::fromStdString(entry->id.text()), *entry});
     }
-    endResetModel();
+    replace(std::move(shown));
     emit rowsChanged();
 }
 
-int LogsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
 QVariant LogsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
-    const ConsoleLog::Entry& entry = shown_[static_cast<std::size_t>(index.row())];
+    const LogRowEntry* row = rowAt(index);
+    if (!row) return {};
+    const ConsoleLog::Entry& entry = row->entry;
     const LogLevelLook look = logLevelLook(entry.level);
     switch (role) {
         case entryIDRole: return QString::fromStdString(entry.id.text());
