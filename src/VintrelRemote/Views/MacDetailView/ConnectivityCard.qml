@@ -22,7 +22,7 @@ Card {
                 text: card.strip.percent ?? ""
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
-                color: Theme.role(card.strip.role ?? "textTertiary")
+                color: Theme[card.strip.role ?? "textTertiary"]
             }
         }
         Rectangle {
@@ -42,7 +42,7 @@ Card {
                     x: modelData.x * bar.width
                     width: modelData.width * bar.width
                     height: bar.height
-                    color: modelData.role === "track" ? Theme.track : Qt.rgba(Theme.role(modelData.role).r, Theme.role(modelData.role).g, Theme.role(modelData.role).b, 0.85)
+                    color: modelData.role === "track" ? Theme.track : Qt.rgba(Theme[modelData.role].r, Theme[modelData.role].g, Theme[modelData.role].b, 0.85)
                     HoverHandler { id: hover }
                     ToolTip.visible: hover.hovered
                     ToolTip.text: hover.hovered ? card.history.segmentTooltip(modelData) : ""
@@ -69,7 +69,7 @@ Card {
                 Row {
                     required property var modelData
                     spacing: 5
-                    Rectangle { width: 10; height: 10; radius: 2; color: Theme.role(modelData[0]); anchors.verticalCenter: parent.verticalCenter }
+                    Rectangle { width: 10; height: 10; radius: 2; color: Theme[modelData[0]]; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: modelData[1]; font.pixelSize: 11; color: Theme.textSecondary }
                 }
             }

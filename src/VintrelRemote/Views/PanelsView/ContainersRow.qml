@@ -19,7 +19,7 @@ HoverRow {
         anchors.leftMargin: 4
         anchors.rightMargin: 4
         spacing: 10
-        Rectangle { width: 8; height: 8; radius: 4; color: Theme.role(row.modelData.dot) }
+        Rectangle { width: 8; height: 8; radius: 4; color: Theme[row.modelData.dot] }
         Column {
             Layout.fillWidth: true
             spacing: 2

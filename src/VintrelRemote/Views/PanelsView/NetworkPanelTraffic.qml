@@ -33,7 +33,7 @@ Card {
                     text: modelData.down
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: Theme.role(traffic.host.downRole)
+                    color: Theme[traffic.host.downRole]
                 }
                 Text {
                     Layout.preferredWidth: 110
@@ -41,7 +41,7 @@ Card {
                     text: modelData.up
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: Theme.role(traffic.host.upRole)
+                    color: Theme[traffic.host.upRole]
                 }
             }
         }

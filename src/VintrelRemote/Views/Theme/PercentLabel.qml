@@ -12,5 +12,5 @@ LiveNumber {
     value: Format.percent(fraction)
     font.pixelSize: size
     font.weight: weight
-    color: Theme.percentColor(fraction, colored)
+    color: Theme[Indicators.percentRole(fraction, colored)]
 }
