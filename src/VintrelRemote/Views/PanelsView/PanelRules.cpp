@@ -251,6 +251,16 @@ std::vector<ProcessEntry> processRows(const std::vector<ProcessEntry>& entries, 
     return rows;
 }
 
+std::optional<ProcessEntry> sameProcess(const std::optional<ProcessSnapshot>& snapshot, const ProcessEntry& chosen) {
+    if (!snapshot) return std::nullopt;
+    for (const auto& entry : snapshot->entries) {
+        if (entry.pid == chosen.pid && entry.startTime == chosen.startTime &&
+            entry.identityStartTime == chosen.identityStartTime)
+            return entry;
+    }
+    return std::nullopt;
+}
+
 std::string processCount(const std::optional<ProcessSnapshot>& snapshot) {
     return std::to_string(snapshot ? snapshot->entries.size() : 0) + " processes";
 }

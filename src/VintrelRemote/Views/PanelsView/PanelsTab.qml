@@ -77,6 +77,11 @@ Item {
             contentHeight: column.implicitHeight + 40
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // Another kind is a fresh panel, and a fresh panel opens at its top.
+            Connections {
+                target: tabModel
+                function onVeskChanged() { scroller.contentY = scroller.originY }
+            }
             ColumnLayout {
                 id: column
                 x: 20

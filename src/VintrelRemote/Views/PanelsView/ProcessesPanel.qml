@@ -46,7 +46,7 @@ ColumnLayout {
             ProcessRow {
                 Layout.fillWidth: true
                 host: processes
-                onMenuAsked: index => { rowMenu.row = index; rowMenu.popup() }
+                onMenuAsked: index => { processes.chooseRow(index); rowMenu.popup() }
             }
         }
     }
@@ -58,12 +58,13 @@ ColumnLayout {
         font.pixelSize: 12
         color: Theme.textTertiary
     }
+    // Acts on the process its row showed when it opened, wherever that has moved since.
     Menu {
         id: rowMenu
-        property int row: -1
-        MenuItem { text: "Inspect\u2026"; enabled: processes.canInspect; onTriggered: processes.inspectRow(rowMenu.row) }
-        MenuItem { text: "Quit"; enabled: processes.actionsAllowed; onTriggered: processes.quitRow(rowMenu.row, false) }
-        MenuItem { text: "Force Quit"; enabled: processes.actionsAllowed; onTriggered: processes.quitRow(rowMenu.row, true) }
+        objectName: "processMenu"
+        MenuItem { text: "Inspect\u2026"; enabled: processes.canInspect; onTriggered: processes.inspectChosen() }
+        MenuItem { text: "Quit"; enabled: processes.actionsAllowed; onTriggered: processes.quitChosen(false) }
+        MenuItem { text: "Force Quit"; enabled: processes.actionsAllowed; onTriggered: processes.quitChosen(true) }
     }
     QuitConfirmation { host: processes }
     ProcessInspector { host: processes }
