@@ -40,7 +40,7 @@ void LogsModel::setConsole(ConsoleModel* console) {
     if (console_ == console) return;
     disconnect(logConnection_);
     console_ = console;
-    if (ConsoleLog* log = this->log()) logConnection_ = connect(log, &ConsoleLog::entriesChanged, this, &LogsModel::rebuild);
+    if (ConsoleLog* log = this->log()) logConnection_ = connect(log, &ConsoleLog::entriesChanged, this, [this] { rebuild(true); });
     emit consoleChanged();
     rebuild();
 }
@@ -83,14 +83,15 @@ void LogsModel::clear() {
     if (ConsoleLog* log = this->log()) log->clear();
 }
 
-void LogsModel::rebuild() {
+void LogsModel::rebuild(bool inPlace) {
     // Copies, not pointers: the log drops its oldest entries as new ones come.
     std::vector<LogRowEntry> shown;
     if (const ConsoleLog* log = this->log()) {
         for (const ConsoleLog::Entry* entry : shownLogEntries(log->entries(), filter_, problemsOnly_))
             shown.push_back({QString::fromStdString(entry->id.text()), *entry});
     }
-    replace(std::move(shown));
+    if (inPlace) replace(std::move(shown));
+    else reset(std::move(shown));
     emit rowsChanged();
 }
 

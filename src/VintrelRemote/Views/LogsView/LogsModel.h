@@ -77,7 +77,8 @@ signals:
 
 private:
     ConsoleLog* log() const;
-    void rebuild();
+    // `inPlace`: new entries in the log, row by row; else a new list (another filter).
+    void rebuild(bool inPlace = false);
 
     QPointer<ConsoleModel> console_;
     QMetaObject::Connection logConnection_;

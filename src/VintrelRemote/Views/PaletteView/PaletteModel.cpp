@@ -136,11 +136,11 @@ void PaletteModel::rebuildSoon() {
     if (rebuildQueued_) return;
     rebuildQueued_ = true;
     QTimer::singleShot(rebuildDelayMilliseconds, this, [this] {
-        if (rebuildQueued_) rebuild();
+        if (rebuildQueued_) rebuild(true);
     });
 }
 
-void PaletteModel::rebuild() {
+void PaletteModel::rebuild(bool inPlace) {
     rebuildQueued_ = false;
     const bool highlightListed = highlighted_ >= 0 && highlighted_ < count();
     const std::string highlightedID = highlightListed ? entries_[static_cast<std::size_t>(highlighted_)].id : std::string();
@@ -154,7 +154,8 @@ void PaletteModel::rebuild() {
         rows.push_back({QString::fromStdString(entry.id), entry,
                         opensSection ? QString::fromStdString(entry.section).toUpper() : QString(), row == 0});
     }
-    replace(std::move(rows));
+    if (inPlace) replace(std::move(rows));
+    else reset(std::move(rows));
     entries_.clear();
     for (const PaletteRowEntry& row : this->rows()) entries_.push_back(row.entry);
     // The highlight stays on the entry it was on, wherever that now lies.

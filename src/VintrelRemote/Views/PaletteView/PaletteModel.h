@@ -78,7 +78,8 @@ private:
     void move(int step);
     void setHighlighted(int highlighted);
     void rebuildSoon();
-    void rebuild();
+    // `inPlace`: the same search with newer readings, row by row; else a new list.
+    void rebuild(bool inPlace = false);
     void follow();
     void perform(const PaletteEntry& entry);
 

@@ -30,12 +30,7 @@ public:
 
     // A key given twice keeps its first row.
     void replace(std::vector<Row> rows) {
-        QSet<QString> wanted;
-        std::erase_if(rows, [&wanted](const Row& row) {
-            if (wanted.contains(row.key)) return true;
-            wanted.insert(row.key);
-            return false;
-        });
+        const QSet<QString> wanted = dropRepeatedKeys(rows);
         removeAllBut(wanted);
         QSet<QString> present;
         for (const Row& row : rows_) present.insert(row.key);
@@ -74,6 +69,14 @@ public:
         }
     }
 
+    // Another list altogether (a new search): no row is kept.
+    void reset(std::vector<Row> rows) {
+        dropRepeatedKeys(rows);
+        this->beginResetModel();
+        rows_ = std::move(rows);
+        this->endResetModel();
+    }
+
 protected:
     // The roles whose values differ between two forms of a row; empty for
     // all of them. A delegate told of a role that did not change may redo
@@ -85,6 +88,16 @@ protected:
     }
 
 private:
+    static QSet<QString> dropRepeatedKeys(std::vector<Row>& rows) {
+        QSet<QString> keys;
+        std::erase_if(rows, [&keys](const Row& row) {
+            if (keys.contains(row.key)) return true;
+            keys.insert(row.key);
+            return false;
+        });
+        return keys;
+    }
+
     void removeAllBut(const QSet<QString>& wanted) {
         for (std::size_t end = rows_.size(); end > 0;) {
             if (wanted.contains(rows_[end - 1].key)) {
