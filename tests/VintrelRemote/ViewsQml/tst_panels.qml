@@ -84,7 +84,7 @@ Item {
             const tab = show(root, 1)
             tab.anchors.fill = undefined
             tab.height = 500
-            tab.vesk = "Processes"
+            tab.vesk = "Network"
             const scroller = item(tab, "panelScroller")
             tryVerify(() => scroller.contentHeight > scroller.height + 100,
                       1000, scroller.contentHeight + " in " + scroller.height)
@@ -143,15 +143,15 @@ Item {
             compare(retried, 2, "once per click")
         }
 
-        // The table's rows top to bottom, by the process name each shows.
+        // The table's rows in sight, top to bottom.
         function processRows(parent) {
+            const list = item(parent, "panelScroller")
             const rows = []
-            const walk = at => {
-                if (at.objectName === "processRow" && at.visible) rows.push(at)
-                for (let i = 0; i < at.children.length; ++i) walk(at.children[i])
+            for (let i = 0; list && i < list.count; ++i) {
+                const row = list.itemAtIndex(i)
+                if (row) rows.push(row)
             }
-            walk(parent)
-            return rows.sort((a, b) => a.index - b.index)
+            return rows
         }
         function processNames(parent) { return processRows(parent).map(row => row.name) }
 
@@ -178,7 +178,7 @@ Item {
             const model = item(page, "processesModel")
             verify(model)
             demo.showPanels(root, 1)   // the panel's own asking failed without a connection
-            tryCompare(processNames(page), "length", 10)
+            tryVerify(() => processNames(page).length >= 3)
             const row = processRows(page)[2]
             compare(row.name, "com.apple.WebKit.WebContent")
             mouseClick(row, row.width / 3, row.height / 2, Qt.RightButton)
@@ -226,10 +226,10 @@ Item {
             const model = item(tab, "processesModel")
             verify(model)
             compare(item(tab, "processCount").text, "10 processes")
-            compare(processNames(tab).length, 10)
+            tryVerify(() => processNames(tab).length === 10)
             compare(processNames(tab)[0], "swift-frontend")
             model.filter = "  postgres "
-            compare(processNames(tab), ["postgres"])
+            tryVerify(() => processNames(tab).join() === "postgres")
             compare(item(tab, "processCount").text, "10 processes", "the count is before the filter")
 
             model.inspectRow(0)

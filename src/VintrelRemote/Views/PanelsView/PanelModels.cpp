@@ -426,7 +426,8 @@ void ProcessesPanelModel::recompute() {
     for (const auto& entry : shown_) rows.push_back(processRow(entry, allowed, mac));
     rows_.replace(std::move(rows));
     emit rowsChanged();
-    emit inspectorChanged();
+    // The inspector's parent chain is read from the list.
+    if (inspecting_) emit inspectorChanged();
 }
 
 QString ProcessesPanelModel::countText() const {
