@@ -1,5 +1,7 @@
 #include "ContainerCards.h"
 
+#include <QVariantMap>
+
 #include "ContainersPanelRules.h"
 #include "PanelLooks.h"
 
