@@ -52,7 +52,8 @@ Item {
         root: shot.demoRoot
         welcome: WelcomeModel {}
     }
-    // The range editor is a popup: it opens under the picker once that is in the window.
+    // The range editor is a popup: it opens from the Custom segment, as a
+    // click there opens it, once the picker is in the window.
     Timer {
         id: opener
         running: shot.look === "history-editor"
@@ -61,10 +62,10 @@ Item {
         onTriggered: {
             // The page now shown: a page left behind may linger a turn.
             const page = demo.find(view, "page")
-            const editor = page && page.item ? demo.find(page.item, "customRangeEditor") : null
-            if (!editor || !shot.Window.window) return
+            const picker = page && page.item ? demo.find(page.item, "rangePicker") : null
+            if (!picker || !shot.Window.window) return
             opener.stop()
-            editor.open()
+            picker.editCustom()
         }
     }
     // Two charts as if the pointer rested on them, once they are in the window.

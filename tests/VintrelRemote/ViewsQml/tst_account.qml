@@ -142,7 +142,7 @@ Item {
             // Later closes the prompt; the Mac stays on the strip.
             mouseClick(findChild(sheet.contentItem, "laterJoin"))
             tryVerify(() => !sheet.visible)
-            compare(model.joinMac, "")
+            verify(!model.showingJoin)
             verify(findChild(strip, "joinCard_j1") !== null)
 
             // The card's fingerprint is selected and copied as the sheet's is.

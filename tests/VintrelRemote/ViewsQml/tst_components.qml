@@ -68,8 +68,8 @@ Item {
             compare(Theme.surface, Qt.color("#ffffff"))
             Theme.colorTheme = "Ocean"
             compare(Theme.colorTheme, "website")
-            compare(Theme.metricColor("cpu"), Theme.metricColor("networkIn"))
-            compare(Theme.metricColor("gpu"), Theme.metricColor("diskRead"))
+            compare(Theme[Indicators.metricRole("cpu")], Theme[Indicators.metricRole("networkIn")])
+            compare(Theme[Indicators.metricRole("gpu")], Theme[Indicators.metricRole("diskRead")])
         }
 
         function test_formats() {
@@ -140,7 +140,7 @@ Item {
             dot.route = "localNetwork"
             compare(dot.look.text, "Connected over the local network")
             dot.kind = "connecting"
-            compare(dot.look.color, Theme.warning)
+            compare(Theme[dot.look.role], Theme.warning)
         }
 
         function test_live_dot_is_still_when_motion_is_reduced() {

@@ -25,8 +25,8 @@ Item {
 
         function cleanup() {
             Theme.reduceMotion = false
-            stage.width = 1240
-            stage.height = 900
+            stage.width = stage.Window.window.width = 1240
+            stage.height = stage.Window.window.height = 900
         }
 
         function pageOf(model, index) {
@@ -341,6 +341,47 @@ Item {
             mouseClick(findChild(tab, "range24H"))
             compare(history.customEnd, 0, "other ranges leave the stored custom range alone")
             compare(history.customStart, history.now - 259200)
+        }
+
+        // In the smallest window's height: under its segment while "Until
+        // now" keeps it short, and inside the window however tall it grows.
+        function test_theCustomEditorOpensInsideTheWindow_data() {
+            return [{ tag: "1040", width: 1040 }, { tag: "1240", width: 1240 }, { tag: "1900", width: 1900 }]
+        }
+        function test_theCustomEditorOpensInsideTheWindow(data) {
+            const window = stage.Window.window
+            stage.width = window.width = data.width
+            stage.height = window.height = 680
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            const history = findChild(tab, "historyModel")
+            // The last custom range ran until now.
+            history.applyCustom(history.now - 3600, 0)
+            mouseClick(findChild(tab, "rangeLive"))
+            const custom = findChild(tab, "rangeCustom")
+            mouseClick(custom)
+            const editor = findChild(stage, "customRangeEditor")
+            tryCompare(editor, "opened", true)
+            const untilNow = findChild(editor.contentItem, "untilNow")
+            verify(untilNow.checked)
+            // Measured once the page has come to rest.
+            const placed = under => {
+                const box = editor.background.mapToItem(stage, 0, 0)
+                const segment = custom.mapToItem(stage, 0, 0)
+                return box.x >= 0 && box.x + editor.width <= window.width && box.y >= 0 && box.y + editor.height <= window.height
+                    && box.x < segment.x + custom.width && box.x + editor.width > segment.x
+                    && (!under || box.y >= segment.y + custom.height)
+            }
+            tryVerify(() => placed(true), 2000, "inside the window, under its segment")
+            mouseClick(untilNow)
+            verify(findChild(editor.contentItem, "ToMonth").visible)
+            tryVerify(() => placed(false), 2000, "taller, still inside the window")
+            verify(findChild(editor.contentItem, "showRange").enabled)
+
+            keyClick(Qt.Key_Return)
+            tryCompare(editor, "opened", false)
+            compare(history.range, "Custom", "Return presses Show")
+            verify(history.customEnd > 0)
         }
 
         function test_exportWritesTheWindowOrSaysWhyNot() {

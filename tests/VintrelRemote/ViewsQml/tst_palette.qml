@@ -137,6 +137,46 @@ Item {
             tryVerify(() => detail() === "Offline", 5000, "a Mac that goes offline reads so while the palette is open")
         }
 
+        function rowsOf(list) {
+            return Array.from(list.contentItem.children).filter(item => String(item.objectName).startsWith("paletteRow:"))
+        }
+        function highlightedRow(list) { return rowsOf(list).find(row => row.highlighted) ?? null }
+
+        // Readings every second change the Macs' rows while the user looks
+        // further down: the list holds still and the highlight stays on its
+        // entry, also when an entry above it goes.
+        function test_theListHoldsStillWhileTheMacsChange() {
+            const model = demo.make(8, false)
+            demo.showReadings(model)
+            const palette = openPalette(model)
+            const entries = palette.model
+            const list = findChild(palette, "paletteList")
+            for (let step = 0; step < 14; ++step) keyClick(Qt.Key_Down)
+            compare(entries.highlighted, 14)
+            tryVerify(() => highlightedRow(list) !== null)
+            const row = highlightedRow(list)
+            const entry = row.entryID
+            const scrolled = list.contentY
+            verify(scrolled > 0, "the highlight was scrolled into sight")
+            for (let mac = 0; mac < 8; ++mac) demo.nextReading(model, mac)
+            wait(400)   // the list gathers changes for a moment
+            verify(highlightedRow(list) === row, "the same row, not one made again")
+            compare(row.entryID, entry)
+            compare(list.contentY, scrolled, "the list did not go back to the top")
+
+            findChild(palette, "paletteField").text = "ssh"
+            tryVerify(() => entries.count >= 3)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            const chosen = highlightedRow(list).entryID
+            verify(chosen !== "ssh-" + demo.macID(model, 0))
+            demo.disconnectMac(model, 0)   // its SSH entry, above, goes
+            tryVerify(() => entries.highlighted === 1, 2000)
+            compare(highlightedRow(list).entryID, chosen, "the highlight stays on its entry")
+            keyClick(Qt.Key_Return)
+            compare(model.showingPalette, false)
+        }
+
         function test_clickRunsThatRow() {
             const model = demo.make(4, true)
             const palette = openPalette(model)

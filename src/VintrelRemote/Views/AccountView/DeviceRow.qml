@@ -9,7 +9,7 @@ SettingsRow {
     required property QtObject account
     objectName: "device_" + device.id
     icon: device.icon
-    tint: Theme.role(device.tint)
+    tint: Theme[device.tint]
     title: device.title
     subtitle: device.subtitle
     showsDivider: true

@@ -23,7 +23,7 @@ Card {
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 font.family: Theme.roundedFamily
-                color: Theme.role(card.strip.role ?? "textTertiary")
+                color: Theme[card.strip.role ?? "textTertiary"]
             }
         }
         Rectangle {
@@ -43,7 +43,7 @@ Card {
                     x: modelData.x * bar.width
                     width: modelData.width * bar.width
                     height: bar.height
-                    color: modelData.role === "track" ? Theme.track : Qt.rgba(Theme.role(modelData.role).r, Theme.role(modelData.role).g, Theme.role(modelData.role).b, 0.85)
+                    color: modelData.role === "track" ? Theme.track : Qt.rgba(Theme[modelData.role].r, Theme[modelData.role].g, Theme[modelData.role].b, 0.85)
                     HoverHandler { id: hover }
                     ToolTip.visible: hover.hovered
                     ToolTip.text: hover.hovered ? card.history.segmentTooltip(modelData) : ""
@@ -71,7 +71,7 @@ Card {
                 Row {
                     required property var modelData
                     spacing: 5
-                    Rectangle { width: 10; height: 10; radius: 2; color: Theme.role(modelData[0]); anchors.verticalCenter: parent.verticalCenter }
+                    Rectangle { width: 10; height: 10; radius: 2; color: Theme[modelData[0]]; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: modelData[1]; font.pixelSize: 11; color: Theme.textSecondary }
                 }
             }

@@ -84,7 +84,7 @@ Item {
                     objectName: "routePill"
                     visible: header.detail.online
                     text: header.detail.routePill.text ?? ""
-                    textColor: Theme.role(header.detail.routePill.role ?? "teal")
+                    textColor: Theme[header.detail.routePill.role ?? "teal"]
                     background: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.14)
                     ToolTip.visible: routeHover.hovered
                     ToolTip.text: header.detail.routePill.help ?? ""

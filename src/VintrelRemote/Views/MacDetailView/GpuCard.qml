@@ -33,7 +33,7 @@ Card {
             text: gpuCard.card.message ?? ""
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: Theme.role(gpuCard.card.messageRole ?? "textSecondary")
+            color: Theme[gpuCard.card.messageRole ?? "textSecondary"]
         }
         RowLayout {
             visible: gpuCard.card.figures ?? false

@@ -37,7 +37,7 @@ Rectangle {
                     width: 6
                     height: 6
                     radius: 3
-                    color: Theme.metricColor(modelData.metric)
+                    color: Theme[Indicators.metricRole(modelData.metric)]
                 }
                 Text {
                     text: modelData.text

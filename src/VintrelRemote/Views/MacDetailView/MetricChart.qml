@@ -26,7 +26,7 @@ Card {
                         required property int index
                         readonly property var modelData: card.f.legend[index] ?? ({ metric: "", title: "" })
                         spacing: 5
-                        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: Theme.metricColor(modelData.metric) }
+                        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: Theme[Indicators.metricRole(modelData.metric)] }
                         Text { text: modelData.title; font.pixelSize: 11; color: Theme.textSecondary }
                     }
                 }

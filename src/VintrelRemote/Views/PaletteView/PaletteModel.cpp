@@ -60,7 +60,7 @@ PaletteInput paletteInput(ConsoleModel& console) {
     return input;
 }
 
-PaletteModel::PaletteModel(QObject* parent) : QAbstractListModel(parent) {}
+PaletteModel::PaletteModel(QObject* parent) : KeyedRows(parent) {}
 
 void PaletteModel::setConsole(ConsoleModel* console) {
     if (console_ == console) return;
@@ -105,9 +105,12 @@ QString PaletteModel::emptyText() const { return tr("Nothing matches “%1”.")
 
 void PaletteModel::setHighlighted(int highlighted) {
     if (highlighted_ == highlighted) return;
+    const int before = highlighted_;
     highlighted_ = highlighted;
     emit highlightedChanged();
-    emit dataChanged(index(0), index(std::max(0, count() - 1)));
+    for (const int row : {before, highlighted}) {
+        if (row >= 0 && row < count()) emit dataChanged(index(row), index(row), {highlightedRole});
+    }
 }
 
 void PaletteModel::move(int step) { setHighlighted(paletteStep(highlighted_, count(), step)); }
@@ -119,16 +122,35 @@ void PaletteModel::rebuildSoon() {
     if (rebuildQueued_) return;
     rebuildQueued_ = true;
     QTimer::singleShot(rebuildDelayMilliseconds, this, [this] {
-        if (rebuildQueued_) rebuild();
+        if (rebuildQueued_) rebuild(true);
     });
 }
 
-void PaletteModel::rebuild() {
+void PaletteModel::rebuild(bool inPlace) {
     rebuildQueued_ = false;
-    beginResetModel();
-    entries_ = console_ ? paletteEntries(paletteInput(*console_), text_.toStdString())
-                        : std::vector<PaletteEntry>();
-    endResetModel();
+    const bool highlightListed = highlighted_ >= 0 && highlighted_ < count();
+    const std::string highlightedID = highlightListed ? entries_[static_cast<std::size_t>(highlighted_)].id : std::string();
+    const auto entries = console_ ? paletteEntries(paletteInput(*console_), text_.toStdString())
+                                  : std::vector<PaletteEntry>();
+    std::vector<PaletteRowEntry> rows;
+    rows.reserve(entries.size());
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const PaletteEntry& entry = entries[row];
+        const bool opensSection = row == 0 || entries[row - 1].section != entry.section;
+        rows.push_back({QString::fromStdString(entry.id), entry,
+                        opensSection ? QString::fromStdString(entry.section).toUpper() : QString(), row == 0});
+    }
+    if (inPlace) replace(std::move(rows));
+    else reset(std::move(rows));
+    entries_.clear();
+    for (const PaletteRowEntry& row : this->rows()) entries_.push_back(row.entry);
+    // The highlight stays on the entry it was on, wherever that now lies.
+    const int before = highlighted_;
+    if (highlightListed) {
+        if (const auto found = paletteEntryToRun(entries_, highlightedID)) highlighted_ = static_cast<int>(*found);
+    }
+    if (highlighted_ != before) emit highlightedChanged();
+    if (count() > 0) emit dataChanged(index(0), index(count() - 1), {highlightedRole});
     emit entriesChanged();
 }
 
@@ -198,20 +220,17 @@ void PaletteModel::perform(const PaletteEntry& entry) {
     else if (action.argument == "Settings…") console.setRoute(Route::of(Route::Kind::settings));
 }
 
-int PaletteModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
 QVariant PaletteModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
-    const std::size_t row = static_cast<std::size_t>(index.row());
-    const PaletteEntry& entry = entries_[row];
-    const bool opensSection = row == 0 || entries_[row - 1].section != entry.section;
+    const PaletteRowEntry* row = rowAt(index);
+    if (!row) return {};
+    const PaletteEntry& entry = row->entry;
     switch (role) {
-        case entryIDRole: return QString::fromStdString(entry.id);
+        case entryIDRole: return row->key;
         case iconRole: return QString::fromStdString(entry.icon);
         case titleRole: return QString::fromStdString(entry.title);
         case detailRole: return QString::fromStdString(entry.detail);
-        case headingRole: return opensSection ? QString::fromStdString(entry.section).toUpper() : QString();
-        case firstHeadingRole: return row == 0;
+        case headingRole: return row->heading;
+        case firstHeadingRole: return row->first;
         case highlightedRole: return index.row() == highlighted_;
         default: return {};
     }

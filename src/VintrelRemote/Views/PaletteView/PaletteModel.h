@@ -1,21 +1,31 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/PaletteView/PaletteEntries.h"
+#include "VintrelRemote/Views/Theme/KeyedRows.h"
 
 namespace vintrel {
 
 // What the palette reads of the console right now.
 PaletteInput paletteInput(ConsoleModel& console);
 
+// One listed entry, keyed by its id, with the section heading it opens.
+struct PaletteRowEntry {
+    QString key;
+    PaletteEntry entry;
+    QString heading;  // the section's name in capitals on its first row, else empty
+    bool first = false;
+    friend bool operator==(const PaletteRowEntry&, const PaletteRowEntry&) = default;
+};
+
 // The command palette's list while it is shown: the entries for the typed
-// text, rebuilt once per turn of the event loop when anything they show
-// changes, the highlighted row, and running an entry.
-class PaletteModel : public QAbstractListModel {
+// text, gathered for a moment after anything they show changes and then
+// updated row by row, so the list holds still under the user's eyes and the
+// highlight stays on its entry; running an entry.
+class PaletteModel : public KeyedRows<PaletteRowEntry> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
@@ -36,7 +46,7 @@ public:
     QString text() const { return text_; }
     void setText(const QString& text);
     int highlighted() const { return highlighted_; }
-    int count() const { return static_cast<int>(entries_.size()); }
+    int count() const { return static_cast<int>(rows().size()); }
     QString emptyText() const;
 
     Q_INVOKABLE void up() { move(-1); }
@@ -51,7 +61,6 @@ public:
 
     const std::vector<PaletteEntry>& entries() const { return entries_; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -65,7 +74,8 @@ private:
     void move(int step);
     void setHighlighted(int highlighted);
     void rebuildSoon();
-    void rebuild();
+    // `inPlace`: the same search with newer readings, row by row; else a new list.
+    void rebuild(bool inPlace = false);
     void follow();
     void perform(const PaletteEntry& entry);
 

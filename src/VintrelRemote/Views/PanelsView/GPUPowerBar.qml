@@ -20,7 +20,7 @@ RowLayout {
     UsageBar {
         Layout.fillWidth: true
         fraction: row.bar.fill
-        tint: Theme.role(row.bar.role)
+        tint: Theme[row.bar.role]
     }
     LiveNumber {
         objectName: "watts"

@@ -19,7 +19,7 @@ ColumnLayout {
         Layout.preferredHeight: 104
         Layout.bottomMargin: 6
         fraction: item.ring.fraction
-        tint: item.ring.role !== "" ? Theme.role(item.ring.role) : undefined
+        tint: item.ring.role !== "" ? Theme[item.ring.role] : undefined
         lineWidth: 9
         LiveNumber {
             objectName: "ringValue"

@@ -34,7 +34,7 @@ Card {
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.family: Theme.roundedFamily
-                    color: Theme.role(traffic.host.downRole)
+                    color: Theme[traffic.host.downRole]
                 }
                 Text {
                     Layout.preferredWidth: 110
@@ -43,7 +43,7 @@ Card {
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.family: Theme.roundedFamily
-                    color: Theme.role(traffic.host.upRole)
+                    color: Theme[traffic.host.upRole]
                 }
             }
         }

@@ -120,7 +120,7 @@ Item {
         objectName: "joinSheet"
         sheet: "join"
         root: content.root
-        shown: content.root.joinMac !== ""
+        shown: content.root.showingJoin
         onOpened: arming.restart()
         onAboutToHide: {
             arming.stop()

@@ -73,7 +73,7 @@ AbstractButton {
                     width: 7
                     height: 7
                     radius: 3.5
-                    color: row.dot === "" ? "transparent" : Theme.role(row.dot)
+                    color: row.dot === "" ? "transparent" : Theme[row.dot]
                 }
             }
         }

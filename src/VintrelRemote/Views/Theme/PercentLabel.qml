@@ -13,5 +13,5 @@ LiveNumber {
     font.pixelSize: size
     font.weight: weight
     font.family: Theme.roundedFamily
-    color: Theme.percentColor(fraction, colored)
+    color: Theme[Indicators.percentRole(fraction, colored)]
 }

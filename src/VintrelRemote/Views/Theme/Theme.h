@@ -20,7 +20,9 @@ class DesktopSettings;
 
 // The live palette: the colour of each role in the current colour theme,
 // resolved light or dark. Screens bind to the role properties, so a change of
-// theme or of light and dark recolours every binding at once.
+// theme or of light and dark recolours every binding at once. A role handed
+// over by name is read as `Theme[name]`: a property read, which the binding
+// follows; a method's answer would be kept until the method's arguments change.
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -116,14 +118,6 @@ public:
     // One side of a theme's pair, outside the live palette (the welcome backdrop).
     static QColor fixed(const ColorPair& pair, bool dark);
 
-    Q_INVOKABLE QColor role(const QString& name) const;
-    // The level colour of a fraction; undefined or null is no reading.
-    Q_INVOKABLE QColor levelColor(const QVariant& fraction) const;
-    // The colour of a percent label: by level when `colored`, else the
-    // primary label colour, and tertiary text for no reading either way.
-    Q_INVOKABLE QColor percentColor(const QVariant& fraction, bool colored) const;
-    // The chart colour of a history metric by its raw name.
-    Q_INVOKABLE QColor metricColor(const QString& metric) const;
     // The font point size that draws `size` pixels: sizes such as 12.5 keep
     // their half, which a font's whole pixel size would drop.
     Q_INVOKABLE double points(double size) const;
