@@ -55,7 +55,15 @@ ColumnLayout {
                     Layout.topMargin: 2
                     Layout.bottomMargin: 2
                     spacing: 8
-                    Text { text: modelData.title; textFormat: Text.PlainText; font.pixelSize: 13; color: Theme.label }
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        text: modelData.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        color: Theme.label
+                    }
                     Text {
                         text: modelData.name
                         textFormat: Text.PlainText

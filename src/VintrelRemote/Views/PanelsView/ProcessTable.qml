@@ -34,8 +34,10 @@ Card {
                     x: 8; y: 6
                     width: parent.width - 16
                     spacing: 12
+                    // A long name gives way first: the figure and the button stay.
                     Text {
-                        Layout.maximumWidth: line.width * 0.6
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
                         text: row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

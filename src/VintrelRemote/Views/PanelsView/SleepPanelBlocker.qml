@@ -21,8 +21,11 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
             Text {
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 text: blocker.modelData.process
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 font.pixelSize: 13; font.weight: Font.DemiBold
                 color: Theme.label
             }
