@@ -46,8 +46,11 @@ Sheet {
                 focusPolicy: Qt.NoFocus
                 onClicked: sheet.close()
             }
+            // A long name in its title is cut short; Cancel stays.
             PrimaryButton {
                 objectName: "confirmButton"
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 text: sheet.confirmTitle
                 destructive: sheet.destructive
                 focusPolicy: Qt.NoFocus

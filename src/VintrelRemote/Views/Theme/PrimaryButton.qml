@@ -25,6 +25,7 @@ Button {
         color: button.destructive ? "white" : Theme.onAccent
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
     }
     background: Rectangle {
         radius: 8

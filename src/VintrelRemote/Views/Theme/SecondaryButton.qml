@@ -26,6 +26,7 @@ Button {
         color: button.destructive ? Theme.critical : Theme.label
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
     }
     background: Rectangle {
         radius: button.compact ? 7 : 8
