@@ -6,6 +6,7 @@
 #include <QtQuickTest/quicktest.h>
 #include <QVariant>
 
+#include <utility>
 #include <vector>
 
 namespace vintrel {

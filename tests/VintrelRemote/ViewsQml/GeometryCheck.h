@@ -13,9 +13,9 @@ namespace vintrel {
 // Walks the items under one item the way a person looks at a screen and
 // lists what is plainly broken: a visible text or control that lies outside
 // its card, its sheet or the window (or, in a scrolling page, beside it), a
-// sheet that leaves the window, and children of one layout drawn over each
-// other. It waits for the window's pending layout first. An empty list is a
-// screen that holds together.
+// sheet that leaves the window, and the rows of a layout, or two texts or
+// controls side by side, drawn over each other. It waits for the window's
+// pending layout first. An empty list is a screen that holds together.
 class GeometryCheck final : public QObject {
     Q_OBJECT
 

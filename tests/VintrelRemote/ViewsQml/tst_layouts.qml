@@ -103,7 +103,7 @@ Item {
                 { tag: "inspector", open: panel("Processes"), ask: ask("processesModel", (host, model) => {
                     demo.reshapePanels(model, 1, 3)
                     host.inspectRow(0)
-                    demo.showPanels(model, 1, true)
+                    demo.showPanels(model, 1, true)   // the Mac's answers about it
                 }), shows: "processInspector" },
                 { tag: "quit", open: panel("Processes"), ask: ask("processesModel", (host, model) => {
                     demo.reshapePanels(model, 1, 3)
@@ -147,8 +147,8 @@ Item {
             }, 5000, data.shows)
 
             const resize = (width, height) => () => { window.width = width; window.height = height }
-            // Two readings, the event loop turning between them before the
-            // window is drawn again, as a busy Mac's arrive.
+            // Readings in quick succession, the event loop turning once among
+            // them before the window is drawn again, as a busy Mac's arrive.
             const reshape = step => () => {
                 demo.reshapePanels(model, 1, step + 2)
                 demo.reshapePanels(model, 1, step + 1)
