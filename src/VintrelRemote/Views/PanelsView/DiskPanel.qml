@@ -68,7 +68,9 @@ ColumnLayout {
                         spacing: 12
                         Text {
                             Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            // Whole points: a layout that rounds a fraction down elides a name that fits.
+                            Layout.preferredWidth: Math.ceil(implicitWidth)
+                            Layout.maximumWidth: Math.ceil(implicitWidth)
                             text: modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight

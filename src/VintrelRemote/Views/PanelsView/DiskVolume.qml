@@ -16,7 +16,9 @@ ColumnLayout {
         // A long name gives way: the kind and the share stay in sight.
         Text {
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            // Whole points: a layout that rounds a fraction down elides a name that fits.
+            Layout.preferredWidth: Math.ceil(implicitWidth)
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             text: volume.modelData.name
             textFormat: Text.PlainText
             elide: Text.ElideRight

@@ -57,7 +57,9 @@ ColumnLayout {
                     spacing: 8
                     Text {
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        // Whole points: a layout that rounds a fraction down elides a name that fits.
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: modelData.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

@@ -10,9 +10,11 @@ Rectangle {
     readonly property color tint: Theme.role(look.role ?? "accent")
 
     objectName: "headline_" + (look.tone ?? "neutral")
-    // As wide as its sentences need, narrower when the panel is: they wrap then.
+    // As wide as its sentences need, narrower when the panel is: they wrap
+    // then. In whole points: a fraction rounded down would wrap one that fits.
     Layout.fillWidth: true
-    Layout.maximumWidth: implicitWidth
+    Layout.preferredWidth: Math.ceil(implicitWidth)
+    Layout.maximumWidth: Math.ceil(implicitWidth)
     implicitWidth: row.implicitWidth + 32
     implicitHeight: row.implicitHeight + 32
     radius: 14

@@ -37,7 +37,9 @@ Card {
                     // A long name gives way first: the figure and the button stay.
                     Text {
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        // Whole points: a layout that rounds a fraction down elides a name that fits.
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

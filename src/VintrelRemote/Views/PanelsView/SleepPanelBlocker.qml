@@ -22,7 +22,9 @@ Rectangle {
             spacing: 8
             Text {
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                // Whole points: a layout that rounds a fraction down elides a name that fits.
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: blocker.modelData.process
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -50,7 +50,8 @@ Sheet {
             PrimaryButton {
                 objectName: "confirmButton"
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: sheet.confirmTitle
                 destructive: sheet.destructive
                 focusPolicy: Qt.NoFocus

@@ -17,8 +17,10 @@ RowLayout {
     // short one keeps its line.
     Text {
         Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
-        Layout.minimumWidth: Math.min(implicitWidth, 140)
+        // Whole points: a layout that rounds a fraction down elides a name that fits.
+        Layout.preferredWidth: Math.ceil(implicitWidth)
+        Layout.maximumWidth: Math.ceil(implicitWidth)
+        Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), 140)
         Layout.topMargin: 8
         Layout.bottomMargin: 8
         Layout.alignment: Qt.AlignTop
@@ -33,7 +35,7 @@ RowLayout {
         objectName: "value"
         Layout.fillWidth: true
         // A short value keeps its line whatever the label's length.
-        Layout.minimumWidth: Math.min(implicitWidth, 160)
+        Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), 160)
         Layout.topMargin: 8
         Layout.bottomMargin: 8
         // At least 12 points from the label, and room for the dot.
