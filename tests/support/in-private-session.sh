@@ -11,8 +11,14 @@ if [ "${VINTREL_IN_PRIVATE_SESSION:-}" != "1" ]; then
   exec dbus-run-session -- "$0" "$@"
 fi
 
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+# VINTREL_PRIVATE_HOME keeps the home where a test can read it afterwards.
+if [ -n "${VINTREL_PRIVATE_HOME:-}" ]; then
+  home=$VINTREL_PRIVATE_HOME
+  mkdir -p "$home"
+else
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+fi
 export HOME="$home"
 export XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/keyrings" "$XDG_CACHE_HOME"

@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimerEvent>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformintegration.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <glib.h>
@@ -46,6 +48,8 @@ qint64 monotonicNow() {
 }
 
 quint64 tagOf(int fd, quint32 generation) { return (quint64{generation} << 32) | static_cast<quint32>(fd); }
+
+bool unsetsNoGlib = false;
 
 }  // namespace
 
@@ -234,11 +238,30 @@ void EpollEventDispatcher::interrupt() {
 }
 
 bool EpollEventDispatcher::sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags) {
-    if (windowSystem_ == WindowSystem::unknown && QCoreApplication::instance()) {
-        windowSystem_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? WindowSystem::present
-                                                                                      : WindowSystem::absent;
+    if (windowSystem_ == WindowSystem::unknown) findWindowSystem();
+    if (windowSystem_ != WindowSystem::present) return false;
+    if (!platformEvents_) return QWindowSystemInterface::sendWindowSystemEvents(flags);
+    // Never waits there, and leaves descriptors and timers to this loop; it
+    // sends the window system's events itself once it has queued them.
+    const QEventLoop::ProcessEventsFlags only = QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers |
+                                                (flags & QEventLoop::ExcludeUserInputEvents);
+    return platformEvents_->processEvents(only);
+}
+
+void EpollEventDispatcher::setUnsetsNoGlib() { unsetsNoGlib = true; }
+
+void EpollEventDispatcher::findWindowSystem() {
+    if (!QCoreApplication::instance()) return;
+    windowSystem_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? WindowSystem::present
+                                                                                : WindowSystem::absent;
+    if (windowSystem_ == WindowSystem::present && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration()) {
+            platformEvents_.reset(integration->createEventDispatcher());
+        }
     }
-    return windowSystem_ == WindowSystem::present && QWindowSystemInterface::sendWindowSystemEvents(flags);
+    // Removing a variable shifts the environment in place, which a reader on
+    // another thread survives; adding one could move it.
+    if (std::exchange(unsetsNoGlib, false)) qunsetenv("QT_NO_GLIB");
 }
 
 // ---- socket notifiers

@@ -23,7 +23,14 @@ namespace vintrel {
 // exception notifiers together. An eventfd wakes the loop from any thread.
 // Each pass sends the posted events, waits, activates the ready notifiers and
 // the due timers, and, in a GUI application, delivers the window system's
-// events as Qt's own dispatcher for the platform plug-ins does.
+// events.
+//
+// Most platform plug-ins queue their events where any dispatcher can send
+// them. The X11 one does not: a reader thread of its own queues the X
+// events, and only the dispatcher the plug-in makes turns them into Qt
+// events. On X11 the loop keeps that dispatcher beside it and lets it do
+// exactly that, without waiting, once a pass; the descriptors and timers stay
+// here.
 //
 // GLib's default context runs inside each pass too: libraries the console
 // loads (the Secret Service client behind the key store among them) post
@@ -35,6 +42,11 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
 public:
     explicit EpollEventDispatcher(QObject* parent = nullptr);
     ~EpollEventDispatcher() override;
+
+    // The environment holds QT_NO_GLIB only for the X11 plug-in's sake; it
+    // is taken away once the window system is known, so that the programs
+    // the console starts do not inherit it.
+    static void setUnsetsNoGlib();
 
     bool processEvents(QEventLoop::ProcessEventsFlags flags) override;
 
@@ -73,6 +85,7 @@ private:
     int activateNotifiers();
     int activateTimers();
     bool sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
+    void findWindowSystem();
     struct Glib;
     int prepareGlib();
     bool dispatchGlib(bool maybeReady);
@@ -93,6 +106,8 @@ private:
     quint32 generations_ = 0;
     std::unique_ptr<Glib> glib_;
     enum class WindowSystem { unknown, absent, present } windowSystem_ = WindowSystem::unknown;
+    // The X11 plug-in's own dispatcher, which alone reads its event queue.
+    std::unique_ptr<QAbstractEventDispatcher> platformEvents_;
 };
 
 }  // namespace vintrel

@@ -4,6 +4,7 @@
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,70 +14,86 @@
 namespace vintrel {
 namespace {
 
-// Rows "key=text" become maps of an address and a text.
-QVariantList rowsOf(const std::vector<std::string>& rows) {
-    QVariantList list;
-    for (const std::string& row : rows) {
-        const auto cut = row.find('=');
-        list.append(QVariantMap{{QStringLiteral("address"), QString::fromStdString(row.substr(0, cut))},
-                                {QStringLiteral("text"), QString::fromStdString(cut == std::string::npos ? "" : row.substr(cut + 1))}});
-    }
-    return list;
-}
+struct Named {
+    QString key;
+    QString value;
+    friend bool operator==(const Named&, const Named&) = default;
+};
 
-std::vector<std::string> shown(const KeyedRows& model) {
-    std::vector<std::string> rows;
-    for (int index = 0; index < model.count(); ++index) {
-        const QVariantMap row = model.get(index);
-        const std::string text = row.value(QStringLiteral("text")).toString().toStdString();
-        rows.push_back(row.value(QStringLiteral("address")).toString().toStdString() + (text.empty() ? "" : "=" + text));
+class NamedRows : public KeyedRows<Named> {
+public:
+    using KeyedRows::KeyedRows;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const Named* row = rowAt(index);
+        return row && role == Qt::DisplayRole ? QVariant(row->value) : QVariant();
+    }
+};
+
+// "a1 b1" is the rows a and b with the values 1.
+std::vector<Named> rowsOf(const std::string& text) {
+    std::vector<Named> rows;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        rows.push_back({QString::fromStdString(text.substr(at, 1)), QString::fromStdString(text.substr(at + 1, end - at - 1))});
+        at = end + 1;
     }
     return rows;
 }
 
-TEST(KeyedRows, EveryKeyThatStaysKeepsItsRowWhereverItMoves) {
+std::string textOf(const std::vector<Named>& rows) {
+    std::string text;
+    for (const Named& row : rows) text += (text.empty() ? "" : " ") + (row.key + row.value).toStdString();
+    return text;
+}
+
+// Every row that stays keeps its place in the model's eyes (a persistent
+// index follows it, as a view's delegate does), a row that goes is gone, and
+// only rows whose fields changed are told of it.
+TEST(KeyedRows, RowsKeepTheirIdentityThroughAnyNewList) {
     struct Case {
-        const char* what;
-        std::vector<std::string> before;
-        std::vector<std::string> after;
-        int made;  // rows inserted
+        const char* before;
+        const char* after;
+        const char* shown;
+        std::vector<std::string> changed;  // keys told of a change
     };
     const Case cases[] = {
-        {"a new answer in one row", {"a", "b", "c"}, {"a", "b=answered", "c"}, 0},
-        {"one more at the end", {"a", "b"}, {"a", "b", "c"}, 1},
-        {"the first goes", {"a", "b", "c"}, {"b", "c"}, 0},
-        {"reversed", {"a", "b", "c"}, {"c", "b", "a"}, 0},
-        {"replaced by others", {"a", "b"}, {"x", "y", "z"}, 3},
-        {"emptied", {"a", "b"}, {}, 0},
-        {"from nothing", {}, {"a", "b"}, 2},
-        {"one moved between new ones", {"a", "b", "c"}, {"x", "c", "y", "a=changed"}, 2},
-        {"a key twice", {"a", "a", "b"}, {"b", "a"}, 0},
+        {"a1 b1 c1", "a1 b2 c1", "a1 b2 c1", {"b"}},
+        {"a1 b1 c1", "c1 a1 b1", "c1 a1 b1", {}},              // re-sorted: moved, not remade
+        {"a1 b1 c1", "x1 a1 b1", "x1 a1 b1", {}},              // a new row on top, the oldest gone
+        {"a1 b1 c1 d1", "d2 b1", "d2 b1", {"d"}},
+        {"a1 b1", "", "", {}},
+        {"", "a1 b1", "a1 b1", {}},
+        {"a1 b1", "c1 d1", "c1 d1", {}},
+        {"a1 b1", "b2 b3 a1", "b2 a1", {"b"}},                 // a key given twice keeps its first row
+        {"a1 b1 c1 d1 e1", "e1 d2 c1 b1 a1", "e1 d2 c1 b1 a1", {"d"}},
+        {"a1 b1 c1", "x1 c1 y1 a2", "x1 c1 y1 a2", {"a"}},    // kept rows moved among new ones
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.what);
-        KeyedRows model(QStringLiteral("address"));
+        SCOPED_TRACE(std::string(test.before) + " -> " + test.after);
+        NamedRows model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         model.replace(rowsOf(test.before));
-        std::map<std::string, QPersistentModelIndex> held;
-        for (int index = 0; index < model.count(); ++index) {
-            held.emplace(model.get(index).value(QStringLiteral("address")).toString().toStdString(), model.index(index));
-        }
-        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        std::map<QString, QPersistentModelIndex> held;
+        for (int row = 0; row < model.rowCount(); ++row) held[model.rows()[std::size_t(row)].key] = model.index(row);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        std::vector<std::string> changed;
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& first, const QModelIndex& last) {
+            for (int row = first.row(); row <= last.row(); ++row) changed.push_back(model.rows()[std::size_t(row)].key.toStdString());
+        });
+
         model.replace(rowsOf(test.after));
-        EXPECT_EQ(shown(model), test.after);
-        int made = 0;
-        for (const auto& arguments : inserted) made += arguments.at(2).toInt() - arguments.at(1).toInt() + 1;
-        EXPECT_EQ(made, test.made);
-        // What QML drew for a row follows it: the row it held still has its key.
+        EXPECT_EQ(textOf(model.rows()), test.shown);
+        EXPECT_EQ(changed, test.changed);
+        EXPECT_EQ(resets.count(), 0);
         for (const auto& [key, index] : held) {
-            if (!index.isValid()) continue;
-            EXPECT_EQ(model.get(index.row()).value(QStringLiteral("address")).toString().toStdString(), key);
-        }
-        for (const std::string& row : test.after) {
-            const std::string key = row.substr(0, row.find('='));
-            if (held.contains(key)) {
-                EXPECT_TRUE(held.at(key).isValid()) << key << " kept its row";
+            const auto kept = std::find_if(model.rows().begin(), model.rows().end(), [&](const Named& row) { return row.key == key; });
+            if (kept == model.rows().end()) {
+                EXPECT_FALSE(index.isValid()) << key.toStdString();
+                continue;
             }
+            ASSERT_TRUE(index.isValid()) << key.toStdString();
+            EXPECT_EQ(index.row(), kept - model.rows().begin()) << key.toStdString();
         }
     }
 }

@@ -59,6 +59,49 @@ Item {
             return ""
         }
 
+        // Tab goes round a page's controls and the window's; at every stop
+        // one focus ring shows, around what holds the focus, in view.
+        function test_tabShowsWhereTheFocusIs_data() {
+            return [
+                { tag: "Macs", go: model => model.go("macs") },
+                { tag: "a Mac's management", go: model => { model.detailTab = "Management"; model.openMac(demo.macID(model, 1)) } },
+                { tag: "Settings", go: model => model.go("settings") },
+                { tag: "Account", go: model => model.go("account") },
+                { tag: "Logs", go: model => model.go("logs") },
+            ]
+        }
+        function test_tabShowsWhereTheFocusIs(data) {
+            const model = demo.make(4, true, false, true)
+            demo.showReadings(model)
+            const view = show(model)
+            data.go(model)
+            waitForRendering(view)
+            const rings = []
+            const walk = item => {
+                if (item.objectName === "focusRing" && item.visible) rings.push(item)
+                for (let i = 0; i < item.children.length; ++i) walk(item.children[i])
+            }
+            let first = null
+            let stops = 0
+            for (; stops < 200; ++stops) {
+                keyClick(Qt.Key_Tab)
+                const item = view.Window.activeFocusItem
+                verify(item, "the focus stays in the window")
+                if (item === first) break
+                if (!first) first = item
+                rings.length = 0
+                walk(view)
+                compare(rings.length, 1, "one ring at " + item)
+                // Around the control, or around its box as a checkbox's.
+                const ring = rings[0].mapToItem(item, 0, 0)
+                verify(ring.x < item.width && ring.x + rings[0].width > 0 && ring.y < item.height && ring.y + rings[0].height > 0,
+                       "the ring on " + item)
+                const at = item.mapToItem(view, 0, item.height / 2).y
+                verify(at >= 0 && at <= view.height, item + " in view at " + at)
+            }
+            verify(stops > 10 && stops < 200, "round in " + stops + " stops")
+        }
+
         function test_routeTable() {
             const model = demo.make(3, false)
             const view = show(model)
@@ -428,8 +471,7 @@ Item {
             window.width = window.minimumWidth
             window.height = window.minimumHeight
             window.show()
-            window.requestActivate()
-            tryVerify(() => window.active, 5000)
+            takeKeys(window)
             compare(window.width, 1040)
             compare(window.height, 680)
             const pages = [[Qt.Key_2, "macs", "macsPage"], [Qt.Key_3, "alerts", "alertsPage"],
@@ -456,8 +498,7 @@ Item {
             tryVerify(() => !model.sidebarCollapsed, 2000, "and unfolds it")
             window.close()
             // Keys go to the active window: give the test's own back.
-            stage.Window.window.requestActivate()
-            tryVerify(() => stage.Window.active, 5000)
+            takeKeys(stage.Window.window)
         }
 
         // From one Mac's page to another's by the palette's keys, in the
@@ -467,8 +508,7 @@ Item {
             const model = demo.make(5, true, true)
             const window = createTemporaryObject(windowComponent, stage, { root: model, width: 1040, height: 680 })
             window.show()
-            window.requestActivate()
-            tryVerify(() => window.active, 5000)
+            takeKeys(window)
             const content = window.contentItem
             const open = (name, index) => {
                 keyClick(Qt.Key_K, Qt.ControlModifier)
@@ -494,8 +534,7 @@ Item {
             const header = findChild(content, "detailHeader")
             verify(header.width <= window.width, "the header fits the window")
             window.close()
-            stage.Window.window.requestActivate()
-            tryVerify(() => stage.Window.active, 5000)
+            takeKeys(stage.Window.window)
         }
 
         // The parts a row makes only for its own kind, used by hand in the
@@ -505,6 +544,7 @@ Item {
             const model = demo.make(5, true, true)
             const window = createTemporaryObject(windowComponent, stage, { root: model, width: 1040, height: 680 })
             window.show()
+            takeKeys(window)
             const content = window.contentItem
             const list = findChild(content, "sidebarList")
             const studio = "row:group:" + groupID(model, "Studio")
@@ -534,6 +574,15 @@ Item {
             keyClick(Qt.Key_Escape)
             tryVerify(() => !model.showingAddMac, 5000)
             window.close()
+            takeKeys(stage.Window.window)
+        }
+        // Keys go to the window with the keyboard focus. A real display moves
+        // it some time after the request, and a window that merely belongs to
+        // the active one already counts as active, so the test waits for the
+        // focus itself.
+        function takeKeys(target) {
+            target.requestActivate()
+            tryVerify(() => target.activeFocusItem !== null, 5000, "the window has the keyboard")
         }
         function findChildText(item, text) {
             if (item.text === text && item.visible) return true

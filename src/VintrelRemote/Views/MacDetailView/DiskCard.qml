@@ -18,6 +18,7 @@ Card {
             title: "Disk"
             icon: "internaldrive"
             ComboBox {
+                id: volumePicker
                 objectName: "volumePicker"
                 visible: diskCard.card.picker ?? false
                 // A long volume name is cut short here; the list shows it whole.
@@ -41,6 +42,7 @@ Card {
                     radius: 6
                     color: Theme.surfaceAlt
                     border.color: Theme.border
+                    FocusRing { shown: volumePicker.visualFocus; cornerRadius: 6 }
                 }
             }
             Text {

@@ -75,12 +75,13 @@ ColumnLayout {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 13
+                            font.family: Theme.roundedFamily
                             color: Theme.label
                         }
                         Text { text: "PID " + modelData.pid; font.family: "monospace"; font.pixelSize: 11; color: Theme.textTertiary }
                         Item { Layout.fillWidth: true }
-                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.read; font.pixelSize: 12; color: Theme.teal }
-                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.write; font.pixelSize: 12; color: Theme.warning }
+                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.read; font.pixelSize: 12; font.family: Theme.roundedFamily; color: Theme.teal }
+                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.write; font.pixelSize: 12; font.family: Theme.roundedFamily; color: Theme.warning }
                     }
                 }
             }

@@ -11,12 +11,12 @@ Item {
     implicitWidth: writeText.x + writeText.implicitWidth + (device !== "" ? 12 + deviceText.implicitWidth : 0)
     implicitHeight: readText.implicitHeight
 
-    Text { id: readText; text: rates.read; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.teal }
+    Text { id: readText; text: rates.read; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.roundedFamily; color: Theme.teal }
     Text {
         id: writeText
         x: readText.implicitWidth + 12
         text: rates.write
-        font.pixelSize: 12; font.weight: Font.DemiBold
+        font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.roundedFamily
         color: Theme.warning
     }
     Text {

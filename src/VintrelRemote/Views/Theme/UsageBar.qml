@@ -24,7 +24,7 @@ Item {
         height: parent.height
         radius: height / 2
         width: Indicators.barFill(bar.fraction, bar.height, bar.width)
-        color: bar.tint !== undefined ? bar.tint : Theme.levelColor(bar.fraction)
+        color: bar.tint !== undefined ? bar.tint : Theme[Indicators.levelRole(bar.fraction)]
         Behavior on width {
             enabled: !Theme.reduceMotion
             NumberAnimation { duration: 450; easing.type: Easing.OutQuad }
