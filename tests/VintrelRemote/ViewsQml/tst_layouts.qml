@@ -85,6 +85,8 @@ Item {
                 { tag: "settings", open: route("settings"), shows: "settingsPage" },
                 { tag: "dashboard", open: tab("Dashboard"), shows: "dashboardCards" },
                 { tag: "history", open: tab("History"), shows: "historyTab" },
+                { tag: "historyEditor", open: tab("History"), ask: ask("rangeCustom", custom => mouseClick(custom)),
+                  shows: "customRangeEditor" },
                 { tag: "device", open: tab("Device"), shows: "deviceTab" },
                 { tag: "management", open: tab("Management"), shows: "managementTab" },
                 ...panels.map(kind => ({ tag: kind, open: panel(kind), shows: "panelScroller" })),

@@ -34,8 +34,8 @@ QVariantList dnsRowMaps(const std::vector<panels::OverrideRow>& rows) {
 }
 }  // namespace
 
-DNSPanelModel::DNSPanelModel(QObject* parent) : OnDemandPanelModel(parent), serverRows_(QStringLiteral("address"), this) {
-    connect(this, &PanelHost::changed, this, [this] { serverRows_.replace(servers()); });
+DNSPanelModel::DNSPanelModel(QObject* parent) : OnDemandPanelModel(parent), serverRows_(this) {
+    connect(this, &PanelHost::changed, this, [this] { serverRows_.replaceWith(servers()); });
 }
 
 void DNSPanelModel::followLoads(MacSession& session) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OnDemandPanelModel.h"
-#include "VintrelRemote/Views/Theme/KeyedRows.h"
+#include "DNSServerRows.h"
 
 namespace vintrel {
 
@@ -18,7 +18,7 @@ class DNSPanelModel : public OnDemandPanelModel {
     Q_PROPERTY(QVariantMap noServers READ noServers NOTIFY changed)
     Q_PROPERTY(QString serverInterface READ serverInterface NOTIFY changed)
     Q_PROPERTY(QVariantList servers READ servers NOTIFY changed)
-    Q_PROPERTY(vintrel::KeyedRows* serverRows READ serverRows CONSTANT)
+    Q_PROPERTY(vintrel::DNSServerRows* serverRows READ serverRows CONSTANT)
     Q_PROPERTY(QVariantList domains READ domains NOTIFY changed)
     Q_PROPERTY(QString overridesLook READ overridesLook NOTIFY changed)
     Q_PROPERTY(QString overridesFailure READ overridesFailure NOTIFY changed)
@@ -42,7 +42,7 @@ public:
     // Each server in use with its last test's look.
     QVariantList servers() const;
     // The same, for the rows on screen: a server keeps its row while it stays in use.
-    KeyedRows* serverRows() { return &serverRows_; }
+    DNSServerRows* serverRows() { return &serverRows_; }
     QVariantList domains() const;
     // "card", "failed" or "nothing".
     QString overridesLook() const;
@@ -68,7 +68,7 @@ protected:
     void reloading(MacSession& session) override;
 
 private:
-    KeyedRows serverRows_;
+    DNSServerRows serverRows_;
     QString testName_ = QString::fromUtf8(defaultName.data(), static_cast<qsizetype>(defaultName.size()));
 };
 

@@ -49,8 +49,9 @@ Card {
             model: card.host.serverRows
             HoverRow {
                 id: server
-                required property var row
-                objectName: "server_" + row.address
+                required property string address
+                required property var look
+                objectName: "server_" + address
                 radius: 8
                 Layout.fillWidth: true
                 implicitHeight: line.implicitHeight + 8
@@ -60,7 +61,7 @@ Card {
                     width: server.width - 12
                     spacing: 8
                     Text {
-                        text: server.row.address
+                        text: server.address
                         textFormat: Text.PlainText
                         font.family: "monospace"; font.pixelSize: 13
                         color: Theme.label
@@ -73,12 +74,12 @@ Card {
                         color: Theme.textTertiary
                     }
                     Item { Layout.fillWidth: true }
-                    DNSPanelProbe { look: server.row }
+                    DNSPanelProbe { look: server.look }
                     SecondaryButton {
                         objectName: "test"
                         text: "Test"
                         enabled: card.host.canTest
-                        onClicked: card.host.test(server.row.address)
+                        onClicked: card.host.test(server.address)
                     }
                 }
             }
