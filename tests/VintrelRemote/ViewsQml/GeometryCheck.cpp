@@ -154,6 +154,12 @@ QRectF GeometryCheck::visit(QQuickItem* item, Frames frames, QStringList& faults
         frames.area = scene;
         frames.scrollsDown = item->property("contentHeight").toDouble() > item->height() + slack;
         frames.scrollsSideways = item->property("contentWidth").toDouble() > item->width() + slack;
+        // A list's content size is an estimate from the rows it has made, so
+        // a list that clips may hold rows past its edge whatever it says.
+        if (item->inherits("QQuickItemView") && item->clip()) {
+            const bool sideways = item->property("orientation").toInt() == Qt::Horizontal;
+            (sideways ? frames.scrollsSideways : frames.scrollsDown) = true;
+        }
     }
     if (isA(item, QLatin1StringView("Card")) || isA(item, QLatin1StringView("PanelHeadline"))) frames.card = scene;
 
