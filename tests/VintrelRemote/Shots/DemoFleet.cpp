@@ -10,6 +10,7 @@
 
 #include "DemoGPUModelsBluetooth.h"
 #include "DemoSeam.h"
+#include "DemoShapes.h"
 #include "NetworkPanelsDemo.h"
 #include "RemoteConsoleKit/Account/CloudMacJoin.h"
 #include "RemoteConsoleKit/Storage/HistoryStore.h"
@@ -782,6 +783,25 @@ void DemoFleet::showContainers(RootModel* root, int index, bool busy) {
     DemoSeam::publishImages(*session, MacSession::ImagesLoad::loaded(images, now.adding(-2)));
     DemoSeam::publishBusy(*session, busy ? std::optional<std::string>("3f2a9c1b7d4e") : std::nullopt,
                           busy ? std::optional<std::string>(images.images[2].id()) : std::nullopt);
+}
+
+void DemoFleet::reshapePanels(RootModel* root, int index, int step) {
+    if (MacSession* session = sessionAt(root, index)) showShape(*session, consoleOf(root)->clock.now(), step);
+}
+
+void DemoFleet::showLongNames(RootModel* root) {
+    Console* console = consoleOf(root);
+    if (!console) return;
+    ConsoleModel& model = *console->model;
+    const auto& macs = model.paired().macs();
+    if (macs.size() > 1) {
+        model.rename(macs[1].id(), "Render Node in the basement rack behind the edit suite, third shelf from the top");
+    }
+    std::string studio;
+    for (const MacGroup& group : model.groups().groups()) {
+        if (group.name == "Studio") studio = group.id;
+    }
+    if (!studio.empty()) model.renameGroup(studio, "Studio machines on the second floor, by the big window sides");
 }
 
 void DemoFleet::moveContainerFigures(RootModel* root, int index) {

@@ -125,6 +125,12 @@ public:
     Q_INVOKABLE QObject* find(QObject* within, const QString& name) const;
     Q_INVOKABLE QString macsFilter(vintrel::RootModel* root) const;
     Q_INVOKABLE QString detailTab(vintrel::RootModel* root) const;
+    // The panels' readings of the Mac at `index` in another shape: lists
+    // emptied, grown, replaced, or with long names (see DemoShapes.h).
+    Q_INVOKABLE void reshapePanels(vintrel::RootModel* root, int index, int step);
+    // The second Mac and the Studio group renamed to names longer than any
+    // row, card or menu was drawn for.
+    Q_INVOKABLE void showLongNames(vintrel::RootModel* root);
 
 private:
     struct Console;

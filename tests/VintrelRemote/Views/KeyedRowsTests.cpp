@@ -67,6 +67,7 @@ TEST(KeyedRows, RowsKeepTheirIdentityThroughAnyNewList) {
         {"a1 b1", "c1 d1", "c1 d1", {}},
         {"a1 b1", "b2 b3 a1", "b2 a1", {"b"}},                 // a key given twice keeps its first row
         {"a1 b1 c1 d1 e1", "e1 d2 c1 b1 a1", "e1 d2 c1 b1 a1", {"d"}},
+        {"a1 b1 c1", "x1 c1 y1 a2", "x1 c1 y1 a2", {"a"}},    // kept rows moved among new ones
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.before) + " -> " + test.after);

@@ -8,6 +8,7 @@
 #include <QtQuickTest>
 
 #include "../Shots/DemoFleet.h"
+#include "GeometryCheck.h"
 #include "Platform/EventLoop/MainEventLoop.h"
 #include "VintrelRemote/Views/QmlModules.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
@@ -20,10 +21,12 @@ public slots:
         vintrel::prepareEngine(*engine);
         // Consoles over a few paired Macs in temporary folders.
         engine->rootContext()->setContextProperty(QStringLiteral("demo"), &fleet);
+        engine->rootContext()->setContextProperty(QStringLiteral("geometry"), &geometry);
     }
 
 private:
     vintrel::DemoFleet fleet;
+    vintrel::GeometryCheck geometry;
 };
 
 int main(int argc, char** argv) {

@@ -161,7 +161,7 @@ Item {
             demo.showAccount(model, "joins")
             const sheet = findChild(view, "joinSheet")
             tryVerify(() => sheet.opened, 5000)
-            const content = sheet.contentItem.children[0].children[0]
+            const content = sheet.contentItem.contentItem.children[0].children[0]
             const approvals = createTemporaryObject(signalSpy, stage, { target: content, signalName: "approving" })
             keyClick(Qt.Key_Return)
             compare(approvals.count, 0, "a Return meant for another field lets no Mac in")

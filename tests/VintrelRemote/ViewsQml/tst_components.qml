@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Layouts
 import VintrelRemote.Theme
 
 // The shared components: palette, formats, cards, indicators and buttons.
@@ -9,6 +10,22 @@ Item {
     height: 400
 
     Component { id: cardComponent; Card { padding: 18; Rectangle { objectName: "inner"; implicitWidth: 40; implicitHeight: 20 } } }
+    Component {
+        id: hiddenTitleComponent
+        ColumnLayout {
+            width: 420
+            property alias card: card
+            property alias title: title
+            Card {
+                id: card
+                visible: false
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    CardTitle { id: title; title: "Devices"; icon: "dot.radiowaves.left.and.right" }
+                }
+            }
+        }
+    }
     Component { id: percentComponent; PercentLabel { fraction: undefined } }
     Component { id: barComponent; UsageBar { width: 200; barHeight: 6; fraction: undefined } }
     Component { id: ringComponent; RingGauge { width: 40; height: 40; fraction: undefined } }
@@ -55,6 +72,20 @@ Item {
             const image = icon.children[0]
             verify(String(image.source).endsWith("/chevron.right/" + data.hex), image.source)
             fuzzyCompare(image.opacity, data.opacity, 0.01)
+        }
+
+        // Its panel's data brings the note and shows the card in one go.
+        function test_aNoteThatArrivesWhileTheCardIsHiddenSitsAtTheEnd() {
+            const holder = createTemporaryObject(hiddenTitleComponent, root)
+            const card = holder.card
+            wait(20)
+            holder.title.note = "3 connected"
+            card.visible = true
+            wait(50)
+            compare(geometry.faults(card), [])
+            const note = findChild(holder, "cardNote")
+            compare(note.text, "3 connected")
+            compare(note.x + note.width, holder.title.width, "flush with the card's end")
         }
 
         function test_palette_follows_theme_and_appearance() {

@@ -94,6 +94,25 @@ Item {
             verify(model.canTest, "each row's Test stays on for a Mac that is online")
         }
 
+        function test_aServerKeepsItsRowThroughTestsAndChanges() {
+            const { root, tab, model } = loaded()
+            const rowOf = address => findChild(tab, "server_" + address)
+            const first = rowOf("1.1.1.1")
+            verify(first)
+            mouseClick(demo.find(tab, "testAll"))
+            compare(model.servers[1].text, "This Mac is offline.")
+            verify(rowOf("1.1.1.1") === first, "a new answer changes the row in place")
+            compare(findChild(first, "probeText").text, "This Mac is offline.")
+            demo.reshapePanels(root, 1, 2)
+            compare(model.serverRows.rowCount(), 1)
+            verify(!rowOf("1.1.1.1"), "a server no longer in use loses its row")
+            demo.showPanels(root, 1)
+            compare(model.serverRows.rowCount(), 3)
+            const again = rowOf("1.1.1.1")
+            mouseClick(demo.find(tab, "testAll"))
+            verify(rowOf("1.1.1.1") === again)
+        }
+
         function test_overridesFailureHasItsOwnTryAgain() {
             const root = demo.make(3, false)
             demo.showReadings(root)   // readings, but no panel data and no connection

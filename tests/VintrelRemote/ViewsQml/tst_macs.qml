@@ -88,6 +88,22 @@ Item {
             tryVerify(() => macRows(s.list).indexOf("Studio Mac Pro") >= 0)
         }
 
+        // A group name longer than its header has room for is cut short
+        // before its count and the group's menu button.
+        function test_aLongGroupNameEndsBeforeTheMenu() {
+            const s = showMacs(5, true)
+            demo.showLongNames(s.model)
+            s.view.anchors.fill = undefined
+            s.view.width = 860
+            s.view.height = 680
+            tryVerify(() => findChild(s.list, "sectionHeader-group-studio") !== null, 5000)
+            const header = findChild(s.list, "sectionHeader-group-studio")
+            const title = findChild(header, "sectionTitle")
+            tryVerify(() => title.truncated, 2000, "the name is elided")
+            const menu = findChild(header, "groupMenuButton")
+            verify(title.mapToItem(header, title.width, 0).x <= menu.x, "the name ends before the menu")
+        }
+
         function test_buttonsShowTheirSymbolsAndHelp() {
             const s = showMacs(5, true)
             const newGroup = findChild(s.page, "newGroupButton")

@@ -35,6 +35,8 @@ Item {
             verify(view)
             const page = findChild(view, "overviewPage")
             verify(page, "the overview is the first page")
+            // The rows come once the page knows its width.
+            tryVerify(() => findChild(page, "overviewList").count > 0, 5000)
             return page
         }
         // Rows are made as they scroll into view: look for one by name.

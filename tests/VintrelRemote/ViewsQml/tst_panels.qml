@@ -276,5 +276,31 @@ Item {
             sheet.close()
             tryVerify(() => !model.inspecting, 1000, "closing the sheet clears the inspected row")
         }
+
+        function test_anOpenFileCopiesWhole() {
+            stage.Window.window.requestActivate()
+            tryVerify(() => stage.Window.active, 5000)
+            const root = demo.make(3, false)
+            demo.showPanels(root, 1)
+            const tab = show(root, 1)
+            tab.vesk = "Processes"
+            const model = item(tab, "processesModel")
+            model.inspectRow(0)
+            demo.showPanels(root, 1, true)
+            const sheet = item(tab, "processInspector")
+            tryVerify(() => sheet.opened)
+            let line = null
+            tryVerify(() => (line = findChild(sheet.contentItem, "openFile")) !== null, 2000)
+            verify(line.readOnly)
+            const whole = line.line
+            tryVerify(() => line.width > 0, 2000, "the sheet is laid out")
+            mouseClick(line)
+            tryVerify(() => line.activeFocus)
+            compare(line.text, whole, "clicked into, the line is whole")
+            line.selectAll()
+            line.copy()
+            compare(demo.clipboardText(), whole)
+            sheet.close()
+        }
     }
 }

@@ -21,6 +21,8 @@ Card {
                 id: volumePicker
                 objectName: "volumePicker"
                 visible: diskCard.card.picker ?? false
+                // A long volume name is cut short here; the list shows it whole.
+                implicitWidth: Math.min(180, implicitContentWidth + leftPadding + rightPadding)
                 implicitHeight: 24
                 font.pixelSize: 11
                 model: (diskCard.card.volumes ?? []).map(v => v.name)
@@ -31,6 +33,7 @@ Card {
                     rightPadding: 20
                     text: parent.displayText
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
                     font: parent.font
                     color: Theme.label
                     verticalAlignment: Text.AlignVCenter
@@ -44,8 +47,10 @@ Card {
             }
             Text {
                 visible: !(diskCard.card.picker ?? false) && text !== ""
+                width: Math.min(180, implicitWidth)
                 text: diskCard.card.shownName ?? ""
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 font.pixelSize: 11
                 color: Theme.textTertiary
             }

@@ -51,8 +51,14 @@ Item {
                 size: 12
                 color: Theme.textSecondary
             }
+            // A long group name gives way to the count, the alerts and the menu.
             Text {
+                objectName: "sectionTitle"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, header.width - (menuButton.visible ? menuButton.width + 8 : 0)
+                                            - x - content.spacing - count.implicitWidth
+                                            - (alerts.visible ? content.spacing + alerts.implicitWidth : 0)))
+                elide: Text.ElideRight
                 text: header.title
                 textFormat: Text.PlainText
                 font.pixelSize: 14
@@ -60,12 +66,14 @@ Item {
                 color: Theme.label
             }
             Text {
+                id: count
                 anchors.verticalCenter: parent.verticalCenter
                 text: header.count
                 font.pixelSize: 12
                 color: Theme.textSecondary
             }
             Row {
+                id: alerts
                 visible: header.alerts > 0
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 3
@@ -75,6 +83,7 @@ Item {
         }
     }
     MouseArea {
+        id: menuButton
         objectName: "groupMenuButton"
         visible: header.groupID !== ""
         anchors.right: parent.right

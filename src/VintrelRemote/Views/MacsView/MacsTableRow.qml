@@ -49,6 +49,7 @@ TablePiece {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
             StatusDot {
+                id: dot
                 anchors.verticalCenter: parent.verticalCenter
                 kind: row.mac.status
                 reason: row.mac.reason
@@ -56,7 +57,8 @@ TablePiece {
                 size: 7
             }
             Column {
-                width: parent.width - 19
+                // The dot takes twice its size: the name ends where its column does.
+                width: parent.width - dot.width - parent.spacing
                 spacing: 2
                 Text {
                     width: parent.width

@@ -236,7 +236,7 @@ void OverviewModel::rebuild() {
     // change the rows.
     if (std::exchange(rowsStale_, false)) {
         rows_.replace(buildRows());
-        if (console_->identity()) fleetRowsBuilt_ = true;
+        if (console_->identity() && contentWidth_ > 0) fleetRowsBuilt_ = true;
     }
     else if (countsStale_) recount();
     countsStale_ = false;
@@ -310,6 +310,10 @@ void OverviewModel::recount() {
 }
 
 std::vector<OverviewRow> OverviewModel::buildRows() {
+    // Until the page knows its width every grid would have one column; the
+    // list, given the real rows later, kept its place among the many it had
+    // and opened the page part-way down.
+    if (contentWidth_ <= 0) return {};
     ConsoleModel& console = *console_;
     std::vector<OverviewRow> rows{OverviewRow{.kind = OverviewRow::Kind::header}};
     if (pendingJoins_ > 0) rows.push_back(OverviewRow{.kind = OverviewRow::Kind::joins, .gap = pageGap});

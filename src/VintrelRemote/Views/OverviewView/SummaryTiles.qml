@@ -8,7 +8,9 @@ Grid {
     id: tiles
     objectName: "summaryTiles"
     required property var tiles
-    required property int columns
+    // The grid's own column count, set by the page from the tiles' adaptive
+    // grid: a property of that name declared here would hide it, and the
+    // grid would keep its default of four, the last tile off the page.
     signal showAlerts()
     spacing: 16
     readonly property real cellWidth: (width - spacing * (columns - 1)) / Math.max(1, columns)

@@ -38,6 +38,9 @@ Item {
         anchors.bottomMargin: 2
         radius: 9
         color: row.highlighted ? Theme.selection : "transparent"
+        // Room for the title and the detail between the icon and the end:
+        // a long detail gives up at most half of it, a long title the rest.
+        readonly property real room: width - titleText.x - 12 - (returnGlyph.visible ? 23 : 0)
 
         Icon {
             id: glyph
@@ -50,7 +53,7 @@ Item {
         Text {
             id: titleText
             x: 12 + 22 + 12
-            width: Math.min(implicitWidth, body.width - x - detailText.implicitWidth - 8 - 12 - (returnGlyph.visible ? 23 : 0))
+            width: Math.max(0, Math.min(implicitWidth, body.room - detailText.width - 8))
             anchors.verticalCenter: parent.verticalCenter
             text: row.title
             textFormat: Text.PlainText
@@ -64,8 +67,10 @@ Item {
             anchors.right: returnGlyph.visible ? returnGlyph.left : parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, Math.max(body.room / 2, body.room - titleText.implicitWidth - 8)))
             text: row.detail
             textFormat: Text.PlainText
+            elide: Text.ElideRight
             font.pixelSize: 12
             color: Theme.textSecondary
         }

@@ -34,6 +34,10 @@ QVariantList dnsRowMaps(const std::vector<panels::OverrideRow>& rows) {
 }
 }  // namespace
 
+DNSPanelModel::DNSPanelModel(QObject* parent) : OnDemandPanelModel(parent), serverRows_(this) {
+    connect(this, &PanelHost::changed, this, [this] { serverRows_.replaceWith(servers()); });
+}
+
 void DNSPanelModel::followLoads(MacSession& session) {
     connect(&session, &MacSession::dnsChanged, this, &PanelHost::changed);
     connect(&session, &MacSession::dnsProbesChanged, this, &PanelHost::changed);

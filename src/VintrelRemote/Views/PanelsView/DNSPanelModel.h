@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OnDemandPanelModel.h"
+#include "DNSServerRows.h"
 
 namespace vintrel {
 
@@ -17,6 +18,7 @@ class DNSPanelModel : public OnDemandPanelModel {
     Q_PROPERTY(QVariantMap noServers READ noServers NOTIFY changed)
     Q_PROPERTY(QString serverInterface READ serverInterface NOTIFY changed)
     Q_PROPERTY(QVariantList servers READ servers NOTIFY changed)
+    Q_PROPERTY(vintrel::DNSServerRows* serverRows READ serverRows CONSTANT)
     Q_PROPERTY(QVariantList domains READ domains NOTIFY changed)
     Q_PROPERTY(QString overridesLook READ overridesLook NOTIFY changed)
     Q_PROPERTY(QString overridesFailure READ overridesFailure NOTIFY changed)
@@ -25,7 +27,7 @@ class DNSPanelModel : public OnDemandPanelModel {
     Q_PROPERTY(QString noOverrides READ noOverrides NOTIFY changed)
     Q_PROPERTY(QVariantList overrideRows READ overrideRows NOTIFY changed)
 public:
-    using OnDemandPanelModel::OnDemandPanelModel;
+    explicit DNSPanelModel(QObject* parent = nullptr);
     static constexpr std::string_view defaultName = "example.com";
 
     QString defaultTestName() const;
@@ -39,6 +41,8 @@ public:
     QString serverInterface() const;
     // Each server in use with its last test's look.
     QVariantList servers() const;
+    // The same, for the rows on screen: a server keeps its row while it stays in use.
+    DNSServerRows* serverRows() { return &serverRows_; }
     QVariantList domains() const;
     // "card", "failed" or "nothing".
     QString overridesLook() const;
@@ -64,6 +68,7 @@ protected:
     void reloading(MacSession& session) override;
 
 private:
+    DNSServerRows serverRows_;
     QString testName_ = QString::fromUtf8(defaultName.data(), static_cast<qsizetype>(defaultName.size()));
 };
 

@@ -46,21 +46,22 @@ Card {
             look: card.host.noServers
         }
         Repeater {
-            model: card.host.servers
+            model: card.host.serverRows
             HoverRow {
-                id: row
-                required property var modelData
-                objectName: "server_" + modelData.address
+                id: server
+                required property string address
+                required property var look
+                objectName: "server_" + address
                 radius: 8
                 Layout.fillWidth: true
                 implicitHeight: line.implicitHeight + 8
                 RowLayout {
                     id: line
                     x: 6; y: 4
-                    width: row.width - 12
+                    width: server.width - 12
                     spacing: 8
                     Text {
-                        text: row.modelData.address
+                        text: server.address
                         textFormat: Text.PlainText
                         font.family: "monospace"; font.pixelSize: 13
                         color: Theme.label
@@ -73,12 +74,12 @@ Card {
                         color: Theme.textTertiary
                     }
                     Item { Layout.fillWidth: true }
-                    DNSPanelProbe { look: row.modelData }
+                    DNSPanelProbe { look: server.look }
                     SecondaryButton {
                         objectName: "test"
                         text: "Test"
                         enabled: card.host.canTest
-                        onClicked: card.host.test(row.modelData.address)
+                        onClicked: card.host.test(server.address)
                     }
                 }
             }

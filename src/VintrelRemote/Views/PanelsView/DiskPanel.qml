@@ -66,8 +66,20 @@ ColumnLayout {
                         x: 8; y: 5
                         width: parent.width - 16
                         spacing: 12
-                        Text { text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 13; font.family: Theme.roundedFamily; color: Theme.label }
-                        Text { Layout.fillWidth: true; text: "PID " + modelData.pid; font.family: "monospace"; font.pixelSize: 11; color: Theme.textTertiary }
+                        Text {
+                            Layout.fillWidth: true
+                            // Whole points: a layout that rounds a fraction down elides a name that fits.
+                            Layout.preferredWidth: Math.ceil(implicitWidth)
+                            Layout.maximumWidth: Math.ceil(implicitWidth)
+                            text: modelData.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            font.family: Theme.roundedFamily
+                            color: Theme.label
+                        }
+                        Text { text: "PID " + modelData.pid; font.family: "monospace"; font.pixelSize: 11; color: Theme.textTertiary }
+                        Item { Layout.fillWidth: true }
                         Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.read; font.pixelSize: 12; font.family: Theme.roundedFamily; color: Theme.teal }
                         Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.write; font.pixelSize: 12; font.family: Theme.roundedFamily; color: Theme.warning }
                     }

@@ -13,7 +13,18 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         Icon { name: volume.modelData.icon; size: 14; color: Theme.textSecondary }
-        Text { text: volume.modelData.name; textFormat: Text.PlainText; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.label }
+        // A long name gives way: the kind and the share stay in sight.
+        Text {
+            Layout.fillWidth: true
+            // Whole points: a layout that rounds a fraction down elides a name that fits.
+            Layout.preferredWidth: Math.ceil(implicitWidth)
+            Layout.maximumWidth: Math.ceil(implicitWidth)
+            text: volume.modelData.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 13; font.weight: Font.DemiBold
+            color: Theme.label
+        }
         Pill {
             visible: volume.modelData.pill !== ""
             text: volume.modelData.pill
@@ -30,6 +41,7 @@ ColumnLayout {
         Text { text: volume.modelData.available; font.pixelSize: 12; color: Theme.textSecondary }
     }
     DiskRates {
+        Layout.fillWidth: true
         visible: volume.modelData.hasRates
         read: volume.modelData.read
         write: volume.modelData.write

@@ -55,7 +55,17 @@ ColumnLayout {
                     Layout.topMargin: 2
                     Layout.bottomMargin: 2
                     spacing: 8
-                    Text { text: modelData.title; textFormat: Text.PlainText; font.pixelSize: 13; color: Theme.label }
+                    Text {
+                        Layout.fillWidth: true
+                        // Whole points: a layout that rounds a fraction down elides a name that fits.
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
+                        text: modelData.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        color: Theme.label
+                    }
                     Text {
                         text: modelData.name
                         textFormat: Text.PlainText

@@ -10,7 +10,11 @@ Rectangle {
     readonly property color tint: Theme[look.role ?? "accent"]
 
     objectName: "headline_" + (look.tone ?? "neutral")
-    Layout.maximumWidth: parent ? parent.width : implicitWidth
+    // As wide as its sentences need, narrower when the panel is: they wrap
+    // then. In whole points: a fraction rounded down would wrap one that fits.
+    Layout.fillWidth: true
+    Layout.preferredWidth: Math.ceil(implicitWidth)
+    Layout.maximumWidth: Math.ceil(implicitWidth)
     implicitWidth: row.implicitWidth + 32
     implicitHeight: row.implicitHeight + 32
     radius: 14
@@ -26,14 +30,17 @@ Rectangle {
     RowLayout {
         id: row
         x: 16; y: 16
-        width: Math.min(implicitWidth, headline.width - 32)
+        width: headline.width - 32
         spacing: 10
         Icon { Layout.alignment: Qt.AlignTop; name: headline.look.icon ?? ""; size: 18; color: headline.tint }
         ColumnLayout {
+            Layout.fillWidth: true
             spacing: 4
             Text {
+                Layout.fillWidth: true
                 text: headline.look.text ?? ""
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font.pixelSize: 15; font.weight: Font.DemiBold
                 color: Theme.label
             }
@@ -41,6 +48,7 @@ Rectangle {
                 model: headline.look.detail ?? []
                 Text {
                     required property string modelData
+                    Layout.fillWidth: true
                     Layout.maximumWidth: 640
                     text: modelData
                     textFormat: Text.PlainText

@@ -31,15 +31,30 @@ Sheet {
             y: 22
             width: 560
             spacing: 12
+            // A long name is cut short: "Done" stays in the sheet.
             RowLayout {
                 Layout.fillWidth: true
+                spacing: 12
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 3
-                    Text { text: sheet.info.name ?? ""; textFormat: Text.PlainText; font.pixelSize: 20; font.weight: Font.DemiBold; color: Theme.label }
-                    Text { text: sheet.info.subtitle ?? ""; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.textSecondary }
+                    Text {
+                        Layout.fillWidth: true
+                        text: sheet.info.name ?? ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 20; font.weight: Font.DemiBold
+                        color: Theme.label
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: sheet.info.subtitle ?? ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        color: Theme.textSecondary
+                    }
                 }
-                Item { Layout.fillWidth: true }
                 PrimaryButton { objectName: "doneButton"; text: "Done"; onClicked: sheet.close() }
             }
             InfoRow { Layout.fillWidth: true; visible: (sheet.info.chain ?? "") !== ""; label: "Started by"; value: sheet.info.chain ?? "" }
@@ -77,15 +92,10 @@ Sheet {
                 clip: true
                 model: sheet.info.files ?? []
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                delegate: Text {
+                delegate: InspectorFileLine {
                     required property string modelData
                     width: ListView.view.width
-                    text: modelData
-                    textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
-                    font.family: "monospace"
-                    font.pixelSize: 11
-                    color: Theme.label
+                    line: modelData
                 }
             }
         }

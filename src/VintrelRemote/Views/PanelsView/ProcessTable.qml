@@ -34,8 +34,12 @@ Card {
                     x: 8; y: 6
                     width: parent.width - 16
                     spacing: 12
+                    // A long name gives way first: the figure and the button stay.
                     Text {
-                        Layout.maximumWidth: line.width * 0.6
+                        Layout.fillWidth: true
+                        // Whole points: a layout that rounds a fraction down elides a name that fits.
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

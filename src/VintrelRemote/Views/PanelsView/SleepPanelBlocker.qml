@@ -21,8 +21,13 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
             Text {
+                Layout.fillWidth: true
+                // Whole points: a layout that rounds a fraction down elides a name that fits.
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: blocker.modelData.process
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 font.pixelSize: 13; font.weight: Font.DemiBold
                 color: Theme.label
             }

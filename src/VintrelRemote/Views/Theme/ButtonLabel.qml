@@ -2,7 +2,8 @@ import QtQuick
 import VintrelRemote.Theme
 
 // A button's label: its symbol, when it has one, before the text, both in
-// the text's colour, centred in whatever width the button takes.
+// the text's colour, centred in whatever width the button takes; a title
+// longer than that room is cut short.
 Item {
     id: label
     required property string text
@@ -10,7 +11,10 @@ Item {
     required property font font
     required property color color
 
-    implicitWidth: row.implicitWidth
+    // From the natural sizes, never the cut one, so a button sized from its
+    // label does not shrink with every cut; in whole points, as a layout that
+    // rounds a fraction down would cut a title that fits.
+    implicitWidth: Math.ceil((symbol !== "" ? symbolIcon.width + row.spacing : 0) + title.implicitWidth)
     implicitHeight: row.implicitHeight
 
     Row {
@@ -18,6 +22,7 @@ Item {
         anchors.centerIn: parent
         spacing: 5
         Icon {
+            id: symbolIcon
             objectName: "buttonSymbol"
             visible: label.symbol !== ""
             anchors.verticalCenter: parent.verticalCenter
@@ -26,9 +31,12 @@ Item {
             color: label.color
         }
         Text {
+            id: title
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, label.width - (label.symbol !== "" ? symbolIcon.width + row.spacing : 0)))
             text: label.text
             textFormat: Text.PlainText
+            elide: Text.ElideRight
             font: label.font
             color: label.color
         }

@@ -46,8 +46,12 @@ Sheet {
                 focusPolicy: Qt.NoFocus
                 onClicked: sheet.close()
             }
+            // A long name in its title is cut short; Cancel stays.
             PrimaryButton {
                 objectName: "confirmButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: sheet.confirmTitle
                 destructive: sheet.destructive
                 focusPolicy: Qt.NoFocus

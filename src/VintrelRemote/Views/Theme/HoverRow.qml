@@ -9,8 +9,18 @@ Item {
     readonly property bool hovering: hover.hovered
     default property alias content: holder.data
 
-    implicitWidth: holder.childrenRect.width
-    implicitHeight: holder.childrenRect.height
+    // Its natural size is its content's own, never where the content was
+    // put: every row's content takes its width from the row, so a layout
+    // that sized the row from that would chase its own result (rows then
+    // piled up on one line, and a later resize crashed inside the layout).
+    implicitWidth: natural("implicitWidth")
+    implicitHeight: natural("implicitHeight")
+
+    function natural(size) {
+        let largest = 0
+        for (let index = 0; index < holder.children.length; ++index) largest = Math.max(largest, holder.children[index][size])
+        return largest
+    }
 
     Rectangle {
         objectName: "highlight"

@@ -13,10 +13,18 @@ RowLayout {
     spacing: 10
     Layout.fillWidth: true
 
+    // A long label (a model's name) wraps in what the value leaves it; a
+    // short one keeps its line.
     Text {
+        Layout.fillWidth: true
+        // Whole points: a layout that rounds a fraction down elides a name that fits.
+        Layout.preferredWidth: Math.ceil(implicitWidth)
+        Layout.maximumWidth: Math.ceil(implicitWidth)
+        Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), 140)
         Layout.topMargin: 8
         Layout.bottomMargin: 8
         Layout.alignment: Qt.AlignTop
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         text: row.label
         textFormat: Text.PlainText
         font.pixelSize: 13
@@ -26,6 +34,8 @@ RowLayout {
         id: valueText
         objectName: "value"
         Layout.fillWidth: true
+        // A short value keeps its line whatever the label's length.
+        Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), 160)
         Layout.topMargin: 8
         Layout.bottomMargin: 8
         // At least 12 points from the label, and room for the dot.

@@ -28,10 +28,19 @@ ColumnLayout {
         implicitHeight: 1
         color: Theme.divider
     }
-    RowLayout {
+    // The tile, the texts and the control are placed by hand: the texts'
+    // height follows their width, and nested layouts settled that only once,
+    // at the first tiny width, leaving the tile and the control far below.
+    Item {
+        id: line
         Layout.fillWidth: true
-        spacing: 12
+        readonly property real controlRoom: controlSlot.implicitWidth > 0 ? controlSlot.implicitWidth + 24 : 0
+        implicitWidth: texts.x + texts.implicitWidth + controlRoom
+        implicitHeight: Math.max(tile.height, texts.implicitHeight, controlSlot.implicitHeight)
+
         Rectangle {
+            id: tile
+            anchors.verticalCenter: parent.verticalCenter
             width: 28
             height: 28
             radius: 7
@@ -44,7 +53,10 @@ ColumnLayout {
             }
         }
         ColumnLayout {
-            Layout.fillWidth: true
+            id: texts
+            x: tile.width + 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, line.width - x - line.controlRoom)
             spacing: 2
             Text {
                 objectName: "rowTitle"
@@ -68,7 +80,8 @@ ColumnLayout {
         }
         RowLayout {
             id: controlSlot
-            Layout.leftMargin: 12
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 8
         }
     }

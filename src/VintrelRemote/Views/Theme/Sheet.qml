@@ -38,16 +38,27 @@ Popup {
             border.width: 1
         }
     }
-    contentItem: Item {
+    // A sheet taller than the window scrolls inside it, 24 points from its edges.
+    height: parent ? Math.min(implicitHeight, parent.height - 48) : implicitHeight
+    contentItem: Flickable {
+        id: scroller
         implicitWidth: holder.implicitWidth
         implicitHeight: holder.implicitHeight
+        contentWidth: width
+        contentHeight: holder.implicitHeight
+        clip: true
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
         Item {
             id: holder
             implicitWidth: childrenRect.width
             implicitHeight: childrenRect.height
         }
-        // Drawn over the content, whose own fill would hide the background's edge.
+        // Drawn over the content, whose own fill would hide the background's
+        // edge; it stays where it is while the content scrolls.
         Rectangle {
+            parent: scroller
             anchors.fill: parent
             color: "transparent"
             radius: 12
