@@ -2,9 +2,14 @@
 
 #include <QSignalSpy>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "VintrelRemote/App/Console/UpdaterService.h"
 #include "VintrelRemote/Views/Theme/Appearance.h"
 #include "VintrelRemote/Views/RootView/AppMenus.h"
+#include "VintrelRemote/Views/RootView/ContextMenus.h"
 #include "VintrelRemote/Views/RootView/MenuModel.h"
 #include "VintrelRemote/Views/RootView/RootRules.h"
 
@@ -131,13 +136,59 @@ TEST(AppMenus, TreeAssembledFromMenuPaths) {
     const auto bar = menuBarEntries(menuCommands(state));
     EXPECT_EQ(menuTitles(bar), (std::vector<std::string>{"Vintrel Remote", "File", "View", "Go", "Help"}));
     const MenuEntry& view = bar[2];
-    EXPECT_EQ(menuTitles(view.submenu), (std::vector<std::string>{"Hide Sidebar", "Appearance", "Color Theme", "-"}));
+    EXPECT_EQ(menuTitles(view.submenu), (std::vector<std::string>{"Hide Sidebar", "Appearance", "Color Theme"}));
     EXPECT_EQ(menuTitles(view.submenu[1].submenu), (std::vector<std::string>{"System", "Light", "Dark"}));
     EXPECT_EQ(menuTitles(view.submenu[2].submenu), (std::vector<std::string>{"Vintrel", "Classic", "Ocean", "Violet"}));
     EXPECT_TRUE(view.submenu[2].submenu[0].checked);
     EXPECT_EQ(view.submenu[0].shortcut, "Ctrl+Alt+S");
     EXPECT_EQ(menuTitles(bar[3].submenu),
               (std::vector<std::string>{"Search…", "-", "Overview", "Macs", "Alerts", "Activity", "Logs"}));
+}
+
+// A separator stands only between two groups of items: never first, never
+// last, never next to another, in a menu or any of its submenus.
+void expectSeparatorsBetweenItems(const std::vector<MenuEntry>& menu, const std::string& path) {
+    for (std::size_t index = 0; index < menu.size(); ++index) {
+        SCOPED_TRACE(path + " #" + std::to_string(index));
+        if (menu[index].isSeparator()) {
+            EXPECT_NE(index, 0U) << "leading separator";
+            EXPECT_NE(index + 1, menu.size()) << "trailing separator";
+            EXPECT_TRUE(index == 0 || !menu[index - 1].isSeparator()) << "doubled separator";
+        }
+        if (menu[index].isSubmenu()) expectSeparatorsBetweenItems(menu[index].submenu, path + "/" + menu[index].title);
+    }
+}
+
+TEST(Menus, SeparatorsOnlyBetweenItemsInEveryMenuAndState) {
+    std::vector<std::pair<std::string, std::vector<MenuEntry>>> menus;
+    for (int flags = 0; flags < 16; ++flags) {
+        MenuState state;
+        state.signedOut = (flags & 1) != 0;
+        state.sidebarCollapsed = (flags & 2) != 0;
+        state.updatesAvailable = (flags & 4) != 0;
+        state.canCheckForUpdates = (flags & 8) != 0;
+        const auto bar = menuBarEntries(menuCommands(state));
+        ASSERT_EQ(bar.size(), 5U);
+        for (const MenuEntry& menu : bar) {
+            EXPECT_TRUE(menu.isSubmenu()) << menu.title;
+            menus.emplace_back("app state " + std::to_string(flags) + ": " + menu.title, menu.submenu);
+        }
+    }
+    const std::vector<MacGroup> groups{MacGroup("h", "Home", 0, {}), MacGroup("w", "Work", 1, {})};
+    for (const bool paused : {true, false}) {
+        const std::string state = paused ? "paused" : "connected";
+        menus.emplace_back("Mac " + state, macMenuEntries(paused, {}, std::nullopt));
+        menus.emplace_back("Mac " + state + ", groups", macMenuEntries(paused, groups, std::nullopt));
+        menus.emplace_back("Mac " + state + ", in a group", macMenuEntries(paused, groups, std::string("w")));
+    }
+    const MacGroup lab("g", "Lab", 0, {});
+    menus.emplace_back("group, nothing to add", groupMenuEntries(lab, {}));
+    menus.emplace_back("group, a Mac to add", groupMenuEntries(lab, {{Bytes(32, 1), "Mini · 010101"}}));
+
+    for (const auto& [name, entries] : menus) {
+        EXPECT_FALSE(entries.empty()) << name;
+        expectSeparatorsBetweenItems(entries, name);
+    }
 }
 
 TEST(MenuModels, SameShapeUpdatesRowsInPlace) {

@@ -317,7 +317,7 @@ Item {
             compare(appearance.title, "Appearance")
             compare(appearance.count, 3)
             compare(view.menuAt(2).title, "Color Theme")
-            compare(view.count, 4, "the sidebar item, two submenus, a divider")
+            compare(view.count, 3, "the sidebar item and two submenus")
             const search = bar.menuAt(3).itemAt(0)
             compare(search.text, "Search…")
             compare(search.shortcutText, "Ctrl+K")
@@ -335,7 +335,7 @@ Item {
             compare(hide.text, "Show Sidebar")
             compare(view.menuAt(1), appearance, "the submenu outlives rebuilds and collections")
             compare(appearance.count, 3)
-            compare(view.count, 4)
+            compare(view.count, 3)
             verify(appearance.itemAt(2).marked, "Dark is checked")
             verify(!appearance.itemAt(1).marked)
 

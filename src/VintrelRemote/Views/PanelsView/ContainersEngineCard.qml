@@ -14,7 +14,6 @@ Card {
     required property var containerRows
     required property QtObject host
     objectName: "engineCard_" + engineID
-    padding: 16
 
     CardTitle { title: card.title; icon: "shippingbox"; note: card.note }
     Item { implicitHeight: 8 }

@@ -8,7 +8,6 @@ Card {
     required property string note
     required property var rows   // label, value, goodDot
     objectName: "machinesCard"
-    padding: 16
 
     CardTitle { title: "Virtual machines"; icon: "server.rack"; note: card.note }
     Repeater {

@@ -34,12 +34,12 @@ Item {
     ToolTip.text: manage.help
     ToolTip.delay: 600
 
-    Menu {
+    ThemedMenu {
         id: menu
         objectName: "manageItems"
         Instantiator {
             model: manage.actions
-            delegate: MenuItem {
+            delegate: ThemedMenuItem {
                 required property var modelData
                 text: modelData.title
                 onTriggered: manage.chosen(modelData.key)

@@ -26,7 +26,6 @@ ColumnLayout {
     Card {
         objectName: "imagesCard"
         visible: images.hasSnapshot
-        padding: 16
         CardTitle { title: images.card.title ?? ""; icon: "square.stack.3d.up"; note: images.card.note ?? "" }
         Item { implicitHeight: 8 }
         Text {

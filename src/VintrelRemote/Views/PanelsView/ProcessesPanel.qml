@@ -105,12 +105,12 @@ ListView {
     }
 
     // Acts on the process its row showed when it opened, wherever that has moved since.
-    Menu {
+    ThemedMenu {
         id: rowMenu
         objectName: "processMenu"
-        MenuItem { text: "Inspect\u2026"; enabled: processes.canInspect; onTriggered: processes.inspectChosen() }
-        MenuItem { text: "Quit"; enabled: processes.actionsAllowed; onTriggered: processes.quitChosen(false) }
-        MenuItem { text: "Force Quit"; enabled: processes.actionsAllowed; onTriggered: processes.quitChosen(true) }
+        ThemedMenuItem { text: "Inspect\u2026"; enabled: processes.canInspect; onTriggered: processes.inspectChosen() }
+        ThemedMenuItem { text: "Quit"; enabled: processes.actionsAllowed; onTriggered: processes.quitChosen(false) }
+        ThemedMenuItem { text: "Force Quit"; enabled: processes.actionsAllowed; onTriggered: processes.quitChosen(true) }
     }
     QuitConfirmation { host: processes }
     ProcessInspector { host: processes }

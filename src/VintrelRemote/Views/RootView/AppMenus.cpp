@@ -36,7 +36,6 @@ std::vector<MenuCommand> menuCommands(const MenuState& state) {
     for (int index = 0; index < 5; ++index) {
         add("Go", screens[index][0], Shortcuts::screens[index], std::string("route:") + screens[index][1], usable);
     }
-    add("View", "", "", "", true);
     add("Help", "Report an Issue…", "", "reportIssue", true);
     return commands;
 }

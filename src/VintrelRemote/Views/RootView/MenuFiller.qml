@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VintrelRemote.Theme
 import VintrelRemote.RootView
 
 // Fills `menu` with an item per row of `entries`: a themed item, a

@@ -1,4 +1,5 @@
 import QtQuick
+import VintrelRemote.Theme
 import VintrelRemote.RootView
 
 // A themed menu whose items are the rows of a MenuModel, its submenus

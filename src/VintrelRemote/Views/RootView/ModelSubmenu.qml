@@ -1,4 +1,5 @@
 import QtQuick
+import VintrelRemote.Theme
 import VintrelRemote.RootView
 
 // A submenu of a ModelMenu: items and separators only, as deep as the
