@@ -10,6 +10,8 @@ import VintrelRemote.RootView
 Item {
     id: shot
     property string look: "dashboard"
+    // False until what the picture waits for is on screen.
+    property bool ready: look !== "history-editor" && look !== "history-hover"
     readonly property RootModel demoRoot: demo.make(8, true)
 
     Component.onCompleted: {
@@ -66,6 +68,7 @@ Item {
             if (!picker || !shot.Window.window) return
             opener.stop()
             picker.editCustom()
+            shot.ready = true
         }
     }
     // Two charts as if the pointer rested on them, once they are in the window.
@@ -82,6 +85,7 @@ Item {
             stop()
             cpu.hoverTime = history.now - 5 * 3600
             network.hoverTime = history.now - 15 * 3600
+            shot.ready = true
         }
     }
 }

@@ -3,6 +3,7 @@
 // is the still frame and the same on every run.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -124,6 +125,15 @@ bool render(QQuickView& view, const Screen& screen, const QString& path) {
     view.show();
     // Images load and layouts settle over a few turns of the event loop.
     for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A screen that says when it is ready (a popup opened once its page is
+    // up) may need longer on the first, cold run of the engine.
+    const QObject* root = view.rootObject();
+    QElapsedTimer waited;
+    waited.start();
+    while (root && root->property("ready").isValid() && !root->property("ready").toBool() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QImage image = view.grabWindow();
     view.setSource({});
     return !image.isNull() && image.save(path);
