@@ -99,7 +99,7 @@ Item {
     // The Mac page's panels tab, from the panels' own module.
     Component {
         id: panelsTab
-        PanelsTab {
+        VesksTab {
             root: area.root
             macID: area.root.pageMacID
         }
