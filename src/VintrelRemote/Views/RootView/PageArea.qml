@@ -91,7 +91,7 @@ Item {
     }
     Component {
         id: macPage
-        MacDetailPage {
+        MacDetailView {
             root: area.root
             vesksTab: panelsTab
         }
