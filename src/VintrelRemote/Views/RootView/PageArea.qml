@@ -83,7 +83,7 @@ Item {
     }
     Component {
         id: macsPage
-        MacsPage {
+        MacsListView {
             root: area.root
             onMacMenuRequested: macID => area.showMacMenu(macID)
             onGroupMenuRequested: groupID => macMenu.openFor("group", groupID)
