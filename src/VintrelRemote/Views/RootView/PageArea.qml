@@ -57,7 +57,7 @@ Item {
 
     Component {
         id: overviewPage
-        OverviewPage {
+        OverviewView {
             root: area.root
             onMacMenuRequested: macID => area.showMacMenu(macID)
         }
@@ -75,11 +75,11 @@ Item {
     }
     Component {
         id: settingsPage
-        SettingsPage { root: area.root }
+        SettingsView { root: area.root }
     }
     Component {
         id: accountPage
-        AccountPage { root: area.root }
+        AccountView { root: area.root }
     }
     Component {
         id: macsPage
@@ -106,15 +106,15 @@ Item {
     }
     Component {
         id: logsPage
-        LogsPage { root: area.root }
+        LogsView { root: area.root }
     }
     Component {
         id: alertsPage
-        AlertsPage { root: area.root }
+        AlertsView { root: area.root }
     }
     Component {
         id: activityPage
-        ActivityPage { root: area.root }
+        ActivityView { root: area.root }
     }
     Component {
         id: placeholderPage
