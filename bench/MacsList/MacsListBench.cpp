@@ -58,7 +58,7 @@ double threadSeconds() {
 const char* const page = R"(
 import QtQuick
 import VintrelRemote.MacsView
-MacsPage { root: benchRoot }
+MacsListView { root: benchRoot }
 )";
 
 MacVitals reading(int mac, int round, Date at) {

@@ -56,7 +56,7 @@ double threadSeconds() {
 const char* const panelsScreen = R"(
 import QtQuick
 import VintrelRemote.PanelsView
-PanelsTab {}
+VesksTab {}
 )";
 
 // A process list of `count` entries whose CPU figures move with `round`, so

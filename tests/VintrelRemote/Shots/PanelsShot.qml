@@ -17,7 +17,7 @@ Item {
 
     Rectangle { anchors.fill: parent; color: Theme.background }
 
-    PanelsTab {
+    VesksTab {
         id: tab
         anchors.fill: parent
         root: shot.demoRoot

@@ -161,7 +161,7 @@ QRectF GeometryCheck::visit(QQuickItem* item, Frames frames, QStringList& faults
             (sideways ? frames.scrollsSideways : frames.scrollsDown) = true;
         }
     }
-    if (isA(item, QLatin1StringView("Card")) || isA(item, QLatin1StringView("PanelHeadline"))) frames.card = scene;
+    if (isA(item, QLatin1StringView("Card")) || isA(item, QLatin1StringView("Headline"))) frames.card = scene;
 
     std::vector<std::pair<QQuickItem*, QRectF>> drawn;
     QRectF extent;

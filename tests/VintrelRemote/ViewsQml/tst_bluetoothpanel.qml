@@ -14,11 +14,11 @@ Item {
 
     Component {
         id: tabComponent
-        PanelsTab { anchors.fill: parent }
+        VesksTab { anchors.fill: parent }
     }
 
     TestCase {
-        name: "BluetoothPanel"
+        name: "BluetoothVeskView"
         when: windowShown
 
         function openBluetooth(root) {

@@ -14,11 +14,11 @@ Item {
 
     Component {
         id: tabComponent
-        PanelsTab { anchors.fill: parent }
+        VesksTab { anchors.fill: parent }
     }
 
     TestCase {
-        name: "DNSPanel"
+        name: "DNSVeskView"
         when: windowShown
 
         function open(root) {

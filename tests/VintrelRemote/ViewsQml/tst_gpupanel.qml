@@ -14,11 +14,11 @@ Item {
 
     Component {
         id: tabComponent
-        PanelsTab { anchors.fill: parent }
+        VesksTab { anchors.fill: parent }
     }
 
     TestCase {
-        name: "GPUPanel"
+        name: "GPUVeskView"
         when: windowShown
 
         function openGPU(root) {

@@ -14,7 +14,7 @@ Item {
 
     Component {
         id: tabComponent
-        PanelsTab { anchors.fill: parent }
+        VesksTab { anchors.fill: parent }
     }
     // Reads the session's models without asking for them.
     Component {
@@ -23,7 +23,7 @@ Item {
     }
 
     TestCase {
-        name: "ModelsPanel"
+        name: "ModelsVeskView"
         when: windowShown
 
         function openModels(root) {

@@ -14,11 +14,11 @@ Item {
 
     Component {
         id: tabComponent
-        PanelsTab { anchors.fill: parent }
+        VesksTab { anchors.fill: parent }
     }
 
     TestCase {
-        name: "NetworkPanel"
+        name: "NetworkVeskView"
         when: windowShown
 
         function open(root) {

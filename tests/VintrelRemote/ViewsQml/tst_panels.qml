@@ -15,11 +15,11 @@ Item {
 
     Component {
         id: tabComponent
-        PanelsTab { anchors.fill: parent }
+        VesksTab { anchors.fill: parent }
     }
     Component {
         id: statusComponent
-        PanelLoadStatus { width: 400 }
+        LoadStatus { width: 400 }
     }
     Component {
         id: rootComponent

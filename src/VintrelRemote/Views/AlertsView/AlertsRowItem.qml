@@ -123,7 +123,7 @@ CardSlice {
     }
     Component {
         id: record
-        HistoryRow {
+        AlertHistoryRow {
             record: row.fields.record
             onClicked: row.model.openMac(row.fields.record.macID, row.fields.record.tab)
         }

@@ -64,8 +64,8 @@ Flickable {
                 columns: 2
                 columnSpacing: 16
                 rowSpacing: 16
-                CpuCard { card: dashboard.cpu; Layout.preferredWidth: 1; Layout.fillWidth: true }
-                GpuCard { card: dashboard.gpu; detail: tab.detail; Layout.preferredWidth: 1; Layout.fillWidth: true }
+                CPUCard { card: dashboard.cpu; Layout.preferredWidth: 1; Layout.fillWidth: true }
+                GPUCard { card: dashboard.gpu; detail: tab.detail; Layout.preferredWidth: 1; Layout.fillWidth: true }
                 MemoryCard { card: dashboard.memory; Layout.preferredWidth: 1; Layout.fillWidth: true }
                 DiskCard { card: dashboard.disk; dashboard: dashboard; Layout.preferredWidth: 1; Layout.fillWidth: true }
                 NetworkCard { card: dashboard.network; Layout.columnSpan: 2; Layout.fillWidth: true }

@@ -52,7 +52,7 @@ Item {
     }
     Component {
         id: tableRow
-        MacsTableRow { mac: row.mac; last: row.last; list: row.list; macsPage: row.macsPage }
+        MacTableRow { mac: row.mac; last: row.last; list: row.list; macsPage: row.macsPage }
     }
     Component {
         id: cards
@@ -61,7 +61,7 @@ Item {
             readonly property real cardWidth: (row.width - 14 * (row.list.gridColumns - 1)) / row.list.gridColumns
             Repeater {
                 model: row.macs
-                MacsGridCard {
+                MacGridCard {
                     required property var modelData
                     width: parent.cardWidth
                     mac: modelData
@@ -73,7 +73,7 @@ Item {
     }
     Component {
         id: compactRow
-        MacsCompactRow { mac: row.mac; list: row.list; macsPage: row.macsPage }
+        MacCompactRow { mac: row.mac; list: row.list; macsPage: row.macsPage }
     }
     Component {
         id: emptyGroup

@@ -41,7 +41,7 @@ Card {
                 }
             }
         }
-        PanelHeadline {
+        Headline {
             visible: card.host.noServers.text !== undefined
             look: card.host.noServers
         }

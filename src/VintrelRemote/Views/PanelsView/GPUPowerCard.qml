@@ -25,7 +25,7 @@ Card {
         }
         Repeater {
             model: card.power.bars ?? []
-            GPUPowerBar {
+            PowerBar {
                 required property var modelData
                 bar: modelData
             }

@@ -22,7 +22,7 @@ ColumnLayout {
         font.pixelSize: 11
         color: Theme.textTertiary
     }
-    PanelHeadline { visible: !!origin.info.advice; look: origin.info.advice ?? ({}) }
+    Headline { visible: !!origin.info.advice; look: origin.info.advice ?? ({}) }
     Text {
         text: "Inference from what Vintrel can see on the Mac, not a guarantee."
         font.pixelSize: 12

@@ -21,7 +21,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: strip.chips
-        delegate: PanelChip {
+        delegate: VeskChip {
             required property var modelData
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             key: modelData.key

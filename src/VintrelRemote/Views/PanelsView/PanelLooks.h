@@ -25,7 +25,7 @@ inline QVariantList qtexts(const std::vector<std::string>& lines) {
     return list;
 }
 
-// {tone, icon, role, text, detail}, as PanelHeadline draws it.
+// {tone, icon, role, text, detail}, as Headline draws it.
 inline QVariantMap headlineLook(Tone tone, std::string_view text, const std::vector<std::string>& detail) {
     const auto look = toneLook(tone);
     return {{"tone", qtext(toneName(tone))},
@@ -35,7 +35,7 @@ inline QVariantMap headlineLook(Tone tone, std::string_view text, const std::vec
             {"detail", qtexts(detail)}};
 }
 
-// "asking", "failed" or "nothing", as PanelLoadStatus takes it.
+// "asking", "failed" or "nothing", as LoadStatus takes it.
 template <class T>
 QString loadLookName(const PanelLoad<T>& load) {
     switch (loadLook(load)) {

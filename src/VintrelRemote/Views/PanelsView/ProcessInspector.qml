@@ -58,7 +58,7 @@ Sheet {
                 PrimaryButton { objectName: "doneButton"; text: "Done"; onClicked: sheet.close() }
             }
             InfoRow { Layout.fillWidth: true; visible: (sheet.info.chain ?? "") !== ""; label: "Started by"; value: sheet.info.chain ?? "" }
-            PanelLoadStatus {
+            LoadStatus {
                 look: sheet.info.originLook ?? "nothing"
                 error: sheet.info.originError ?? ""
                 onRetry: sheet.host.retryOrigin()
@@ -71,7 +71,7 @@ Sheet {
                 text: "Show open files"
                 onClicked: sheet.host.showOpenFiles()
             }
-            PanelLoadStatus {
+            LoadStatus {
                 visible: !(sheet.info.filesIdle ?? true) && look !== "nothing"
                 look: sheet.info.filesLook ?? "nothing"
                 error: sheet.info.filesError ?? ""

@@ -16,7 +16,7 @@ Card {
         CardTitle { title: card.title; icon: card.icon }
         Repeater {
             model: card.rows
-            SleepPanelBlocker { Layout.fillWidth: true }
+            BlockerRow { Layout.fillWidth: true }
         }
     }
 }

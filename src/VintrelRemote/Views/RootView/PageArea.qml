@@ -57,7 +57,7 @@ Item {
 
     Component {
         id: overviewPage
-        OverviewPage {
+        OverviewView {
             root: area.root
             onMacMenuRequested: macID => area.showMacMenu(macID)
         }
@@ -75,15 +75,15 @@ Item {
     }
     Component {
         id: settingsPage
-        SettingsPage { root: area.root }
+        SettingsView { root: area.root }
     }
     Component {
         id: accountPage
-        AccountPage { root: area.root }
+        AccountView { root: area.root }
     }
     Component {
         id: macsPage
-        MacsPage {
+        MacsListView {
             root: area.root
             onMacMenuRequested: macID => area.showMacMenu(macID)
             onGroupMenuRequested: groupID => macMenu.openFor("group", groupID)
@@ -91,7 +91,7 @@ Item {
     }
     Component {
         id: macPage
-        MacDetailPage {
+        MacDetailView {
             root: area.root
             vesksTab: panelsTab
         }
@@ -99,22 +99,22 @@ Item {
     // The Mac page's panels tab, from the panels' own module.
     Component {
         id: panelsTab
-        PanelsTab {
+        VesksTab {
             root: area.root
             macID: area.root.pageMacID
         }
     }
     Component {
         id: logsPage
-        LogsPage { root: area.root }
+        LogsView { root: area.root }
     }
     Component {
         id: alertsPage
-        AlertsPage { root: area.root }
+        AlertsView { root: area.root }
     }
     Component {
         id: activityPage
-        ActivityPage { root: area.root }
+        ActivityView { root: area.root }
     }
     Component {
         id: placeholderPage

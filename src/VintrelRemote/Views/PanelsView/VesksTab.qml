@@ -76,7 +76,7 @@ Item {
                 y: 20
                 width: scroller.width - 40
                 spacing: 16
-                PanelIntro { name: tabModel.introName; question: tabModel.introQuestion }
+                VeskIntro { name: tabModel.introName; question: tabModel.introQuestion }
                 Loader {
                     objectName: "panelLoader"
                     Layout.fillWidth: true
@@ -95,24 +95,24 @@ Item {
         }
     }
 
-    Component { id: cpu; CPUPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: memory; MemoryPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: disk; DiskPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: ports; PortsPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: cpu; CPUVeskView { macID: tab.macID; console: tabModel.console } }
+    Component { id: memory; MemoryVeskView { macID: tab.macID; console: tabModel.console } }
+    Component { id: disk; DiskVeskView { macID: tab.macID; console: tabModel.console } }
+    Component { id: ports; PortsVeskView { macID: tab.macID; console: tabModel.console } }
     Component {
         id: processesArea
-        ProcessesPanel {
+        ProcessesVeskView {
             macID: tab.macID
             console: tabModel.console
             introName: tabModel.introName
             introQuestion: tabModel.introQuestion
         }
     }
-    Component { id: gpu; GPUPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: models; ModelsPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: bluetooth; BluetoothPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: network; NetworkPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: dns; DNSPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: sleep; SleepPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: containers; ContainersPanel { macID: tab.macID; console: tabModel.console } }
+    Component { id: gpu; GPUVeskView { macID: tab.macID; console: tabModel.console } }
+    Component { id: models; ModelsVeskView { macID: tab.macID; console: tabModel.console } }
+    Component { id: bluetooth; BluetoothVeskView { macID: tab.macID; console: tabModel.console } }
+    Component { id: network; NetworkVeskView { macID: tab.macID; console: tabModel.console } }
+    Component { id: dns; DNSVeskView { macID: tab.macID; console: tabModel.console } }
+    Component { id: sleep; SleepVeskView { macID: tab.macID; console: tabModel.console } }
+    Component { id: containers; ContainersVeskView { macID: tab.macID; console: tabModel.console } }
 }

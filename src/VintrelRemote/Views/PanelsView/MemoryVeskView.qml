@@ -14,7 +14,7 @@ ColumnLayout {
     spacing: 16
     VitalsPanelModel { id: vitals }
 
-    PanelHeadline { visible: !!panel.memory.headline; look: panel.memory.headline ?? ({}) }
+    Headline { visible: !!panel.memory.headline; look: panel.memory.headline ?? ({}) }
     Card {
         objectName: "breakdownCard"
         visible: !!panel.memory.headline

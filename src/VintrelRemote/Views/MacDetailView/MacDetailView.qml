@@ -10,8 +10,8 @@ Item {
     objectName: "macDetailPage"
     // The console window's root model, untyped (see PageArea).
     required property QtObject root
-    // The panels tab's content; its module sets a component of its own here.
-    property Component vesksTab: vesksPlaceholder
+    // The panels tab's content, from the panels' own module.
+    required property Component vesksTab
 
     MacDetailModel {
         id: macDetail
@@ -90,7 +90,7 @@ Item {
                 "Management": managementTab,
                 "Vesks": page.vesksTab
             })
-            sourceComponent: tabs[macDetail.tab] ?? placeholderTab
+            sourceComponent: tabs[macDetail.tab]
         }
     }
 
@@ -109,13 +109,5 @@ Item {
     Component {
         id: managementTab
         ManagementTab { detail: macDetail }
-    }
-    Component {
-        id: vesksPlaceholder
-        TabPlaceholder { title: "Vesks" }
-    }
-    Component {
-        id: placeholderTab
-        TabPlaceholder { title: macDetail.tab }
     }
 }

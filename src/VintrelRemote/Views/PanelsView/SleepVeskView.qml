@@ -14,18 +14,18 @@ ColumnLayout {
     SleepPanelModel { id: sleep; objectName: "sleepModel" }
     Component.onCompleted: sleep.open()
 
-    PanelRefresh {
+    RefreshButton {
         Layout.alignment: Qt.AlignRight
         loading: sleep.refreshing
         updated: sleep.updated
         onClicked: sleep.refresh()
     }
-    PanelLoadStatus {
+    LoadStatus {
         look: sleep.loadLook
         error: sleep.loadError
         onRetry: sleep.refresh()
     }
-    PanelHeadline { visible: sleep.hasSnapshot; look: sleep.headline }
+    Headline { visible: sleep.hasSnapshot; look: sleep.headline }
     SleepPanelBlockers {
         objectName: "keepingAwake"
         visible: sleep.hasSnapshot && sleep.blockers.length > 0

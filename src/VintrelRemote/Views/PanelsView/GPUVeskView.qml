@@ -15,8 +15,8 @@ ColumnLayout {
     GPUPanelModel { id: gpu; objectName: "gpuModel" }
     Component.onCompleted: gpu.open()
 
-    PanelLoadStatus { look: gpu.loadLook; error: gpu.loadError; onRetry: gpu.retry() }
-    PanelHeadline { visible: gpu.hasSnapshot; look: gpu.headline }
+    LoadStatus { look: gpu.loadLook; error: gpu.loadError; onRetry: gpu.retry() }
+    Headline { visible: gpu.hasSnapshot; look: gpu.headline }
     SegmentedChoice {
         id: picker
         objectName: "gpuPicker"

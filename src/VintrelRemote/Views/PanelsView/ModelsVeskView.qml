@@ -13,8 +13,8 @@ ColumnLayout {
     spacing: 16
     ModelsPanelModel { id: models; objectName: "modelsModel"; active: panel.visible }
 
-    PanelLoadStatus { look: models.loadLook; error: models.loadError; onRetry: models.retry() }
-    PanelHeadline { visible: !!models.headline.text; look: models.headline }
+    LoadStatus { look: models.loadLook; error: models.loadError; onRetry: models.retry() }
+    Headline { visible: !!models.headline.text; look: models.headline }
     Repeater {
         model: models.hasSnapshot ? models.runners : []
         ModelsRunnerCard {

@@ -17,13 +17,13 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Item { Layout.fillWidth: true }
-        PanelRefresh {
+        RefreshButton {
             loading: bluetooth.loading
             updated: bluetooth.updated
             onClicked: bluetooth.reload()
         }
     }
-    PanelLoadStatus { look: bluetooth.loadLook; error: bluetooth.loadError; onRetry: bluetooth.reload() }
-    PanelHeadline { visible: !!bluetooth.headline.text; look: bluetooth.headline }
+    LoadStatus { look: bluetooth.loadLook; error: bluetooth.loadError; onRetry: bluetooth.reload() }
+    Headline { visible: !!bluetooth.headline.text; look: bluetooth.headline }
     BluetoothDevicesCard { visible: bluetooth.hasReport; panel: bluetooth }
 }

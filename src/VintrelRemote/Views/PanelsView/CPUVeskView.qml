@@ -15,7 +15,7 @@ ColumnLayout {
     spacing: 16
     VitalsPanelModel { id: vitals }
 
-    PanelHeadline { visible: !!panel.cpu.headline; look: panel.cpu.headline ?? ({}) }
+    Headline { visible: !!panel.cpu.headline; look: panel.cpu.headline ?? ({}) }
     Card {
         objectName: "coresCard"
         visible: !!panel.cpu.cores

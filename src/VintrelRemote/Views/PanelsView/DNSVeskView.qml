@@ -14,13 +14,13 @@ ColumnLayout {
     DNSPanelModel { id: dns; objectName: "dnsModel" }
     Component.onCompleted: dns.open()
 
-    PanelRefresh {
+    RefreshButton {
         Layout.alignment: Qt.AlignRight
         loading: dns.refreshing
         updated: dns.updated
         onClicked: dns.refresh()
     }
-    PanelLoadStatus {
+    LoadStatus {
         look: dns.loadLook
         error: dns.loadError
         onRetry: dns.refresh()

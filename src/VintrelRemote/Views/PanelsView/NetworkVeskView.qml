@@ -14,18 +14,18 @@ ColumnLayout {
     NetworkPanelModel { id: network; objectName: "networkModel" }
     Component.onCompleted: network.open()
 
-    PanelRefresh {
+    RefreshButton {
         Layout.alignment: Qt.AlignRight
         loading: network.refreshing
         updated: network.updated
         onClicked: network.refresh()
     }
-    PanelLoadStatus {
+    LoadStatus {
         look: network.loadLook
         error: network.loadError
         onRetry: network.refresh()
     }
-    PanelHeadline { visible: network.hasSnapshot; look: network.headline }
+    Headline { visible: network.hasSnapshot; look: network.headline }
     Card {
         objectName: "primaryCard"
         visible: network.primary.title !== undefined
@@ -83,6 +83,6 @@ ColumnLayout {
             }
         }
     }
-    NetworkPanelExtras { host: network }
+    NetworkExtrasCard { host: network }
     NetworkPanelTraffic { host: network }
 }

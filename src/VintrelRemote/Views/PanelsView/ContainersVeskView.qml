@@ -25,7 +25,7 @@ ColumnLayout {
             onActivated: value => containers.pane = value
         }
         Item { Layout.fillWidth: true; implicitHeight: 1 }
-        PanelRefresh {
+        RefreshButton {
             objectName: "containersRefresh"
             visible: !containers.showsImages
             loading: containers.load.loading ?? false
@@ -40,18 +40,18 @@ ColumnLayout {
     }
     Component {
         id: imagesPane
-        ImagesPane { macID: containers.macID; console: containers.console }
+        ImagesSection { macID: containers.macID; console: containers.console }
     }
     Component {
         id: containersPane
         ColumnLayout {
             spacing: 12
-            PanelLoadStatus {
+            LoadStatus {
                 look: containers.load.look ?? "asking"
                 error: containers.load.error ?? ""
                 onRetry: containers.refresh()
             }
-            PanelHeadline {
+            Headline {
                 visible: containers.headline.text !== undefined
                 look: containers.headline
             }

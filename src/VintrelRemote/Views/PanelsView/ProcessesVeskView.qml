@@ -37,7 +37,7 @@ ListView {
         readonly property real captionY: caption.y
         width: panel.inner
         spacing: 12
-        PanelIntro { name: panel.introName; question: panel.introQuestion; Layout.bottomMargin: 4 }
+        VeskIntro { name: panel.introName; question: panel.introQuestion; Layout.bottomMargin: 4 }
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
@@ -55,7 +55,7 @@ ListView {
             Item { Layout.fillWidth: true }
             Text { objectName: "processCount"; text: processes.countText; font.pixelSize: 12; color: Theme.textSecondary }
         }
-        PanelLoadStatus {
+        LoadStatus {
             look: processes.loadLook
             error: processes.loadError
             onRetry: processes.retry()

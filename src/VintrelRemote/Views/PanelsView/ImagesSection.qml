@@ -16,9 +16,9 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Item { Layout.fillWidth: true; implicitHeight: 1 }
-        PanelRefresh { loading: images.load.loading ?? false; updated: images.updated; onClicked: images.refresh() }
+        RefreshButton { loading: images.load.loading ?? false; updated: images.updated; onClicked: images.refresh() }
     }
-    PanelLoadStatus {
+    LoadStatus {
         look: images.load.look ?? "asking"
         error: images.load.error ?? ""
         onRetry: images.refresh()
