@@ -73,6 +73,14 @@ Item {
             Theme.reduceMotion = false
             mouseClick(history)
 
+            // The keyboard reaches the tabs too: Tab to one, Space picks it.
+            const management = findChild(findChild(page, "tabManagement"), "tabStop")
+            for (let tabs = 0; tabs < 60 && !management.activeFocus; ++tabs) keyClick(Qt.Key_Tab)
+            verify(management.activeFocus, "Tab reaches the Management tab")
+            keyClick(Qt.Key_Space)
+            compare(model.detailTab, "Management")
+            mouseClick(history)
+
             // Every Mac's page shares the tab.
             model.openMac(demo.macID(model, 3))
             const other = findChild(stage, "page").item

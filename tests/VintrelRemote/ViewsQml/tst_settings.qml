@@ -122,6 +122,12 @@ Item {
             compare(Theme.colorTheme, "ocean")
             verify(findChild(shown.page, "themeTile_ocean").tile.selected)
             verify(!findChild(shown.page, "themeTile_website").tile.selected)
+            // The keyboard chooses as well: Tab reaches a tile, Space picks it.
+            const website = findChild(findChild(shown.page, "themeTile_website"), "tabStop")
+            for (let tabs = 0; tabs < 60 && !website.activeFocus; ++tabs) keyClick(Qt.Key_Tab)
+            verify(website.activeFocus, "Tab reaches a theme tile")
+            keyClick(Qt.Key_Space)
+            compare(Theme.colorTheme, "website")
             Theme.appearance = appearance
             Theme.colorTheme = colorTheme
         }

@@ -2,7 +2,8 @@ import QtQuick
 import VintrelRemote.Theme
 
 // One tab of the page's tab bar: its symbol and title, lit under the
-// pointer; the bar draws the selection it sits on when chosen.
+// pointer and reached with Tab; the bar draws the selection it sits on
+// when chosen.
 Item {
     id: tab
     required property var modelData
@@ -44,4 +45,8 @@ Item {
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: tab.picked() }
+    TabStop {
+        cornerRadius: 9
+        onPressed: tab.picked()
+    }
 }

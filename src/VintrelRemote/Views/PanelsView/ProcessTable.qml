@@ -55,13 +55,7 @@ Card {
                         font.family: Theme.roundedFamily
                         color: Theme.label
                     }
-                    TipButton {
-                        objectName: "quitButton"
-                        text: "Quit\u2026"
-                        usable: table.host.actionsAllowed
-                        help: table.host.quitHelp
-                        onClicked: table.host.quitByPID(row.pid)
-                    }
+                    QuitByPIDButton { host: table.host; pid: row.pid }
                 }
             }
         }

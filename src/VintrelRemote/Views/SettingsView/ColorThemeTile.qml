@@ -117,4 +117,8 @@ Rectangle {
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: tile.clicked() }
+    TabStop {
+        cornerRadius: tile.radius
+        onPressed: tile.clicked()
+    }
 }
