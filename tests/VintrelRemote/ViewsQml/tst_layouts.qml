@@ -147,6 +147,10 @@ Item {
                 const shown = find(window.contentItem, data.shows)
                 return shown !== null && (shown.opened ?? shown.visible)
             }, 5000, data.shows)
+            // The pointer rests in the window's corner: a chart's hover label,
+            // drawn over the card's title band by design, comes and goes with
+            // wherever the resized page puts it.
+            mouseMove(window.contentItem, 2, window.height - 2)
 
             const resize = (width, height) => () => { window.width = width; window.height = height }
             // Readings in quick succession, the event loop turning once among
