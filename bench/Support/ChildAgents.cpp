@@ -5,15 +5,19 @@
 #include <QTimer>
 
 #include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "RemoteConsoleKit/Connection/TcpTransport.h"
+#include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
 #include "VintrelCore/Utilities/Base64.h"
+#include "VintrelLive/Clock.h"
 #include "agent/TestAgent.h"
 
 namespace vintrel::bench {
@@ -83,5 +87,27 @@ std::vector<AgentPeer> startAgents(QProcess& child, int count) {
         }
     }
 }
+
+ServedAgents::~ServedAgents() {
+    child.closeWriteChannel();
+    child.waitForFinished(10000);
+}
+
+PairedFolder::PairedFolder(const std::vector<AgentPeer>& peers) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "window-bench-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+    std::vector<PairedMac> paired;
+    for (const AgentPeer& peer : peers) {
+        PairedMac mac;
+        mac.identity = peer.identity;
+        mac.identity.name = "Mac " + std::to_string(peer.port);
+        mac.serviceName = std::to_string(peer.port);
+        mac.pairedAt = Clock::system().now();
+        paired.push_back(std::move(mac));
+    }
+    FilePairedMacStore(path).save(paired);
+}
+
+PairedFolder::~PairedFolder() { std::filesystem::remove_all(path); }
 
 }  // namespace vintrel::bench

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "RemoteCrypto/Identity.h"
@@ -30,6 +31,22 @@ struct AgentPeer {
 // In the parent: starts the child and reads its agents; empty when they did
 // not start within 30 s. Closing the child's stdin ends it.
 std::vector<AgentPeer> startAgents(QProcess& child, int count);
+
+// The agents of a child process, for as long as this lives.
+struct ServedAgents {
+    QProcess child;
+    std::vector<AgentPeer> peers;
+    explicit ServedAgents(int count) : peers(startAgents(child, count)) {}
+    ~ServedAgents();
+};
+
+// A data folder of its own whose paired list holds the agents, each a Mac
+// named after its port, whose service name is that port; removed with it.
+struct PairedFolder {
+    std::string path;
+    explicit PairedFolder(const std::vector<AgentPeer>& peers);
+    ~PairedFolder();
+};
 
 // Opens the agent whose port is the Mac's service name, over loopback.
 MacConnector::LocalOpener loopbackOpener();
