@@ -1,8 +1,9 @@
 // What the console costs with nothing to do, drawn on a real X server as on
 // a desktop (Qt's X11 platform; Mesa draws OpenGL in software where there is
 // no GPU): one console with 8 Macs publishing their readings every second
-// (test agents in a child process, over loopback), its window 1240 × 800 and
-// active, each page and sheet shown in turn and left alone:
+// (test agents in a child process, over loopback, each Mac's processor load
+// wandering so that its figures move), its window 1240 × 800 and active,
+// each page and sheet shown in turn and left alone:
 //
 //   AtRest/<scene>/motion    the desktop's animations on
 //   AtRest/<scene>/reduced   the desktop's reduced motion on, as its settings
@@ -83,7 +84,7 @@ void servePortal() {
 
 // The console, its window and its Macs, for the whole run.
 struct RestingConsole {
-    bench::ServedAgents agents{macCount};
+    bench::ServedAgents agents{macCount, true};
     std::unique_ptr<bench::PairedFolder> folder;
     SecretServiceStore secrets;
     std::unique_ptr<ConsoleModel> console;

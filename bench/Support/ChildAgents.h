@@ -17,8 +17,11 @@
 namespace vintrel::bench {
 
 // In the child: N agents, one line per agent ("port key") on stdout, then
-// "ready"; serves until stdin closes. Returns the process's exit code.
-int serveAgents(int count);
+// "ready"; serves until stdin closes. With `wandering`, each Mac's processor
+// load wanders around a level of its own, so that its readings change from
+// one second to the next; otherwise they hold steady. Returns the process's
+// exit code.
+int serveAgents(int count, bool wandering);
 // main()'s check for the child's arguments: the exit code when this process
 // is the child, else none.
 std::optional<int> serveAgentsIfAsked(int argc, char** argv);
@@ -30,13 +33,13 @@ struct AgentPeer {
 
 // In the parent: starts the child and reads its agents; empty when they did
 // not start within 30 s. Closing the child's stdin ends it.
-std::vector<AgentPeer> startAgents(QProcess& child, int count);
+std::vector<AgentPeer> startAgents(QProcess& child, int count, bool wandering = false);
 
 // The agents of a child process, for as long as this lives.
 struct ServedAgents {
     QProcess child;
     std::vector<AgentPeer> peers;
-    explicit ServedAgents(int count) : peers(startAgents(child, count)) {}
+    explicit ServedAgents(int count, bool wandering = false) : peers(startAgents(child, count, wandering)) {}
     ~ServedAgents();
 };
 
