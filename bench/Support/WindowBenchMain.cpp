@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform/EventLoop/MainEventLoop.h"
+#include "VintrelRemote/Views/Theme/SceneGraphBackend.h"
 
 namespace vintrel::bench {
 
@@ -51,6 +52,8 @@ int runWindowBenchmarks(const WindowBenchSetup& setup, int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vintrel"));
     QApplication::setApplicationName(QStringLiteral("Vintrel Remote"));
+    // As the program chooses on a desktop.
+    if (setup.xServer) vintrel::chooseSceneGraphBackend();
     if (setup.prepare) setup.prepare();
     benchmark::RunSpecifiedBenchmarks();
     if (setup.finish) setup.finish();

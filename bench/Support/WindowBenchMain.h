@@ -9,9 +9,9 @@ struct WindowBenchSetup {
     // Secret Service (tests/support/in-private-session.sh).
     const char* session = nullptr;
     // With the script that starts an X server (tests/support/on-x-server.sh),
-    // the window is drawn on X as the program draws it on a desktop: on the
-    // server DISPLAY names, else on one of its own. Without it, offscreen in
-    // software.
+    // the window is drawn on X as the program draws it on a desktop, with the
+    // renderer the program would choose: on the server DISPLAY names, else on
+    // one of its own. Without it, offscreen in software.
     const char* xServer = nullptr;
     // Runs once the application exists, before the first benchmark.
     std::function<void()> prepare;
