@@ -2,6 +2,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 #include "Platform/Desktop/SSHTerminal.h"
 #include "VintrelCore/Utilities/Base64.h"
 
@@ -139,9 +142,23 @@ void PaletteModel::rebuildSoon() {
 
 void PaletteModel::rebuild() {
     rebuildQueued_ = false;
+    std::vector<PaletteEntry> entries = console_ ? paletteEntries(paletteInput(*console_, preferences_), text_.toStdString())
+                                                 : std::vector<PaletteEntry>();
+    // The same entries with new details (a Mac's figures, every second)
+    // change in place: the rows on screen stay, and only those whose text
+    // changed are drawn again.
+    const bool sameRows = std::equal(entries.begin(), entries.end(), entries_.begin(), entries_.end(),
+                                     [](const PaletteEntry& a, const PaletteEntry& b) { return a.id == b.id; });
+    if (sameRows) {
+        for (std::size_t row = 0; row < entries.size(); ++row) {
+            if (entries[row] == entries_[row]) continue;
+            entries_[row] = std::move(entries[row]);
+            emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
+        }
+        return;
+    }
     beginResetModel();
-    entries_ = console_ ? paletteEntries(paletteInput(*console_, preferences_), text_.toStdString())
-                        : std::vector<PaletteEntry>();
+    entries_ = std::move(entries);
     endResetModel();
     emit entriesChanged();
 }
