@@ -28,6 +28,22 @@ if(VINTREL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# What AddressSanitizer looks for while the tests run. A returned frame stays
+# poisoned for a while, so a callback still connected to the locals of a test
+# or function that has returned is caught writing into them. Qt programs end
+# with coroutines still waiting on sockets, which are not leaks.
+set(VINTREL_TEST_ASAN_OPTIONS "detect_stack_use_after_return=1")
+set(VINTREL_QT_TEST_ASAN_OPTIONS "detect_leaks=0:detect_stack_use_after_return=1")
+
+# The Qt test programs are instrumented for addresses too: their lambdas
+# connect to objects that outlive a test, and only an instrumented frame
+# shows a write into a test that has returned.
+function(vintrel_sanitize_test target)
+  if(VINTREL_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+  endif()
+endfunction()
+
 # ThreadSanitizer instruments every target, tests and peers included: the test
 # agent carries its tunnels on threads of its own, and a race between a test
 # and a worker thread is as real as one inside the code under test.
@@ -120,10 +136,17 @@ function(vintrel_module_tests name)
   if(labels)
     list(APPEND properties LABELS "${labels}")
   endif()
-  if(ARG_QT AND VINTREL_SANITIZE)
-    # Coroutines still waiting on a socket when a test program exits are
+  if(ARG_QT)
+    vintrel_sanitize_test(${name})
+  endif()
+  if(VINTREL_SANITIZE)
+    # Coroutines still waiting on a socket when a Qt test program exits are
     # reported as leaks, because no event loop runs again to end them.
-    list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    if(ARG_QT)
+      list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=${VINTREL_QT_TEST_ASAN_OPTIONS}")
+    else()
+      list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=${VINTREL_TEST_ASAN_OPTIONS}")
+    endif()
   endif()
   # One CTest test per program, not per case: starting a sanitized program
   # took longer than most cases, and a program per case spent most of the

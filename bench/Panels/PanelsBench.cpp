@@ -1,13 +1,21 @@
 // What the processes panel costs with a busy Mac: 3,000 processes arriving
-// every 5 s and the live vitals every second, drawn offscreen by the
-// software renderer at 1100 × 800, over 20 s of real time.
+// every 5 s, each list sorted otherwise than the last, and the live vitals
+// every second, drawn offscreen by the software renderer at 1100 × 800, over
+// 20 s of real time. The table shows the top 200.
 //
-//   busy_percent  main-thread CPU time over real time, in percent of one core
-//   frame_p99_ms  99th percentile of the frame times: from a frame's sync to
-//                 its swap, and for the frame that shows a new process list,
-//                 from the moment the list arrived
-//   update_max_ms the longest a new process list held the main thread
-//   frames        frames drawn
+//   busy_percent   main-thread CPU time over real time, in percent of one core
+//   frame_p99_ms   99th percentile of the frame times: from a frame's sync to
+//                  its swap, and for the frame that shows a new process list,
+//                  from the moment the list arrived
+//   update_max_ms  the longest a new process list held the main thread while
+//                  it was published (what the panel does at once)
+//   list_max_ms    the longest from a new list's arrival to the swap of the
+//                  frame that shows it: the publishing, the work it leaves for
+//                  the next frame (layout, text) and that frame's drawing
+//   list_busy_max_ms  the main thread's CPU time over that same span
+//   open_ms        the same span for the first list, when the panel makes
+//                  its 200 rows
+//   frames         frames drawn
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,7 +56,7 @@ double threadSeconds() {
 const char* const panelsScreen = R"(
 import QtQuick
 import VintrelRemote.PanelsView
-PanelsTab { vesk: "Processes" }
+PanelsTab {}
 )";
 
 // A process list of `count` entries whose CPU figures move with `round`, so
@@ -81,6 +89,9 @@ void ProcessesPanel(benchmark::State& state) {
     DemoFleet fleet;
     RootModel* root = fleet.make(2, false);
     fleet.showPanels(root, 1);
+    // Chosen before the tab is made: the tab's own choice would reach the
+    // console only once the tab has found it.
+    root->setVesk(QStringLiteral("Processes"));
     ConsoleModel& console = *root->console();
     MacSession& session = console.session(console.paired().macs()[1]);
     const QString macID = QString::fromStdString(base64::encode(session.id()));
@@ -98,6 +109,10 @@ void ProcessesPanel(benchmark::State& state) {
         state.SkipWithError("the panels tab did not load");
         return;
     }
+    if (!screen->findChild<QObject*>(QStringLiteral("processesModel"))) {
+        state.SkipWithError("the processes panel is not shown");
+        return;
+    }
     view.setContent(QUrl(), &component, screen);
     view.resize(1100, 800);
     view.show();
@@ -105,10 +120,25 @@ void ProcessesPanel(benchmark::State& state) {
     std::vector<double> frames;
     QElapsedTimer frame;
     QElapsedTimer arrival;  // running while a new list waits for its frame
+    double arrivalCpu = 0;
+    double longestList = 0;
+    double longestListBusy = 0;
+    double open = 0;
+    bool opened = false;
     QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view, [&frame] { frame.start(); }, Qt::DirectConnection);
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         const QElapsedTimer& from = arrival.isValid() ? arrival : frame;
         if (from.isValid()) frames.push_back(static_cast<double>(from.nsecsElapsed()) / 1e6);
+        if (arrival.isValid()) {
+            const double took = static_cast<double>(arrival.nsecsElapsed()) / 1e6;
+            if (!opened) {
+                open = took;
+                opened = true;
+            } else {
+                longestList = std::max(longestList, took);
+                longestListBusy = std::max(longestListBusy, (threadSeconds() - arrivalCpu) * 1000);
+            }
+        }
         arrival.invalidate();
     });
     int second = 0;
@@ -123,11 +153,14 @@ void ProcessesPanel(benchmark::State& state) {
         if (second % 5 != 0) return;
         auto list = MacSession::ProcessesLoad::loaded(processList(3000, second), vitals.takenAt);
         arrival.start();
+        arrivalCpu = threadSeconds();
         DemoSeam::publishProcesses(session, std::move(list));
         longestUpdate = std::max(longestUpdate, static_cast<double>(arrival.nsecsElapsed()) / 1e6);
     });
+    turnFor(std::chrono::milliseconds(500));  // settle: the empty panel, first frames
+    arrival.start();
     DemoSeam::publishProcesses(session, MacSession::ProcessesLoad::loaded(processList(3000, 0), console.clock().now()));
-    turnFor(std::chrono::milliseconds(500));  // settle: the first list, layouts, first frames
+    turnFor(std::chrono::milliseconds(500));  // the first list's rows, layouts, frames
     frames.clear();
 
     double busy = 0;
@@ -147,6 +180,9 @@ void ProcessesPanel(benchmark::State& state) {
     state.counters["busy_percent"] = 100 * busy / wall;
     state.counters["frame_p99_ms"] = p99;
     state.counters["update_max_ms"] = longestUpdate;
+    state.counters["list_max_ms"] = longestList;
+    state.counters["list_busy_max_ms"] = longestListBusy;
+    state.counters["open_ms"] = open;
     state.counters["frames"] = static_cast<double>(frames.size());
 }
 

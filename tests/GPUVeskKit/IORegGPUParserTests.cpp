@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "GPUVeskKit/Parsing/IORegGPUParser.h"
 #include "GPUVeskKit/Sampling/GPUClientSampling.h"
 #include "support/ToolFixture.h"

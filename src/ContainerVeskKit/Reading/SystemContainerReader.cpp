@@ -1,6 +1,8 @@
 #include "ContainerVeskKit/Reading/SystemContainerReader.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "ContainerVeskKit/Parsing/ContainerListParsers.h"
 #include "ContainerVeskKit/Parsing/ContainerStatsParsers.h"

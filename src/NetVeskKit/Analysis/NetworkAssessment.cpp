@@ -1,6 +1,7 @@
 #include "NetVeskKit/Analysis/NetworkAssessment.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "VintrelCore/Utilities/Numeric.h"
 #include "VintrelCore/Utilities/Text.h"

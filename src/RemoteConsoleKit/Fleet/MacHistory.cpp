@@ -34,22 +34,36 @@ std::optional<double> MacHistory::Mean::value() const {
     return finiteOrAbsent(sum / static_cast<double>(count));
 }
 
+// A sample and a point name their nine figures alike.
+template <typename Figures>
+void MacHistory::Accumulator::addFigures(const Figures& figures) {
+    cpu.add(figures.cpu);
+    gpu.add(figures.gpu);
+    memory.add(figures.memory);
+    swap.add(figures.swapBytes);
+    disk.add(figures.disk);
+    networkIn.add(figures.networkIn);
+    networkOut.add(figures.networkOut);
+    diskRead.add(figures.diskRead);
+    diskWrite.add(figures.diskWrite);
+}
+
 void MacHistory::Accumulator::add(const HistorySample& sample) {
     isOnline = true;
-    cpu.add(sample.cpu);
-    gpu.add(sample.gpu);
-    memory.add(sample.memory);
-    swap.add(sample.swapBytes);
-    disk.add(sample.disk);
-    networkIn.add(sample.networkIn);
-    networkOut.add(sample.networkOut);
-    diskRead.add(sample.diskRead);
-    diskWrite.add(sample.diskWrite);
+    addFigures(sample);
     // A non-finite reading is no peak either: it could not be stored.
     if (sample.cpu && std::isfinite(*sample.cpu)) {
         const double v = *sample.cpu;
         cpuPeak = std::max(cpuPeak.value_or(v), v);
     }
+}
+
+void MacHistory::Accumulator::add(const HistoryPoint& point) {
+    isOnline = isOnline || point.isOnline;
+    addFigures(point);
+    if (point.cpuPeak && std::isfinite(*point.cpuPeak)) cpuPeak = std::max(cpuPeak.value_or(*point.cpuPeak), *point.cpuPeak);
+    if (const double online = point.knownOnlineSeconds(); online > 0) cover(online, true);
+    if (const double offline = point.knownOfflineSeconds(); offline > 0) cover(offline, false);
 }
 
 void MacHistory::Accumulator::cover(double seconds, bool online) {
@@ -85,8 +99,7 @@ HistoryPoint MacHistory::Accumulator::point() const {
 void MacHistory::record(const HistorySample& sample, std::optional<Date> nextReadingDue, Upkeep upkeep) {
     const Date t = sample.time;
     settle(t);
-    switchBucket(bucketStart(t, pointInterval), t);
-    if (!open_) open_ = Accumulator{.start = bucketStart(t, pointInterval), .isOnline = true};
+    switchBucket(bucketStart(t, pointInterval), true, t);
     open_->add(sample);
     coverage_ = Coverage{.taken = t, .from = t, .until = coverageEnd(t, nextReadingDue), .online = true};
 
@@ -100,8 +113,7 @@ void MacHistory::record(const HistorySample& sample, std::optional<Date> nextRea
 
 void MacHistory::recordOffline(Date at, std::optional<Date> nextCheckDue, Upkeep upkeep) {
     settle(at);
-    switchBucket(bucketStart(at, pointInterval), at);
-    if (!open_) open_ = Accumulator{.start = bucketStart(at, pointInterval), .isOnline = false};
+    switchBucket(bucketStart(at, pointInterval), false, at);
     coverage_ = Coverage{.taken = at, .from = at, .until = coverageEnd(at, nextCheckDue), .online = false};
     finish(upkeep);
 }
@@ -125,10 +137,31 @@ void MacHistory::tidy() {
     if (upkeepDue_) prune(*upkeepDue_);
 }
 
-// Closes the open point when a reading or check lands in another bucket.
-void MacHistory::switchBucket(Date bucket, Date now) {
-    if (open_ && open_->start == bucket) return;
+// Closes the open point when a reading or check lands in another bucket, and
+// opens the new one.
+void MacHistory::switchBucket(Date bucket, bool online, Date now) {
+    if (!open_) {
+        open_ = Accumulator{.start = bucket, .isOnline = online};
+        if (const auto saved = takeSavedPoint(bucket)) open_->add(*saved);
+        return;
+    }
+    if (open_->start == bucket) return;
     if (closeOpenPoint()) noteUpkeep(now);
+    open_ = Accumulator{.start = bucket, .isOnline = online};
+}
+
+// With nothing recorded since the history was read, the bucket under way
+// when the console quit may be the file's newest point, saved as closed. A
+// reading in it after the restart goes on with that point: a second one for
+// the same bucket would draw over it in the strip and give the charts and
+// the export two values at one time. (No bucket has closed yet, so none
+// waits aside.)
+std::optional<HistoryPoint> MacHistory::takeSavedPoint(Date bucket) {
+    if (points_.empty()) return std::nullopt;
+    HistoryPoint saved = points_.back();
+    if (saved.time != bucket || saved.duration() != pointInterval) return std::nullopt;
+    points_.erase(points_.size() - 1, points_.size());
+    return saved;
 }
 
 Date MacHistory::coverageEnd(Date from, std::optional<Date> due) {
@@ -140,8 +173,14 @@ Date MacHistory::coverageEnd(Date from, std::optional<Date> due) {
     return bucketStart(from, pointInterval).adding(pointInterval);
 }
 
-void MacHistory::rescheduleNextReading(Date due) {
-    if (coverage_ && coverage_->online) coverage_->until = coverageEnd(coverage_->taken, due);
+void MacHistory::rescheduleNextReading(Date due, Date at) {
+    if (!coverage_ || !coverage_->online) return;
+    // A coverage that had run out (the computer slept through the wait)
+    // stays ended where it did: nobody watched after it.
+    if (!(at < coverage_->until)) return;
+    // The poll watched the Mac until the change, however far back the new
+    // due time lies, and vouches for it as long as any reading does beyond.
+    coverage_->until = std::max(coverageEnd(coverage_->taken, due), at.adding(minimumCoverageSlack));
 }
 
 void MacHistory::settle(Date t) {
@@ -335,13 +374,36 @@ void MacHistory::adoptEarlier(const MacHistory& earlier, Date now) {
     HistoryPointList merged = earlier.points();
     if (first) {
         const Date cut = bucketStart(*first, pointInterval);
-        merged.erase(merged.firstNotBefore(cut), merged.size());
+        std::size_t kept = merged.firstNotBefore(cut);
+        // The file's point for the bucket recording began in: the console
+        // restarted within it, and it goes on in what was recorded there.
+        if (kept < merged.size()) {
+            const HistoryPoint saved = merged[kept];
+            if (saved.time == cut && saved.duration() == pointInterval && !joinRecorded(saved)) ++kept;
+        }
+        merged.erase(kept, merged.size());
     }
     if (merged.empty()) return;
     for (const HistoryPoint& point : points_) merged.push_back(point);
     points_ = std::move(merged);
     compactedTo_.reset();
     prune(now);
+}
+
+bool MacHistory::joinRecorded(const HistoryPoint& saved) {
+    if (open_ && open_->start == saved.time) {
+        open_->add(saved);
+        return true;
+    }
+    if (points_.empty()) return false;
+    const HistoryPoint recorded = points_.front();
+    if (recorded.time != saved.time || recorded.duration() != pointInterval) return false;
+    // Its readings are no longer counted: the two points count alike.
+    Accumulator joined{.start = saved.time};
+    joined.add(saved);
+    joined.add(recorded);
+    points_.update(0, [&](HistoryPoint& p) { p = joined.point(); });
+    return true;
 }
 
 void MacHistory::clear() {

@@ -44,7 +44,8 @@ public:
     static constexpr double minimumCoverageSlack = 5;
 
     MacHistory() = default;
-    // A history as read from a file: closed points only.
+    // A history as read from a file: closed points only. A reading in the
+    // bucket of the newest goes on with that point.
     explicit MacHistory(std::vector<HistoryPoint> points) : points_(std::move(points)) {}
 
     // The closed points, oldest first.
@@ -71,7 +72,8 @@ public:
 
     void record(const HistorySample& sample, std::optional<Date> nextReadingDue, Upkeep upkeep = Upkeep::immediate);
     void recordOffline(Date at, std::optional<Date> nextCheckDue, Upkeep upkeep = Upkeep::immediate);
-    void rescheduleNextReading(Date due);
+    // `at` is the moment of the change.
+    void rescheduleNextReading(Date due, Date at);
     // Asks for what recording reads and writes to be fetched into the cache.
     void prefetchForRecording() const {
         __builtin_prefetch(&coverage_, 1);
@@ -96,7 +98,9 @@ public:
     void tidy();
     void clear();
     // Puts the points of a history read late (from its file) before the ones
-    // recorded since; they are older than anything recorded in this run.
+    // recorded since; they are older than anything recorded in this run, but
+    // for the file's point of the bucket recording began in, which joins the
+    // one recorded there.
     void adoptEarlier(const MacHistory& earlier, Date now);
 
     std::optional<Date> earliest() const;
@@ -142,6 +146,11 @@ private:
         double offlineSeconds = 0;
 
         void add(const HistorySample& sample);
+        // Counts a point of this bucket (one a file saved, before a restart)
+        // as one more reading, and adds its seconds.
+        void add(const HistoryPoint& point);
+        template <typename Figures>
+        void addFigures(const Figures& figures);
         void cover(double seconds, bool online);
         HistoryPoint point() const;
         friend bool operator==(const Accumulator&, const Accumulator&) = default;
@@ -166,7 +175,11 @@ private:
     void noteUpkeep(Date now);
     void finish(Upkeep upkeep);
     bool closeOpenPoint();
-    void switchBucket(Date bucket, Date now);
+    void switchBucket(Date bucket, bool online, Date now);
+    std::optional<HistoryPoint> takeSavedPoint(Date bucket);
+    // Adds a file's point to what was recorded for its bucket before the
+    // file was read; false when nothing was.
+    bool joinRecorded(const HistoryPoint& saved);
     void cover(Date from, Date to, bool online);
     void cover(double seconds, bool online, Date bucket);
     void compact(Date before);

@@ -35,19 +35,24 @@ std::string unreadableReason(std::string text) {
 std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now,
                                                const std::function<void(std::string_view)>& decode) {
     std::optional<std::string> text;
+    std::string reason;
     try {
         text = privateFile::read(path);
-    } catch (const privateFile::FileError& error) {
+        if (!text) return std::nullopt;
+    } catch (const privateFile::RefusedFile& error) {
+        // Not a data file at all: kept aside unread, as one that does not decode is.
+        reason = error.reason();
+    } catch (const std::exception& error) {
         // The content is unknown, so the file may be fine: it stays.
         return UnreadableFile{.path = path, .reason = unreadableReason(error.what()), .undecodable = false};
     }
-    if (!text) return std::nullopt;
-    std::string reason;
-    try {
-        decode(*text);
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        reason = error.what();
+    if (text) {
+        try {
+            decode(*text);
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            reason = error.what();
+        }
     }
     UnreadableFile unreadable{.path = path, .reason = unreadableReason(std::move(reason))};
     try {
@@ -62,7 +67,13 @@ std::optional<UnreadableFile> readSettingAside(const std::string& path, Date now
 
 std::optional<UnreadableFile> SaveGuard::load(const std::string& path, Date now,
                                               const std::function<void(std::string_view)>& decode) {
-    auto unreadable = readSettingAside(path, now, decode);
+    std::optional<UnreadableFile> unreadable;
+    try {
+        unreadable = readSettingAside(path, now, decode);
+    } catch (const std::exception& error) {
+        // Out of memory, say: whatever the file holds, it is where it was.
+        unreadable = UnreadableFile{.path = path, .reason = unreadableReason(error.what()), .undecodable = false};
+    }
     const std::lock_guard lock(mutex_);
     if (unreadable && unreadable->isInPlace()) {
         inPlace_.insert_or_assign(path, *unreadable);
@@ -70,6 +81,11 @@ std::optional<UnreadableFile> SaveGuard::load(const std::string& path, Date now,
         inPlace_.erase(path);
     }
     return unreadable;
+}
+
+void SaveGuard::hold(const UnreadableFile& file) {
+    const std::lock_guard lock(mutex_);
+    inPlace_.insert_or_assign(file.path, file);
 }
 
 void SaveGuard::save(const std::string& path, const std::string& text) const {

@@ -15,15 +15,18 @@ namespace vintrel {
 
 // A data file that exists but could not be used; the caller logs
 // `description()`. A file whose content does not decode is unreadable and is
-// moved aside, so that the next save cannot replace it. A file that could not
-// be read at all (no permission, no free descriptor, an I/O error) may be
-// perfectly good: it is left where it is. Either way, while the file is still
-// at `path` its store refuses to save over it.
+// moved aside, so that the next save cannot replace it; so, unread, is
+// anything that is no data file at all (a link, a pipe, a device, a folder,
+// a file far too large). A file that could not be read at all (no
+// permission, no free descriptor, an I/O error) may be perfectly good: it is
+// left where it is. Either way, while the file is still at `path` its store
+// refuses to save over it.
 struct UnreadableFile {
     std::string path;
     std::optional<std::string> setAsidePath;
     std::string reason;
-    // False when reading failed, true when the content did not decode.
+    // False when reading failed, true when the content did not decode or
+    // was refused unread.
     bool undecodable = true;
 
     // Still at `path`: not read, or not moved aside.
@@ -49,15 +52,18 @@ private:
 class SaveGuard {
 public:
     // Reads `path` and hands its text to `decode`, which throws when the text
-    // does not decode. A file that does not decode is set aside; one that
-    // cannot be read is left in place; either is described. None when the
-    // file is missing or decoded.
+    // does not decode. A file that does not decode, or is refused unread, is
+    // set aside; one that cannot be read is left in place; either is
+    // described. None when the file is missing or decoded. Never throws.
     std::optional<UnreadableFile> load(const std::string& path, Date now,
                                        const std::function<void(std::string_view)>& decode);
     // Writes `text` to `path`. Throws privateFile::FileError, and
     // UnreadableFileError while the last load of `path` left an unusable file
     // there; the old file stays.
     void save(const std::string& path, const std::string& text) const;
+    // From now on nothing is saved over `file` (left in place) until a load
+    // of its path succeeds.
+    void hold(const UnreadableFile& file);
 
 private:
     mutable std::mutex mutex_;

@@ -20,6 +20,12 @@ HistoryStore::Loaded HistoryStore::load(const Bytes& macID, Date now) const {
     return loaded;
 }
 
+UnreadableFile HistoryStore::holdInPlace(const Bytes& macID, const std::string& reason) const {
+    UnreadableFile file{.path = path(macID), .reason = reason, .undecodable = false};
+    guard_->hold(file);
+    return file;
+}
+
 void HistoryStore::save(const MacHistory& history, const Bytes& macID) const {
     privateFile::createDirectories(directory_);
     // Kept per thread: a month's text is megabytes, made afresh every minute

@@ -26,6 +26,9 @@ public:
 
     // A missing file gives an empty history; the loaded one is pruned at `now`.
     Loaded load(const Bytes& macID, Date now) const;
+    // For a read that failed beyond the store's reach: the Mac's file stays
+    // where it is and nothing is saved over it until a load succeeds.
+    UnreadableFile holdInPlace(const Bytes& macID, const std::string& reason) const;
     // Throws privateFile::FileError or EncodingError, and UnreadableFileError
     // while an unusable file is in place; the old file stays.
     void save(const MacHistory& history, const Bytes& macID) const;

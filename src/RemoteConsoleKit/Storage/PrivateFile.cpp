@@ -1,6 +1,7 @@
 #include "RemoteConsoleKit/Storage/PrivateFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -39,6 +40,20 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+std::string notAFile(mode_t mode) {
+    const char* kind = S_ISLNK(mode)                      ? "a symbolic link"
+                       : S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                   ? "a pipe"
+                       : S_ISSOCK(mode)                   ? "a socket"
+                       : S_ISCHR(mode) || S_ISBLK(mode)   ? "a device"
+                                                          : "something else";
+    return std::string("It is ") + kind + ", not a file.";
+}
+
+[[noreturn]] void refuseAsTooLarge(const std::string& path) {
+    throw RefusedFile(path, EFBIG, "It is larger than " + decimalText(std::uint64_t{readLimit / (1024 * 1024)}) + " MiB.");
+}
+
 void syncFolder(const std::string& folder) {
     const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Best effort: the rename is already done; a folder that cannot be
@@ -50,6 +65,12 @@ void syncFolder(const std::string& folder) {
 
 FileError::FileError(std::string action, std::string path, int errorNumber)
     : std::runtime_error(action + " \"" + path + "\": " + std::strerror(errorNumber)), path_(std::move(path)), errorNumber_(errorNumber) {}
+
+FileError::FileError(std::string path, int errorNumber, const std::string& message)
+    : std::runtime_error(message), path_(std::move(path)), errorNumber_(errorNumber) {}
+
+RefusedFile::RefusedFile(std::string path, int errorNumber, std::string reason)
+    : FileError(path, errorNumber, "Refused \"" + path + "\": " + reason), reason_(std::move(reason)) {}
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -115,14 +136,25 @@ void write(const std::string& path, std::string_view bytes) {
 }
 
 std::optional<std::string> read(const std::string& path) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: a pipe in the file's place would hold the reader
+    // until someone writes to it.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        throw FileError("Could not open", path, errno);
+        const int error = errno;
+        if (error == ENOENT) return std::nullopt;
+        // A link (ELOOP), a socket (ENXIO) or a device on a mount without
+        // devices is refused for what it is; a plain file that cannot be
+        // opened may be perfectly good.
+        struct stat info{};
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) throw RefusedFile(path, error, notAFile(info.st_mode));
+        throw FileError("Could not open", path, error);
     }
-    std::string content;
     struct stat info{};
-    if (::fstat(file.get(), &info) == 0 && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(file.get(), &info) != 0) throw FileError("Could not read", path, errno);
+    if (!S_ISREG(info.st_mode)) throw RefusedFile(path, EINVAL, notAFile(info.st_mode));
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > readLimit) refuseAsTooLarge(path);
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     while (true) {
         const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
@@ -131,6 +163,8 @@ std::optional<std::string> read(const std::string& path) {
             throw FileError("Could not read", path, errno);
         }
         if (n == 0) break;
+        // A file that grows while it is read ends here too.
+        if (content.size() + static_cast<std::size_t>(n) > readLimit) refuseAsTooLarge(path);
         content.append(buffer, static_cast<std::size_t>(n));
     }
     return content;

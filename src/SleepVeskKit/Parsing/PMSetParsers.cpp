@@ -1,6 +1,7 @@
 #include "SleepVeskKit/Parsing/PMSetParsers.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "VintrelCore/Utilities/CivilTime.h"
 #include "VintrelCore/Utilities/Regex.h"

@@ -1,6 +1,7 @@
 #include "USBVeskKit/Parsing/IORegUSBParser.h"
 
 #include <array>
+#include <iterator>
 #include <map>
 #include <optional>
 

@@ -1,5 +1,6 @@
 #include "VintrelCore/System/SystemFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>

@@ -24,6 +24,7 @@
 #include "VintrelRemote/App/Account/AccountController.h"
 #include "VintrelRemote/App/Account/CallbackAddresses.h"
 #include "VintrelRemote/App/Console/ConsoleInstance.h"
+#include "VintrelRemote/App/Console/ConsoleLog.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/App/Console/UpdaterService.h"
 #include "VintrelRemote/Views/MacDetailView/HistoryModel.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     if (claim.outcome == vintrel::FolderClaim::Outcome::refused) {
         std::fprintf(stderr, "%s\n", claim.refusal.c_str());
         return 1;
+    }
+    if (!claim.notice.empty()) {
+        std::fprintf(stderr, "%s\n", claim.notice.c_str());
+        vintrel::ConsoleLog::shared().add(vintrel::LogLevel::warning, "Vintrel Remote", claim.notice);
     }
     // Before the socket answers, so that whoever can reach the console can
     // also stop it cleanly.

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <filesystem>
 #include <fstream>

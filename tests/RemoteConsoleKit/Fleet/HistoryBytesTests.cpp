@@ -105,7 +105,7 @@ std::string lifeDigest(std::uint64_t seed, int steps) {
                 for (int i = 0; i < checks; ++i, t = t.adding(5)) history.recordOffline(t, t.adding(5));
                 break;
             }
-            case 1: history.rescheduleNextReading(t.adding(f.unit() * 90)); break;
+            case 1: history.rescheduleNextReading(t.adding(f.unit() * 90), t); break;
             case 2: history.stopWatching(t); t = t.adding(f.unit() * 4000); break;
             case 3:
                 // The console was not running: hours to days pass.

@@ -120,10 +120,52 @@ TEST(MacHistory, SettlingCrossesBuckets) {
     EXPECT_FALSE(history.points()[1].cpu);
     EXPECT_EQ(history.allPoints()[2].onlineSeconds, 10);
 
-    // Rescheduling moves the end of the running coverage.
-    history.rescheduleNextReading(afterTen(21));  // now ends at 26: nothing more to book
+    // Rescheduling moves the end of the running coverage, but not before
+    // the change and its slack: 70...75 was watched.
+    history.rescheduleNextReading(afterTen(21), afterTen(70));
     history.advance(afterTen(200));
-    EXPECT_EQ(history.allPoints()[2].onlineSeconds, 10);
+    EXPECT_EQ(history.allPoints()[2].onlineSeconds, 15);
+}
+
+// A due time that moves while the poll waits: the coverage follows it, but
+// the seconds watched until the change stay watched, and 5 s beyond it. A
+// coverage that ran out before the change (the computer slept) stays as it
+// was: nobody watched after its end.
+TEST(MacHistory, RescheduledCoverage) {
+    struct Case {
+        const char* name;
+        double due;     // of the reading at 0
+        double change;  // when the due time changes
+        double newDue;
+        double next;     // the next reading
+        double watched;  // online seconds booked before it
+    };
+    const Case cases[] = {
+        // A relayed Mac read on the minute, its page opened half a minute on:
+        // due 2 s after the reading, long past, so the next round starts at once.
+        {"due moved into the past", 60, 30, 2, 31, 31},
+        {"due moved earlier, still ahead", 60, 10, 20, 20, 20},
+        {"due moved later", 2, 1, 60, 60, 60},
+        {"ran out, then due moved earlier", 20, 40, 2, 41, 25},
+        {"ran out, then due moved later", 20, 40, 60, 60, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacHistory history;
+        history.record(sample(0), afterTen(c.due));
+        history.rescheduleNextReading(afterTen(c.newDue), afterTen(c.change));
+        history.record(sample(c.next), afterTen(c.next + 1));
+        double watched = 0;
+        for (const HistoryPoint& p : history.allPoints()) watched += p.onlineSeconds.value_or(0);
+        EXPECT_EQ(watched, c.watched);
+    }
+
+    // An offline coverage is the console's own checks: left alone.
+    MacHistory offline;
+    offline.recordOffline(afterTen(0), afterTen(5));
+    offline.rescheduleNextReading(afterTen(60), afterTen(1));
+    offline.advance(afterTen(30));
+    EXPECT_EQ(offline.allPoints()[0].offlineSeconds, 10);
 }
 
 TEST(MacHistory, LiveSamplesKeepTheLastTenMinutes) {
@@ -322,7 +364,7 @@ TEST(MacHistory, PointsSetAsideReadAsIfFiledAtOnce) {
                 const auto mode = upkeep();
                 change([&](MacHistory& h) { h.advance(now, mode); });
             } else if (pick < 85) {
-                change([&](MacHistory& h) { h.rescheduleNextReading(due); });
+                change([&](MacHistory& h) { h.rescheduleNextReading(due, now); });
             } else if (pick < 88) {
                 change([&](MacHistory& h) { h.stopWatching(now); });
             } else if (pick < 94) {

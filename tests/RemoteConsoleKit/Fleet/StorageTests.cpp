@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "RemoteConsoleKit/Fleet/AlertHistory.h"
 #include "RemoteConsoleKit/Fleet/AlertRules.h"
@@ -12,12 +21,15 @@
 #include "RemoteConsoleKit/Storage/HistoryStore.h"
 #include "RemoteConsoleKit/Storage/PrivateFile.h"
 #include "TemporaryFolder.h"
+#include "support/NoDataFile.h"
 #include "VintrelCore/Utilities/JsonCoding.h"
 
 namespace vintrel {
 namespace {
 
+using testing::NoDataFile;
 using testing::TemporaryFolder;
+using testing::noDataFiles;
 using testing::modeOf;
 using testing::namesIn;
 using testing::readWhole;
@@ -25,6 +37,26 @@ using testing::writeWhole;
 
 // 2024-05-01 10:00:00 UTC.
 const Date tenOClock = Date::fromUnix(1714557600);
+
+constexpr uid_t nobody = 65534;
+
+// The kind of entry at `path` itself (S_IFREG, S_IFIFO, ...), or 0.
+mode_t typeOf(const std::string& path) {
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// A local socket's name in the file system, left behind by a listener.
+bool boundSocketAt(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
 
 TEST(PrivateFile, WritesAtomicallyWithPrivateModes) {
     TemporaryFolder folder;
@@ -87,6 +119,20 @@ TEST(DataFile, RoundTrips) {
     expectRoundTrip(history, "alert-history.json");
 }
 
+// Loads as someone who may not read the file: its mode is cleared and, as
+// root reads anything, a run as root reads as "nobody" meanwhile (the user
+// for file access is this thread's own).
+template <class Load>
+auto loadedWithoutPermission(const std::string& path, Load load) {
+    ::chmod(path.c_str(), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) ::setfsuid(nobody);
+    auto loaded = load();
+    if (root) ::setfsuid(0);
+    ::chmod(path.c_str(), 0600);
+    return loaded;
+}
+
 TEST(DataFile, AnUndecodableFileIsKeptAside) {
     const std::string contents[] = {"", "{", "[]", R"({"cpuEnabled":true})", R"({"entries":[{"id":"x"}]})"};
     for (const auto& content : contents) {
@@ -109,12 +155,11 @@ TEST(DataFile, AnUndecodableFileIsKeptAside) {
 
 TEST(DataFile, AFileThatCannotBeReadIsLeftWhereItIs) {
     TemporaryFolder folder;
-    // A folder where the file should be: it opens, but reading it fails.
     const std::string path = folder.file("mac-groups.json");
-    ::mkdir(path.c_str(), 0700);
+    writeWhole(path, "[]");
     const DataFile<MacGroups> file(folder.path(), "mac-groups.json");
     EXPECT_EQ(file.path(), path);
-    const auto loaded = file.load(tenOClock);
+    const auto loaded = loadedWithoutPermission(path, [&] { return file.load(tenOClock); });
     EXPECT_FALSE(loaded.value);
     ASSERT_TRUE(loaded.unreadable);
     EXPECT_FALSE(loaded.unreadable->undecodable);
@@ -202,16 +247,18 @@ TEST(HistoryFile, DecodingIsAsStrictAsTheCodingLayer) {
     }
 }
 
-// Only a file whose content does not decode is set aside. One that cannot be
-// read at all (here a folder in its place; a missing permission or an I/O
-// error goes the same way) may be perfectly good: it stays where it is, and
-// the store saves nothing over it until a load succeeds.
+// Only a file whose content does not decode, or that is no data file at all,
+// is set aside. One that cannot be read (here for want of permission; a
+// missing descriptor or an I/O error goes the same way) may be perfectly
+// good: it stays where it is, and the store saves nothing over it until a
+// load succeeds.
 TEST(DataFile, AFileThatCannotBeReadStaysAndIsNotSavedOver) {
     TemporaryFolder folder;
     const DataFile<AlertRules> file(folder.file("alert-rules.json"));
-    privateFile::createDirectories(file.path());
-    writeWhole(file.path() + "/inside", "kept");
-    const auto loaded = file.load(tenOClock);
+    AlertRules kept;
+    kept.cpuThreshold = 0.75;
+    file.save(kept);
+    const auto loaded = loadedWithoutPermission(file.path(), [&] { return file.load(tenOClock); });
     EXPECT_FALSE(loaded.value);
     ASSERT_TRUE(loaded.unreadable);
     EXPECT_FALSE(loaded.unreadable->undecodable);
@@ -219,22 +266,60 @@ TEST(DataFile, AFileThatCannotBeReadStaysAndIsNotSavedOver) {
     EXPECT_NE(loaded.unreadable->description().find("left in place"), std::string::npos) << loaded.unreadable->description();
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"alert-rules.json"});
     EXPECT_THROW(file.save(AlertRules{}), UnreadableFileError);
-    EXPECT_EQ(readWhole(file.path() + "/inside"), "kept");
+    EXPECT_EQ(readWhole(file.path()), encodeJson(kept));
 
     // Once the problem is gone, the next load lifts the block.
-    ::unlink((file.path() + "/inside").c_str());
-    ::rmdir(file.path().c_str());
-    EXPECT_FALSE(file.load(tenOClock).unreadable);
+    EXPECT_EQ(file.load(tenOClock).value, kept);
     file.save(AlertRules{});
     EXPECT_EQ(file.load(tenOClock).value, AlertRules{});
 
     HistoryStore histories(folder.path().string());
     const Bytes macID{9, 9};
-    const std::string history = histories.path(macID);
-    privateFile::createDirectories(history);
-    EXPECT_TRUE(histories.load(macID, tenOClock).unreadable);
-    EXPECT_THROW(histories.save(sampleHistory(), macID), UnreadableFileError);
-    EXPECT_TRUE(std::filesystem::is_directory(history));
+    histories.save(sampleHistory(), macID);
+    const std::string history = readWhole(histories.path(macID));
+    EXPECT_TRUE(loadedWithoutPermission(histories.path(macID), [&] { return histories.load(macID, tenOClock); }).unreadable);
+    EXPECT_THROW(histories.save(MacHistory{}, macID), UnreadableFileError);
+    EXPECT_EQ(readWhole(histories.path(macID)), history);
+}
+
+// Anything but a data file in a data file's place is refused unread, without
+// blocking on it or following a link, and kept aside like a file that does
+// not decode: the value starts afresh and the next save writes a file again.
+TEST(DataFile, WhatIsNoDataFileIsSetAsideUnread) {
+    TemporaryFolder elsewhere;
+    const std::string good = elsewhere.file("alert-rules.json");
+    writeWhole(good, encodeJson(AlertRules{}));
+    std::vector<NoDataFile> cases = noDataFiles();
+    cases.insert(cases.end(), {
+        {"a link to a good file", [&](const std::string& path) { return ::symlink(good.c_str(), path.c_str()) == 0; },
+         "It is a symbolic link"},
+        {"a folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }, "It is a folder"},
+        {"a socket", [](const std::string& path) { return boundSocketAt(path); }, "It is a socket"},
+    });
+    for (const NoDataFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const DataFile<AlertRules> file(folder.file("alert-rules.json"));
+        if (!c.make(file.path())) {
+            ASSERT_EQ(errno, EPERM) << "only a device is beyond a user who is not root";
+            continue;
+        }
+        const auto kind = typeOf(file.path());
+        EXPECT_THROW(privateFile::read(file.path()), privateFile::RefusedFile);
+
+        const auto loaded = file.load(tenOClock);
+        EXPECT_FALSE(loaded.value);
+        ASSERT_TRUE(loaded.unreadable);
+        EXPECT_TRUE(loaded.unreadable->undecodable);
+        EXPECT_EQ(loaded.unreadable->setAsidePath, file.path() + ".unreadable-20240501T100000Z");
+        EXPECT_NE(loaded.unreadable->description().find(c.reason), std::string::npos) << loaded.unreadable->description();
+        EXPECT_EQ(typeOf(file.path() + ".unreadable-20240501T100000Z"), kind) << "moved aside as it was";
+
+        file.save(AlertRules{});
+        EXPECT_EQ(typeOf(file.path()), S_IFREG);
+        EXPECT_EQ(file.load(tenOClock).value, AlertRules{});
+    }
+    EXPECT_EQ(readWhole(good), encodeJson(AlertRules{})) << "a link's target is never touched";
 }
 
 // An undecodable file that cannot be moved aside (every name for its copy is

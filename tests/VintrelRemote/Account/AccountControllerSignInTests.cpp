@@ -80,7 +80,7 @@ TEST_F(AccountSignIn, CallbackAddressesHeldBeforeAttachOrHandedOverByASecondProc
             bool taken = false;
             bool finished = false;
             std::thread second([&] {
-                taken = CallbackAddresses::handOff(server, {address});
+                taken = CallbackAddresses::handOff(server, {address}) == CallbackAddresses::HandOff::taken;
                 finished = true;
             });
             const bool done = processUntil([&] { return finished; });

@@ -285,7 +285,9 @@ TEST_F(AccountSync, LiveEventsScheduleSyncsAndASessionEventProbesTheSession) {
     ASSERT_TRUE(h.settled());
     const std::size_t before = passes();
     int received = 0;
-    QObject::connect(&h.controller->liveUpdates(), &LiveUpdates::eventReceived, [&] { ++received; });
+    // The controller outlives this counter; the connection goes with it.
+    QObject listening;
+    QObject::connect(&h.controller->liveUpdates(), &LiveUpdates::eventReceived, &listening, [&] { ++received; });
     service.sendLiveEvent(anna.workspaceID, "records");
     service.sendLiveEvent(anna.workspaceID, "devices", "x");
     service.sendLiveEvent(anna.workspaceID, "unknown");

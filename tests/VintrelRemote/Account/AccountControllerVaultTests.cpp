@@ -89,7 +89,7 @@ TEST_F(AccountVault, AConsoleApprovedByAnotherIsReadyAndCanBeRevoked) {
     second.controller->checkApproval();
     ASSERT_TRUE(second.settled());
     EXPECT_EQ(second.controller->problem(),
-              "Not approved yet. On a Mac that already syncs, open Settings \u25B8 Account and approve this one.");
+              "Not approved yet. On a computer that already syncs, open Settings \u25B8 Account and approve this one.");
     EXPECT_EQ(second.controller->phase().kind, AccountPhase::Kind::setup);
 
     first.controller->syncNow();
@@ -168,7 +168,9 @@ TEST_F(AccountVault, StartingWithASavedAccountRestoresItsPhaseAtOnce) {
         service.clearRequests();
         std::vector<AccountPhase> phases;
         bool presentedAtOnce = false;
-        QObject::connect(h.controller.get(), &AccountController::phaseChanged, [&] {
+        // The controller outlives these locals; the connection goes with them.
+        QObject listening;
+        QObject::connect(h.controller.get(), &AccountController::phaseChanged, &listening, [&] {
             phases.push_back(h.controller->phase());
             if (phases.size() == 1) presentedAtOnce = h.model->workspace() && h.model->relay() && service.requests().empty();
         });

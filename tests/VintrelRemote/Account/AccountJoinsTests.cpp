@@ -202,8 +202,10 @@ TEST_F(AccountJoinsTest, TheFirstJoinIsPromptedAndTheNewestListedFirst) {
     const std::string newer = ask("Newer", 2000);
     int promptChanges = 0;
     int listChanges = 0;
-    QObject::connect(joins.get(), &AccountJoins::joinPromptChanged, [&] { ++promptChanges; });
-    QObject::connect(joins.get(), &AccountJoins::pendingJoinsChanged, [&] { ++listChanges; });
+    // The fixture's objects outlive a test's counters; the connections go with them.
+    QObject listening;
+    QObject::connect(joins.get(), &AccountJoins::joinPromptChanged, &listening, [&] { ++promptChanges; });
+    QObject::connect(joins.get(), &AccountJoins::pendingJoinsChanged, &listening, [&] { ++listChanges; });
     ASSERT_TRUE(checked());
     EXPECT_EQ(promptID(), older);
     EXPECT_EQ(pendingIDs(), (std::vector<std::string>{newer, older}));
@@ -295,7 +297,8 @@ TEST_F(AccountJoinsTest, AfterARestartAJoinedMacIsHandledAgainWithoutChangingIt)
     ASSERT_TRUE(checked());
     ASSERT_TRUE(paired());
     int pairedChanges = 0;
-    QObject::connect(console.get(), &ConsoleModel::pairedChanged, [&] { ++pairedChanges; });
+    QObject listening;
+    QObject::connect(console.get(), &ConsoleModel::pairedChanged, &listening, [&] { ++pairedChanges; });
 
     // What was decided lives in memory only: a new start handles the join again.
     joins = std::make_unique<AccountJoins>(clock, log, hooks());

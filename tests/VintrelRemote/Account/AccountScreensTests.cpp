@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ControllerHarness.h"
 #include "RemoteCrypto/Identity.h"
 #include "VintrelCore/Utilities/Base64.h"

@@ -30,7 +30,9 @@ protected:
 
 TEST_F(AccountWindow, TheWelcomeScreenShowsWhileSignedOutAndTheWindowOnlyFadesOnSignInAndOut) {
     int screens = 0;
-    QObject::connect(root.get(), &RootModel::signedOutChanged, [&screens] { ++screens; });
+    // The fixture's root outlives a test's counters; the connections go with them.
+    QObject listening;
+    QObject::connect(root.get(), &RootModel::signedOutChanged, &listening, [&screens] { ++screens; });
     EXPECT_TRUE(root->signedOut());
 
     welcome.signIn();
@@ -59,11 +61,12 @@ TEST_F(AccountWindow, AJoinRequestWaitsForTheAddAMacSheetAndClosingItOnlyDismiss
 
     h.model->setShowingAddMac(true);
     ASSERT_TRUE(h.runUntil([&] { return h.controller->joinPrompt().has_value(); }, 120));
-    EXPECT_EQ(root->joinMac(), "") << "never over the Add-a-Mac sheet";
+    EXPECT_FALSE(root->showingJoin()) << "never over the Add-a-Mac sheet";
     int sheets = 0;
-    QObject::connect(root.get(), &RootModel::sheetsChanged, [&sheets] { ++sheets; });
+    QObject listening;
+    QObject::connect(root.get(), &RootModel::sheetsChanged, &listening, [&sheets] { ++sheets; });
     root->dismiss("addMac");
-    EXPECT_EQ(root->joinMac(), "Studio Mac") << "shown once that sheet closes";
+    EXPECT_TRUE(root->showingJoin()) << "shown once that sheet closes";
     EXPECT_GE(sheets, 1);
 
     root->dismiss("join");
@@ -74,11 +77,26 @@ TEST_F(AccountWindow, AJoinRequestWaitsForTheAddAMacSheetAndClosingItOnlyDismiss
     // A join the account settles itself closes the sheet without a dismissal:
     // the next request is still prompted.
     const std::string second = service.addJoin(anna.workspaceID, macKey, "Lab Mini", "attached");
-    ASSERT_TRUE(h.runUntil([&] { return root->joinMac() == "Lab Mini"; }, 120));
+    ASSERT_TRUE(h.runUntil([&] { return root->showingJoin() && h.controller->joinPrompt()->name == "Lab Mini"; }, 120));
     h.controller->approveJoin();
     ASSERT_TRUE(h.settled());
-    EXPECT_EQ(root->joinMac(), "");
+    EXPECT_FALSE(root->showingJoin());
     EXPECT_TRUE(service.grantOf(second));
+}
+
+TEST_F(AccountWindow, AMacAskingWithoutANameIsRaisedAndSoIsTheNextOne) {
+    ASSERT_TRUE(h.signInReady(anna.id));
+    const std::string macKey = base64::encode(DeviceIdentity("Joining").publicIdentity().signingKey);
+    const std::string nameless = service.addJoin(anna.workspaceID, macKey, "", "attached");
+    ASSERT_TRUE(h.runUntil([&] { return h.controller->joinPrompt().has_value(); }, 120));
+    EXPECT_TRUE(root->showingJoin()) << "a request with an empty name gets its sheet";
+
+    h.controller->declineJoin();
+    ASSERT_TRUE(h.settled());
+    EXPECT_EQ(service.joinStatus(nameless), "declined");
+    service.addJoin(anna.workspaceID, macKey, "Lab Mini", "attached");
+    ASSERT_TRUE(h.runUntil([&] { return root->showingJoin(); }, 120)) << "a later request is raised once that one is decided";
+    EXPECT_EQ(h.controller->joinPrompt()->name, "Lab Mini");
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ TEST_F(LiveUpdatesTest, ConnectsWithCredentialsPingsAndPublishesEvents) {
     EXPECT_EQ(service.liveMessages(), (std::vector<std::string>{"ping", "ping"}));
 
     std::vector<std::pair<QString, QString>> received;
-    QObject::connect(&live, &LiveUpdates::eventReceived,
+    // The fixture's socket outlives a test's locals; the connections go with them.
+    QObject listening;
+    QObject::connect(&live, &LiveUpdates::eventReceived, &listening,
                      [&](const QString& type, const QString& device) { received.emplace_back(type, device); });
     service.sendLiveEvent(user.workspaceID, "records");
     service.sendLiveEvent(user.workspaceID, "records", "x");
@@ -168,7 +170,8 @@ TEST_F(LiveUpdatesTest, FailedAttemptsBackOffToAMinute) {
 TEST_F(LiveUpdatesTest, ASocketThatEndsIsRetriedAfterTwoSecondsThenBacksOffFromFour) {
     target = ready();
     int changes = 0;
-    QObject::connect(&live, &LiveUpdates::connectedChanged, [&] { ++changes; });
+    QObject listening;
+    QObject::connect(&live, &LiveUpdates::connectedChanged, &listening, [&] { ++changes; });
     live.start();
     ASSERT_TRUE(waitConnected());
     clock.advance(75);  // the log names how long the socket lasted

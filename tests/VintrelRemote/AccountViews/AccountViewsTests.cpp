@@ -281,7 +281,7 @@ TEST_F(AccountViews, TheJoinStripAndPromptOverARealJoinRequest) {
     ASSERT_TRUE(h.signInReady(anna.id));
     const std::string join = addJoin("Studio Mac");
     const QString card = QStringLiteral("joinCard_") + QString::fromStdString(join);
-    ASSERT_TRUE(h.runUntil([&] { return view->root().joinMac() == QStringLiteral("Studio Mac"); }, 120));
+    ASSERT_TRUE(h.runUntil([&] { return view->root().showingJoin(); }, 120));
     QObject* prompt = view->sheet(QStringLiteral("joinSheet"));
     ASSERT_NE(prompt, nullptr);
     ASSERT_TRUE(h.waitUntil([&] { return prompt->property("opened").toBool() && view->showing(card); }, 5000));
@@ -326,7 +326,7 @@ TEST_F(AccountViews, TheJoinStripAndPromptOverARealJoinRequest) {
     // Later closes the prompt undecided; the Mac waits on the strip.
     view->click(QStringLiteral("laterJoin"), promptItem);
     ASSERT_TRUE(h.waitUntil([&] { return !prompt->property("visible").toBool(); }, 5000));
-    EXPECT_EQ(view->root().joinMac(), QString());
+    EXPECT_FALSE(view->root().showingJoin());
     EXPECT_TRUE(view->showing(card));
     EXPECT_EQ(service.joinStatus(join), "attached");
 

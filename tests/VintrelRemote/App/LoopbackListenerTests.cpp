@@ -4,9 +4,15 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
@@ -128,35 +134,124 @@ TEST(LoopbackListener, PortsOutsideTheRangeAreRefused) {
     }
 }
 
-TEST(LoopbackListener, APortTakenOnlyOnIPv6ServesIPv4Alone) {
+// A listener of someone else's on ::1 only.
+int listenOnIPv6(int port) {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int addressInUseOf(int port, const LoopbackListener::AcceptHandler& handler) {
+    try {
+        LoopbackListener listener(port, handler);
+        return 0;
+    } catch (const std::system_error& error) {
+        return error.code().value();
+    }
+}
+
+// Clients that try ::1 first ("localhost" names both addresses) would reach
+// whoever listens there: a port taken on ::1 is taken.
+TEST(LoopbackListener, APortTakenOnlyOnIPv6IsTakenAndLeavesNothingOpen) {
     if (!ipv6Available()) GTEST_SKIP() << "no IPv6 loopback here";
-    // Find a port free on both, then occupy ::1 only.
     int port = 0;
-    int blocker = -1;
     {
         Accepted probe;
         LoopbackListener free(0, probe.handler());
         port = free.port();
     }
-    blocker = ::socket(AF_INET6, SOCK_STREAM, 0);
-    const int on = 1;
-    ::setsockopt(blocker, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    address.sin6_port = htons(static_cast<std::uint16_t>(port));
-    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(blocker, 1), 0);
-
+    const int blocker = listenOnIPv6(port);
+    ASSERT_GE(blocker, 0);
     Accepted accepted;
-    LoopbackListener listener(port, accepted.handler());
-    EXPECT_EQ(listener.port(), port);
-    EXPECT_FALSE(listener.listensOnIPv6());
-    const int client = connectTo(port, false);
-    ASSERT_GE(client, 0);
-    EXPECT_TRUE(processUntil([&] { return accepted.sockets.size() == 1; }));
-    ::close(client);
+    const std::size_t before = openDescriptors();
+    EXPECT_EQ(addressInUseOf(port, accepted.handler()), EADDRINUSE);
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_LT(connectTo(port, false), 0) << "nothing listens on 127.0.0.1";
     ::close(blocker);
+}
+
+// This thread in a network namespace of its own, with its loopback up, for
+// settings that would change the whole computer's network otherwise. Needs
+// root; skipped elsewhere.
+class PrivateLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(original_, 0);
+        if (::unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "no network namespace of its own here: " << std::strerror(errno);
+        entered_ = true;
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq request{};
+        std::strcpy(request.ifr_name, "lo");
+        ASSERT_EQ(::ioctl(fd, SIOCGIFFLAGS, &request), 0);
+        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+        ASSERT_EQ(::ioctl(fd, SIOCSIFFLAGS, &request), 0);
+        ::close(fd);
+    }
+    void TearDown() override {
+        if (entered_) {
+            EXPECT_EQ(::setns(original_, CLONE_NEWNET), 0);
+        }
+        if (original_ >= 0) ::close(original_);
+    }
+    // A setting under /proc/sys/net, for this namespace only.
+    static void set(const std::string& setting, const std::string& value) {
+        const int fd = ::open(("/proc/sys/net/" + setting).c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << setting;
+        EXPECT_EQ(::write(fd, value.data(), value.size()), static_cast<ssize_t>(value.size())) << setting;
+        ::close(fd);
+    }
+
+private:
+    int original_ = -1;
+    bool entered_ = false;
+};
+
+TEST_F(PrivateLoopback, APortTheSystemChoseTakenOnIPv6IsChosenAgain) {
+    // Two ports to choose from; the system offers 40001 first.
+    set("ipv4/ip_local_port_range", "40000 40001");
+    const int first = listenOnIPv6(40001);
+    const int second = listenOnIPv6(40000);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    Accepted accepted;
+    const std::size_t before = openDescriptors();
+    EXPECT_EQ(addressInUseOf(0, accepted.handler()), EADDRINUSE) << "every port it can choose is taken on ::1";
+    EXPECT_EQ(openDescriptors(), before);
+
+    ::close(second);
+    LoopbackListener listener(0, accepted.handler());
+    EXPECT_EQ(listener.port(), 40000);
+    EXPECT_TRUE(listener.listensOnIPv6());
+    // Room for the clients' own ports.
+    set("ipv4/ip_local_port_range", "41000 42000");
+    const int v4 = connectTo(listener.port(), false);
+    const int v6 = connectTo(listener.port(), true);
+    EXPECT_TRUE(processUntil([&] { return accepted.sockets.size() == 2; }));
+    for (const int fd : {v4, v6, first}) ::close(fd);
+}
+
+TEST_F(PrivateLoopback, WithoutIPv6OnTheLoopbackIPv4AloneServes) {
+    set("ipv6/conf/lo/disable_ipv6", "1");
+    for (const int port : {0, 40123}) {
+        SCOPED_TRACE(port);
+        Accepted accepted;
+        LoopbackListener listener(port, accepted.handler());
+        EXPECT_FALSE(listener.listensOnIPv6());
+        const int client = connectTo(listener.port(), false);
+        ASSERT_GE(client, 0);
+        EXPECT_TRUE(processUntil([&] { return accepted.sockets.size() == 1; }));
+        ::close(client);
+    }
 }
 
 TEST(LoopbackListener, ClientsConnectingTogetherAreHandedOverInOrder) {

@@ -145,8 +145,10 @@ TEST(MacSessionPanels, ClearingTheGPUHistoryEmptiesBothTrailsAndTheyRefill) {
     ASSERT_TRUE(harness.runUntil([&] { return !session.gpuHistory().empty() && !session.neuralEngineHistory().empty(); }));
     int busyChanges = 0;
     int engineChanges = 0;
-    QObject::connect(&session, &MacSession::gpuHistoryChanged, [&] { ++busyChanges; });
-    QObject::connect(&session, &MacSession::neuralEngineHistoryChanged, [&] { ++engineChanges; });
+    // The harness's session outlives these counters; the connections go with them.
+    QObject listening;
+    QObject::connect(&session, &MacSession::gpuHistoryChanged, &listening, [&] { ++busyChanges; });
+    QObject::connect(&session, &MacSession::neuralEngineHistoryChanged, &listening, [&] { ++engineChanges; });
     session.clearGPUHistory();
     EXPECT_TRUE(session.gpuHistory().empty());
     EXPECT_TRUE(session.neuralEngineHistory().empty());

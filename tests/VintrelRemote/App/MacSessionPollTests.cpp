@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SessionHarness.h"
 
 namespace vintrel {
@@ -103,6 +105,32 @@ TEST(MacSessionPoll, AChangedRefreshIntervalTakesEffectWithinASecond) {
     const auto cpu = harness.requests("cpu.snapshot");
     ASSERT_GE(cpu.size(), 5u);
     EXPECT_EQ(cpu[cpu.size() - 1].time.since(cpu[cpu.size() - 2].time), 5);
+}
+
+// A reading brought forward while the poll waits (a shorter interval, a page
+// opened, the console becoming live): the seconds the poll already watched
+// stay online in the history, however far the new due time lies behind.
+TEST(MacSessionPoll, AReadingBroughtForwardLeavesNoGapInTheHistory) {
+    SessionHarness harness;
+    harness.refresh = 60;
+    MacSession& session = harness.make();
+    session.connect();
+    ASSERT_TRUE(harness.runUntil([&] { return !session.history().live().empty(); }));
+    const Date first = session.history().live().front().time;
+    harness.runFor(45);
+    harness.refresh = 2;
+    harness.runFor(40);
+    ASSERT_GE(harness.requests("cpu.snapshot").size(), 10u);
+
+    // The whole buckets from the first reading's on to the one under way.
+    const auto bucketOf = [](Date t) { return Date{std::floor(t.secondsSince2001 / 30) * 30}; };
+    const Date from = bucketOf(first).adding(30);
+    const Date to = bucketOf(harness.clock.now());
+    double online = 0;
+    for (const HistoryPoint& p : session.history().allPoints()) {
+        if (!(p.time < from) && p.time < to) online += p.onlineSeconds.value_or(0);
+    }
+    EXPECT_EQ(online, to.since(from));
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ TEST(MacSessionWorkspace, TheClaimIsPassedOnAndANewerListDelivered) {
     // The agent answers in order, so two poll rounds published after the
     // delivery mean its answer has been read too.
     int rounds = 0;
-    QObject::connect(&session, &MacSession::vitalsChanged, [&rounds] { ++rounds; });
+    // The harness's session outlives this counter; the connection goes with it.
+    QObject listening;
+    QObject::connect(&session, &MacSession::vitalsChanged, &listening, [&rounds] { ++rounds; });
     ASSERT_TRUE(harness.runUntil([&] { return rounds >= 2; }));
 
     // The Mac now holds 5: an older or equal list is not sent, a newer one is.

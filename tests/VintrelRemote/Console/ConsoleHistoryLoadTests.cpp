@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #include "ConsoleHarness.h"
 #include "agent/EventLoopWait.h"
 #include "RemoteConsoleKit/Storage/HistoryFileCoding.h"
 #include "RemoteConsoleKit/Storage/HistoryStore.h"
+#include "support/NoDataFile.h"
 
 namespace vintrel {
 namespace {
@@ -31,60 +39,48 @@ bool hasOfflineTime(const std::vector<HistoryPoint>& points) {
     return std::any_of(points.begin(), points.end(), [](const HistoryPoint& p) { return p.offlineSeconds.value_or(0) > 0; });
 }
 
-bool isPipe(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
-}
-
-// A history file whose reader waits until the test feeds it: the file is a
-// pipe, fed through a second name of its own (removing a Mac unlinks the
-// first). Fed at the latest when it goes, so no reader is left waiting.
-class HeldHistoryFile {
+// A history read held on its reading thread once the file has been read,
+// until the test lets it go: the read is still under way as far as the
+// console can tell. Let go at the latest when the harness goes, so no reader
+// is left waiting.
+class HeldRead {
 public:
-    HeldHistoryFile(const std::string& path, std::string feedPath, std::string text)
-        : feedPath_(std::move(feedPath)), text_(std::move(text)) {
-        QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
-        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        EXPECT_EQ(::link(path.c_str(), feedPath_.c_str()), 0);
+    // On the reading thread.
+    void hold() {
+        std::unique_lock lock(mutex_);
+        reading_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
     }
-    ~HeldHistoryFile() { feed(); }
-    HeldHistoryFile(const HeldHistoryFile&) = delete;
-    HeldHistoryFile& operator=(const HeldHistoryFile&) = delete;
-
-    // Waits (boundedly) until the reader has the file open.
+    // Waits (boundedly) until the reader has read the file.
     void awaitReader() {
-        if (fd_ >= 0 || fed_) return;
-        QDeadlineTimer deadline(30'000);
-        while ((fd_ = ::open(feedPath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
-               !deadline.hasExpired()) {
-            QThread::msleep(5);
-        }
-        ASSERT_GE(fd_, 0) << "nobody read the history file";
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        std::unique_lock lock(mutex_);
+        ASSERT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [&] { return reading_; })) << "nobody read the history file";
     }
-    void feed() {
-        awaitReader();
-        if (std::exchange(fed_, true) || fd_ < 0) return;
-        std::string_view rest = text_;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(fd_, rest.data(), rest.size());
-            if (n <= 0) break;
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-        ::close(std::exchange(fd_, -1));
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
     }
 
 private:
-    std::string feedPath_;
-    std::string text_;
-    int fd_ = -1;
-    bool fed_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reading_ = false;
+    bool released_ = false;
 };
+
+std::string contentsOf(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
 
 struct LoadHarness : ConsoleHarness {
     PairedMac mac;
     std::string historyPath;
-    std::unique_ptr<HeldHistoryFile> held;
+    // Shared with the reading thread, which may still be on its way out of
+    // hold() when the harness goes.
+    std::shared_ptr<HeldRead> held;
 
     LoadHarness() {
         mac = addAgent("Studio");
@@ -92,10 +88,20 @@ struct LoadHarness : ConsoleHarness {
         writePaired({mac});
         historyPath = HistoryStore(dataFolder() + "/History").path(mac.id());
     }
-    ~LoadHarness() { held.reset(); }
+    ~LoadHarness() {
+        if (held) held->release();
+    }
+    // The Mac's file holds an hour-old history, whose read is held.
     void holdHistory() {
-        held = std::make_unique<HeldHistoryFile>(historyPath, dataFolder() + "/feed",
-                                                 historyFile::encode(MacHistory(hourOldPoints(clock.now()))));
+        HistoryStore(dataFolder() + "/History").save(MacHistory(hourOldPoints(clock.now())), mac.id());
+        held = std::make_shared<HeldRead>();
+    }
+    ConsoleModel& make() {
+        ConsoleEnvironment holding = environment();
+        holding.historyRead = [read = held](const Bytes&) {
+            if (read) read->hold();
+        };
+        return ConsoleHarness::make(std::move(holding));
     }
     MacSession& session() { return *model->sessions().at(mac.id()); }
 };
@@ -108,12 +114,13 @@ TEST(ConsoleHistoryLoad, ARecordingMadeBeforeTheFileIsReadIsKeptAndNothingIsSave
     ASSERT_FALSE(h.model->historyArrived(h.mac.id()));
     EXPECT_TRUE(h.session().history().allPoints().empty()) << "the window comes up before the history";
 
+    const std::string unread = contentsOf(h.historyPath);
     h.runFor(70);  // offline time recorded, and the save at the minute due
     h.model->waitForSaves();
-    EXPECT_TRUE(isPipe(h.historyPath)) << "an unread file is never saved over";
+    EXPECT_EQ(contentsOf(h.historyPath), unread) << "a file not yet handed over is never saved over";
     EXPECT_FALSE(h.session().history().allPoints().empty());
 
-    h.held->feed();
+    h.held->release();
     // Read and handed over by real work, not by timers: waiting in real
     // time, the virtual clock cannot run past it on a loaded machine.
     ASSERT_TRUE(testing::processUntil([&] { return h.model->historyArrived(h.mac.id()); }, 30000));
@@ -125,7 +132,6 @@ TEST(ConsoleHistoryLoad, ARecordingMadeBeforeTheFileIsReadIsKeptAndNothingIsSave
 
     // From now on it is saved, with both parts.
     h.model->saveAll();
-    EXPECT_FALSE(isPipe(h.historyPath));
     const auto stored = HistoryStore(h.dataFolder() + "/History").load(h.mac.id(), h.clock.now());
     ASSERT_FALSE(stored.unreadable);
     ASSERT_GE(stored.history.points().size(), 4u);
@@ -140,9 +146,12 @@ TEST(ConsoleHistoryLoad, QuittingWaitsForAHistoryStillBeingRead) {
     ASSERT_TRUE(h.start());
     h.model->tick();
     ASSERT_FALSE(h.model->historyArrived(h.mac.id()));
-    std::thread feeder([&] { h.held->feed(); });
+    std::thread releaser([&] {
+        h.held->awaitReader();
+        h.held->release();
+    });
     h.model->saveAll();
-    feeder.join();
+    releaser.join();
     const auto stored = HistoryStore(h.dataFolder() + "/History").load(h.mac.id(), h.clock.now());
     ASSERT_GE(stored.history.points().size(), 3u);
     EXPECT_EQ(stored.history.points().front().time, hourOldPoints(Date{800'000'000}).front().time);
@@ -154,13 +163,13 @@ TEST(ConsoleHistoryLoad, ARemovedMacsLateHistoryIsDropped) {
     h.make();
     ASSERT_TRUE(h.start());
     ASSERT_FALSE(h.model->historyArrived(h.mac.id()));
-    h.held->awaitReader();  // the file is being read when the Mac goes
+    h.held->awaitReader();  // the file has been read, but not handed over, when the Mac goes
     h.model->remove(h.mac.id());
     // Paired again before the old read finishes: it starts afresh, since
     // removing it deleted what was stored.
     h.model->addJoinedMac(h.mac);
     EXPECT_TRUE(h.model->historyArrived(h.mac.id()));
-    h.held->feed();
+    h.held->release();
     h.model->waitForHistoryLoads();
     h.runFor(1);
     EXPECT_TRUE(h.session().history().allPoints().empty() ||
@@ -213,10 +222,10 @@ TEST(ConsoleHistoryLoad, ClearingDropsAReadUnderWayAndNoQueuedSaveBringsTheFileB
     h.holdHistory();
     h.make();
     ASSERT_TRUE(h.start());
-    h.held->awaitReader();  // the file is being read when the user clears
+    h.held->awaitReader();  // the file has been read, but not handed over, when the user clears
     h.model->clearHistory(h.mac.id());
     EXPECT_TRUE(h.model->historyArrived(h.mac.id()));
-    h.held->feed();
+    h.held->release();
     h.model->waitForHistoryLoads();
     h.runFor(70);  // offline time recorded and saved
     h.model->waitForSaves();
@@ -258,6 +267,53 @@ TEST(ConsoleHistoryLoad, AnUndecodableFileIsSetAsideAndTheMacStartsEmpty) {
     h.runFor(70);
     h.model->waitForSaves();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(h.historyPath))) << "saved afresh once set aside";
+}
+
+// Anything but a history file in its place is refused unread: a pipe holds
+// up neither start-up nor quitting, and an endless device fills no memory.
+// It is set aside, and the Mac's history starts afresh.
+TEST(ConsoleHistoryLoad, WhatIsNoHistoryFileIsSetAsideUnreadAndTheMacStartsAfresh) {
+    for (const testing::NoDataFile& c : testing::noDataFiles()) {
+        SCOPED_TRACE(c.name);
+        LoadHarness h;
+        QDir().mkpath(QString::fromStdString(h.dataFolder() + "/History"));
+        if (!c.make(h.historyPath)) {
+            ASSERT_EQ(errno, EPERM) << "only a device is beyond a user who is not root";
+            continue;
+        }
+        h.make();
+        ASSERT_TRUE(h.start());
+        ASSERT_TRUE(testing::processUntil([&] { return h.model->historyArrived(h.mac.id()); }, 30000));
+        EXPECT_EQ(h.logCount(c.reason), 1u);
+        EXPECT_EQ(h.logCount("It was kept as"), 1u);
+        EXPECT_TRUE(h.session().history().allPoints().empty());
+        QDir folder(QString::fromStdString(h.dataFolder() + "/History"));
+        EXPECT_EQ(folder.entryList({"*.unreadable-*"}, QDir::AllEntries | QDir::System).size(), 1);
+        h.runFor(70);
+        h.model->saveAll();
+        struct stat info{};
+        ASSERT_EQ(::lstat(h.historyPath.c_str(), &info), 0) << "saved afresh once set aside";
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+    }
+}
+
+// An error on a reading thread stays there: the console goes on, the Mac
+// starts afresh, and its file is neither set aside nor saved over.
+TEST(ConsoleHistoryLoad, AReadThatFailsEndsNeitherItsThreadNorTheConsole) {
+    LoadHarness h;
+    HistoryStore(h.dataFolder() + "/History").save(MacHistory(hourOldPoints(h.clock.now())), h.mac.id());
+    const std::string stored = contentsOf(h.historyPath);
+    ConsoleEnvironment failing = h.environment();
+    failing.historyRead = [](const Bytes&) { throw std::runtime_error("the disk went away"); };
+    h.ConsoleHarness::make(std::move(failing));
+    ASSERT_TRUE(h.start());
+    ASSERT_TRUE(testing::processUntil([&] { return h.model->historyArrived(h.mac.id()); }, 30000));
+    EXPECT_EQ(h.logCount("the disk went away"), 1u);
+    EXPECT_TRUE(h.session().history().allPoints().empty());
+    h.runFor(70);
+    h.model->saveAll();
+    EXPECT_EQ(contentsOf(h.historyPath), stored);
+    EXPECT_EQ(QDir(QString::fromStdString(h.dataFolder() + "/History")).entryList(QDir::Files).size(), 1);
 }
 
 }  // namespace

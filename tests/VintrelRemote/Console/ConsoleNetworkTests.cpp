@@ -46,10 +46,10 @@ TEST(ConsoleNetwork, ARealChangeReconnectsEverySessionOnceAfterTheBurstSettles) 
     h.model->pathReported(wifi("10.0.0.1"));
     h.runFor(0.4);
     h.model->pathReported(wifi("10.0.0.1"));
-    EXPECT_EQ(h.logCount("This Mac's network changed: satisfied via wlan0 (Wi-Fi)."), 1u);
-    EXPECT_EQ(h.logCount("Reconnecting: this Mac's network changed."), 0u) << "nothing before the burst settles";
+    EXPECT_EQ(h.logCount("This computer's network changed: satisfied via wlan0 (Wi-Fi)."), 1u);
+    EXPECT_EQ(h.logCount("Reconnecting: this computer's network changed."), 0u) << "nothing before the burst settles";
     h.runFor(1.2);
-    EXPECT_EQ(h.logCount("Reconnecting: this Mac's network changed."), 2u) << "one line per session, online or not";
+    EXPECT_EQ(h.logCount("Reconnecting: this computer's network changed."), 2u) << "one line per session, online or not";
     ASSERT_TRUE(h.runUntil([&] { return online.status().isOnline(); }));
     EXPECT_GT(h.attemptsOf("Studio"), before);
 }
@@ -71,10 +71,10 @@ TEST(ConsoleNetwork, TheSameNetworkAgainRetriesOnlyWhatIsOfflineAndADownPathIsNo
     NetworkPath down;
     h.model->pathReported(down);
     h.model->pathReported(down);
-    EXPECT_EQ(h.logCount("This Mac's network is down (unsatisfied)."), 1u);
+    EXPECT_EQ(h.logCount("This computer's network is down (unsatisfied)."), 1u);
     h.model->pathReported(wifi("192.168.1.1"));  // back: the status differs, so it is a change
     h.runFor(1.5);
-    EXPECT_EQ(h.logCount("Reconnecting: this Mac's network changed."), 1u) << "the paused session is never reconnected";
+    EXPECT_EQ(h.logCount("Reconnecting: this computer's network changed."), 1u) << "the paused session is never reconnected";
 }
 
 TEST(ConsoleNetwork, ARelayedMacSeenNearbyIsProbedAtMostEvery120SecondsAndMovedOnceItAnswers) {

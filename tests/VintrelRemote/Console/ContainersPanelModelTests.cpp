@@ -108,14 +108,15 @@ TEST(ContainersPanelEndToEnd, EveryManageMenuIsClosedWhileOneActionRuns) {
     ASSERT_TRUE(h.runUntil([&] { return panel->hasSnapshot(); }));
     panel->choose("docker", "3f2a9c1b7d4e", "pause");
     ASSERT_TRUE(h.session->busyContainerID());
-    for (const auto& row : panel->engines()[0].toMap()["rows"].toList())
-        EXPECT_FALSE(row.toMap()["manageEnabled"].toBool());
+    const ContainerRows* rows = panel->engines()->containers("docker");
+    ASSERT_NE(rows, nullptr);
+    for (const auto& row : rows->rows()) EXPECT_FALSE(row.manageEnabled) << row.name.toStdString();
     panel->choose("docker", "77aa01bc23de", "remove");
     EXPECT_FALSE(panel->confirming());
     ASSERT_TRUE(h.runUntil([&] { return !h.session->busyContainerID(); }))
         << (h.session->actionMessage() ? h.session->actionMessage()->text : "no banner");
     EXPECT_EQ(h.requests("containers.action").size(), 1u);
-    EXPECT_TRUE(panel->engines()[0].toMap()["rows"].toList()[1].toMap()["manageEnabled"].toBool());
+    EXPECT_TRUE(rows->rows()[1].manageEnabled);
 }
 
 // The log keeps the banner's kind: a refusal in the agent's own words never

@@ -56,7 +56,9 @@ TEST(DeviceTab, AHeldSnapshotIsNotAskedForAgain) {
     // The readings publish their GPU figure as loaded; only a request of
     // the tab's own passes through loading.
     bool asked = false;
-    QObject::connect(h.session, &MacSession::gpuChanged,
+    // The harness's session outlives this flag; the connection goes with it.
+    QObject listening;
+    QObject::connect(h.session, &MacSession::gpuChanged, &listening,
                      [&] { asked = asked || h.session->gpu().kind() == MacSession::GPULoad::Kind::loading; });
     auto tab = h.openTab();
     h.runFor(2);

@@ -166,7 +166,8 @@ TEST(PanelLoads, ARunFromTheSheetGivesABannerAndReloadsImagesThenContainers) {
     EXPECT_FALSE(session.actionMessage()->isError);
     const std::vector<std::string> order{"containers.run", "containers.images", "containers.snapshot"};
     EXPECT_EQ(harness.operations(order), order);
-    const auto& body = *harness.requests("containers.run").front().body;
+    const auto runs = harness.requests("containers.run");
+    const auto& body = *runs.front().body;
     EXPECT_NE(std::string(body.begin(), body.end()).find("\"web\""), std::string::npos) << "the trimmed name is sent";
 }
 

@@ -37,6 +37,9 @@ TEST_F(RemoteSheetTest, ATunnelToAListedPortCarriesARealRequestCountsItAndCloses
     ASSERT_TRUE(h.online(TunnelPolicy(TunnelPolicy::Mode::anyPort, {}), {{3000, http.port()}}));
 
     EXPECT_TRUE(h.sheet.showsForm());
+    EXPECT_EQ(h.sheet.footnote(),
+              "Each tunnel listens on this computer only (127.0.0.1 and ::1) and closes when Vintrel Remote quits. "
+              "On the same network the Mac is reached directly; elsewhere through the relay.");
     EXPECT_EQ(h.sheet.listeningText(), "2 listening");
     ASSERT_EQ(h.sheet.ports()->rowCount(), 2);
     EXPECT_EQ(h.portRow(0).value("portText"), "3000");
@@ -65,9 +68,9 @@ TEST_F(RemoteSheetTest, ATunnelToAListedPortCarriesARealRequestCountsItAndCloses
     EXPECT_TRUE(answer.endsWith("hello")) << answer.toStdString();
     EXPECT_GE(http.connections, 1);
     ASSERT_TRUE(h.runUntil([&] {
-        return h.tunnelRow(0).value("detail").toString().startsWith("Local network \u00B7 0 connections \u00B7 43 B in, ");
+        return h.tunnelRow(0).value("detail").toString().startsWith("Local\u00A0network \u00B7 0\u00A0connections \u00B7 43\u00A0B\u00A0in,\u00A0");
     }, 30)) << h.tunnelRow(0).value("detail").toString().toStdString();
-    EXPECT_TRUE(h.tunnelRow(0).value("detail").toString().endsWith(" 35 B out"));
+    EXPECT_TRUE(h.tunnelRow(0).value("detail").toString().endsWith("\u00A035\u00A0B\u00A0out"));
 
     // Open in Browser hands the address to the desktop; a browser that did
     // not start is told, with the address to open by hand.

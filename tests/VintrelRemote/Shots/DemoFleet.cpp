@@ -266,7 +266,7 @@ void DemoFleet::showAccount(RootModel* root, const QString& look) {
         DemoSeam::publishAccount(account, AccountPhase::setupWith({CloudAccount::Setup::Kind::approveOrRecover, words}),
                                  "Dana Whitfield");
         DemoSeam::publishOutcome(account, std::nullopt,
-                                 "Not approved yet. On a Mac that already syncs, open Settings ▸ Account and approve this one.");
+                                 "Not approved yet. On a computer that already syncs, open Settings ▸ Account and approve this one.");
     } else if (look == QLatin1String("recoveryKey")) {
         DemoSeam::publishAccount(account, AccountPhase::showing("7K2M-Q9XD-4HTR-BW3N-ZP6C-1VJE-8FGS-MA5Y"), "Dana Whitfield");
     } else if (look == QLatin1String("ready")) {
@@ -390,6 +390,13 @@ void DemoFleet::connectMac(RootModel* root, int index) {
     if (MacSession* session = sessionAt(root, index)) {
         DemoSeam::publishVitals(*session, std::nullopt);
         DemoSeam::publishStatus(*session, SessionStatus::connecting());
+    }
+}
+
+void DemoFleet::takeOffline(RootModel* root, int index, const QString& reason) {
+    if (MacSession* session = sessionAt(root, index)) {
+        DemoSeam::publishVitals(*session, std::nullopt);
+        DemoSeam::publishStatus(*session, SessionStatus::offline(reason.toStdString()));
     }
 }
 
@@ -714,6 +721,28 @@ void DemoFleet::showPanels(RootModel* root, int index, bool inspected) {
                                 MacSession::OpenFilesLoad::loaded(files, now));
 }
 
+void DemoFleet::moveProcesses(RootModel* root, int index) {
+    MacSession* session = sessionAt(root, index);
+    if (!session || !session->processes().value()) return;
+    std::vector<ProcessEntry> entries = session->processes().value()->entries;
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) entries[i].cpuPercent = entries[i + 1].cpuPercent + 0.1;
+    const Date now = consoleOf(root)->clock.now();
+    DemoSeam::publishProcesses(*session, MacSession::ProcessesLoad::loaded(ProcessSnapshot(std::move(entries)), now));
+}
+
+void DemoFleet::replaceProcess(RootModel* root, int index, int pid) {
+    MacSession* session = sessionAt(root, index);
+    if (!session || !session->processes().value()) return;
+    std::vector<ProcessEntry> entries = session->processes().value()->entries;
+    const Date now = consoleOf(root)->clock.now();
+    for (ProcessEntry& entry : entries) {
+        if (entry.pid != pid) continue;
+        entry = demoProcess(pid, 1, "/usr/bin/caffeinate", "dana", 0.1, 1'024, "00:01");
+        entry.startTime = now;
+    }
+    DemoSeam::publishProcesses(*session, MacSession::ProcessesLoad::loaded(ProcessSnapshot(std::move(entries)), now));
+}
+
 void DemoFleet::showDevicePanels(RootModel* root, int index, const QString& look) {
     if (MacSession* session = sessionAt(root, index)) showGPUModelsBluetooth(*session, consoleOf(root)->clock.now(), look.toStdString());
 }
@@ -753,6 +782,21 @@ void DemoFleet::showContainers(RootModel* root, int index, bool busy) {
     DemoSeam::publishImages(*session, MacSession::ImagesLoad::loaded(images, now.adding(-2)));
     DemoSeam::publishBusy(*session, busy ? std::optional<std::string>("3f2a9c1b7d4e") : std::nullopt,
                           busy ? std::optional<std::string>(images.images[2].id()) : std::nullopt);
+}
+
+void DemoFleet::moveContainerFigures(RootModel* root, int index) {
+    MacSession* session = sessionAt(root, index);
+    if (!session || !session->containers().value()) return;
+    ContainerSnapshot containers = *session->containers().value();
+    for (ContainerEngineReport& engine : containers.engines) {
+        for (ContainerInfo& container : engine.containers) {
+            if (!container.stats) continue;
+            if (container.stats->cpuPercent) *container.stats->cpuPercent += 1.3;
+            if (container.stats->memoryUsedBytes) *container.stats->memoryUsedBytes += 4 * 1024 * 1024;
+        }
+    }
+    const Date now = consoleOf(root)->clock.now();
+    DemoSeam::publishContainers(*session, MacSession::ContainersLoad::loaded(std::move(containers), now));
 }
 
 }  // namespace vintrel

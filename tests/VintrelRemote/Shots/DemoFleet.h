@@ -56,6 +56,12 @@ public:
     // listening ports and a process list; with `inspected`, the inspector's
     // answers for the first process too.
     Q_INVOKABLE void showPanels(vintrel::RootModel* root, int index, bool inspected = false);
+    // The Mac's process list a reading later: every process passes its CPU
+    // figure on to the one listed before it, so the busiest order is another.
+    Q_INVOKABLE void moveProcesses(vintrel::RootModel* root, int index);
+    // The Mac's process list a reading later: the process `pid` has quit and
+    // a new process, started now, has its pid.
+    Q_INVOKABLE void replaceProcess(vintrel::RootModel* root, int index, int pid);
     // The GPU, models and Bluetooth panels' data in another look (see DemoGPUModelsBluetooth.h).
     Q_INVOKABLE void showDevicePanels(vintrel::RootModel* root, int index, const QString& look);
     // The containers panel's data for the Mac at `index`: a Docker engine
@@ -64,6 +70,9 @@ public:
     // With `busy`, an action on a container and a run from an image are in
     // flight. Call it after the panel or the images pane has appeared.
     Q_INVOKABLE void showContainers(vintrel::RootModel* root, int index, bool busy = false);
+    // The containers a reading later: the figures of every container with
+    // figures moved on; the same containers in the same states.
+    Q_INVOKABLE void moveContainerFigures(vintrel::RootModel* root, int index);
     // Alerts as the console raises them from showReadings: the busy Mac's CPU
     // alert and, with seven Macs or more, the seventh offline; the third Mac
     // busy too, too briefly for an alert; and `cleared` alerts that cleared
@@ -90,6 +99,8 @@ public:
     Q_INVOKABLE void showBanner(vintrel::RootModel* root, int index, const QString& text, bool isError);
     // Marks the Mac as connecting, with no readings yet.
     Q_INVOKABLE void connectMac(vintrel::RootModel* root, int index);
+    // Marks the Mac as offline for `reason`, with no readings.
+    Q_INVOKABLE void takeOffline(vintrel::RootModel* root, int index, const QString& reason);
     // The history export's save dialog answers with `path` from now on
     // (empty: the user cancels); `chosen` receives the proposed name.
     Q_INVOKABLE void answerSaveWith(const QString& path);

@@ -163,7 +163,7 @@ Rectangle {
             SheetChrome {
                 icon: "trash"
                 title: "Remove this image?"
-                tint: Indicators.confirmTint(true)
+                tint: Theme[Indicators.confirmRole(true)]
                 Text { Layout.fillWidth: true; text: "The image is deleted from the Mac. Containers that use it stop."; wrapMode: Text.Wrap; font.pixelSize: 13; color: Theme.textSecondary }
                 RowLayout {
                     Layout.fillWidth: true; spacing: 8
@@ -176,7 +176,7 @@ Rectangle {
                 icon: "checkmark.circle"
                 title: "Report an issue"
                 subtitle: "Tell us what went wrong; the end of the connection log can go with it."
-                tint: Indicators.confirmTint(false)
+                tint: Theme[Indicators.confirmRole(false)]
                 FieldChrome { Layout.fillWidth: true; text: "you@example.com" }
                 RowLayout {
                     Layout.fillWidth: true; spacing: 8

@@ -85,6 +85,7 @@ const Screen screens[] = {
     {"mac-history-day", "MacShot.qml", {1240, 1700}, "history-24H"},
     {"mac-history-month", "MacShot.qml", {1240, 1700}, "history-1M"},
     {"mac-history-editor", "MacShot.qml", {1240, 800}, "history-editor"},
+    {"mac-history-hover", "MacShot.qml", {1240, 1000}, "history-hover", false},
     {"mac-device", "MacShot.qml", {1240, 800}, "device"},
     {"mac-management", "MacShot.qml", {1240, 1000}, "management"},
     {"mac-offline", "MacShot.qml", {1240, 800}, "offline"},

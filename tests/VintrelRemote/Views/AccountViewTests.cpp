@@ -2,14 +2,10 @@
 
 #include <QTimeZone>
 
-#include <memory>
-
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-
 #include "RemoteConsoleKit/Account/CloudError.h"
 #include "VintrelRemote/Views/AccountView/AccountTexts.h"
 #include "VintrelRemote/Views/AccountView/ReportModel.h"
+#include "../../support/LocalClockScope.h"
 
 namespace vintrel {
 namespace {
@@ -46,25 +42,32 @@ TEST(AccountTexts, SubtitleNamesTheAddressOnlyWhenSignedIn) {
 }
 
 TEST(AccountTexts, SyncStatusAndWords) {
-    const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(AccountTexts::syncStatus(QDateTime(), locale), QStringLiteral("Your Macs, their names, alert rules and the appearance"));
-    const QDateTime at(QDate(2026, 3, 4), QTime(14, 5), QTimeZone::systemTimeZone());
-    EXPECT_EQ(AccountTexts::syncStatus(at, locale),
-              QStringLiteral("Last synced %1. Your Macs, their names, alert rules and the appearance.")
-                  .arg(locale.toString(QTime(14, 5), QLocale::ShortFormat)));
+    // The short time of the user's locale and zone, as the dates beside it.
+    const testing::LocalClockScope clock("en_US", "GMT");
+    EXPECT_EQ(AccountTexts::syncStatus(QDateTime()), QStringLiteral("Your Macs, their names, alert rules and the appearance"));
+    const QDateTime at(QDate(2026, 3, 4), QTime(14, 5, 30), QTimeZone::utc());
+    EXPECT_EQ(AccountTexts::syncStatus(at),
+              QStringLiteral("Last synced 2:05\u202FPM. Your Macs, their names, alert rules and the appearance."));
     const QStringList words{QStringLiteral("zebra"), QStringLiteral("apple"), QStringLiteral("moon")};
     // As delivered: not sorted, not trimmed.
     EXPECT_EQ(AccountTexts::joinedWords(words, true), QStringLiteral("zebra  \u00B7  apple  \u00B7  moon"));
     EXPECT_EQ(AccountTexts::joinedWords(words, false), QStringLiteral("zebra \u00B7 apple \u00B7 moon"));
 }
 
+// The texts about this console's own computer never call it a Mac.
+TEST(AccountTexts, CardsNameThisComputer) {
+    const QVariantMap texts = AccountTexts::cardTexts();
+    EXPECT_EQ(texts.value("firstSync").toString(),
+              QStringLiteral("This is your first computer with sync. It makes your account's keys and a recovery key."));
+    EXPECT_EQ(texts.value("approveTitle").toString(), QStringLiteral("Approve this computer from another one"));
+    EXPECT_EQ(texts.value("approveSubtitle").toString(),
+              QStringLiteral("On a computer that already syncs, open Account, and approve this computer if it shows these words."));
+    EXPECT_EQ(texts.value("removeThisComputer").toString(), QStringLiteral("Remove This Computer"));
+}
+
 TEST(AccountTexts, DeviceRows) {
     // The abbreviated date and the short time, in the user's locale and zone.
-    const icu::Locale savedLocale = icu::Locale::getDefault();
-    const std::unique_ptr<icu::TimeZone> savedZone(icu::TimeZone::createDefault());
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("en_US"), status);
-    icu::TimeZone::setDefault(*icu::TimeZone::getGMT());
+    const testing::LocalClockScope clock("en_US", "GMT");
     const QDateTime seen(QDate(2026, 3, 4), QTime(9, 30), QTimeZone::utc());
     const QString lastSeen = QStringLiteral("Last seen Mar 4, 2026, 9:30\u202FAM");
     const QStringList words{QStringLiteral("apple"), QStringLiteral("moon")};
@@ -77,10 +80,10 @@ TEST(AccountTexts, DeviceRows) {
     const Case cases[] = {
         {"pending", false, words,
          {"Studio", "Waiting for approval", "questionmark.circle", "warning", "approveDeny",
-          QStringLiteral("Approve only if that Mac shows: apple \u00B7 moon")}},
-        {"pending", true, {}, {"Studio (this Mac)", "Waiting for approval", "questionmark.circle", "warning", "approveDeny", ""}},
+          QStringLiteral("Approve only if that computer shows: apple \u00B7 moon")}},
+        {"pending", true, {}, {"Studio (this computer)", "Waiting for approval", "questionmark.circle", "warning", "approveDeny", ""}},
         {"active", false, words, {"Studio", lastSeen, "laptopcomputer", "accent", "remove", ""}},
-        {"active", true, {}, {"Studio (this Mac)", lastSeen, "laptopcomputer", "accent", "", ""}},
+        {"active", true, {}, {"Studio (this computer)", lastSeen, "laptopcomputer", "accent", "", ""}},
         {"revoked", false, {}, {"Studio", "Removed", "laptopcomputer", "textSecondary", "", ""}},
         {"Active", false, {}, {"Studio", lastSeen, "laptopcomputer", "textSecondary", "", ""}},
     };
@@ -90,8 +93,6 @@ TEST(AccountTexts, DeviceRows) {
                                            item.words),
                   item.look);
     }
-    icu::Locale::setDefault(savedLocale, status);
-    icu::TimeZone::setDefault(*savedZone);
 }
 
 TEST(ReportForm, AddressAndDescriptionRules) {

@@ -43,6 +43,11 @@ TEST(DetailHeader, RoutePillNamesTheRouteAndRoundsTheLatency) {
     EXPECT_EQ(routePill(ConnectionRoute::relay, std::nullopt).help, "Through Vintrel's relay, end-to-end encrypted");
 }
 
+TEST(DetailHeader, ButtonHelpNamesTheMacAndNoParticularTerminal) {
+    EXPECT_EQ(sshHelp("Studio"), "Open SSH to Studio in your terminal");
+    EXPECT_EQ(tunnelsHelp("Studio"), "Reach a port on Studio as localhost here");
+}
+
 TEST(DetailHeader, LiveIndicatorIntervalIsRoundedAndHeldToItsRange) {
     const std::pair<std::optional<double>, std::string> cases[] = {
         {0.0, "every second"},  {-4.0, "every second"}, {1.4, "every second"}, {1.5, "every 2 s"},

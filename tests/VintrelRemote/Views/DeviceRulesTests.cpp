@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-
+#include "../../support/LocalClockScope.h"
 #include "VintrelRemote/Views/MacDetailView/DeviceRules.h"
 #include "VintrelRemote/Views/Theme/Format.h"
 
@@ -35,20 +33,7 @@ const Date now{800'000'000};
 // Dates in American English on UTC, whatever the machine's settings.
 class DeviceTexts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedLocale_ = icu::Locale::getDefault();
-        savedZone_.reset(icu::TimeZone::createDefault());
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
-    }
-    void TearDown() override {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(savedLocale_, status);
-        icu::TimeZone::setDefault(*savedZone_);
-    }
-    icu::Locale savedLocale_;
-    std::unique_ptr<icu::TimeZone> savedZone_;
+    testing::LocalClockScope clock_{"en_US", "UTC"};
 };
 
 Capabilities capabilitiesWith(std::optional<std::string> model) {

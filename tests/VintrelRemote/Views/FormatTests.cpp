@@ -90,6 +90,41 @@ TEST_F(FormatRelative, DateTimeFollowsTheLocaleAndTimeZoneAfterEarlierCalls) {
     icu::TimeZone::setDefault(*savedZone);
 }
 
+// Every time the screens write goes through the same locale and zone as the dates.
+TEST_F(FormatRelative, TimeStylesFollowTheLocale) {
+    const std::unique_ptr<icu::TimeZone> savedZone(icu::TimeZone::createDefault());
+    icu::TimeZone::setDefault(*icu::TimeZone::getGMT());
+    const Date moment = Date::fromUnix(1'749'138'005);  // 15:40:05 UTC on 5 June 2025
+    struct Case {
+        const char* locale;
+        const char* time;
+        const char* seconds;
+        const char* monthDay;
+        const char* monthDayTime;
+    };
+    const Case cases[] = {
+        {"en_US", "3:40\u202FPM", "3:40:05\u202FPM", "Jun 5", "Jun 5, 3:40\u202FPM"},
+        {"de_DE", "15:40", "15:40:05", "5. Juni", "5. Juni, 15:40"},
+        {"en_GB", "15:40", "15:40:05", "5 Jun", "5 Jun, 15:40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(c.locale), status);
+        EXPECT_EQ(Format::time(moment), c.time);
+        EXPECT_EQ(Format::timeWithSeconds(moment), c.seconds);
+        EXPECT_EQ(Format::monthDay(moment), c.monthDay);
+        EXPECT_EQ(Format::monthDayTime(moment), c.monthDayTime);
+    }
+    EXPECT_EQ(Format::time(Date::fromUnix(std::numeric_limits<double>::infinity())), "\u2014");
+    EXPECT_EQ(Format::utcOffset(moment), 0);
+    const std::unique_ptr<icu::TimeZone> berlin(icu::TimeZone::createTimeZone("Europe/Berlin"));
+    icu::TimeZone::setDefault(*berlin);
+    EXPECT_EQ(Format::utcOffset(moment), 7200) << "summer time";
+    EXPECT_EQ(Format::utcOffset(Date::fromUnix(1'736'000'000)), 3600) << "winter";
+    icu::TimeZone::setDefault(*savedZone);
+}
+
 // The join cards' times, on either side of now.
 TEST_F(FormatRelative, JoinCardsSayWhenAskedAndWhenItExpires) {
     const Date now = Date::fromUnix(1'800'000'000);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <set>
 
 #include "VintrelCore/Utilities/ByteCountText.h"
 #include "VintrelRemote/Views/MacDetailView/HistoryRules.h"
+#include "VintrelRemote/Views/Theme/Format.h"
+#include "../../support/LocalClockScope.h"
 
 namespace vintrel {
 namespace {
@@ -102,6 +106,100 @@ TEST(MetricChart, ValuesDomainsSummaryAndNearest) {
     EXPECT_EQ(nearest(list, Date{0.5})->value, 1) << "of two equally near points, the first";
     EXPECT_EQ(nearest(list, Date{7})->value, 3);
     EXPECT_EQ(nearest({}, Date{1}), std::nullopt);
+}
+
+TEST(MetricChart, ValueMarksFallOnRoundFiguresOfTheTopsUnit) {
+    struct Case {
+        ChartUnit unit;
+        double top;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {ChartUnit::fraction, 1, {"0%", "25%", "50%", "75%", "100%"}},
+        // The smallest rate axis, and 1.15 times a peak of 10,000 B/s.
+        {ChartUnit::rate, 1024, {"0 B/s", "256 B/s", "512 B/s", "768 B/s", "1.0 KB/s"}},
+        {ChartUnit::rate, 11'500, {"0 B/s", "2.5 KB/s", "5.0 KB/s", "7.5 KB/s", "10.0 KB/s"}},
+        {ChartUnit::rate, 1.15 * 1024 * 1024, {"0 B/s", "256 KB/s", "512 KB/s", "768 KB/s", "1.0 MB/s"}},
+        {ChartUnit::rate, 3.2 * 1024 * 1024, {"0 B/s", "1.0 MB/s", "2.0 MB/s", "3.0 MB/s"}},
+        {ChartUnit::rate, 115 * 1024 * 1024, {"0 B/s", "25.0 MB/s", "50.0 MB/s", "75.0 MB/s", "100 MB/s"}},
+        {ChartUnit::rate, 600 * 1024, {"0 B/s", "200 KB/s", "400 KB/s", "600 KB/s"}},
+        {ChartUnit::rate, std::numeric_limits<double>::quiet_NaN(), {"0 B/s"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        std::vector<std::string> labels;
+        for (double mark : valueMarks(c.unit, c.top)) {
+            if (std::isfinite(c.top)) {
+                EXPECT_LE(mark, c.top);
+            }
+            labels.push_back(valueText(c.unit, mark));
+        }
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
+class TimeAxis : public ::testing::Test {
+protected:
+    static std::vector<std::string> labels(const std::vector<TimeMark>& marks) {
+        std::vector<std::string> texts;
+        for (const TimeMark& mark : marks) texts.push_back(mark.label);
+        return texts;
+    }
+    testing::LocalClockScope clock_{"en_US", "GMT"};
+};
+
+TEST_F(TimeAxis, MarksFallOnRoundTimesOfTheLocalClock) {
+    const double day = 86'400;
+    struct Case {
+        const char* name;
+        const char* zone;
+        double span;
+        std::vector<std::string> labels;
+    };
+    // The window ends at 00:53:20 UTC on 15 March 2025.
+    const Case cases[] = {
+        {"Live: every two minutes", "GMT", 600,
+         {"12:44\u202FAM", "12:46\u202FAM", "12:48\u202FAM", "12:50\u202FAM", "12:52\u202FAM"}},
+        {"an hour: every ten minutes", "GMT", 3600,
+         {"12:00\u202FAM", "12:10\u202FAM", "12:20\u202FAM", "12:30\u202FAM", "12:40\u202FAM", "12:50\u202FAM"}},
+        {"a day: every four hours", "GMT", day,
+         {"4:00\u202FAM", "8:00\u202FAM", "12:00\u202FPM", "4:00\u202FPM", "8:00\u202FPM", "12:00\u202FAM"}},
+        {"a day half an hour off UTC", "Asia/Kolkata", day,
+         {"8:00\u202FAM", "12:00\u202FPM", "4:00\u202FPM", "8:00\u202FPM", "12:00\u202FAM", "4:00\u202FAM"}},
+        {"a week: midnights", "GMT", 7 * day, {"Mar 9", "Mar 10", "Mar 11", "Mar 12", "Mar 13", "Mar 14", "Mar 15"}},
+        {"a month: Mondays", "GMT", 30 * day, {"Feb 17", "Feb 24", "Mar 3", "Mar 10"}},
+        {"a minute: every ten seconds, with seconds", "GMT", 60,
+         {"12:52:20\u202FAM", "12:52:30\u202FAM", "12:52:40\u202FAM", "12:52:50\u202FAM", "12:53:00\u202FAM", "12:53:10\u202FAM",
+          "12:53:20\u202FAM"}},
+        {"a day and a half: whole days, never a date twice", "GMT", 1.5 * day, {"Mar 14", "Mar 15"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::LocalClockScope::use("en_US", c.zone);
+        const auto marks = timeMarks({now.adding(-c.span), now}, &Format::utcOffset);
+        EXPECT_EQ(labels(marks), c.labels);
+        for (const TimeMark& mark : marks) {
+            EXPECT_GE(mark.time.unixTime(), now.unixTime() - c.span);
+            EXPECT_LE(mark.time.unixTime(), now.unixTime());
+        }
+    }
+}
+
+// Across the start of summer time the marks stay on local midnight.
+TEST_F(TimeAxis, MarksKeepTheLocalHourAcrossAChangeOfClock) {
+    testing::LocalClockScope::use("en_US", "Europe/Berlin");
+    const Date end = Date::fromUnix(1'743'552'000);  // 2025-04-02 00:00 UTC
+    const auto marks = timeMarks({end.adding(-14 * 86'400), end}, &Format::utcOffset);
+    ASSERT_GE(marks.size(), 5u);
+    ASSERT_LE(marks.size(), 7u);
+    std::set<double> offsets;
+    for (const TimeMark& mark : marks) {
+        const double local = mark.time.unixTime() + Format::utcOffset(mark.time);
+        EXPECT_EQ(std::fmod(local, 86'400), 0) << mark.label;
+        offsets.insert(Format::utcOffset(mark.time));
+    }
+    EXPECT_EQ(offsets, (std::set<double>{3600, 7200})) << "marks on both sides of the change";
+    EXPECT_TRUE(timeMarks({end, end}, &Format::utcOffset).empty());
 }
 
 TEST(ConnectivityCard, PercentageColourAndLabels) {

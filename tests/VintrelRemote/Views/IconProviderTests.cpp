@@ -7,7 +7,10 @@ namespace {
 
 TEST(Icons, EachSymbolTheScreensNameExists) {
     for (const char* name : {"exclamationmark.triangle.fill", "gauge.with.dots.needle.33percent", "lock.shield", "trash",
-                             "tray", "desktopcomputer", "bolt.fill", "checkmark.circle"}) {
+                             "tray", "desktopcomputer", "bolt.fill", "checkmark.circle",
+                             // the buttons' symbols and the connectivity card's
+                             "folder.badge.plus", "plus", "terminal", "arrow.left.arrow.right", "square.and.arrow.down",
+                             "antenna.radiowaves.left.and.right"}) {
         SCOPED_TRACE(name);
         const QByteArray svg = IconProvider::paintedSvg(QString::fromLatin1(name) + "/527c18");
         EXPECT_TRUE(svg.contains("#527c18"));

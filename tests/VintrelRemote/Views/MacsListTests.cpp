@@ -212,4 +212,5 @@ TEST(GroupSheetTexts, ExplanationsAndDeleteMessages) {
     EXPECT_EQ(GroupTexts::deleteMessage(0), "The group is empty. No Mac is removed.");
     EXPECT_EQ(GroupTexts::deleteMessage(1), "The Mac in it becomes ungrouped. No Mac is removed.");
     EXPECT_EQ(GroupTexts::deleteMessage(2), "The 2 Macs in it become ungrouped. No Mac is removed.");
+    EXPECT_EQ(GroupTexts::menuHelp(), "Add Macs to, rename or delete this group");
 }

@@ -32,7 +32,6 @@ PaletteInput fleet() {
     input.macs.push_back(paletteMac(2, "Den", SessionStatus::Kind::offline));
     input.macs.push_back(paletteMac(3, "Lab", SessionStatus::Kind::online));
     input.groups = MacGroups({MacGroup("home", "Home", 0, {MacGroups::memberID(Bytes(32, 1))}), MacGroup("empty", "Empty", 1, {})});
-    input.terminal = "Default SSH handler";
     return input;
 }
 
@@ -78,7 +77,7 @@ TEST(PaletteEntries, EmptyTextListsEverythingAndAMacPageAddsItsPanelsTabsAndSSH)
     EXPECT_EQ(entries[22].id, "tab-Dashboard");
     EXPECT_EQ(entries[27].id, sshEntry(2));
     EXPECT_EQ(entries[27].title, "Open SSH to Den");
-    EXPECT_EQ(entries[27].detail, "In Default SSH handler");  // the chosen program, not a fixed name
+    EXPECT_EQ(entries[27].detail, "In your terminal");
     EXPECT_EQ(entries[27].action, (PaletteAction{PaletteAction::Kind::ssh, base64::encode(Bytes(32, 2)), ""}));
 
     // A Mac the paired list does not know opens no panels.

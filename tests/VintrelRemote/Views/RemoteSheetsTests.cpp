@@ -70,7 +70,7 @@ TEST(SSHSheetTexts, EachStepReadsAsItShould) {
          SSHTerminal::terminal,
          {{"Opened Terminal. SSH asks for the password or uses your key; Vintrel never sees either."},
           {},
-          {"Vintrel on Studio does not report its user name yet, so SSH uses your name on this Mac. Update Vintrel there to fill it in.",
+          {"Vintrel on Studio does not report its user name yet, so SSH uses your name on this computer. Update Vintrel there to fill it in.",
            fullDisk}}},
         {"the terminal did not start", SSHStep::opened("ssh anna@10.0.0.7", false), SSHTunnelAccess::allowed, anna,
          SSHTerminal::terminal,
@@ -212,9 +212,13 @@ TEST(TunnelsSheet, TunnelRowTexts) {
         std::string detail;
     };
     const Case cases[] = {
-        {std::nullopt, 0, 0, 0, std::nullopt, "Not used yet \u00B7 0 connections \u00B7 0 B in, 0 B out"},
-        {ConnectionRoute::localNetwork, 1, 1500, 320, std::nullopt, "Local network \u00B7 1 connection \u00B7 1.5 KB in, 320 B out"},
-        {ConnectionRoute::relay, 2, 2'000'000, 0, std::nullopt, "Relay \u00B7 2 connections \u00B7 2.0 MB in, 0 B out"},
+        // No-break spaces inside each piece: the line wraps between pieces only.
+        {std::nullopt, 0, 0, 0, std::nullopt,
+         "Not\u00A0used\u00A0yet \u00B7 0\u00A0connections \u00B7 0\u00A0B\u00A0in,\u00A00\u00A0B\u00A0out"},
+        {ConnectionRoute::localNetwork, 1, 1500, 320, std::nullopt,
+         "Local\u00A0network \u00B7 1\u00A0connection \u00B7 1.5\u00A0KB\u00A0in,\u00A0320\u00A0B\u00A0out"},
+        {ConnectionRoute::relay, 2, 2'000'000, 0, std::nullopt,
+         "Relay \u00B7 2\u00A0connections \u00B7 2.0\u00A0MB\u00A0in,\u00A00\u00A0B\u00A0out"},
         {ConnectionRoute::relay, 2, 10, 10, "Port 3000 on Studio refused the connection.", "Port 3000 on Studio refused the connection."},
     };
     for (const Case& c : cases) {

@@ -85,7 +85,9 @@ TEST(LivePalette, ThemeAndAppearanceResolveTogether) {
     EXPECT_EQ(theme.surface(), QColor(0xFFFFFF));
 
     int changes = 0;
-    QObject::connect(&theme, &Theme::paletteChanged, [&] { ++changes; });
+    // The theme outlives this test; the connection goes with its counter.
+    QObject listening;
+    QObject::connect(&theme, &Theme::paletteChanged, &listening, [&] { ++changes; });
     theme.use("classic");
     EXPECT_EQ(changes, 0) << "using the theme in use changes nothing";
     theme.use("Violet");

@@ -72,7 +72,7 @@ Item {
             verify(findChild(pending, "approveDevice").visible)
             verify(findChild(pending, "denyDevice").visible)
             const own = findChild(shown.page, "device_d1")
-            compare(own.title, "Dana's workstation (this Mac)")
+            compare(own.title, "Dana's workstation (this computer)")
             verify(!findChild(own, "removeDevice").visible)
             const revoked = findChild(shown.page, "device_d4")
             compare(revoked.subtitle, "Removed")
@@ -142,8 +142,17 @@ Item {
             // Later closes the prompt; the Mac stays on the strip.
             mouseClick(findChild(sheet.contentItem, "laterJoin"))
             tryVerify(() => !sheet.visible)
-            compare(model.joinMac, "")
+            verify(!model.showingJoin)
             verify(findChild(strip, "joinCard_j1") !== null)
+
+            // The card's fingerprint is selected and copied as the sheet's is.
+            const fingerprint = findChild(card, "joinFingerprint")
+            verify(fingerprint.text !== "")
+            demo.setClipboardText("")
+            mouseDrag(fingerprint, 1, fingerprint.height / 2, fingerprint.width - 2, 0)
+            compare(fingerprint.selectedText, fingerprint.text)
+            keyClick(Qt.Key_C, Qt.ControlModifier)
+            compare(demo.clipboardText(), fingerprint.text)
         }
 
         function test_returnInAJustRaisedPromptApprovesNothing() {

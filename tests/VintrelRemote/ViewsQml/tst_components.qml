@@ -68,8 +68,8 @@ Item {
             compare(Theme.surface, Qt.color("#ffffff"))
             Theme.colorTheme = "Ocean"
             compare(Theme.colorTheme, "website")
-            compare(Theme.metricColor("cpu"), Theme.metricColor("networkIn"))
-            compare(Theme.metricColor("gpu"), Theme.metricColor("diskRead"))
+            compare(Theme[Indicators.metricRole("cpu")], Theme[Indicators.metricRole("networkIn")])
+            compare(Theme[Indicators.metricRole("gpu")], Theme[Indicators.metricRole("diskRead")])
         }
 
         function test_formats() {
@@ -140,7 +140,7 @@ Item {
             dot.route = "localNetwork"
             compare(dot.look.text, "Connected over the local network")
             dot.kind = "connecting"
-            compare(dot.look.color, Theme.warning)
+            compare(Theme[dot.look.role], Theme.warning)
         }
 
         function test_live_dot_is_still_when_motion_is_reduced() {
@@ -148,6 +148,25 @@ Item {
             const live = createTemporaryObject(liveComponent, root)
             compare(live.phase, 1)
             compare(findChild(live, "ring").opacity, 0)
+        }
+
+        // The setup script installs the rounded face: without it every
+        // rounded figure would quietly fall back to the default one.
+        function test_rounded_figures_have_their_face() {
+            const percent = createTemporaryObject(percentComponent, root, { fraction: 0.42 })
+            compare(percent.fontInfo.family, Theme.roundedFamily)
+            verify(percent.fontInfo.weight >= Font.DemiBold, "semibold figures take its bold face")
+        }
+
+        function test_buttons_draw_their_symbol_before_the_text() {
+            const plain = createTemporaryObject(secondaryComponent, root)
+            verify(!findChild(plain, "buttonSymbol").visible)
+            const marked = createTemporaryObject(primaryComponent, root, { "icon.name": "plus" })
+            const symbol = findChild(marked, "buttonSymbol")
+            verify(symbol.visible)
+            compare(symbol.name, "plus")
+            compare(symbol.color, Theme.onAccent)
+            verify(marked.implicitWidth > createTemporaryObject(primaryComponent, root).implicitWidth)
         }
 
         function test_button_opacity() {

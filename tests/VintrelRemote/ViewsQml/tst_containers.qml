@@ -96,6 +96,25 @@ Item {
             verify(!sheet.visible && !s.model.confirming, "Resume acts at once")
         }
 
+        function test_anOpenManageMenuOutlastsNewFigures() {
+            const s = open()
+            const row = findItem(s.tab, "containerRow_shop-web-1")
+            const stats = row.stats
+            const manage = menuOf(s.tab, "shop-web-1")
+            mouseClick(manage)
+            const menu = demo.find(manage, "manageItems")
+            tryVerify(() => menu.opened)
+            for (let reading = 0; reading < 3; ++reading) demo.moveContainerFigures(s.root, 1)
+            verify(row.stats !== stats, "the row shows the new figures: " + row.stats)
+            verify(findItem(s.tab, "containerRow_shop-web-1") === row, "the same row, changed in place")
+            verify(menu.opened, "the menu stays open")
+            mouseClick(menu.itemAt(0))
+            const sheet = demo.find(s.tab, "containerConfirmation")
+            tryVerify(() => sheet.opened)
+            compare(sheet.title, "Stop shop-web-1 on " + s.model.macName + "?")
+            sheet.close()
+        }
+
         function test_everyMenuAndImageButtonWaitsWhileAnActionRuns() {
             const s = open(true)
             for (const name of ["shop-web-1", "shop-db-1", "nightly-import"])

@@ -75,6 +75,7 @@ Item {
             verify(model.rings[0].caption.endsWith(" usable"), "the device facts give the usable total")
             verify(model.detailRows.some(row => row.label === "Metal family" && row.value === "Apple 9 \u00b7 Metal 3"))
             compare(model.detailsNote, "AGXAcceleratorG15X")
+            compare(model.power.note, "from macOS's energy counters")
             compare(model.power.bars.map(bar => bar.value), ["4.82 W", "2.35 W", "46 mW"])
             compare(model.power.bars[0].fill, 1, "the largest reading fills its bar")
             verify(model.power.aneNote.startsWith("macOS reports no Neural Engine utilization"))

@@ -86,8 +86,8 @@ Item {
 
         function test_destructive_tint() {
             const sheet = openSheet(true)
-            compare(Indicators.confirmTint(true), Theme.critical)
-            compare(Indicators.confirmTint(false), Theme.accent)
+            compare(Theme[Indicators.confirmRole(true)], Theme.critical)
+            compare(Theme[Indicators.confirmRole(false)], Theme.accent)
             sheet.close()
         }
 

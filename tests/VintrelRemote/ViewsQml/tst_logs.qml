@@ -32,9 +32,33 @@ Item {
             return page
         }
 
+        // An entry arriving puts one row on top: the rows shown stay, and so
+        // does the place the user scrolled to.
+        function test_aNewEntryLeavesTheRowsShown() {
+            const model = demo.make(2, false)
+            const page = logsPage(model)
+            page.model.clear()  // whatever the console wrote while starting
+            for (let entry = 0; entry < 60; ++entry) demo.addLog(model, "info", "Studio Mac Pro", "Reading " + entry + ".")
+            const list = findChild(page, "logsList")
+            tryVerify(() => list.count === 60 && list.height > 100)
+            list.positionViewAtIndex(30, ListView.Beginning)
+            const row = list.itemAtIndex(30)
+            verify(row)
+            const message = row.message
+            const scrolled = list.contentY
+            verify(scrolled > 0)
+            demo.addLog(model, "warning", "Render Node", "The Mac stopped answering.")
+            tryVerify(() => list.count === 61)
+            list.forceLayout()
+            verify(list.itemAtIndex(31) === row, "the same row, one place down")
+            compare(row.message, message)
+            verify(list.contentY > 0, "the list did not go back to the top")
+        }
+
         function test_emptyStatesFilterAndClear() {
             const model = demo.make(2, false)
             const page = logsPage(model)
+            verify(!findChild(page, "pageSubtitle").truncated, "the subtitle whole beside the controls")
             page.model.clear()  // whatever the console wrote while starting
             const empty = findChild(page, "logsEmpty")
             const copy = findChild(page, "copyButton")

@@ -24,8 +24,9 @@ Item {
         when: windowShown
 
         function cleanup() {
-            stage.width = 1240
-            stage.height = 900
+            Theme.reduceMotion = false
+            stage.width = stage.Window.window.width = 1240
+            stage.height = stage.Window.window.height = 900
         }
 
         function pageOf(model, index) {
@@ -52,10 +53,25 @@ Item {
             tryCompare(live, "opacity", 1)
             compare(live.text, "Live \u00B7 every second")
 
-            mouseClick(findChild(page, "tabHistory"))
+            // The selection slides from the tab it was on to the one clicked.
+            const selection = findChild(page, "selection")
+            const history = findChild(page, "tabHistory")
+            const under = tab => tab.mapToItem(selection.parent, 0, 0).x
+            compare(selection.x, under(findChild(page, "tabDashboard")))
+            mouseClick(history)
             compare(model.detailTab, "History")
+            verify(selection.x < under(history) - 20, "on its way")
+            // The tabs' own places move a little as the bold one changes.
+            tryVerify(() => Math.abs(selection.x - under(history)) < 0.01 && Math.abs(selection.width - history.width) < 0.01)
             tryCompare(live, "visible", false)
             verify(findChild(page, "historyTab"))
+            Theme.reduceMotion = true
+            const device = findChild(page, "tabDevice")
+            mouseClick(device)
+            waitForRendering(page)
+            compare(selection.x, under(device), "there at once when motion is reduced")
+            Theme.reduceMotion = false
+            mouseClick(history)
 
             // Every Mac's page shares the tab.
             model.openMac(demo.macID(model, 3))
@@ -137,16 +153,21 @@ Item {
 
         // From the smallest window to a wide one, with a long name or an
         // offline Mac: the title's pieces end before the buttons, the chips
-        // sit beside the buttons or under them, and all stays inside the page.
+        // sit beside the buttons while the whole title fits there and under
+        // them otherwise, and all stays inside the page.
         function test_headerPiecesApartAtEveryWidth_data() {
+            const longName = "Design MacBook Pro of the second floor studio"
+            const reason = "This Mac did not prove it is the one in your account. If it was reset, remove it and add it again from that Mac."
             return [
-                { tag: "smallest window", width: 1040, mac: 2, name: "", beside: false },
-                { tag: "smallest window, long name", width: 1040, mac: 2, name: "Design MacBook Pro of the second floor studio", beside: false },
-                { tag: "smallest window, offline", width: 1040, mac: 6, name: "", beside: false },
-                { tag: "between", width: 1160, mac: 2, name: "Design MacBook Pro of the second floor studio", beside: false },
-                { tag: "wide", width: 1240, mac: 2, name: "", beside: true },
-                { tag: "wide, long name", width: 1240, mac: 2, name: "Design MacBook Pro of the second floor studio", beside: true },
-                { tag: "wider, offline", width: 1600, mac: 6, name: "", beside: true },
+                { tag: "smallest window", width: 1040, mac: 2, name: "", reason: "", beside: false, whole: true },
+                { tag: "smallest window, long name", width: 1040, mac: 2, name: longName, reason: "", beside: false, whole: false },
+                { tag: "smallest window, offline", width: 1040, mac: 6, name: "", reason: reason, beside: false, whole: true },
+                { tag: "between", width: 1160, mac: 2, name: longName, reason: "", beside: false, whole: false },
+                { tag: "default window", width: 1240, mac: 2, name: "", reason: "", beside: false, whole: true },
+                { tag: "default window, long name", width: 1240, mac: 2, name: longName, reason: "", beside: false, whole: false },
+                { tag: "default window, offline", width: 1240, mac: 6, name: "", reason: reason, beside: false, whole: true },
+                { tag: "wide", width: 1600, mac: 2, name: "", reason: "", beside: true, whole: true },
+                { tag: "wide, offline", width: 1600, mac: 6, name: "", reason: "", beside: true, whole: true },
             ]
         }
         function test_headerPiecesApartAtEveryWidth(data) {
@@ -159,6 +180,7 @@ Item {
                 mouseClick(findChild(tab, "saveName"))
                 model.detailTab = "Dashboard"
             }
+            if (data.reason !== "") demo.takeOffline(model, data.mac, data.reason)
             const page = pageOf(model, data.mac)
             const header = findChild(page, "detailHeader")
             if (data.name !== "") tryCompare(findChild(header, "macName"), "text", data.name)
@@ -170,7 +192,7 @@ Item {
             const ssh = box(findChild(header, "sshButton"))
             const tunnels = box(findChild(header, "tunnelsButton"))
             const chips = box(findChild(header, "chips"))
-            for (const name of ["macName", "statusLabel", "routePill", "subtitle", "uptime", "titleBlock"]) {
+            for (const name of ["macName", "statusLabel", "routePill", "subtitle", "uptime", "offlineReason", "titleBlock"]) {
                 const item = findChild(header, name)
                 if (!item.visible) continue
                 verify(box(item).right <= ssh.left - 14, name + " ends at " + box(item).right + ", the buttons start at " + ssh.left)
@@ -180,7 +202,9 @@ Item {
             if (data.beside) verify(chips.left >= tunnels.right + 14)
             else verify(chips.top >= Math.max(ssh.bottom, box(findChild(header, "titleBlock")).bottom))
             verify(chips.right <= header.width + 0.5 && tunnels.right <= header.width + 0.5, "inside the page")
-            if (data.name !== "") verify(findChild(header, "macName").truncated, "a long name elides")
+            compare(findChild(header, "macName").truncated, !data.whole, "the name whole where it fits")
+            verify(!findChild(header, "subtitle").truncated, "the subtitle whole")
+            if (data.reason !== "") verify(!findChild(header, "offlineReason").truncated, "the reason whole")
             // What the eye sees apart, the pointer reaches: each button answers
             // a click, and an offline Mac's stay shut.
             const sshButton = findChild(header, "sshButton")
@@ -210,19 +234,35 @@ Item {
             compare(model.detailTab, "Vesks")
         }
 
+        // The banner comes down and fades in, is replaced in place, and
+        // leaves the same way with its last words; at once when motion is reduced.
         function test_bannerIsReplacedAndDismissed() {
             const model = fleet()
             const page = pageOf(model, 2)
             const banner = findChild(page, "actionBanner")
             verify(!banner.visible)
             demo.showBanner(model, 2, "Quit Xcode.", false)
-            verify(banner.visible)
+            verify(banner.opacity < 1 && banner.y < 14, "on its way in")
+            tryCompare(banner, "opacity", 1)
+            compare(banner.y, 14)
             compare(banner.isError, false)
             demo.showBanner(model, 2, "Not sent: the Mac is offline.", true)
             compare(findChild(banner, "bannerText").text, "Not sent: the Mac is offline.")
             compare(banner.isError, true)
+            compare(banner.opacity, 1, "replaced in place")
+            mouseClick(findChild(banner, "dismissBanner"))
+            verify(banner.visible, "on its way out")
+            compare(findChild(banner, "bannerText").text, "Not sent: the Mac is offline.")
+            tryVerify(() => !banner.visible)
+
+            Theme.reduceMotion = true
+            demo.showBanner(model, 2, "Quit Xcode.", false)
+            compare(banner.opacity, 1)
+            compare(banner.y, 14)
+            waitForRendering(page)
             mouseClick(findChild(banner, "dismissBanner"))
             verify(!banner.visible)
+            Theme.reduceMotion = false
         }
 
         function test_offlineAndDisconnectedMacs() {
@@ -303,6 +343,47 @@ Item {
             compare(history.customStart, history.now - 259200)
         }
 
+        // In the smallest window's height: under its segment while "Until
+        // now" keeps it short, and inside the window however tall it grows.
+        function test_theCustomEditorOpensInsideTheWindow_data() {
+            return [{ tag: "1040", width: 1040 }, { tag: "1240", width: 1240 }, { tag: "1900", width: 1900 }]
+        }
+        function test_theCustomEditorOpensInsideTheWindow(data) {
+            const window = stage.Window.window
+            stage.width = window.width = data.width
+            stage.height = window.height = 680
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            const history = findChild(tab, "historyModel")
+            // The last custom range ran until now.
+            history.applyCustom(history.now - 3600, 0)
+            mouseClick(findChild(tab, "rangeLive"))
+            const custom = findChild(tab, "rangeCustom")
+            mouseClick(custom)
+            const editor = findChild(stage, "customRangeEditor")
+            tryCompare(editor, "opened", true)
+            const untilNow = findChild(editor.contentItem, "untilNow")
+            verify(untilNow.checked)
+            // Measured once the page has come to rest.
+            const placed = under => {
+                const box = editor.background.mapToItem(stage, 0, 0)
+                const segment = custom.mapToItem(stage, 0, 0)
+                return box.x >= 0 && box.x + editor.width <= window.width && box.y >= 0 && box.y + editor.height <= window.height
+                    && box.x < segment.x + custom.width && box.x + editor.width > segment.x
+                    && (!under || box.y >= segment.y + custom.height)
+            }
+            tryVerify(() => placed(true), 2000, "inside the window, under its segment")
+            mouseClick(untilNow)
+            verify(findChild(editor.contentItem, "ToMonth").visible)
+            tryVerify(() => placed(false), 2000, "taller, still inside the window")
+            verify(findChild(editor.contentItem, "showRange").enabled)
+
+            keyClick(Qt.Key_Return)
+            tryCompare(editor, "opened", false)
+            compare(history.range, "Custom", "Return presses Show")
+            verify(history.customEnd > 0)
+        }
+
         function test_exportWritesTheWindowOrSaysWhyNot() {
             const model = fleet()
             const tab = historyOf(model, 2)
@@ -321,12 +402,18 @@ Item {
             demo.answerSaveWith(path + "/inside.csv")
             mouseClick(findChild(tab, "exportButton"))
             const banner = findChild(findChild(stage, "page").item, "actionBanner")
-            tryCompare(banner, "visible", true)
+            tryCompare(banner, "opacity", 1)
             verify(banner.text.startsWith("Could not save the CSV: "), banner.text)
             verify(banner.isError)
 
             demo.answerSaveWith("")
+            // Off the button first: its help text stands over the banner.
+            const exportButton = findChild(tab, "exportButton")
+            mouseMove(stage, 5, 5)
+            tryVerify(() => !exportButton.ToolTip.toolTip.visible)
+            waitForRendering(findChild(stage, "page").item)
             mouseClick(findChild(findChild(stage, "page").item, "dismissBanner"))
+            tryVerify(() => !banner.visible)
             mouseClick(findChild(tab, "exportButton"))
             verify(!banner.visible, "a cancelled save says nothing")
         }
@@ -356,6 +443,41 @@ Item {
             const whole = grabImage(tab)
             Theme.reduceMotion = false
             verify(whole.equals(byReadings))
+        }
+
+        // The label of a hovered chart stands on the plot's top, off the
+        // lines, and names each series beside a dot of its colour.
+        function test_hoverLabelStandsAboveThePlot() {
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            mouseClick(findChild(tab, "range24H"))
+            const chart = findChild(tab, "chart0")
+            const label = findChild(chart, "hoverLabel")
+            verify(!label.visible)
+            mouseMove(chart, chart.width / 2, chart.height / 2)
+            tryVerify(() => label.visible, 5000)
+            compare(label.y + label.height, chart.plotTop)
+            compare(chart.hoverLabel.rows.length, 1)
+            verify(/^CPU \d+%$/.test(chart.hoverLabel.rows[0].text), chart.hoverLabel.rows[0].text)
+            compare(chart.hoverLabel.rows[0].metric, "cpu")
+            verify(/\d:\d\d:\d\d/.test(findChild(label, "hoverDate").text), "a day or less: the time with seconds")
+            verify(Math.abs(label.x + label.width / 2 - chart.hoverX) < 1, "centred on the rule")
+            mouseClick(findChild(tab, "range1W"))
+            mouseMove(chart, chart.width / 2 + 1, chart.height / 2)
+            tryVerify(() => !/\d:\d\d:\d\d/.test(findChild(label, "hoverDate").text), 5000, "over a day: the date and time")
+            mouseMove(tab, 2, 2)
+            tryVerify(() => !label.visible, 5000)
+        }
+
+        function test_stripLabelsOfLiveCarrySeconds() {
+            const model = fleet()
+            const tab = historyOf(model, 2)
+            const history = findChild(tab, "historyModel")
+            mouseClick(findChild(tab, "rangeLive"))
+            compare(history.connectivity.labels.length, 5)
+            for (const text of history.connectivity.labels) verify(/\d:\d\d:\d\d/.test(text), text)
+            mouseClick(findChild(tab, "range6H"))
+            for (const text of history.connectivity.labels) verify(!/\d:\d\d:\d\d/.test(text), text)
         }
 
         function test_chartsOfAnEmptyHistory() {

@@ -23,6 +23,11 @@ Item {
         name: "Macs"
         when: windowShown
 
+        function cleanup() {
+            stage.width = 1240
+            stage.height = 800
+        }
+
         function showMacs(count, grouped) {
             const model = demo.make(count, grouped)
             demo.showReadings(model)
@@ -83,6 +88,21 @@ Item {
             tryVerify(() => macRows(s.list).indexOf("Studio Mac Pro") >= 0)
         }
 
+        function test_buttonsShowTheirSymbolsAndHelp() {
+            const s = showMacs(5, true)
+            const newGroup = findChild(s.page, "newGroupButton")
+            compare(findChild(newGroup, "buttonSymbol").name, "folder.badge.plus")
+            verify(findChild(newGroup, "buttonSymbol").visible)
+            compare(findChild(findChild(s.page, "addMacButton"), "buttonSymbol").name, "plus")
+            // The help texts show while the pointer rests on them.
+            mouseMove(newGroup, newGroup.width / 2, newGroup.height / 2)
+            tryVerify(() => newGroup.hovered, 5000)
+            const more = findChild(findChild(s.list, "sectionHeader-group-studio"), "groupMenuButton")
+            mouseMove(more, more.width / 2, more.height / 2)
+            tryVerify(() => more.containsMouse, 5000)
+            compare(findChild(s.page, "macsList").model.groupMenuHelp, "Add Macs to, rename or delete this group")
+        }
+
         function test_rowsAndSectionsOpenTheSharedMenu() {
             const s = showMacs(5, true)
             const menu = findChild(s.view, "pageMacMenu")
@@ -101,6 +121,22 @@ Item {
             compare(menu.kind, "group")
             compare(menu.target, "group-studio")
             menu.close()
+            tryVerify(() => !menu.visible, 5000)
+
+            // A right click anywhere along a group's header, as on its name;
+            // the Macs in no group have no menu.
+            const header = findChild(s.list, "sectionHeader-group-lab")
+            for (const x of [40, header.width / 2]) {
+                mouseClick(header, x, header.height / 2, Qt.RightButton)
+                tryVerify(() => menu.opened, 5000)
+                compare(menu.target, "group-lab")
+                menu.close()
+                tryVerify(() => !menu.visible, 5000)
+            }
+            const ungrouped = findChild(s.list, "sectionHeader-ungrouped")
+            mouseClick(ungrouped, ungrouped.width / 2, ungrouped.height / 2, Qt.RightButton)
+            wait(50)
+            verify(!menu.visible)
         }
 
         function test_rowClickOpensTheMacOnItsDashboard() {
@@ -111,6 +147,32 @@ Item {
             compare(s.model.page, "mac")
             compare(s.model.pageMacID, demo.macID(s.model, 1))
             compare(demo.detailTab(s.model), "Dashboard")
+        }
+
+        // The subtitle whole beside the controls, wrapped where the window is
+        // small; the filter wide enough for its example filters where the
+        // window has room, and 240 points otherwise.
+        function test_headerAtTheDefaultAndTheSmallestWindow_data() {
+            return [
+                { tag: "default", width: 1240, height: 800, wholePrompt: true },
+                { tag: "smallest", width: 1040, height: 680, wholePrompt: false },
+            ]
+        }
+        function test_headerAtTheDefaultAndTheSmallestWindow(data) {
+            stage.width = data.width
+            stage.height = data.height
+            const s = showMacs(12, true)
+            waitForRendering(s.page)
+            const subtitle = findChild(s.page, "pageSubtitle")
+            const field = findChild(s.page, "filterField")
+            const filter = field.parent
+            compare(subtitle.text, "10 of 12 online \u00B7 updating live")
+            verify(!subtitle.truncated)
+            verify(subtitle.mapToItem(s.page, subtitle.contentWidth, 0).x < filter.mapToItem(s.page, 0, 0).x, "the subtitle ends before the filter")
+            verify(filter.width >= 240)
+            compare(field.width >= field.implicitWidth, data.wholePrompt, "the prompt whole")
+            const add = findChild(s.page, "addMacButton")
+            verify(add.mapToItem(s.page, add.width, 0).x <= s.page.width - 28 + 0.5, "inside the page")
         }
 
         function test_filterAndEmptyStates() {

@@ -167,6 +167,85 @@ Item {
             verify(model.showingAddMac, "Add a Mac… opens the add-a-Mac sheet")
         }
 
+        // Tab reaches every clickable part of the overview, as it reaches the
+        // buttons; each stop shows the focus ring, and Space or Return works
+        // the part as a click does.
+        function test_keyboardReachesTheClickableParts() {
+            const model = demo.make(5, true)
+            demo.showReadings(model)
+            const view = createTemporaryObject(rootComponent, stage, { root: model })
+            const ringShown = item => {
+                if (item.objectName === "focusRing" && item.visible) return true
+                for (let i = 0; i < item.children.length; ++i)
+                    if (ringShown(item.children[i])) return true
+                return false
+            }
+            const reach = (isPart, what) => {
+                for (let i = 0; i < 80; ++i) {
+                    keyClick(Qt.Key_Tab)
+                    const item = view.Window.activeFocusItem
+                    verify(item && ringShown(item), "the ring on " + item)
+                    const at = item.mapToItem(view, 0, item.height / 2).y
+                    verify(at >= 0 && at <= view.height, item + " in view at " + at)
+                    if (isPart(item)) return item
+                }
+                fail(what + " never takes the focus")
+            }
+            const part = name => item => item.objectName === "tabStop" && item.parent.objectName === name
+            const steps = [
+                { part: part("healthPill"), key: Qt.Key_Space, route: "alerts" },
+                { part: item => item.objectName === "tabStop" && item.parent.objectName === "summaryTile", key: Qt.Key_Return, route: "alerts" },
+                { part: part("viewAsList"), key: Qt.Key_Return, route: "macs" },
+                { part: part("groupName"), key: Qt.Key_Space, route: "macs", filter: "group:\"Studio\"" },
+                { part: part("macCard"), key: Qt.Key_Enter, route: "mac" },
+            ]
+            for (const step of steps) {
+                model.go("overview")
+                tryVerify(() => findChild(view, "overviewPage") !== null)
+                model.console.macsFilter = ""
+                reach(step.part, step.route)
+                keyClick(step.key)
+                compare(model.page, step.route)
+                if (step.filter) compare(demo.macsFilter(model), step.filter)
+            }
+        }
+
+        // Forty Macs: the list makes their cards as they come near, and Tab
+        // and Backtab still take each card once, in the order they stand.
+        function test_tabGoesThroughEveryCardInOrder() {
+            const model = demo.make(40, true)
+            demo.showReadings(model)
+            const view = createTemporaryObject(rootComponent, stage, { root: model })
+            const list = findChild(view, "overviewList")
+            const focused = () => view.Window.activeFocusItem
+            const cardOf = item => item && item.objectName === "tabStop" && item.parent.objectName === "macCard" ? item.parent : null
+            const inList = item => {
+                for (let at = item; at; at = at.parent) if (at === list) return true
+                return false
+            }
+            // The cards met while the focus goes through the list one way.
+            const walk = key => {
+                const met = []
+                for (let i = 0; i < 200 && inList(focused()); ++i) {
+                    const card = cardOf(focused())
+                    if (card) {
+                        met.push(card.macID)
+                        const at = card.mapToItem(list, 0, 0).y
+                        verify(at >= 0 && at + card.height <= list.height, "in view")
+                    }
+                    keyClick(key)
+                }
+                return met
+            }
+            for (let i = 0; i < 80 && !inList(focused()); ++i) keyClick(Qt.Key_Tab)
+            const forward = walk(Qt.Key_Tab)
+            compare(forward.length, 40)
+            compare(new Set(forward).size, 40, "each card once")
+            compare(focused().objectName, "alertsButton", "then on to the status bar")
+            keyClick(Qt.Key_Backtab)
+            compare(walk(Qt.Key_Backtab), forward.slice().reverse())
+        }
+
         function test_cardOpensTheDashboard() {
             const model = demo.make(3, false)
             demo.showReadings(model)

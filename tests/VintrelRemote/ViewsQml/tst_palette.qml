@@ -23,6 +23,8 @@ Item {
         name: "Palette"
         when: windowShown
 
+        function cleanup() { Theme.reduceMotion = false }
+
         function openPalette(model) {
             const view = createTemporaryObject(rootComponent, stage, { root: model })
             verify(view)
@@ -59,6 +61,36 @@ Item {
             keyClick(Qt.Key_Return)
             compare(model.showingPalette, false)
             compare(model.route, "logs")
+        }
+
+        // It grows from 0.98 as it fades in and shrinks as it fades out, at
+        // once when motion is reduced; its prompt shows whole.
+        function test_comesAndGoesWithAScaleAndFade() {
+            const model = demo.make(2, false)
+            const view = createTemporaryObject(rootComponent, stage, { root: model })
+            const layer = findChild(view, "paletteLoader")
+            model.showingPalette = true
+            verify(layer.item)
+            const panel = findChild(layer.item, "palettePanel")
+            verify(layer.opacity < 1 && panel.scale < 1, "on its way in")
+            tryCompare(layer, "opacity", 1)
+            compare(panel.scale, 1)
+            const field = findChild(layer.item, "paletteField")
+            verify(panel.width > 620)
+            verify(field.width >= field.implicitWidth, "the prompt with its example filters")
+            tryVerify(() => field.activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(model.showingPalette, false)
+            verify(layer.item !== null && !layer.enabled, "on its way out, taking no input")
+            tryCompare(layer, "item", null)
+
+            Theme.reduceMotion = true
+            model.showingPalette = true
+            compare(layer.opacity, 1)
+            compare(findChild(layer.item, "palettePanel").scale, 1)
+            model.showingPalette = false
+            compare(layer.item, null)
+            Theme.reduceMotion = false
         }
 
         function test_nothingMatchesAndReturnStaysOpen() {
@@ -103,6 +135,46 @@ Item {
             demo.disconnectMac(model, 0)
             tryVerify(() => detail() === "Offline", 5000, "a Mac that goes offline reads so while the palette is open")
             verify(row() === shown, "the row changed in place, not made afresh")
+        }
+
+        function rowsOf(list) {
+            return Array.from(list.contentItem.children).filter(item => String(item.objectName).startsWith("paletteRow:"))
+        }
+        function highlightedRow(list) { return rowsOf(list).find(row => row.highlighted) ?? null }
+
+        // Readings every second change the Macs' rows while the user looks
+        // further down: the list holds still and the highlight stays on its
+        // entry, also when an entry above it goes.
+        function test_theListHoldsStillWhileTheMacsChange() {
+            const model = demo.make(8, false)
+            demo.showReadings(model)
+            const palette = openPalette(model)
+            const entries = palette.model
+            const list = findChild(palette, "paletteList")
+            for (let step = 0; step < 14; ++step) keyClick(Qt.Key_Down)
+            compare(entries.highlighted, 14)
+            tryVerify(() => highlightedRow(list) !== null)
+            const row = highlightedRow(list)
+            const entry = row.entryID
+            const scrolled = list.contentY
+            verify(scrolled > 0, "the highlight was scrolled into sight")
+            for (let mac = 0; mac < 8; ++mac) demo.nextReading(model, mac)
+            wait(400)   // the list gathers changes for a moment
+            verify(highlightedRow(list) === row, "the same row, not one made again")
+            compare(row.entryID, entry)
+            compare(list.contentY, scrolled, "the list did not go back to the top")
+
+            findChild(palette, "paletteField").text = "ssh"
+            tryVerify(() => entries.count >= 3)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            const chosen = highlightedRow(list).entryID
+            verify(chosen !== "ssh-" + demo.macID(model, 0))
+            demo.disconnectMac(model, 0)   // its SSH entry, above, goes
+            tryVerify(() => entries.highlighted === 1, 2000)
+            compare(highlightedRow(list).entryID, chosen, "the highlight stays on its entry")
+            keyClick(Qt.Key_Return)
+            compare(model.showingPalette, false)
         }
 
         function test_clickRunsThatRow() {

@@ -59,6 +59,49 @@ Item {
             return ""
         }
 
+        // Tab goes round a page's controls and the window's; at every stop
+        // one focus ring shows, around what holds the focus, in view.
+        function test_tabShowsWhereTheFocusIs_data() {
+            return [
+                { tag: "Macs", go: model => model.go("macs") },
+                { tag: "a Mac's management", go: model => { model.detailTab = "Management"; model.openMac(demo.macID(model, 1)) } },
+                { tag: "Settings", go: model => model.go("settings") },
+                { tag: "Account", go: model => model.go("account") },
+                { tag: "Logs", go: model => model.go("logs") },
+            ]
+        }
+        function test_tabShowsWhereTheFocusIs(data) {
+            const model = demo.make(4, true, false, true)
+            demo.showReadings(model)
+            const view = show(model)
+            data.go(model)
+            waitForRendering(view)
+            const rings = []
+            const walk = item => {
+                if (item.objectName === "focusRing" && item.visible) rings.push(item)
+                for (let i = 0; i < item.children.length; ++i) walk(item.children[i])
+            }
+            let first = null
+            let stops = 0
+            for (; stops < 200; ++stops) {
+                keyClick(Qt.Key_Tab)
+                const item = view.Window.activeFocusItem
+                verify(item, "the focus stays in the window")
+                if (item === first) break
+                if (!first) first = item
+                rings.length = 0
+                walk(view)
+                compare(rings.length, 1, "one ring at " + item)
+                // Around the control, or around its box as a checkbox's.
+                const ring = rings[0].mapToItem(item, 0, 0)
+                verify(ring.x < item.width && ring.x + rings[0].width > 0 && ring.y < item.height && ring.y + rings[0].height > 0,
+                       "the ring on " + item)
+                const at = item.mapToItem(view, 0, item.height / 2).y
+                verify(at >= 0 && at <= view.height, item + " in view at " + at)
+            }
+            verify(stops > 10 && stops < 200, "round in " + stops + " stops")
+        }
+
         function test_routeTable() {
             const model = demo.make(3, false)
             const view = show(model)

@@ -10,7 +10,7 @@ namespace {
 const std::string notAKeyText = "That is not a recovery key. It has eight groups of four letters and digits.";
 const std::string wrongKeyText = "That recovery key does not open this account.";
 const std::string notApprovedText =
-    "Not approved yet. On a Mac that already syncs, open Settings \u25B8 Account and approve this one.";
+    "Not approved yet. On a computer that already syncs, open Settings \u25B8 Account and approve this one.";
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "RemoteConsoleKit/Account/WebSignIn.h"
@@ -19,6 +20,23 @@ namespace {
 constexpr char handOffAcknowledgement[] = "ok\n";
 constexpr char showRequest[] = "show";
 
+bool inAbstractNamespace(const QString& serverName) { return !serverName.startsWith(QLatin1Char('/')); }
+
+// Whoever is on the other end of a connected local socket: the same user as
+// this process, or someone to tell nothing and take nothing from.
+bool isThisUser(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    const qintptr descriptor = socket.socketDescriptor();
+    return descriptor >= 0 && ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           length == sizeof peer && peer.uid == ::geteuid();
+}
+
+void connectTo(QLocalSocket& socket, const QString& serverName) {
+    if (inAbstractNamespace(serverName)) socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(serverName);
+}
+
 bool isCallbackAddress(const QString& text) {
     const QString prefix = QString::fromLatin1(WebSignIn::callbackScheme.data(), qsizetype(WebSignIn::callbackScheme.size())) + ":";
     return text.startsWith(prefix, Qt::CaseInsensitive) && text.size() <= CallbackAddresses::maximumAddressLength &&
@@ -28,8 +46,6 @@ bool isCallbackAddress(const QString& text) {
 }  // namespace
 
 CallbackAddresses::CallbackAddresses(QObject* parent) : QObject(parent) {
-    // Only this user may hand addresses over.
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &CallbackAddresses::accept);
 }
 
@@ -40,9 +56,14 @@ QString CallbackAddresses::serverNameFor(const std::string& dataFolder) {
     const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(dataFolder)));
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    // Empty unless the folder is the user's own with mode 0700: a folder in
+    // the shared temporary folder that someone else made first is refused.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("vintrel-remote-%1").arg(digest));
-    return QStringLiteral("vintrel-remote-%1-%2").arg(::getuid()).arg(digest);
+    // A bare name would be a file in the shared temporary folder, which
+    // anyone may bind first. In the abstract namespace anyone may too, so
+    // both ends check the other's user before a word is passed.
+    return QStringLiteral("vintrel-remote-%1-%2").arg(::geteuid()).arg(digest);
 }
 
 QStringList CallbackAddresses::addressesIn(const QStringList& arguments) {
@@ -53,10 +74,13 @@ QStringList CallbackAddresses::addressesIn(const QStringList& arguments) {
     return addresses;
 }
 
-bool CallbackAddresses::handOff(const QString& serverName, const QStringList& addresses, int timeoutMilliseconds) {
+CallbackAddresses::HandOff CallbackAddresses::handOff(const QString& serverName, const QStringList& addresses,
+                                                     int timeoutMilliseconds) {
     QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMilliseconds)) return false;
+    connectTo(socket, serverName);
+    if (!socket.waitForConnected(timeoutMilliseconds)) return HandOff::unanswered;
+    // Before a word: whoever listens there would receive the sign-in.
+    if (!isThisUser(socket)) return HandOff::anotherUser;
     QList<QByteArray> lines;
     for (const QString& address : addresses) {
         if (isCallbackAddress(address)) lines.push_back(address.toUtf8());
@@ -64,24 +88,28 @@ bool CallbackAddresses::handOff(const QString& serverName, const QStringList& ad
     lines.push_back(showRequest);
     for (const QByteArray& line : lines) {
         socket.write(line + '\n');
-        if (!socket.waitForBytesWritten(timeoutMilliseconds)) return false;
+        if (!socket.waitForBytesWritten(timeoutMilliseconds)) return HandOff::unanswered;
         while (!socket.canReadLine()) {
-            if (!socket.waitForReadyRead(timeoutMilliseconds)) return false;
+            if (!socket.waitForReadyRead(timeoutMilliseconds)) return HandOff::unanswered;
         }
-        if (socket.readLine() != handOffAcknowledgement) return false;
+        if (socket.readLine() != handOffAcknowledgement) return HandOff::unanswered;
     }
     socket.disconnectFromServer();
-    return true;
+    return HandOff::taken;
 }
 
 bool CallbackAddresses::listen(const QString& serverName) {
+    const bool abstract = inAbstractNamespace(serverName);
+    // A file in the user's own folder is made for the user alone too.
+    server_.setSocketOptions(abstract ? QLocalServer::AbstractNamespaceOption : QLocalServer::UserAccessOption);
     // Asked first: with access options the server is bound beside the name
     // and moved over it, which would take the socket from a running console.
     QLocalSocket probe;
-    probe.connectToServer(serverName);
+    connectTo(probe, serverName);
     if (probe.waitForConnected(1000)) return false;
     if (server_.listen(serverName)) return true;
-    if (server_.serverError() != QAbstractSocket::AddressInUseError) return false;
+    // A name in the abstract namespace goes with its socket; only a file can be left behind.
+    if (abstract || server_.serverError() != QAbstractSocket::AddressInUseError) return false;
     // Nobody answers on it: a console ended without removing its socket.
     QLocalServer::removeServer(serverName);
     return server_.listen(serverName);
@@ -115,6 +143,12 @@ void CallbackAddresses::attach(Handler handler) {
 void CallbackAddresses::accept() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!isThisUser(*socket)) {
+            // Another user's addresses and requests are not this console's to follow.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // A line that does not end within any address's length (four bytes
             // a character at most) is not one: the peer is cut off.

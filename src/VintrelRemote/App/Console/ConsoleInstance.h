@@ -22,6 +22,10 @@ struct FolderClaim {
     Outcome outcome = Outcome::refused;
     std::optional<FolderLock> lock;  // held while running
     std::string refusal;             // the sentence that says why, when refused
+    // Said when running: another user holds the name of the console's
+    // socket, so this console starts on its own and later launches cannot
+    // reach it.
+    std::string notice;
 
     // How long a console that holds the folder but does not answer yet (it
     // is starting) is waited for.
@@ -29,8 +33,9 @@ struct FolderClaim {
 };
 
 // Hands `addresses` and a request for the window to the console that runs on
-// `folder`, or takes the folder for this process. Touches no file of the
-// folder unless it takes it. Blocks; used before any event loop runs.
+// `folder`, or takes the folder for this process; nothing is handed to a
+// listener of another user. Touches no file of the folder unless it takes
+// it. Blocks; used before any event loop runs.
 FolderClaim claimDataFolder(const std::string& folder, const QStringList& addresses);
 
 }  // namespace vintrel

@@ -30,7 +30,7 @@ ConsoleModel::ConsoleModel(ConsoleEnvironment environment, QObject* parent)
       groupsFile_(environment_.folder, "mac-groups.json"),
       saver_(HistoryStore(privateFile::joined(environment_.folder, "History"))),
       loader_(saver_.store(), [this] { QMetaObject::invokeMethod(this, [this] { deliverHistories(); }, Qt::QueuedConnection); },
-              historyReaders()),
+              historyReaders(), environment_.historyRead),
       lastHistorySave_(environment_.clock->now()) {
     const Date at = now();
     if (const Preferences* preferences = environment_.preferences) {

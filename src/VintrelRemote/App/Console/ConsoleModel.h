@@ -74,6 +74,10 @@ struct ConsoleEnvironment {
     // userInput() and setAppActive(). None: no watching.
     std::function<void(ConsoleModel&)> watchActivity;
     std::function<double()> refreshInterval = [] { return RefreshRate::interval(std::nullopt); };
+    // Runs on the reading thread once a Mac's history file has been read,
+    // before the history is handed over; tests hold a read under way with
+    // it. None in the app.
+    std::function<void(const Bytes& macID)> historyRead;
 
     // The user's data folder of the console: "Vintrel Remote" in the
     // generic data location.

@@ -11,14 +11,14 @@ void ConsoleModel::pathReported(const NetworkPath& path) {
     if (pathSeen_ && path.status == NetworkPath::Status::satisfied) {
         networkChangedSoon(summary, !same);
     } else if (pathSeen_ && !same) {
-        log(LogLevel::warning, "Network", "This Mac's network is down (" + summary + ").");
+        log(LogLevel::warning, "Network", "This computer's network is down (" + summary + ").");
     }
     pathSeen_ = true;
     previousPathSignature_ = signature;
 }
 
 void ConsoleModel::networkChangedSoon(const std::string& summary, bool changed) {
-    if (changed) log(LogLevel::info, "Network", "This Mac's network changed: " + summary + ".");
+    if (changed) log(LogLevel::info, "Network", "This computer's network changed: " + summary + ".");
     networkChangePending_ = networkChangePending_ || changed;
     if (networkSettle_) networkSettle_->cancel();
     CancelToken token;
@@ -43,7 +43,7 @@ void ConsoleModel::networkChanged(bool changed) {
         if (!watched || watched->isPaused()) continue;
         if (!changed && watched->status().isOnline()) continue;
         log(LogLevel::info, watched->mac().name(),
-            changed ? "Reconnecting: this Mac's network changed."
+            changed ? "Reconnecting: this computer's network changed."
                     : "Reconnecting: the system reported the network again; retrying now.");
         watched->disconnect(false);
         if (watched) watched->connect();

@@ -1,11 +1,14 @@
 #include "VintrelRemote/App/Console/HistoryLoader.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 namespace vintrel {
 
-HistoryLoader::HistoryLoader(HistoryStore store, std::function<void()> ready, unsigned threads)
-    : store_(std::move(store)), ready_(std::move(ready)), threadCount_(std::max(1U, threads)) {}
+HistoryLoader::HistoryLoader(HistoryStore store, std::function<void()> ready, unsigned threads,
+                             std::function<void(const Bytes&)> read)
+    : store_(std::move(store)), ready_(std::move(ready)), read_(std::move(read)), threadCount_(std::max(1U, threads)) {}
 
 HistoryLoader::~HistoryLoader() {
     {
@@ -38,6 +41,25 @@ void HistoryLoader::waitUntilIdle() {
     idle_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
 }
 
+HistoryStore::Loaded HistoryLoader::read(const Job& job) const {
+    std::string problem;
+    try {
+        if (job.before) job.before();
+        HistoryStore::Loaded loaded = store_.load(job.macID, job.now);
+        if (read_) read_(job.macID);
+        return loaded;
+    } catch (const std::exception& error) {
+        problem = error.what();
+    } catch (...) {
+        problem = "an unknown error";
+    }
+    // Leaving the thread, the error would end the program. The Mac starts
+    // afresh, and its file stays as it was.
+    HistoryStore::Loaded failed;
+    failed.unreadable = store_.holdInPlace(job.macID, "Reading it failed (" + problem + ").");
+    return failed;
+}
+
 void HistoryLoader::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -47,8 +69,7 @@ void HistoryLoader::run() {
         jobs_.pop_front();
         ++busy_;
         lock.unlock();
-        if (job.before) job.before();
-        Result result{job.macID, job.ticket, store_.load(job.macID, job.now)};
+        Result result{job.macID, job.ticket, read(job)};
         lock.lock();
         --busy_;
         const bool first = results_.empty();

@@ -25,7 +25,10 @@ public:
         HistoryStore::Loaded loaded;
     };
 
-    HistoryLoader(HistoryStore store, std::function<void()> ready, unsigned threads);
+    // `read`, when given, runs on the worker once a file has been read and
+    // before its result waits here (tests hold a read under way with it).
+    HistoryLoader(HistoryStore store, std::function<void()> ready, unsigned threads,
+                  std::function<void(const Bytes& macID)> read = {});
     // Drops the reads not yet started and waits for the running ones.
     ~HistoryLoader();
     HistoryLoader(const HistoryLoader&) = delete;
@@ -47,9 +50,11 @@ private:
         std::function<void()> before;
     };
     void run();
+    HistoryStore::Loaded read(const Job& job) const;
 
     HistoryStore store_;
     std::function<void()> ready_;
+    std::function<void(const Bytes&)> read_;
     unsigned threadCount_;
     std::mutex mutex_;
     std::condition_variable wake_;

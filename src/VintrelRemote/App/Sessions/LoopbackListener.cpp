@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "VintrelLive/OneShotGate.h"
 
@@ -19,7 +21,35 @@ namespace {
 
 constexpr int backlog = 128;
 
+// How often a port the system chose is chosen again when ::1 has it taken.
+constexpr int portChoices = 5;
+
 [[noreturn]] void failWith(int error) { throw std::system_error(error, std::generic_category()); }
+
+// Listening descriptors, closed on the way out unless released.
+class Descriptors {
+public:
+    Descriptors() = default;
+    ~Descriptors() {
+        for (const int descriptor : descriptors_) ::close(descriptor);
+    }
+    Descriptors(const Descriptors&) = delete;
+    Descriptors& operator=(const Descriptors&) = delete;
+
+    void add(int descriptor) { descriptors_.push_back(descriptor); }
+    int first() const { return descriptors_.front(); }
+    std::vector<int> release() { return std::exchange(descriptors_, {}); }
+
+private:
+    std::vector<int> descriptors_;
+};
+
+int boundPort(int descriptor) {
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound), &length) != 0) failWith(errno);
+    return ntohs(bound.sin_port);
+}
 
 // A notifier that may be let go of inside its own signal.
 struct DeleteLater {
@@ -144,31 +174,46 @@ int LoopbackListener::bind(bool ipv6, int port) {
     return descriptor;
 }
 
+std::optional<int> LoopbackListener::bindIPv6(int port) {
+    try {
+        return bind(true, port);
+    } catch (const std::system_error& error) {
+        // No IPv6 on this computer, or none on its loopback.
+        const int code = error.code().value();
+        if (code == EAFNOSUPPORT || code == EADDRNOTAVAIL) return std::nullopt;
+        throw;
+    }
+}
+
 LoopbackListener::LoopbackListener(int port, AcceptHandler accept) : accept_(std::move(accept)) {
     if (port < 0 || port > 65535) failWith(EINVAL);
-    const int ipv4 = bind(false, port);
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    if (::getsockname(ipv4, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
-        const int error = errno;
-        ::close(ipv4);
-        failWith(error);
-    }
-    port_ = ntohs(bound.sin_port);
-
-    std::vector<int> descriptors{ipv4};
-    try {
-        descriptors.push_back(bind(true, port_));
-    } catch (const std::system_error&) {
-        // ::1 taken or IPv6 unavailable: IPv4 alone serves.
-    }
-    for (const int descriptor : descriptors) {
+    for (const int descriptor : bindBoth(port)) {
         auto source = std::make_unique<Source>();
         source->descriptor = descriptor;
         source->notifier.reset(new QSocketNotifier(static_cast<qintptr>(descriptor), QSocketNotifier::Read));
         QObject::connect(source->notifier.get(), &QSocketNotifier::activated, source->notifier.get(),
                          [this, descriptor] { acceptPending(descriptor); });
         sources_.push_back(std::move(source));
+    }
+}
+
+std::vector<int> LoopbackListener::bindBoth(int port) {
+    // Ports the system chose that were taken on ::1 stay bound on 127.0.0.1
+    // until a free one is found, so that it chooses another each time.
+    Descriptors rejected;
+    for (int choice = 1;; ++choice) {
+        Descriptors bound;
+        bound.add(bind(false, port));
+        try {
+            port_ = boundPort(bound.first());
+            // Clients that try ::1 first would reach whoever holds the port
+            // there: a port taken on ::1 is a taken port.
+            if (const auto ipv6 = bindIPv6(port_)) bound.add(*ipv6);
+            return bound.release();
+        } catch (const std::system_error& error) {
+            if (port != 0 || error.code().value() != EADDRINUSE || choice == portChoices) throw;
+        }
+        rejected.add(bound.release().front());
     }
 }
 

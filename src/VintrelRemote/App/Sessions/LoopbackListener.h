@@ -59,17 +59,18 @@ private:
     bool failed_ = false;
 };
 
-// Listens for TCP connections on one port of the loopback address:
-// 127.0.0.1, and ::1 on the same port when that can be bound. Nothing else
-// is ever bound. Main thread only: connections are accepted from the event
-// loop and handed over one by one, in the order accepted.
+// Listens for TCP connections on one port of the loopback address: 127.0.0.1
+// and ::1 on the same port, or 127.0.0.1 alone on a computer without IPv6 on
+// its loopback. Nothing else is ever bound. Main thread only: connections
+// are accepted from the event loop and handed over one by one, in the order
+// accepted.
 class LoopbackListener {
 public:
     using AcceptHandler = std::function<void(std::shared_ptr<LoopbackSocket>)>;
 
     // `port` 0 lets the system choose. Fails with a std::system_error
-    // carrying the POSIX error (EADDRINUSE for a taken port; EINVAL for a
-    // port outside 0...65535) and leaves no socket open.
+    // carrying the POSIX error (EADDRINUSE for a port taken on either
+    // address; EINVAL for a port outside 0...65535) and leaves no socket open.
     LoopbackListener(int port, AcceptHandler accept);
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
@@ -84,6 +85,10 @@ public:
 private:
     struct Source;
     static int bind(bool ipv6, int port);
+    // None when the computer has no IPv6 on its loopback.
+    static std::optional<int> bindIPv6(int port);
+    // Both listening sockets, IPv4 first; sets `port_`.
+    std::vector<int> bindBoth(int port);
     void acceptPending(int descriptor);
 
     int port_ = 0;

@@ -116,7 +116,8 @@ QCoro::Task<> MacSession::poll(QPointer<MacSession> self, std::shared_ptr<Remote
             const Date next = dueTime();
             if (next != due) {
                 due = next;
-                self->updateHistory([due](MacHistory& history) { history.rescheduleNextReading(due); });
+                const Date changed = clock.now();
+                self->updateHistory([due, changed](MacHistory& history) { history.rescheduleNextReading(due, changed); });
             }
             const double remaining = due.since(clock.now());
             if (remaining <= 0) break;

@@ -1,6 +1,6 @@
 #include "AccountModel.h"
 
-#include <QLocale>
+#include <QDateTime>
 
 #include "AccountTexts.h"
 #include "SecretClipboard.h"
@@ -37,8 +37,10 @@ QString AccountModel::subtitle() const {
 }
 
 QString AccountModel::syncStatus() const {
-    return AccountTexts::syncStatus(account_ ? account_->lastSyncTime() : QDateTime(), QLocale());
+    return AccountTexts::syncStatus(account_ ? account_->lastSyncTime() : QDateTime());
 }
+
+QVariantMap AccountModel::texts() const { return AccountTexts::cardTexts(); }
 
 QString AccountModel::setupWords() const { return account_ ? AccountTexts::joinedWords(account_->words(), true) : QString(); }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace vintrel {
@@ -20,6 +21,8 @@ class AccountModel : public QObject {
     Q_PROPERTY(QString phaseView READ phaseView NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString syncStatus READ syncStatus NOTIFY changed)
+    // The cards' fixed texts that name this computer, by key.
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
     Q_PROPERTY(QString setupWords READ setupWords NOTIFY changed)
     Q_PROPERTY(QString recoveryKey READ recoveryKey NOTIFY changed)
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
@@ -37,6 +40,7 @@ public:
     QString phaseView() const;
     QString subtitle() const;
     QString syncStatus() const;
+    QVariantMap texts() const;
     QString setupWords() const;
     QString recoveryKey() const;
     // {id, title, subtitle, icon, tint, controls, words} per device, in the controller's order.

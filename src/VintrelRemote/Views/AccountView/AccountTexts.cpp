@@ -24,10 +24,21 @@ QString sectionSubtitle(AccountController::Phase phase, const QString& email) {
     return QStringLiteral("Keep Mac names, alert rules and the appearance the same on all your consoles, end-to-end encrypted");
 }
 
-QString syncStatus(const QDateTime& lastSync, const QLocale& locale) {
+QString syncStatus(const QDateTime& lastSync) {
     if (!lastSync.isValid()) return QStringLiteral("Your Macs, their names, alert rules and the appearance");
     return QStringLiteral("Last synced %1. Your Macs, their names, alert rules and the appearance.")
-        .arg(locale.toString(lastSync.toLocalTime().time(), QLocale::ShortFormat));
+        .arg(QString::fromStdString(Format::time(Date::fromUnix(lastSync.toMSecsSinceEpoch() / 1000.0))));
+}
+
+QVariantMap cardTexts() {
+    return {
+        {QStringLiteral("firstSync"),
+         QStringLiteral("This is your first computer with sync. It makes your account's keys and a recovery key.")},
+        {QStringLiteral("approveTitle"), QStringLiteral("Approve this computer from another one")},
+        {QStringLiteral("approveSubtitle"),
+         QStringLiteral("On a computer that already syncs, open Account, and approve this computer if it shows these words.")},
+        {QStringLiteral("removeThisComputer"), QStringLiteral("Remove This Computer")},
+    };
 }
 
 QString joinedWords(const QStringList& words, bool wide) {
@@ -37,7 +48,7 @@ QString joinedWords(const QStringList& words, bool wide) {
 DeviceLook deviceLook(const QString& name, const QString& status, bool current, const QDateTime& lastSeen,
                       const QStringList& words) {
     DeviceLook look;
-    look.title = current ? name + QStringLiteral(" (this Mac)") : name;
+    look.title = current ? name + QStringLiteral(" (this computer)") : name;
     const QString seen = QStringLiteral("Last seen ") +
                          QString::fromStdString(Format::dateTime(Date::fromUnix(lastSeen.toMSecsSinceEpoch() / 1000.0)));
     look.icon = QStringLiteral("laptopcomputer");
@@ -48,7 +59,7 @@ DeviceLook deviceLook(const QString& name, const QString& status, bool current, 
         look.tint = QStringLiteral("warning");
         look.subtitle = QStringLiteral("Waiting for approval");
         look.controls = QStringLiteral("approveDeny");
-        if (!words.isEmpty()) look.words = QStringLiteral("Approve only if that Mac shows: ") + joinedWords(words, false);
+        if (!words.isEmpty()) look.words = QStringLiteral("Approve only if that computer shows: ") + joinedWords(words, false);
     } else if (status == QLatin1String("active")) {
         look.tint = QStringLiteral("accent");
         if (!current) look.controls = QStringLiteral("remove");

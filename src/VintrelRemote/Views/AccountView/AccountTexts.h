@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 #include <string>
@@ -20,8 +20,13 @@ QString phaseView(AccountController::Phase phase, AccountController::SetupStep s
 // out, else the sentence about sync.
 QString sectionSubtitle(AccountController::Phase phase, const QString& email);
 
-// The "Sync" row's subtitle: the time of the last sync when there was one.
-QString syncStatus(const QDateTime& lastSync, const QLocale& locale);
+// The "Sync" row's subtitle: the short time of the last sync, in the user's
+// locale, when there was one.
+QString syncStatus(const QDateTime& lastSync);
+
+// The cards' texts that name this console's own computer: "computer", since
+// it need not be a Mac.
+QVariantMap cardTexts();
 
 // Matching words with a middle dot between them: `wide` puts two spaces on
 // each side (the approve-or-recover card), else one (a device row).
@@ -34,7 +39,7 @@ struct DeviceLook {
     QString icon;
     QString tint;      // a palette role: "warning", "accent" or "textSecondary"
     QString controls;  // "approveDeny", "remove" or ""
-    QString words;     // "Approve only if that Mac shows: …", or ""
+    QString words;     // "Approve only if that computer shows: …", or ""
     friend bool operator==(const DeviceLook&, const DeviceLook&) = default;
 };
 // "Last seen" with the abbreviated date and the short time of the user's

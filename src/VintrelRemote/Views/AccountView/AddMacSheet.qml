@@ -75,7 +75,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
-            SecondaryButton {
+            PrimaryButton {
                 objectName: "doneButton"
                 text: "Done"
                 onClicked: sheet.done()

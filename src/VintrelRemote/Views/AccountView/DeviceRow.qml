@@ -9,7 +9,7 @@ SettingsRow {
     required property QtObject account
     objectName: "device_" + device.id
     icon: device.icon
-    tint: Theme.role(device.tint)
+    tint: Theme[device.tint]
     title: device.title
     subtitle: device.subtitle
     showsDivider: true
@@ -39,7 +39,7 @@ SettingsRow {
         text: row.device.words
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 13
+        font.pointSize: Theme.points(12.5)
         font.weight: Font.Medium
         color: Theme.label
     }

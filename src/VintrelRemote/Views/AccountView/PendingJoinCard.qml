@@ -39,18 +39,41 @@ Card {
                 text: card.join.detail
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pointSize: Theme.points(11.5)
                 color: Theme.textSecondary
             }
-            Text {
+            // Cut in the middle to fit, and whole while it is being
+            // selected: the field scrolls along with the selection.
+            Item {
+                id: fingerprint
                 visible: card.join.fingerprint !== ""
+                readonly property bool whole: field.activeFocus || field.selectedText !== "" || field.contentWidth <= width
                 Layout.fillWidth: true
-                text: card.join.fingerprint
-                textFormat: Text.PlainText
-                elide: Text.ElideMiddle
-                font.pixelSize: 11
-                font.family: "monospace"
-                color: Theme.textTertiary
+                implicitHeight: field.implicitHeight
+                TextInput {
+                    id: field
+                    objectName: "joinFingerprint"
+                    width: parent.width
+                    opacity: fingerprint.whole ? 1 : 0
+                    clip: true
+                    readOnly: true
+                    selectByMouse: true
+                    text: card.join.fingerprint
+                    font.pointSize: Theme.points(10.5)
+                    font.family: "monospace"
+                    color: Theme.textTertiary
+                    selectionColor: Theme.selection
+                    selectedTextColor: Theme.label
+                }
+                Text {
+                    visible: !fingerprint.whole
+                    width: parent.width
+                    text: card.join.fingerprint
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    font: field.font
+                    color: Theme.textTertiary
+                }
             }
         }
         Item { Layout.minimumWidth: 8 }

@@ -59,7 +59,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         SecondaryButton {
             objectName: "removeThisMac"
-            text: "Remove This Mac"
+            text: card.model.texts.removeThisComputer
             onClicked: card.model.account.removeThisMac()
         }
         SecondaryButton {

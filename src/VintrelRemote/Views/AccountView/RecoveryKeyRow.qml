@@ -58,6 +58,7 @@ SettingsRow {
                         size: 11
                         color: Theme.onAccent
                     }
+                    FocusRing { shown: saved.visualFocus; cornerRadius: 4 }
                 }
                 contentItem: Text {
                     leftPadding: saved.indicator.width + saved.spacing

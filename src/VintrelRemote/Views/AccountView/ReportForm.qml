@@ -17,20 +17,13 @@ SheetChrome {
     sheetWidth: 540
     Keys.onReturnPressed: if (form.model.canSend) form.model.send()
 
-    component Eyebrow: Text {
-        textFormat: Text.PlainText
-        font.pixelSize: 11
-        font.weight: Font.DemiBold
-        font.letterSpacing: 0.7
-        color: Theme.textSecondary
-    }
-
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         Eyebrow { text: "ABOUT" }
         MenuPicker {
             objectName: "categoryMenu"
+            titleWeight: Font.Medium
             Layout.fillWidth: true
             entries: form.model.categories.map(category => category.title)
             currentIndex: form.model.categories.findIndex(category => category.selected)
@@ -61,8 +54,10 @@ SheetChrome {
                 color: Theme.surface
                 border.color: Theme.border
                 border.width: 1
+                FocusRing { shown: message.activeFocus; cornerRadius: 8 }
             }
             TextArea {
+                id: message
                 objectName: "messageField"
                 text: form.model.message
                 onTextChanged: form.model.message = text
@@ -77,7 +72,7 @@ SheetChrome {
         Text {
             text: "Say what you did and what you expected."
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pointSize: Theme.points(11.5)
             color: Theme.textTertiary
         }
     }
@@ -122,7 +117,7 @@ SheetChrome {
                     text: "No keys or tokens. It may contain Mac and device names."
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pointSize: Theme.points(11.5)
                     color: Theme.textTertiary
                 }
             }

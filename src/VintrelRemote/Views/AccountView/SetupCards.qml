@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import VintrelRemote.Theme
 
-// Signed in, sync not set up here yet: turn it on as the first Mac, or get
+// Signed in, sync not set up here yet: turn it on as the first computer, or get
 // this console approved from another one or open the vault with the
 // recovery key.
 ColumnLayout {
@@ -19,7 +19,7 @@ ColumnLayout {
         icon: "lock.shield"
         tint: Theme.teal
         title: "Turn on sync"
-        subtitle: "This is your first Mac with sync. It makes your account's keys and a recovery key."
+        subtitle: cards.model.texts.firstSync
         PrimaryButton {
             objectName: "turnOnSync"
             text: "Turn On Sync"
@@ -30,8 +30,8 @@ ColumnLayout {
         visible: cards.approving
         icon: "checkmark.shield"
         tint: Theme.teal
-        title: "Approve this Mac from another one"
-        subtitle: "On a Mac that already syncs, open Account, and approve this Mac if it shows these words."
+        title: cards.model.texts.approveTitle
+        subtitle: cards.model.texts.approveSubtitle
         PrimaryButton {
             objectName: "checkApproval"
             text: "I approved it"
@@ -47,6 +47,7 @@ ColumnLayout {
             selectByMouse: true
             font.pixelSize: 16
             font.weight: Font.DemiBold
+            font.family: Theme.roundedFamily
             color: Theme.label
         }
     }
@@ -71,8 +72,9 @@ ColumnLayout {
             background: Rectangle {
                 radius: 6
                 color: Theme.surface
-                border.color: recovery.activeFocus ? Theme.accent : Theme.border
+                border.color: Theme.border
                 border.width: 1
+                FocusRing { shown: recovery.activeFocus; cornerRadius: 6 }
             }
         }
         SecondaryButton {

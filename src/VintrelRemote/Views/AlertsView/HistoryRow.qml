@@ -15,7 +15,7 @@ HoverRow {
     objectName: "historyRow:" + record.id
     radius: 10
     implicitHeight: line.implicitHeight + 16
-    readonly property color tint: Theme.role(record.tint)
+    readonly property color tint: Theme[record.tint]
 
     ToolTip.visible: hovering
     ToolTip.delay: 600

@@ -29,7 +29,7 @@ Item {
                 anchors.centerIn: parent
                 name: row.icon
                 size: 11
-                color: Theme.role(row.iconColor)
+                color: Theme[row.iconColor]
             }
         }
         Text {

@@ -32,7 +32,7 @@ LogLevelLook logLevelLook(LogLevel level) {
     return {"circle.fill", "textTertiary", false};
 }
 
-LogsModel::LogsModel(QObject* parent) : QAbstractListModel(parent) {}
+LogsModel::LogsModel(QObject* parent) : KeyedRows(parent) {}
 
 ConsoleLog* LogsModel::log() const { return console_ ? console_->connectionLog() : nullptr; }
 
@@ -40,7 +40,7 @@ void LogsModel::setConsole(ConsoleModel* console) {
     if (console_ == console) return;
     disconnect(logConnection_);
     console_ = console;
-    if (ConsoleLog* log = this->log()) logConnection_ = connect(log, &ConsoleLog::entriesChanged, this, &LogsModel::rebuild);
+    if (ConsoleLog* log = this->log()) logConnection_ = connect(log, &ConsoleLog::entriesChanged, this, [this] { rebuild(true); });
     emit consoleChanged();
     rebuild();
 }
@@ -83,22 +83,22 @@ void LogsModel::clear() {
     if (ConsoleLog* log = this->log()) log->clear();
 }
 
-void LogsModel::rebuild() {
+void LogsModel::rebuild(bool inPlace) {
     // Copies, not pointers: the log drops its oldest entries as new ones come.
-    beginResetModel();
-    shown_.clear();
+    std::vector<LogRowEntry> shown;
     if (const ConsoleLog* log = this->log()) {
-        for (const ConsoleLog::Entry* entry : shownLogEntries(log->entries(), filter_, problemsOnly_)) shown_.push_back(*entry);
+        for (const ConsoleLog::Entry* entry : shownLogEntries(log->entries(), filter_, problemsOnly_))
+            shown.push_back({QString::fromStdString(entry->id.text()), *entry});
     }
-    endResetModel();
+    if (inPlace) replace(std::move(shown));
+    else reset(std::move(shown));
     emit rowsChanged();
 }
 
-int LogsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
 QVariant LogsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
-    const ConsoleLog::Entry& entry = shown_[static_cast<std::size_t>(index.row())];
+    const LogRowEntry* row = rowAt(index);
+    if (!row) return {};
+    const ConsoleLog::Entry& entry = row->entry;
     const LogLevelLook look = logLevelLook(entry.level);
     switch (role) {
         case entryIDRole: return QString::fromStdString(entry.id.text());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -8,6 +7,7 @@
 
 #include "VintrelRemote/App/Console/ConsoleLog.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
+#include "VintrelRemote/Views/Theme/KeyedRows.h"
 
 namespace vintrel {
 
@@ -25,10 +25,18 @@ struct LogLevelLook {
 };
 LogLevelLook logLevelLook(LogLevel level);
 
+// One shown entry, keyed by its id.
+struct LogRowEntry {
+    QString key;
+    ConsoleLog::Entry entry;
+    friend bool operator==(const LogRowEntry&, const LogRowEntry&) = default;
+};
+
 // The connection log page: the shown entries as rows, the empty state's
 // texts, and copying or clearing the whole log. Follows the log as entries
-// arrive.
-class LogsModel : public QAbstractListModel {
+// arrive: a new entry is a row put on top and the oldest one dropped, so
+// the rows on screen stay where they are.
+class LogsModel : public KeyedRows<LogRowEntry> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
@@ -51,7 +59,7 @@ public:
     bool problemsOnly() const { return problemsOnly_; }
     void setProblemsOnly(bool problemsOnly);
     bool hasEntries() const;
-    int count() const { return static_cast<int>(shown_.size()); }
+    int count() const { return static_cast<int>(rows().size()); }
     QString emptyTitle() const;
     QString emptyMessage() const;
 
@@ -59,7 +67,6 @@ public:
     Q_INVOKABLE void copy() const;
     Q_INVOKABLE void clear();
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -70,13 +77,13 @@ signals:
 
 private:
     ConsoleLog* log() const;
-    void rebuild();
+    // `inPlace`: new entries in the log, row by row; else a new list (another filter).
+    void rebuild(bool inPlace = false);
 
     QPointer<ConsoleModel> console_;
     QMetaObject::Connection logConnection_;
     QString filter_;
     bool problemsOnly_ = false;
-    std::vector<ConsoleLog::Entry> shown_;
 };
 
 }  // namespace vintrel

@@ -16,13 +16,14 @@ Card {
         spacing: 12
         CardTitle {
             title: "Connectivity"
-            icon: "chart.xyaxis.line"
+            icon: "antenna.radiowaves.left.and.right"
             Text {
                 objectName: "onlinePercent"
                 text: card.strip.percent ?? ""
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
-                color: Theme.role(card.strip.role ?? "textTertiary")
+                font.family: Theme.roundedFamily
+                color: Theme[card.strip.role ?? "textTertiary"]
             }
         }
         Rectangle {
@@ -42,7 +43,7 @@ Card {
                     x: modelData.x * bar.width
                     width: modelData.width * bar.width
                     height: bar.height
-                    color: modelData.role === "track" ? Theme.track : Qt.rgba(Theme.role(modelData.role).r, Theme.role(modelData.role).g, Theme.role(modelData.role).b, 0.85)
+                    color: modelData.role === "track" ? Theme.track : Qt.rgba(Theme[modelData.role].r, Theme[modelData.role].g, Theme[modelData.role].b, 0.85)
                     HoverHandler { id: hover }
                     ToolTip.visible: hover.hovered
                     ToolTip.text: hover.hovered ? card.history.segmentTooltip(modelData) : ""
@@ -57,7 +58,8 @@ Card {
                     required property int index
                     Layout.fillWidth: index < 4
                     text: card.strip.labels[index] ?? ""
-                    font.pixelSize: 10
+                    textFormat: Text.PlainText
+                    font.pointSize: Theme.points(10.5)
                     color: Theme.textTertiary
                 }
             }
@@ -69,7 +71,7 @@ Card {
                 Row {
                     required property var modelData
                     spacing: 5
-                    Rectangle { width: 10; height: 10; radius: 2; color: Theme.role(modelData[0]); anchors.verticalCenter: parent.verticalCenter }
+                    Rectangle { width: 10; height: 10; radius: 2; color: Theme[modelData[0]]; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: modelData[1]; font.pixelSize: 11; color: Theme.textSecondary }
                 }
             }

@@ -49,7 +49,7 @@ Card {
             visible: (cpuCard.card.perCore ?? []).length > 0
             Layout.fillWidth: true
             spacing: 8
-            Text { text: "PER CORE"; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.8; color: Theme.textTertiary }
+            Eyebrow { text: "PER CORE" }
             GridLayout {
                 objectName: "perCore"
                 Layout.fillWidth: true

@@ -8,7 +8,11 @@ Popup {
     id: editor
     objectName: "customRangeEditor"
     required property var history
+    // Under the Custom segment, its right edge on the segment's; the margins
+    // push it inside the window wherever the segment lies.
+    x: parent ? parent.width - width : 0
     y: parent ? parent.height + 6 : 0
+    margins: 12
     width: 320
     padding: 16
     modal: false
@@ -40,7 +44,11 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 12
+        // Holds the keys while the editor is open, so Return presses "Show";
+        // the fields pass a Return on to here.
+        focus: true
         Keys.onReturnPressed: editor.show()
+        Keys.onEnterPressed: editor.show()
         Text { text: "Custom range"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.label }
         DateTimeField { id: from; label: "From"; Layout.fillWidth: true; minimum: editor.limits.earliest ?? 0; maximum: editor.limits.latest ?? 0 }
         ThemedCheckBox { id: untilNow; objectName: "untilNow"; text: "Until now" }

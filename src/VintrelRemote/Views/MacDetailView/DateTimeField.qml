@@ -63,19 +63,23 @@ ColumnLayout {
     RowLayout {
         spacing: 6
         SpinBox {
+            id: hour
             objectName: field.label + "Hour"
             from: 0; to: 23
             value: field.shown.getHours()
             editable: true
             onValueModified: field.setTo(field.shown, value, field.shown.getMinutes())
+            FocusRing { shown: hour.activeFocus; cornerRadius: 0 }
         }
         Text { text: ":"; color: Theme.label }
         SpinBox {
+            id: minute
             objectName: field.label + "Minute"
             from: 0; to: 59
             value: field.shown.getMinutes()
             editable: true
             onValueModified: field.setTo(field.shown, field.shown.getHours(), value)
+            FocusRing { shown: minute.activeFocus; cornerRadius: 0 }
         }
     }
 }

@@ -5,9 +5,10 @@ import VintrelRemote.Theme
 
 // The Mac's symbol, name, status and route, its subtitle with uptime or the
 // reason it is offline, the SSH and Tunnels buttons and the gauge chips.
-// One line while the title keeps room beside the buttons and the chips; in a
-// narrower page the chips take a line of their own under the buttons. The
-// name and the subtitle elide in what the title is left, so nothing overlaps.
+// One line while the whole title fits beside the buttons and the chips;
+// else the chips take a line of their own under the buttons. The name and
+// the subtitle elide only in what the title is left then, so nothing
+// overlaps; a reason too long for its line goes on over a second.
 Item {
     id: header
     objectName: "detailHeader"
@@ -20,8 +21,9 @@ Item {
     // Whole points, as the layout places them.
     readonly property real besideTitle: 46 + 16 + Math.ceil(sshButton.implicitWidth) + Math.ceil(tunnelsButton.implicitWidth)
                                         + 4 * top.spacing
-    // What the name, the status and the route pill need at least.
-    readonly property real titleRoom: 260
+    // What the name with the status and the route pill, and the subtitle with
+    // the uptime or the reason, take whole.
+    readonly property real titleRoom: Math.ceil(Math.max(nameRow.need, subtitleRow.need))
     readonly property bool chipsBeside: width - besideTitle - top.spacing - chips.implicitWidth >= titleRoom
     readonly property real titleWidth: Math.max(0, Math.floor(top.width - besideTitle))
 
@@ -52,11 +54,15 @@ Item {
             spacing: 4
             Layout.fillWidth: true
             RowLayout {
+                id: nameRow
+                readonly property real need: macName.implicitWidth + spacing + statusLabel.implicitWidth
+                                             + (routePill.visible ? spacing + routePill.implicitWidth : 0)
                 spacing: 10
                 Text {
+                    id: macName
                     objectName: "macName"
-                    Layout.maximumWidth: Math.max(40, Math.min(header.width * 0.35, header.titleWidth - Math.ceil(statusLabel.implicitWidth)
-                                                               - (routePill.visible ? Math.ceil(routePill.implicitWidth) + 10 : 0) - 11))
+                    Layout.maximumWidth: Math.max(40, header.titleWidth - Math.ceil(statusLabel.implicitWidth)
+                                                      - (routePill.visible ? Math.ceil(routePill.implicitWidth) + 10 : 0) - 11)
                     text: header.detail.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -78,7 +84,7 @@ Item {
                     objectName: "routePill"
                     visible: header.detail.online
                     text: header.detail.routePill.text ?? ""
-                    textColor: Theme.role(header.detail.routePill.role ?? "teal")
+                    textColor: Theme[header.detail.routePill.role ?? "teal"]
                     background: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.14)
                     ToolTip.visible: routeHover.hovered
                     ToolTip.text: header.detail.routePill.help ?? ""
@@ -86,10 +92,16 @@ Item {
                 }
             }
             RowLayout {
+                id: subtitleRow
+                readonly property real need: subtitle.implicitWidth
+                                             + (uptime.visible ? 2 * spacing + uptimeDot.implicitWidth + uptime.implicitWidth : 0)
+                                             + (offlineReason.visible ? 2 * spacing + reasonDot.implicitWidth + offlineReason.implicitWidth : 0)
                 spacing: 6
                 Layout.fillWidth: true
                 Text {
+                    id: subtitle
                     objectName: "subtitle"
+                    Layout.alignment: Qt.AlignTop
                     Layout.maximumWidth: Math.max(40, header.titleWidth - (uptime.visible ? Math.ceil(uptime.implicitWidth) + 18 : 0)
                                                       - (offlineReason.visible ? 80 : 0))
                     text: header.detail.subtitle
@@ -100,6 +112,7 @@ Item {
                     color: Theme.textSecondary
                 }
                 Text {
+                    id: uptimeDot
                     visible: header.detail.uptimeText !== ""
                     text: "\u00B7"
                     font.pixelSize: 12
@@ -115,6 +128,8 @@ Item {
                     color: Theme.textSecondary
                 }
                 Text {
+                    id: reasonDot
+                    Layout.alignment: Qt.AlignTop
                     visible: header.detail.statusKind === "offline" && header.detail.statusReason !== ""
                     text: "\u00B7"
                     font.pixelSize: 12
@@ -124,11 +139,15 @@ Item {
                     id: offlineReason
                     objectName: "offlineReason"
                     visible: header.detail.statusKind === "offline" && header.detail.statusReason !== ""
-                    Layout.fillWidth: true
+                    // What the subtitle leaves: it stays whole, the reason wraps.
+                    Layout.preferredWidth: Math.max(40, Math.min(implicitWidth, header.titleWidth - 2 * subtitleRow.spacing - Math.ceil(reasonDot.implicitWidth)
+                                                                 - Math.min(Math.ceil(subtitle.implicitWidth), subtitle.Layout.maximumWidth)))
                     text: header.detail.statusReason
                     textFormat: Text.PlainText
+                    // Whole where a line is too short for it, over two at most.
+                    wrapMode: Text.Wrap
                     elide: Text.ElideRight
-                    maximumLineCount: 1
+                    maximumLineCount: 2
                     font.pixelSize: 12
                     color: Theme.textSecondary
                 }
@@ -139,6 +158,7 @@ Item {
             id: sshButton
             objectName: "sshButton"
             text: "SSH"
+            icon.name: "terminal"
             enabled: header.detail.online
             ToolTip.visible: hovered
             ToolTip.text: header.detail.sshHelp
@@ -149,6 +169,7 @@ Item {
             id: tunnelsButton
             objectName: "tunnelsButton"
             text: "Tunnels"
+            icon.name: "arrow.left.arrow.right"
             enabled: header.detail.online
             ToolTip.visible: hovered
             ToolTip.text: header.detail.tunnelsHelp

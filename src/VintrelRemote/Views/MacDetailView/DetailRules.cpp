@@ -61,6 +61,11 @@ std::vector<Chip> chips(const std::optional<MacVitals>& vitals, bool supportsGPU
     return list;
 }
 
+std::string sshHelp(std::string_view macName) { return "Open SSH to " + std::string(macName) + " in your terminal"; }
+std::string tunnelsHelp(std::string_view macName) {
+    return "Reach a port on " + std::string(macName) + " as localhost here";
+}
+
 bool showsLiveIndicator(DetailTab tab, const SessionStatus& status) {
     return (tab == DetailTab::dashboard || tab == DetailTab::vesks) && status.isOnline();
 }

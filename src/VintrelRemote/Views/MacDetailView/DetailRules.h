@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CPUVeskKit/Models/CPUSnapshot.h"
@@ -42,6 +43,11 @@ struct Chip {
     friend bool operator==(const Chip&, const Chip&) = default;
 };
 std::vector<Chip> chips(const std::optional<MacVitals>& vitals, bool supportsGPU, bool online);
+
+// The SSH and Tunnels buttons' help texts. SSH opens in whichever program
+// the user chose, so the help names none.
+std::string sshHelp(std::string_view macName);
+std::string tunnelsHelp(std::string_view macName);
 
 bool showsLiveIndicator(DetailTab tab, const SessionStatus& status);
 // "Live · every second" for the stored interval.

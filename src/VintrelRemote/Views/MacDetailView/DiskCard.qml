@@ -18,6 +18,7 @@ Card {
             title: "Disk"
             icon: "internaldrive"
             ComboBox {
+                id: volumePicker
                 objectName: "volumePicker"
                 visible: diskCard.card.picker ?? false
                 implicitHeight: 24
@@ -38,6 +39,7 @@ Card {
                     radius: 6
                     color: Theme.surfaceAlt
                     border.color: Theme.border
+                    FocusRing { shown: volumePicker.visualFocus; cornerRadius: 6 }
                 }
             }
             Text {

@@ -33,7 +33,7 @@ Card {
             text: gpuCard.card.message ?? ""
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: Theme.role(gpuCard.card.messageRole ?? "textSecondary")
+            color: Theme[gpuCard.card.messageRole ?? "textSecondary"]
         }
         RowLayout {
             visible: gpuCard.card.figures ?? false
@@ -64,7 +64,7 @@ Card {
             visible: (gpuCard.card.figures ?? false) && (gpuCard.card.trail ?? []).length >= 2
             Layout.fillWidth: true
             spacing: 6
-            Text { text: "LAST TWO MINUTES"; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.8; color: Theme.textTertiary }
+            Eyebrow { text: "LAST TWO MINUTES" }
             Sparkline { Layout.fillWidth: true; height: 54; values: gpuCard.card.trail ?? []; maximum: 1; color: Theme.teal; filled: true }
         }
     }

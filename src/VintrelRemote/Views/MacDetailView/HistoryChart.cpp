@@ -1,11 +1,12 @@
 #include "HistoryChart.h"
 
-#include <QDateTime>
+#include <QFontMetricsF>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QPolygonF>
+#include <QVector>
 #include <QQuickWindow>
+#include <QVariantList>
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,6 @@ QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(alpha));
     return color;
 }
-
-QDateTime local(double unixSeconds) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unixSeconds * 1000)); }
 
 // The area between a line whose x only grows and `bottom`, one column of
 // pixels at a time, each up to the highest the line reaches in it, shaded
@@ -115,13 +114,14 @@ void HistoryChart::redraw() {
     stale_ = true;
     const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
     std::optional<Frame> frame;
-    if (figures) frame = Frame{figures->timeLabels, figures->unit, topOf(*figures)};
-    // The hover label may reach past the plot, and a hovered chart paints
-    // from its kept picture: both want the whole item.
+    if (figures) frame = Frame{figures->timeMarks, markPixels(*figures, size()), figures->unit, topOf(*figures)};
+    // A hovered chart paints from its kept picture, which wants the whole item.
     const bool same = frame && frame == frame_ && std::isnan(hoverTime_);
     frame_ = std::move(frame);
     if (same) update(plotArea(size()).toAlignedRect());
     else updateWhole();
+    // The label's values follow the reading.
+    if (!std::isnan(hoverTime_)) emit hoverChanged();
 }
 
 void HistoryChart::updateWhole() {
@@ -175,18 +175,42 @@ QRectF HistoryChart::plotArea(QSizeF size) {
             std::max(0.0, size.height() - topMargin - bottomMargin)};
 }
 
-QStringList HistoryChart::hoverLines(double unixSeconds) const {
+std::vector<int> HistoryChart::markPixels(const HistoryChartFigures& figures, QSizeF size) {
+    const QRectF plot = plotArea(size);
+    const double since = figures.domain.since.unixTime();
+    const double span = std::max(1.0, figures.domain.until.unixTime() - since);
+    std::vector<int> pixels;
+    pixels.reserve(figures.timeMarks.size());
+    for (const HistoryRules::TimeMark& mark : figures.timeMarks)
+        pixels.push_back(static_cast<int>(std::lround(plot.left() + (mark.time.unixTime() - since) / span * plot.width())));
+    return pixels;
+}
+
+double HistoryChart::plotTop() { return topMargin; }
+
+double HistoryChart::hoverX() const {
     const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
-    if (!figures) return {};
+    if (!figures || std::isnan(hoverTime_)) return 0;
+    const QRectF plot = plotArea(size());
+    const double since = figures->domain.since.unixTime();
+    const double span = std::max(1.0, figures->domain.until.unixTime() - since);
+    return plot.left() + (hoverTime_ - since) / span * plot.width();
+}
+
+QVariantMap HistoryChart::hoverLabel() const {
+    const HistoryChartFigures* figures = model_ ? model_->figures(chart_) : nullptr;
+    if (!figures || std::isnan(hoverTime_)) return {};
+    const Date at = Date::fromUnix(hoverTime_);
     const bool dated = HistoryRules::labelsCarryDate(figures->domain.until.since(figures->domain.since));
-    const QDateTime at = local(unixSeconds);
-    QStringList lines{dated ? QString::fromStdString(Format::dateTime(Date::fromUnix(unixSeconds)))
-                            : QLocale().toString(at.time(), QStringLiteral("HH:mm:ss"))};
+    QVariantList rows;
     for (const HistoryChartSeries& series : figures->series)
-        if (auto point = HistoryRules::nearest(series.points, Date::fromUnix(unixSeconds)))
-            lines.append(QString::fromStdString(std::string(historyMetric::title(series.metric)) + " " +
-                                                HistoryRules::valueText(figures->unit, point->value)));
-    return lines;
+        if (auto point = HistoryRules::nearest(series.points, at))
+            rows.append(QVariantMap{
+                {QStringLiteral("metric"), QString::fromStdString(std::string(rawValue(series.metric)))},
+                {QStringLiteral("text"), QString::fromStdString(std::string(historyMetric::title(series.metric)) + " " +
+                                                                HistoryRules::valueText(figures->unit, point->value))}});
+    return {{QStringLiteral("date"), QString::fromStdString(dated ? Format::dateTime(at) : Format::timeWithSeconds(at))},
+            {QStringLiteral("rows"), rows}};
 }
 
 void HistoryChart::hoverMoveEvent(QHoverEvent* event) {
@@ -218,17 +242,15 @@ void HistoryChart::paintPlot(QPainter* painter, const HistoryChartFigures* figur
     // rather than at every mark. Drawn again over themselves they stay as
     // they were, so a paint of the plot alone draws them all.
     painter->setRenderHint(QPainter::Antialiasing, false);
-    QLineF gridLines[5 + 7];
-    for (int i = 0; i <= 4; ++i) {
-        const double y = yOf(top * i / 4);
-        gridLines[i] = QLineF(plot.left(), y, plot.right(), y);
+    QVector<QLineF> gridLines;
+    for (double value : HistoryRules::valueMarks(figures->unit, top)) {
+        const double y = yOf(value);
+        gridLines.append(QLineF(plot.left(), y, plot.right(), y));
     }
-    for (int i = 0; i <= 6; ++i) {
-        const double x = plot.left() + plot.width() * i / 6;
-        gridLines[5 + i] = QLineF(x, plot.top(), x, plot.bottom());
-    }
+    for (int x : frame_ ? frame_->markPixels : markPixels(*figures, size()))
+        gridLines.append(QLineF(x, plot.top(), x, plot.bottom()));
     painter->setPen(QPen(role(PaletteRole::divider), 1));
-    painter->drawLines(gridLines, 5 + 7);
+    painter->drawLines(gridLines);
 
     // A paint of the plot alone is clipped to it: the labels around it stay
     // as they were, and laying them out again would be work for nothing.
@@ -261,18 +283,19 @@ void HistoryChart::paintLabels(QPainter* painter, const HistoryChartFigures* fig
     const QRectF plot = plotArea(size());
     auto yOf = [&](double value) { return plot.bottom() - value / top * plot.height(); };
     painter->setPen(role(PaletteRole::textTertiary));
-    // Value axis: five marks from 0 to the top.
-    for (int i = 0; i <= 4; ++i) {
-        const double value = top * i / 4;
+    for (double value : HistoryRules::valueMarks(figures->unit, top))
         drawLabel(*painter, QRectF(0, yOf(value) - 7, leftMargin - 6, 14), Qt::AlignRight | Qt::AlignVCenter,
                   QString::fromStdString(HistoryRules::valueText(figures->unit, value)));
-    }
-    // Time axis: seven marks across the window.
-    for (int i = 0; i <= 6 && i < figures->timeLabels.size(); ++i) {
-        const double x = plot.left() + plot.width() * i / 6;
-        const Qt::Alignment align = i == 0 ? Qt::AlignLeft : i == 6 ? Qt::AlignRight : Qt::AlignHCenter;
-        const double left = i == 0 ? x : i == 6 ? x - 80 : x - 40;
-        drawLabel(*painter, QRectF(left, plot.bottom() + 4, 80, 14), align | Qt::AlignTop, figures->timeLabels[i]);
+    // Each time label centred under its mark, moved in where it would pass
+    // the plot's edge or run under the value axis's lowest label.
+    const QFontMetricsF metrics(painter->font());
+    const std::vector<int> pixels = frame_ ? frame_->markPixels : markPixels(*figures, size());
+    for (std::size_t i = 0; i < figures->timeMarks.size() && i < pixels.size(); ++i) {
+        const QString text = QString::fromStdString(figures->timeMarks[i].label);
+        const double width = metrics.horizontalAdvance(text) + 2;
+        const double x = pixels[i];
+        const double left = std::clamp(x - width / 2, plot.left(), std::max(plot.left(), plot.right() - width));
+        drawLabel(*painter, QRectF(left, plot.bottom() + 4, width, 14), Qt::AlignHCenter | Qt::AlignTop, text);
     }
 }
 
@@ -325,35 +348,16 @@ void HistoryChart::paint(QPainter* painter) {
         stale_ = false;
     }
     painter->drawImage(QPointF(0, 0), plotImage_);
-    paintHover(painter, figures);
+    paintRule(painter, figures);
 }
 
-void HistoryChart::paintHover(QPainter* painter, const HistoryChartFigures* figures) {
+void HistoryChart::paintRule(QPainter* painter, const HistoryChartFigures*) {
     if (std::isnan(hoverTime_)) return;
     const QRectF plot = plotArea(size());
-    const double since = figures->domain.since.unixTime();
-    const double span = std::max(1.0, figures->domain.until.unixTime() - since);
-    QFont font = painter->font();
-    font.setPixelSize(10);
-    painter->setFont(font);
+    const double x = hoverX();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    const double x = plot.left() + (hoverTime_ - since) / span * plot.width();
     painter->setPen(QPen(withAlpha(role(PaletteRole::textSecondary), 0.5), 1));
     painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    const QStringList lines = hoverLines(hoverTime_);
-    const QFontMetricsF metrics(font);
-    double width = 0;
-    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-    const QRectF box(std::clamp(x - width / 2 - 8, plot.left(), std::max(plot.left(), plot.right() - width - 16)),
-                     plot.top(), width + 16, lines.size() * 15 + 10);
-    painter->setPen(QPen(role(PaletteRole::border), 1));
-    painter->setBrush(role(PaletteRole::surfaceAlt));
-    painter->drawRoundedRect(box, 7, 7);
-    for (int i = 0; i < lines.size(); ++i) {
-        painter->setPen(i == 0 ? role(PaletteRole::textSecondary) : Theme::shared()->label());
-        painter->drawText(QRectF(box.left() + 8, box.top() + 5 + i * 15, width + 2, 15), Qt::AlignLeft | Qt::AlignVCenter,
-                          lines[i]);
-    }
 }
 
 }  // namespace vintrel

@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QStaticText>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <vector>
 
 #include "HistoryModel.h"
 
@@ -16,7 +18,8 @@ namespace vintrel {
 
 // One metric chart of the history tab, drawn by hand: grid, value axis on
 // the leading side, time axis, an area under a single series, the lines,
-// and while hovered a rule with every series' nearest value.
+// and while hovered a rule; the label above the plot with every series'
+// nearest value is the card's, from `hoverLabel`.
 class HistoryChart : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -24,6 +27,11 @@ class HistoryChart : public QQuickPaintedItem {
     Q_PROPERTY(int chart READ chart WRITE setChart NOTIFY modelChanged)
     // Unix seconds under the pointer, or NaN.
     Q_PROPERTY(double hoverTime READ hoverTime WRITE setHoverTime NOTIFY hoverChanged)
+    // Where the rule stands, in the item's coordinates, and the plot's top.
+    Q_PROPERTY(double hoverX READ hoverX NOTIFY hoverChanged)
+    Q_PROPERTY(double plotTop READ plotTop CONSTANT)
+    // {date, rows: [{metric, text}]} while hovered, else empty.
+    Q_PROPERTY(QVariantMap hoverLabel READ hoverLabel NOTIFY hoverChanged)
 
 public:
     explicit HistoryChart(QQuickItem* parent = nullptr);
@@ -34,14 +42,17 @@ public:
     void setChart(int chart);
     double hoverTime() const { return hoverTime_; }
     void setHoverTime(double time);
+    double hoverX() const;
+    static double plotTop();
+    QVariantMap hoverLabel() const;
 
     void paint(QPainter* painter) override;
 
     // The plot's rectangle inside an item of this size: room for the value
     // labels on the left and the time labels below.
     static QRectF plotArea(QSizeF size);
-    // The hover label's lines: the date, then "CPU 42%" per series with a point.
-    QStringList hoverLines(double unixSeconds) const;
+    // The x of each time mark inside an item of this size, to the pixel.
+    static std::vector<int> markPixels(const HistoryChartFigures& figures, QSizeF size);
 
 signals:
     void modelChanged();
@@ -64,13 +75,16 @@ private:
     void updateWhole();
     void paintPlot(QPainter* painter, const HistoryChartFigures* figures, bool withLabels);
     void paintLabels(QPainter* painter, const HistoryChartFigures* figures, double top);
-    void paintHover(QPainter* painter, const HistoryChartFigures* figures);
+    void paintRule(QPainter* painter, const HistoryChartFigures* figures);
     void drawLabel(QPainter& painter, const QRectF& box, Qt::Alignment align, const QString& text);
 
     // The labels the last full paint drew: while the next figures keep them,
     // a redraw repaints the plot's rectangle and leaves them where they are.
     struct Frame {
-        QStringList timeLabels;
+        std::vector<HistoryRules::TimeMark> timeMarks;
+        // Where each mark stands, to the pixel: the window moves with every
+        // reading, and its labels with it once a mark reaches the next pixel.
+        std::vector<int> markPixels;
         HistoryRules::ChartUnit unit = HistoryRules::ChartUnit::fraction;
         double top = 0;
         friend bool operator==(const Frame&, const Frame&) = default;

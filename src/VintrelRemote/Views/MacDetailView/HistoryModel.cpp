@@ -1,7 +1,5 @@
 #include "HistoryModel.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QSaveFile>
 
 #include <map>
@@ -50,31 +48,12 @@ const std::vector<ChartSpec>& chartSpecs() {
     return specs;
 }
 
-QDateTime local(Date date) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.unixTime() * 1000)); }
-
 QString shortDateTime(Date date) { return QString::fromStdString(Format::dateTime(date)); }
 
+// Live's labels carry seconds; a window over a day and a minute carries the date.
 QString stripLabel(Date date, HistoryRange range, double span) {
-    const QDateTime at = local(date);
-    if (range == HistoryRange::live) return QLocale().toString(at.time(), QStringLiteral("HH:mm:ss"));
-    if (labelsCarryDate(span))
-        return QLocale().toString(at, QStringLiteral("MMM d, ")) + QLocale().toString(at.time(), QStringLiteral("HH:mm"));
-    return QLocale().toString(at.time(), QStringLiteral("HH:mm"));
-}
-
-// Seven marks across the window: the time of day, or the date when the
-// window spans days.
-QStringList axisTimeLabels(Bounds window) {
-    const double since = window.since.unixTime();
-    const double span = std::max(1.0, window.until.unixTime() - since);
-    const bool dated = labelsCarryDate(span);
-    QStringList labels;
-    for (int i = 0; i <= 6; ++i) {
-        const QDateTime when = local(Date::fromUnix(since + span * i / 6));
-        labels.append(dated ? QLocale().toString(when, QStringLiteral("MMM d"))
-                            : QLocale().toString(when.time(), QStringLiteral("HH:mm")));
-    }
-    return labels;
+    if (range == HistoryRange::live) return QString::fromStdString(Format::timeWithSeconds(date));
+    return QString::fromStdString(labelsCarryDate(span) ? Format::monthDayTime(date) : Format::time(date));
 }
 
 }  // namespace
@@ -143,9 +122,9 @@ const HistoryModel::Evaluation& HistoryModel::evaluation() const {
     evaluation.bounds = bounds(range, stored(startKey), stored(endKey), now());
     if (session()) {
         const ChartData data(session()->history(), range, evaluation.bounds);
-        const QStringList timeLabels = axisTimeLabels(evaluation.bounds);
+        const std::vector<TimeMark> marks = timeMarks(evaluation.bounds, &Format::utcOffset);
         for (const ChartSpec& spec : chartSpecs()) {
-            HistoryChartFigures chart{spec.unit, evaluation.bounds, {}, timeLabels};
+            HistoryChartFigures chart{spec.unit, evaluation.bounds, {}, marks};
             for (HistoryMetric metric : spec.metrics) chart.series.push_back({metric, data.points(metric)});
             evaluation.charts.push_back(std::move(chart));
         }
@@ -171,9 +150,8 @@ QVariantList HistoryModel::ranges() const {
             const double start = stored(startKey);
             const double end = stored(endKey);
             const Date from = start > 0 ? Date::fromUnix(start) : now().adding(-threeDays);
-            title = QLocale().toString(local(from), QStringLiteral("MMM d")) + QStringLiteral(" \u2013 ") +
-                    (end > 0 ? QLocale().toString(local(Date::fromUnix(end)), QStringLiteral("MMM d"))
-                             : QStringLiteral("now"));
+            title = QString::fromStdString(Format::monthDay(from)) + QStringLiteral(" \u2013 ") +
+                    (end > 0 ? QString::fromStdString(Format::monthDay(Date::fromUnix(end))) : QStringLiteral("now"));
         }
         list.append(QVariantMap{{QStringLiteral("key"), qtext(std::string(rawValue(each)))},
                                 {QStringLiteral("title"), title},

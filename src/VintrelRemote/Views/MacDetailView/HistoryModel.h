@@ -22,9 +22,9 @@ struct HistoryChartFigures {
     HistoryRules::ChartUnit unit = HistoryRules::ChartUnit::fraction;
     HistoryRules::Bounds domain;
     std::vector<HistoryChartSeries> series;
-    // The seven time-axis labels, left to right: every chart of one window
-    // shares them, so they are written once per window.
-    QStringList timeLabels;
+    // The time axis's marks, left to right: every chart of one window shares
+    // them, so they are worked out once per window.
+    std::vector<HistoryRules::TimeMark> timeMarks;
 };
 
 // The history tab: the chosen range (shared by every Mac's page and kept

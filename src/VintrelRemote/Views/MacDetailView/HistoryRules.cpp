@@ -136,6 +136,33 @@ double yMaximum(ChartUnit unit, const std::vector<std::vector<ChartPoint>>& seri
     return std::max(1024.0, 1.15 * largest);
 }
 
+std::vector<double> valueMarks(ChartUnit unit, double top) {
+    if (!(top > 0) || !std::isfinite(top)) return {0};
+    std::vector<double> marks;
+    if (unit == ChartUnit::fraction) {
+        for (int i = 0; i <= 4; ++i) marks.push_back(top * i / 4);
+        return marks;
+    }
+    // Steps of a quarter or a half of the top's unit read 256 and 512 of the
+    // unit below; tenths would read 102.
+    double scale = 1;
+    for (int unitIndex = 0; unitIndex < 5 && top / scale >= 1024; ++unitIndex) scale *= 1024;
+    const double wanted = top / scale / 5;
+    double step = 0;
+    if (scale > 1 && wanted <= 0.25) step = 0.25;
+    else if (scale > 1 && wanted <= 0.5) step = 0.5;
+    else {
+        const double magnitude = std::pow(10, std::floor(std::log10(std::max(1.0, wanted))));
+        for (double multiple : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+            step = multiple * magnitude;
+            if (step >= wanted) break;
+        }
+    }
+    step *= scale;
+    for (int i = 0; i * step <= top; ++i) marks.push_back(i * step);
+    return marks;
+}
+
 std::optional<std::pair<std::string, std::string>> summary(ChartUnit unit, const std::vector<ChartPoint>& first) {
     if (first.empty()) return std::nullopt;
     double sum = 0;
@@ -182,5 +209,42 @@ std::string_view segmentWord(ConnectivitySegment::State state) {
 }
 
 bool labelsCarryDate(double span) { return span > 86'460; }
+
+std::vector<TimeMark> timeMarks(Bounds window, const std::function<double(Date)>& utcOffset) {
+    constexpr double minute = 60, hour = 3600, day = 86'400, week = 7 * day;
+    constexpr double steps[] = {1,        2,        5,        10,       15,       30,      minute,   2 * minute,
+                                5 * minute, 10 * minute, 15 * minute, 30 * minute, hour,     2 * hour, 3 * hour, 4 * hour,
+                                6 * hour, 12 * hour, day,      2 * day,  week,     2 * week};
+    constexpr std::size_t most = 7;
+    const double since = window.since.unixTime();
+    const double until = window.until.unixTime();
+    const double span = until - since;
+    if (!(span > 0) || !std::isfinite(span)) return {};
+    const bool dated = labelsCarryDate(span);
+    for (double step : steps) {
+        if (dated && step < day) continue;
+        // An estimate first: a second's step over a month would count for ever.
+        if (span / step > most + 1) continue;
+        // Weeks start on Mondays: 1970-01-05 was one.
+        const double phase = step >= week ? 4 * day : 0;
+        const double offset = utcOffset(window.since);
+        double local = std::ceil((since + offset - phase) / step) * step + phase;
+        std::vector<TimeMark> marks;
+        for (; marks.size() <= most; local += step) {
+            // Back on UTC with the offset of that moment: past a change of
+            // the clock the marks stay on the local hour or midnight.
+            const double at = local - utcOffset(Date::fromUnix(local - offset));
+            if (at > until) break;
+            if (at < since) continue;
+            const Date time = Date::fromUnix(at);
+            const std::string label = dated                ? Format::monthDay(time)
+                                      : step < minute      ? Format::timeWithSeconds(time)
+                                                           : Format::time(time);
+            marks.push_back({time, label});
+        }
+        if (marks.size() <= most) return marks;
+    }
+    return {};
+}
 
 }  // namespace vintrel::HistoryRules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,10 @@ std::string valueText(ChartUnit unit, double value);
 // The y axis: 0…1 for fractions; for rates 0 to 1.15 × the largest value,
 // at least 1024.
 double yMaximum(ChartUnit unit, const std::vector<std::vector<ChartPoint>>& series);
+// The value axis's marks from 0 to `top`: quarters for fractions; for rates
+// about five round figures in the unit the top is written in (256 B/s,
+// 2.5 KB/s, 500 KB/s…).
+std::vector<double> valueMarks(ChartUnit unit, double top);
 // "avg …" and "peak …" of the first series; none without points.
 std::optional<std::pair<std::string, std::string>> summary(ChartUnit unit, const std::vector<ChartPoint>& first);
 // The point closest in time; the first of equally close ones.
@@ -97,6 +102,18 @@ std::string onlineRole(std::optional<double> fraction);
 std::string_view segmentWord(ConnectivitySegment::State state);
 // Whether time labels carry the date: spans over a day and a minute do.
 bool labelsCarryDate(double span);
+
+// The time axis's marks: round times of the local clock (whole minutes,
+// hours, midnights, Mondays) at the finest step that puts at most seven in
+// the window, each with its label. A window whose labels carry only the date
+// takes whole days at least, so no two labels read alike. `utcOffset` tells
+// how far the local clock stands ahead of UTC at a moment.
+struct TimeMark {
+    Date time;
+    std::string label;
+    friend bool operator==(const TimeMark&, const TimeMark&) = default;
+};
+std::vector<TimeMark> timeMarks(Bounds window, const std::function<double(Date)>& utcOffset);
 
 }  // namespace HistoryRules
 }  // namespace vintrel

@@ -43,6 +43,7 @@ Flickable {
             SecondaryButton {
                 objectName: "exportButton"
                 text: "Export CSV"
+                icon.name: "square.and.arrow.down"
                 hoverEnabled: true
                 ToolTip.visible: hovered
                 ToolTip.text: "Save this range as a CSV file"

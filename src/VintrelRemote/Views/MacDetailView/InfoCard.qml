@@ -28,7 +28,7 @@ Card {
                 label: entry.modelData.label
                 value: entry.modelData.value
                 mono: entry.modelData.mono
-                dot: entry.modelData.dot !== "" ? Theme.role(entry.modelData.dot) : "transparent"
+                dot: entry.modelData.dot !== "" ? Theme[entry.modelData.dot] : "transparent"
             }
             Rectangle {
                 visible: entry.index < card.rows.length - 1

@@ -79,10 +79,8 @@ QString MacDetailModel::uptimeText() const {
     return seconds ? qtext("Up " + UptimeText::label(*seconds)) : QString();
 }
 
-QString MacDetailModel::sshHelp() const { return QStringLiteral("Open SSH to %1 in Terminal").arg(name()); }
-QString MacDetailModel::tunnelsHelp() const {
-    return QStringLiteral("Reach a port on %1 as localhost here").arg(name());
-}
+QString MacDetailModel::sshHelp() const { return qtext(DetailRules::sshHelp(name().toStdString())); }
+QString MacDetailModel::tunnelsHelp() const { return qtext(DetailRules::tunnelsHelp(name().toStdString())); }
 
 QVariantList MacDetailModel::chips() const {
     QVariantList list;

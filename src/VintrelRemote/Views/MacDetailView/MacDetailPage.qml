@@ -53,16 +53,30 @@ Item {
             height: 1
             color: Theme.divider
         }
-        ActionBanner {
-            objectName: "actionBanner"
-            visible: macDetail.hasBanner
+        // The banner comes down from the hairline as it fades in and goes
+        // back up as it fades out, and the tab below moves with it.
+        Item {
+            id: bannerSlot
+            property real shown: macDetail.hasBanner ? 1 : 0
+            Behavior on shown { enabled: !Theme.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             Layout.fillWidth: true
-            Layout.leftMargin: 28
-            Layout.rightMargin: 28
-            Layout.topMargin: 14
-            text: macDetail.bannerText
-            isError: macDetail.bannerIsError
-            onDismissed: macDetail.dismissBanner()
+            Layout.preferredHeight: shown * (banner.height + 14)
+            visible: shown > 0
+            clip: true
+            ActionBanner {
+                id: banner
+                objectName: "actionBanner"
+                visible: bannerSlot.visible
+                x: 28
+                y: 14 - (1 - bannerSlot.shown) * (height + 14)
+                width: bannerSlot.width - 56
+                height: implicitHeight
+                opacity: bannerSlot.shown
+                // The last message stays while the banner leaves.
+                text: macDetail.hasBanner ? macDetail.bannerText : text
+                isError: macDetail.hasBanner ? macDetail.bannerIsError : isError
+                onDismissed: macDetail.dismissBanner()
+            }
         }
         Loader {
             id: content

@@ -18,7 +18,7 @@ Card {
             Pill {
                 visible: (memoryCard.card.pressure ?? "") !== ""
                 text: memoryCard.card.pressure ?? ""
-                textColor: Theme.role(memoryCard.card.pressureRole || "good")
+                textColor: Theme[memoryCard.card.pressureRole || "good"]
                 background: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.14)
             }
         }
@@ -35,7 +35,7 @@ Card {
             Layout.fillWidth: true
             height: 8
             total: memoryCard.card.total ?? 0
-            parts: (memoryCard.card.legend ?? []).slice(0, 4).map(p => ({ value: p.bytes, color: Theme.role(p.role) }))
+            parts: (memoryCard.card.legend ?? []).slice(0, 4).map(p => ({ value: p.bytes, color: Theme[p.role] }))
         }
         GridLayout {
             visible: memoryCard.card.split ?? false
@@ -50,7 +50,7 @@ Card {
                     readonly property var modelData: memoryCard.card.legend[index] ?? ({ role: "", label: "", value: "" })
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    swatch: modelData.role === "" ? "transparent" : Theme.role(modelData.role)
+                    swatch: modelData.role === "" ? "transparent" : Theme[modelData.role]
                     label: modelData.label
                     value: modelData.value
                 }

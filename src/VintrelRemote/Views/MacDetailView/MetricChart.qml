@@ -26,7 +26,7 @@ Card {
                         required property int index
                         readonly property var modelData: card.f.legend[index] ?? ({ metric: "", title: "" })
                         spacing: 5
-                        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: Theme.metricColor(modelData.metric) }
+                        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: Theme[Indicators.metricRole(modelData.metric)] }
                         Text { text: modelData.title; font.pixelSize: 11; color: Theme.textSecondary }
                     }
                 }
@@ -35,12 +35,20 @@ Card {
             }
         }
         HistoryChart {
+            id: chart
             objectName: "chart" + card.f.index
             visible: !card.f.empty
             Layout.fillWidth: true
             Layout.preferredHeight: 170
             model: card.history
             chart: card.f.index
+
+            HoverLabel {
+                label: chart.hoverLabel
+                visible: chart.hoverLabel.date !== undefined
+                x: Math.max(0, Math.min(chart.width - width, chart.hoverX - width / 2))
+                y: chart.plotTop - height
+            }
         }
         Text {
             objectName: "emptyNote"

@@ -24,7 +24,12 @@ Card {
                 Component.onCompleted: text = card.management.nickname
                 color: Theme.label
                 placeholderTextColor: Theme.textTertiary
-                background: Rectangle { radius: 6; color: Theme.surfaceAlt; border.color: Theme.border }
+                background: Rectangle {
+                    radius: 6
+                    color: Theme.surfaceAlt
+                    border.color: Theme.border
+                    FocusRing { shown: field.activeFocus; cornerRadius: 6 }
+                }
                 onAccepted: card.management.rename(text)
             }
             PrimaryButton {

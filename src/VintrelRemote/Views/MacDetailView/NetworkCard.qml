@@ -24,13 +24,23 @@ Card {
             height: 70
             Sparkline { anchors.fill: parent; values: networkCard.card.downloadTrail ?? []; maximum: networkCard.card.peak ?? 1; color: Theme.accent; filled: true }
             Sparkline { anchors.fill: parent; values: networkCard.card.uploadTrail ?? []; maximum: networkCard.card.peak ?? 1; color: Theme.violet }
-            Text {
-                objectName: "peak"
+            // On the card's colour, so the trail's lines pass behind it.
+            Rectangle {
                 anchors.right: parent.right
-                text: networkCard.card.peakText ?? ""
-                textFormat: Text.PlainText
-                font.pixelSize: 10
-                color: Theme.textTertiary
+                anchors.rightMargin: -4
+                width: peak.implicitWidth + 8
+                height: peak.implicitHeight + 2
+                radius: 4
+                color: Theme.surface
+                Text {
+                    id: peak
+                    objectName: "peak"
+                    anchors.centerIn: parent
+                    text: networkCard.card.peakText ?? ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    color: Theme.textTertiary
+                }
             }
         }
         ColumnLayout {

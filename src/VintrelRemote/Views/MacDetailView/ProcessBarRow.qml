@@ -14,7 +14,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Text { Layout.fillWidth: true; elide: Text.ElideRight; text: row.name; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.label }
-        LiveNumber { value: row.value; font.pixelSize: 12; color: Theme.textSecondary }
+        LiveNumber { value: row.value; font.pixelSize: 12; font.family: Theme.roundedFamily; color: Theme.textSecondary }
     }
     UsageBar {
         Layout.fillWidth: true

@@ -6,6 +6,7 @@ import VintrelRemote.Theme
 Rectangle {
     id: picker
     required property var history
+    objectName: "rangePicker"
     implicitWidth: segments.implicitWidth + 6
     implicitHeight: segments.implicitHeight + 6
     radius: 8
@@ -65,12 +66,19 @@ Rectangle {
                             picker.history.choose(segment.modelData.key)
                             return
                         }
-                        editor.parent = segment
-                        editor.open()
+                        picker.editCustom()
                     }
                 }
             }
         }
+    }
+
+    // The Custom segment's tap: the editor opens attached to that segment.
+    function editCustom() {
+        for (let i = 0; i < segments.children.length; ++i) {
+            if (segments.children[i].objectName === "rangeCustom") editor.parent = segments.children[i]
+        }
+        editor.open()
     }
 
     CustomRangeEditor {

@@ -38,7 +38,7 @@ Card {
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     spacing: 8
-                    Text { text: column.modelData.heading; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.8; color: Theme.textTertiary }
+                    Eyebrow { text: column.modelData.heading }
                     Text { visible: column.modelData.rows.length === 0; text: "Measuring\u2026"; font.pixelSize: 12; color: Theme.textTertiary }
                     Repeater {
                         model: column.modelData.rows.length

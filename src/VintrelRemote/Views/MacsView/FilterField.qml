@@ -7,19 +7,27 @@ import VintrelRemote.MacsView
 Rectangle {
     id: filter
     required property QtObject console
-    width: 240
+    // Wide enough for the whole prompt; the page decides the width.
+    implicitWidth: 27 + Math.ceil(prompt.advanceWidth) + 24
+    implicitHeight: 30
     height: 30
     radius: 8
     color: Theme.surface
     border.color: Theme.border
     border.width: 1
 
+    FocusRing { shown: field.activeFocus; cornerRadius: 8 }
     Icon {
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         name: "line.3.horizontal.decrease"
         size: 11
         color: Theme.textTertiary
+    }
+    TextMetrics {
+        id: prompt
+        font: field.font
+        text: field.placeholderText
     }
     TextField {
         id: field
@@ -28,7 +36,7 @@ Rectangle {
         width: parent.width - 27 - (clear.visible ? 24 : 6)
         anchors.verticalCenter: parent.verticalCenter
         padding: 0
-        font.pixelSize: 13
+        font.pointSize: Theme.points(12.5)
         color: Theme.label
         placeholderText: "Filter: name, cpu>80, port:3000, group:home"
         placeholderTextColor: Theme.textTertiary

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import VintrelRemote.Theme
 import VintrelRemote.MacsView
 
@@ -17,17 +18,21 @@ Item {
     objectName: "sectionHeader-" + sectionKey
     implicitHeight: 24
 
+    // A group's menu from a right click anywhere along its header.
+    MouseArea {
+        objectName: "headerMenuArea"
+        anchors.fill: parent
+        enabled: header.groupID !== ""
+        acceptedButtons: Qt.RightButton
+        onClicked: header.macsPage.groupMenuRequested(header.groupID)
+    }
     MouseArea {
         id: fold
         objectName: "fold"
         width: content.width
         height: parent.height
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
         Accessible.name: header.title + ", " + (header.collapsed ? "collapsed" : "expanded")
-        onClicked: mouse => {
-            if (mouse.button === Qt.RightButton) { if (header.groupID !== "") groupMenu.popup() }
-            else header.list.toggleSection(header.sectionKey)
-        }
+        onClicked: header.list.toggleSection(header.sectionKey)
         Row {
             id: content
             anchors.verticalCenter: parent.verticalCenter
@@ -75,6 +80,9 @@ Item {
         anchors.right: parent.right
         width: 22
         height: parent.height
+        hoverEnabled: true
+        ToolTip.visible: containsMouse
+        ToolTip.text: header.list.groupMenuHelp
         onClicked: header.macsPage.groupMenuRequested(header.groupID)
         Icon { anchors.centerIn: parent; name: "ellipsis.circle"; size: 14; color: Theme.textSecondary }
     }

@@ -421,4 +421,6 @@ QString MacsListModel::headerArrow(const QString& key) const {
 
 ConsoleModel* MacsListModel::console() const { return console_; }
 
+QString MacsListModel::groupMenuHelp() const { return qs(GroupTexts::menuHelp()); }
+
 }  // namespace vintrel

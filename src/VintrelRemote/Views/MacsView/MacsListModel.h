@@ -42,6 +42,8 @@ class MacsListModel : public QAbstractListModel {
     // The table's {name, metric, network, status} widths.
     Q_PROPERTY(QVariantMap columns READ columns NOTIFY widthChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY listChanged)
+    // The help text of each group header's "…" menu.
+    Q_PROPERTY(QString groupMenuHelp READ groupMenuHelp CONSTANT)
     // "noMacs", "noMatch" or "list".
     Q_PROPERTY(QString content READ content NOTIFY listChanged)
 
@@ -78,6 +80,7 @@ public:
     int gridColumns() const { return vintrel::gridColumns(width_); }
     QVariantMap columns() const { return columns_; }
     QString subtitle() const { return subtitle_; }
+    QString groupMenuHelp() const;
     QString content() const { return content_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

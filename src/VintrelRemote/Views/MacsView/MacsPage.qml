@@ -32,14 +32,20 @@ Item {
         Row {
             spacing: 10
             FilterField {
+                // 240 points at least, wider while the window has room for
+                // the whole prompt with its example filters.
+                width: Math.max(240, Math.min(implicitWidth, header.trailingRoom - 3 * parent.spacing
+                                                              - picker.width - newGroup.width - addMac.width))
                 anchors.verticalCenter: parent.verticalCenter
                 console: page.root.console
             }
             LayoutPicker {
+                id: picker
                 anchors.verticalCenter: parent.verticalCenter
                 model: macsModel
             }
             SecondaryButton {
+                id: newGroup
                 objectName: "newGroupButton"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "New Group"
@@ -49,6 +55,7 @@ Item {
                 onClicked: macsModel.newGroup()
             }
             PrimaryButton {
+                id: addMac
                 objectName: "addMacButton"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Add a Mac"

@@ -170,6 +170,8 @@ std::string deleteMessage(std::size_t macs) {
     return "The " + std::to_string(macs) + " Macs in it become ungrouped. No Mac is removed.";
 }
 
+std::string menuHelp() { return "Add Macs to, rename or delete this group"; }
+
 }  // namespace GroupTexts
 
 }  // namespace vintrel

@@ -124,6 +124,8 @@ std::string renameTitle(std::string_view name);
 std::string explanation(std::optional<std::size_t> moving);
 std::string deleteTitle(std::optional<std::string_view> name);
 std::string deleteMessage(std::size_t macs);
+// The help text of a group header's "…" menu.
+std::string menuHelp();
 }  // namespace GroupTexts
 
 }  // namespace vintrel

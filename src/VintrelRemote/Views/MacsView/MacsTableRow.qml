@@ -101,8 +101,8 @@ TablePiece {
             width: row.list.columns.network
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            CompactLabel { icon: "arrow.down"; text: row.mac.download; color: Theme.accent }
-            CompactLabel { icon: "arrow.up"; text: row.mac.upload; color: Theme.violet }
+            CompactLabel { icon: "arrow.down"; text: row.mac.download; color: Theme.accent; rounded: true }
+            CompactLabel { icon: "arrow.up"; text: row.mac.upload; color: Theme.violet; rounded: true }
         }
         Column {
             width: row.list.columns.status

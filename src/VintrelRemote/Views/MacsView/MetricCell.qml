@@ -36,7 +36,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             values: cell.trail ?? []
             maximum: 1
-            color: Theme.levelColor(cell.fraction)
+            color: Theme[Indicators.levelRole(cell.fraction)]
             filled: true
             lineWidth: 1.2
         }

@@ -90,6 +90,11 @@ Item {
         enabled: pill.look.opensAlerts ?? false
         onTapped: pill.showAlerts()
     }
+    TabStop {
+        active: pill.look.opensAlerts ?? false
+        cornerRadius: capsule.radius
+        onPressed: pill.showAlerts()
+    }
     ToolTip.visible: pill.hovering
     ToolTip.text: pill.look.help ?? ""
     Accessible.role: (look.opensAlerts ?? false) ? Accessible.Button : Accessible.StaticText

@@ -37,6 +37,11 @@ Row {
             enabled: group.hasAction
             onTapped: group.showGroup()
         }
+        TabStop {
+            active: group.hasAction
+            cornerRadius: 4
+            onPressed: group.showGroup()
+        }
         HoverHandler { id: hover; enabled: group.hasAction }
         ToolTip.visible: hover.hovered
         ToolTip.text: group.help

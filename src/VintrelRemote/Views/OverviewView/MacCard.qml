@@ -85,6 +85,10 @@ Item {
         acceptedButtons: Qt.LeftButton
         onTapped: card.opened()
     }
+    TabStop {
+        cornerRadius: 14
+        onPressed: card.opened()
+    }
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: card.menuRequested()

@@ -30,7 +30,10 @@ QVariantList numberList(const std::vector<double>& values) {
     return list;
 }
 
-MacCardModel::MacCardModel(QObject* parent) : QObject(parent), rebuildSoon_(this, [this] { rebuild(); }) {}
+MacCardModel::MacCardModel(QObject* parent) : QObject(parent), rebuildSoon_(this, [this] { rebuild(); }) {
+    // The card hands QML finished colours: a new palette is a new card.
+    connect(Theme::shared(), &Theme::paletteChanged, this, [this] { rebuildSoon_.request(); });
+}
 
 void MacCardModel::setConsole(ConsoleModel* console) {
     if (console == console_) return;

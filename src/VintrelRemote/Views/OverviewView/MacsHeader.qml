@@ -23,6 +23,10 @@ RowLayout {
         Accessible.name: text
         Accessible.onPressAction: header.viewAsList()
         TapHandler { onTapped: header.viewAsList() }
+        TabStop {
+            cornerRadius: 4
+            onPressed: header.viewAsList()
+        }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 }

@@ -60,4 +60,5 @@ Item {
             page: screen
         }
     }
+    ListTabOrder { list: list }
 }

@@ -8,6 +8,7 @@ import VintrelRemote.OverviewView
 // footer line or sparkline; a button to the alerts when its look says so.
 Card {
     id: tile
+    objectName: "summaryTile"
     required property var look
     signal showAlerts()
     padding: 18
@@ -28,6 +29,7 @@ Card {
             value: tile.look.value
             font.pixelSize: 28
             font.weight: Font.DemiBold
+            font.family: Theme.roundedFamily
             color: tile.look.valueColor
         }
         Row {
@@ -70,6 +72,13 @@ Card {
     TapHandler {
         enabled: tile.look.opensAlerts
         onTapped: tile.showAlerts()
+    }
+    // Over the whole tile, not in its column.
+    TabStop {
+        parent: tile
+        active: tile.look.opensAlerts
+        cornerRadius: tile.radius
+        onPressed: tile.showAlerts()
     }
     ToolTip.visible: hover.hovered
     ToolTip.text: tile.look.help

@@ -10,11 +10,12 @@ Item {
     objectName: "commandPalette"
     // The root model, untyped: this module does not import the root view's.
     required property QtObject root
+    // 0 hidden to 1 shown, as the window brings it in and takes it away.
+    property real shown: 1
 
     PaletteModel {
         id: entries
         console: palette.root.console
-        preferences: palette.root.preferences
         text: search.text
     }
     readonly property alias model: entries
@@ -39,14 +40,18 @@ Item {
         blur: 40
         offsetY: 18
         cornerRadius: 16
+        scale: panel.scale
     }
     Rectangle {
         id: panel
         objectName: "palettePanel"
-        width: 620
+        // Wider than its 620 points where the window has room, so that the
+        // field's prompt shows its example filters whole.
+        width: Math.max(620, Math.min(search.implicitWidth, palette.width - 80))
         height: column.implicitHeight
         x: (palette.width - width) / 2
         y: 90
+        scale: 0.98 + 0.02 * palette.shown
         radius: 16
         color: Theme.surface
         border.color: Theme.border

@@ -44,9 +44,10 @@ const PaletteMac* openMac(const PaletteInput& input) {
     return nullptr;
 }
 
-PaletteEntry sshEntry(const PaletteMac& mac, const std::string& terminal) {
+// Whichever program the SSH preference picks, it is the user's own terminal.
+PaletteEntry sshEntry(const PaletteMac& mac) {
     const std::string macID = base64::encode(mac.id);
-    return {"ssh-" + macID, "terminal", "Open SSH to " + mac.name, "In " + terminal, "SSH",
+    return {"ssh-" + macID, "terminal", "Open SSH to " + mac.name, "In your terminal", "SSH",
             {PaletteAction::Kind::ssh, macID, ""}};
 }
 
@@ -129,7 +130,7 @@ std::vector<PaletteEntry> paletteEntries(const PaletteInput& input, const std::s
     }
     for (const PaletteMac* mac : candidates) {
         if (needle.isEmpty() || asksForSSH || holds("SSH", needle) || holds("Open SSH to " + mac->name, needle)) {
-            entries.push_back(sshEntry(*mac, input.terminal));
+            entries.push_back(sshEntry(*mac));
         }
     }
 

@@ -31,8 +31,6 @@ struct PaletteInput {
     std::vector<PaletteMac> macs;  // in paired order
     MacGroups groups;
     std::optional<Route> route;
-    // The title of the program the SSH preference opens logins in.
-    std::string terminal;
 };
 
 // What choosing an entry does; `argument` is a Mac id in Base64, a group id,

@@ -2,10 +2,6 @@
 
 #include <QTimer>
 
-#include <algorithm>
-#include <utility>
-
-#include "Platform/Desktop/SSHTerminal.h"
 #include "VintrelCore/Utilities/Base64.h"
 
 namespace vintrel {
@@ -52,14 +48,10 @@ PaletteMac paletteMacOf(const PairedMac& paired, const MacSession* session, cons
 
 }  // namespace
 
-PaletteInput paletteInput(ConsoleModel& console, const Preferences* preferences) {
+PaletteInput paletteInput(ConsoleModel& console) {
     PaletteInput input;
     input.groups = console.groups();
     input.route = console.route();
-    const auto stored = preferences ? preferences->text(QString::fromLatin1(sshTerminalPreferenceKey.data(),
-                                                                            static_cast<qsizetype>(sshTerminalPreferenceKey.size())))
-                                    : std::nullopt;
-    input.terminal = std::string(title(sshTerminalPreference(stored)));
     for (const PairedMac& mac : console.paired().macs()) {
         const auto found = console.sessions().find(mac.id());
         input.macs.push_back(paletteMacOf(mac, found == console.sessions().end() ? nullptr : found->second,
@@ -68,19 +60,11 @@ PaletteInput paletteInput(ConsoleModel& console, const Preferences* preferences)
     return input;
 }
 
-PaletteModel::PaletteModel(QObject* parent) : QAbstractListModel(parent) {}
+PaletteModel::PaletteModel(QObject* parent) : KeyedRows(parent) {}
 
 void PaletteModel::setConsole(ConsoleModel* console) {
     if (console_ == console) return;
     console_ = console;
-    follow();
-    emit consoleChanged();
-    rebuild();
-}
-
-void PaletteModel::setPreferences(Preferences* preferences) {
-    if (preferences_ == preferences) return;
-    preferences_ = preferences;
     follow();
     emit consoleChanged();
     rebuild();
@@ -107,7 +91,6 @@ void PaletteModel::follow() {
             }
         }
     }
-    if (preferences_) connections_.push_back(connect(preferences_, &Preferences::changed, this, &PaletteModel::rebuildSoon));
 }
 
 void PaletteModel::setText(const QString& text) {
@@ -122,9 +105,12 @@ QString PaletteModel::emptyText() const { return tr("Nothing matches “%1”.")
 
 void PaletteModel::setHighlighted(int highlighted) {
     if (highlighted_ == highlighted) return;
+    const int before = highlighted_;
     highlighted_ = highlighted;
     emit highlightedChanged();
-    emit dataChanged(index(0), index(std::max(0, count() - 1)));
+    for (const int row : {before, highlighted}) {
+        if (row >= 0 && row < count()) emit dataChanged(index(row), index(row), {highlightedRole});
+    }
 }
 
 void PaletteModel::move(int step) { setHighlighted(paletteStep(highlighted_, count(), step)); }
@@ -136,37 +122,42 @@ void PaletteModel::rebuildSoon() {
     if (rebuildQueued_) return;
     rebuildQueued_ = true;
     QTimer::singleShot(rebuildDelayMilliseconds, this, [this] {
-        if (rebuildQueued_) rebuild();
+        if (rebuildQueued_) rebuild(true);
     });
 }
 
-void PaletteModel::rebuild() {
+void PaletteModel::rebuild(bool inPlace) {
     rebuildQueued_ = false;
-    std::vector<PaletteEntry> entries = console_ ? paletteEntries(paletteInput(*console_, preferences_), text_.toStdString())
-                                                 : std::vector<PaletteEntry>();
-    // The same entries with new details (a Mac's figures, every second)
-    // change in place: the rows on screen stay, and only those whose text
-    // changed are drawn again.
-    const bool sameRows = std::equal(entries.begin(), entries.end(), entries_.begin(), entries_.end(),
-                                     [](const PaletteEntry& a, const PaletteEntry& b) { return a.id == b.id; });
-    if (sameRows) {
-        for (std::size_t row = 0; row < entries.size(); ++row) {
-            if (entries[row] == entries_[row]) continue;
-            entries_[row] = std::move(entries[row]);
-            emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
-        }
-        return;
+    const bool highlightListed = highlighted_ >= 0 && highlighted_ < count();
+    const std::string highlightedID = highlightListed ? entries_[static_cast<std::size_t>(highlighted_)].id : std::string();
+    const auto entries = console_ ? paletteEntries(paletteInput(*console_), text_.toStdString())
+                                  : std::vector<PaletteEntry>();
+    std::vector<PaletteRowEntry> rows;
+    rows.reserve(entries.size());
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const PaletteEntry& entry = entries[row];
+        const bool opensSection = row == 0 || entries[row - 1].section != entry.section;
+        rows.push_back({QString::fromStdString(entry.id), entry,
+                        opensSection ? QString::fromStdString(entry.section).toUpper() : QString(), row == 0});
     }
-    beginResetModel();
-    entries_ = std::move(entries);
-    endResetModel();
+    if (inPlace) replace(std::move(rows));
+    else reset(std::move(rows));
+    entries_.clear();
+    for (const PaletteRowEntry& row : this->rows()) entries_.push_back(row.entry);
+    // The highlight stays on the entry it was on, wherever that now lies.
+    const int before = highlighted_;
+    if (highlightListed) {
+        if (const auto found = paletteEntryToRun(entries_, highlightedID)) highlighted_ = static_cast<int>(*found);
+    }
+    if (highlighted_ != before) emit highlightedChanged();
+    if (count() > 0) emit dataChanged(index(0), index(count() - 1), {highlightedRole});
     emit entriesChanged();
 }
 
 bool PaletteModel::runHighlighted() {
     if (highlighted_ < 0 || highlighted_ >= count() || !console_) return false;
     const std::string seen = entries_[static_cast<std::size_t>(highlighted_)].id;
-    const auto fresh = paletteEntries(paletteInput(*console_, preferences_), text_.toStdString());
+    const auto fresh = paletteEntries(paletteInput(*console_), text_.toStdString());
     const auto found = paletteEntryToRun(fresh, seen);
     if (!found) return false;
     const PaletteEntry entry = fresh[*found];
@@ -229,20 +220,17 @@ void PaletteModel::perform(const PaletteEntry& entry) {
     else if (action.argument == "Settings…") console.setRoute(Route::of(Route::Kind::settings));
 }
 
-int PaletteModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
 QVariant PaletteModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
-    const std::size_t row = static_cast<std::size_t>(index.row());
-    const PaletteEntry& entry = entries_[row];
-    const bool opensSection = row == 0 || entries_[row - 1].section != entry.section;
+    const PaletteRowEntry* row = rowAt(index);
+    if (!row) return {};
+    const PaletteEntry& entry = row->entry;
     switch (role) {
-        case entryIDRole: return QString::fromStdString(entry.id);
+        case entryIDRole: return row->key;
         case iconRole: return QString::fromStdString(entry.icon);
         case titleRole: return QString::fromStdString(entry.title);
         case detailRole: return QString::fromStdString(entry.detail);
-        case headingRole: return opensSection ? QString::fromStdString(entry.section).toUpper() : QString();
-        case firstHeadingRole: return row == 0;
+        case headingRole: return row->heading;
+        case firstHeadingRole: return row->first;
         case highlightedRole: return index.row() == highlighted_;
         default: return {};
     }

@@ -1,26 +1,34 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include "Platform/Preferences/Preferences.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/Views/PaletteView/PaletteEntries.h"
+#include "VintrelRemote/Views/Theme/KeyedRows.h"
 
 namespace vintrel {
 
 // What the palette reads of the console right now.
-PaletteInput paletteInput(ConsoleModel& console, const Preferences* preferences);
+PaletteInput paletteInput(ConsoleModel& console);
+
+// One listed entry, keyed by its id, with the section heading it opens.
+struct PaletteRowEntry {
+    QString key;
+    PaletteEntry entry;
+    QString heading;  // the section's name in capitals on its first row, else empty
+    bool first = false;
+    friend bool operator==(const PaletteRowEntry&, const PaletteRowEntry&) = default;
+};
 
 // The command palette's list while it is shown: the entries for the typed
-// text, rebuilt once per turn of the event loop when anything they show
-// changes, the highlighted row, and running an entry.
-class PaletteModel : public QAbstractListModel {
+// text, gathered for a moment after anything they show changes and then
+// updated row by row, so the list holds still under the user's eyes and the
+// highlight stays on its entry; running an entry.
+class PaletteModel : public KeyedRows<PaletteRowEntry> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vintrel::ConsoleModel* console READ console WRITE setConsole NOTIFY consoleChanged)
-    Q_PROPERTY(vintrel::Preferences* preferences READ preferences WRITE setPreferences NOTIFY consoleChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(int highlighted READ highlighted NOTIFY highlightedChanged)
     Q_PROPERTY(int count READ count NOTIFY entriesChanged)
@@ -35,12 +43,10 @@ public:
 
     ConsoleModel* console() const { return console_; }
     void setConsole(ConsoleModel* console);
-    Preferences* preferences() const { return preferences_; }
-    void setPreferences(Preferences* preferences);
     QString text() const { return text_; }
     void setText(const QString& text);
     int highlighted() const { return highlighted_; }
-    int count() const { return static_cast<int>(entries_.size()); }
+    int count() const { return static_cast<int>(rows().size()); }
     QString emptyText() const;
 
     Q_INVOKABLE void up() { move(-1); }
@@ -55,7 +61,6 @@ public:
 
     const std::vector<PaletteEntry>& entries() const { return entries_; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -69,12 +74,12 @@ private:
     void move(int step);
     void setHighlighted(int highlighted);
     void rebuildSoon();
-    void rebuild();
+    // `inPlace`: the same search with newer readings, row by row; else a new list.
+    void rebuild(bool inPlace = false);
     void follow();
     void perform(const PaletteEntry& entry);
 
     QPointer<ConsoleModel> console_;
-    QPointer<Preferences> preferences_;
     std::vector<QMetaObject::Connection> connections_;
     QString text_;
     int highlighted_ = 0;

@@ -24,7 +24,7 @@ Item {
         y: row.firstHeading ? 6 : 12
         text: row.heading
         textFormat: Text.PlainText
-        font.pixelSize: 10
+        font.pointSize: Theme.points(10.5)
         font.weight: Font.DemiBold
         font.letterSpacing: 0.7
         color: Theme.textSecondary
@@ -54,7 +54,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: row.title
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pointSize: Theme.points(13.5)
             font.weight: Font.Medium
             color: Theme.label
             elide: Text.ElideRight

@@ -12,6 +12,8 @@ Item {
     signal accepted()
     signal dismissed()
 
+    // Room for the prompt whole.
+    implicitWidth: 16 + glass.width + 10 + Math.ceil(field.implicitWidth) + 10 + hint.width + 16
     implicitHeight: 16 + Math.max(field.implicitHeight, 20) + 16
 
     Icon {
@@ -61,7 +63,7 @@ Item {
             id: hintText
             anchors.centerIn: parent
             text: "esc"
-            font.pixelSize: 10
+            font.pointSize: Theme.points(10.5)
             font.weight: Font.Medium
             color: Theme.textTertiary
         }

@@ -16,6 +16,7 @@ const std::optional<BluetoothReport>& reportOf(const MacSession* session) {
 }  // namespace
 
 void BluetoothPanelModel::follow(MacSession* session) {
+    connect(this, &BluetoothPanelModel::contentChanged, this, &PanelHost::updatedChanged, Qt::UniqueConnection);
     if (session) connect(session, &MacSession::bluetoothChanged, this, &BluetoothPanelModel::contentChanged);
     emit contentChanged();
 }

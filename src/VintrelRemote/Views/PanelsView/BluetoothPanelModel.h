@@ -17,7 +17,7 @@ class BluetoothPanelModel : public PanelHost {
     Q_PROPERTY(QString loadError READ loadError NOTIFY contentChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY contentChanged)
     // "Updated …" while freshly loaded, else empty; worked out when read.
-    Q_PROPERTY(QString updated READ updated NOTIFY contentChanged)
+    Q_PROPERTY(QString updated READ updated NOTIFY updatedChanged)
     Q_PROPERTY(bool hasReport READ hasReport NOTIFY contentChanged)
     // Empty unless a connected device is low.
     Q_PROPERTY(QVariantMap headline READ headline NOTIFY contentChanged)

@@ -37,7 +37,7 @@ ColumnLayout {
                             Rectangle {
                                 anchors.bottom: parent.bottom
                                 width: parent.width; height: modelData.height; radius: 4
-                                color: Theme.role(modelData.role)
+                                color: Theme[modelData.role]
                                 Behavior on height { NumberAnimation { duration: Theme.reduceMotion ? 0 : 400; easing.type: Easing.OutQuad } }
                             }
                             HoverHandler { id: coreHover }

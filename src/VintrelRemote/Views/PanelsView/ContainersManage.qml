@@ -27,6 +27,8 @@ Item {
         enabled: manage.usable
         onTapped: menu.popup(0, manage.height)
     }
+    // An action that starts elsewhere closes the menu: its items would do nothing now.
+    onUsableChanged: if (!usable) menu.close()
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered && manage.help !== "" && !menu.visible
     ToolTip.text: manage.help

@@ -29,7 +29,7 @@ ColumnLayout {
             objectName: "containersRefresh"
             visible: !containers.showsImages
             loading: containers.load.loading ?? false
-            updated: containers.load.updated ?? ""
+            updated: containers.updated
             onClicked: containers.refresh()
         }
     }
@@ -57,7 +57,10 @@ ColumnLayout {
             }
             Repeater {
                 model: containers.engines
-                ContainersEngineCard { Layout.fillWidth: true; host: containers }
+                ContainersEngineCard {
+                    Layout.fillWidth: true
+                    host: containers
+                }
             }
             ContainersMachinesCard {
                 visible: containers.showsMachines

@@ -17,6 +17,8 @@ ContainersPanelModel::~ContainersPanelModel() {
 }
 
 void ContainersPanelModel::follow(MacSession* session) {
+    connect(this, &ContainersPanelModel::listChanged, this, &PanelHost::updatedChanged, Qt::UniqueConnection);
+    connect(this, &ContainersPanelModel::listChanged, this, &ContainersPanelModel::updateCards, Qt::UniqueConnection);
     if (session) {
         connect(session, &MacSession::containersChanged, this, &ContainersPanelModel::listChanged);
         connect(session, &MacSession::busyContainerIDChanged, this, &ContainersPanelModel::listChanged);
@@ -75,7 +77,12 @@ bool ContainersPanelModel::showsImages() const {
 QVariantMap ContainersPanelModel::load() const {
     const auto* s = session();
     if (!s) return {{"look", QStringLiteral("asking")}};
-    return panels::loadChrome(s->containers(), now());
+    return panels::loadChrome(s->containers());
+}
+
+QString ContainersPanelModel::updated() const {
+    const auto* s = session();
+    return s ? panels::updatedChrome(s->containers(), now()) : QString();
 }
 
 bool ContainersPanelModel::hasSnapshot() const {
@@ -96,36 +103,13 @@ bool ContainersPanelModel::manageOpen() const {
     return s && s->actionsAllowed() && !s->busyContainerID();
 }
 
-QVariantList ContainersPanelModel::engines() const {
+void ContainersPanelModel::updateCards() {
     const auto* s = session();
-    if (!s || !s->containers().value()) return {};
-    const bool allowed = s->actionsAllowed();
-    const bool busy = s->busyContainerID().has_value();
-    QVariantList cards;
-    for (const auto& engine : s->containers().value()->engines) {
-        QVariantList rows;
-        for (const auto& container : engine.containers) {
-            QVariantList actions;
-            for (const auto action : container.availableActions())
-                actions.append(QVariantMap{{"key", qtext(rawValue(action))}, {"title", qtext(title(action))}});
-            rows.append(QVariantMap{{"id", qtext(container.id)},
-                                    {"name", qtext(container.name)},
-                                    {"subtitle", qtext(panels::containerSubtitle(container))},
-                                    {"stats", qtext(panels::containerStatsText(container).value_or(""))},
-                                    {"state", qtext(container.state.label())},
-                                    {"dot", qtext(roleName(panels::containerDot(container.state)))},
-                                    {"actions", actions},
-                                    {"manageEnabled", panels::manageEnabled(container, allowed, busy)}});
-        }
-        const bool running = engine.status.kind == EngineStatus::Kind::running;
-        cards.append(QVariantMap{{"id", qtext(engine.id())},
-                                 {"title", qtext(panels::engineTitle(engine))},
-                                 {"note", qtext(panels::engineNote(engine))},
-                                 {"statusText", qtext(running ? std::string() : engine.status.text)},
-                                 {"empty", running && engine.containers.empty()},
-                                 {"rows", rows}});
+    if (!s || !s->containers().value()) {
+        engines_.update({});
+        return;
     }
-    return cards;
+    engines_.update(containerCards(*s->containers().value(), s->actionsAllowed(), s->busyContainerID().has_value()));
 }
 
 bool ContainersPanelModel::showsMachines() const {

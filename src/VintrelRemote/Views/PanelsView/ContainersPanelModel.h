@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "ContainerCards.h"
 #include "ContainerVeskKit/Models/ContainerAction.h"
 #include "ContainerVeskKit/Models/ContainerModels.h"
 #include "PanelModels.h"
@@ -26,11 +27,12 @@ class ContainersPanelModel : public PanelHost {
     Q_PROPERTY(QString pane READ pane WRITE setPane NOTIFY paneChanged)
     Q_PROPERTY(QVariantList panes READ panes NOTIFY changed)
     Q_PROPERTY(bool showsImages READ showsImages NOTIFY paneChanged)
-    // look, error, loading, updated
+    // look, error, loading
     Q_PROPERTY(QVariantMap load READ load NOTIFY listChanged)
+    Q_PROPERTY(QString updated READ updated NOTIFY updatedChanged)
     Q_PROPERTY(bool hasSnapshot READ hasSnapshot NOTIFY listChanged)
     Q_PROPERTY(QVariantMap headline READ headline NOTIFY listChanged)
-    Q_PROPERTY(QVariantList engines READ engines NOTIFY listChanged)
+    Q_PROPERTY(vintrel::EngineCards* engines READ engines CONSTANT)
     Q_PROPERTY(bool showsMachines READ showsMachines NOTIFY listChanged)
     Q_PROPERTY(QString machinesNote READ machinesNote NOTIFY listChanged)
     Q_PROPERTY(QVariantList machines READ machines NOTIFY listChanged)
@@ -49,9 +51,10 @@ public:
     // The images pane is in effect only while the Mac lists the image operation.
     bool showsImages() const;
     QVariantMap load() const;
+    QString updated() const;
     bool hasSnapshot() const;
     QVariantMap headline() const;
-    QVariantList engines() const;
+    EngineCards* engines() { return &engines_; }
     bool showsMachines() const;
     QString machinesNote() const;
     QVariantList machines() const;
@@ -84,10 +87,12 @@ private:
     };
     bool manageOpen() const;
     void startPolling();
+    void updateCards();
 
     bool images_ = false;
     std::optional<Pending> confirming_;
     std::optional<CancelToken> loop_;
+    EngineCards engines_;
 };
 
 }  // namespace vintrel

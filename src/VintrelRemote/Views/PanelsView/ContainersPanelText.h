@@ -11,13 +11,18 @@
 // panel chrome's words in one shape.
 namespace vintrel::panels {
 
-// What the load status and the Refresh button of a pane show.
+// What the load status and the Refresh button of a pane show; "Updated …"
+// is apart, since it changes with the time as well.
 template <class T>
-QVariantMap loadChrome(const PanelLoad<T>& load, Date now) {
+QVariantMap loadChrome(const PanelLoad<T>& load) {
     return {{"look", loadLookName(load)},
             {"error", qtext(load.error().value_or(""))},
-            {"loading", load.kind() == PanelLoad<T>::Kind::loading},
-            {"updated", qtext(updatedText(load.at(), now).value_or(""))}};
+            {"loading", load.kind() == PanelLoad<T>::Kind::loading}};
+}
+
+template <class T>
+QString updatedChrome(const PanelLoad<T>& load, Date now) {
+    return qtext(updatedText(load.at(), now).value_or(""));
 }
 
 }  // namespace vintrel::panels

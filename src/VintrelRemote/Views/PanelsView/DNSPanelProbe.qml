@@ -7,7 +7,7 @@ import VintrelRemote.Theme
 RowLayout {
     id: probe
     required property var look   // probe ("nothing", "running", "line"), icon, text, role
-    readonly property color tint: Theme.role(look.role ?? "textSecondary")
+    readonly property color tint: Theme[look.role ?? "textSecondary"]
     objectName: "probe"
     spacing: 4
     visible: look.probe !== "nothing"

@@ -66,10 +66,10 @@ ColumnLayout {
                         x: 8; y: 5
                         width: parent.width - 16
                         spacing: 12
-                        Text { text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 13; color: Theme.label }
+                        Text { text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; font.pixelSize: 13; font.family: Theme.roundedFamily; color: Theme.label }
                         Text { Layout.fillWidth: true; text: "PID " + modelData.pid; font.family: "monospace"; font.pixelSize: 11; color: Theme.textTertiary }
-                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.read; font.pixelSize: 12; color: Theme.teal }
-                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.write; font.pixelSize: 12; color: Theme.warning }
+                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.read; font.pixelSize: 12; font.family: Theme.roundedFamily; color: Theme.teal }
+                        Text { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: modelData.write; font.pixelSize: 12; font.family: Theme.roundedFamily; color: Theme.warning }
                     }
                 }
             }

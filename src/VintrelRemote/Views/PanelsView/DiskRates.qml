@@ -8,8 +8,8 @@ Row {
     required property string write
     property string device
     spacing: 12
-    Text { text: rates.read; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.teal }
-    Text { text: rates.write; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.warning }
+    Text { text: rates.read; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.roundedFamily; color: Theme.teal }
+    Text { text: rates.write; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.roundedFamily; color: Theme.warning }
     Text {
         visible: rates.device !== ""
         anchors.baseline: parent.children[0].baseline

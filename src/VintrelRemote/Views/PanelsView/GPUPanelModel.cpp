@@ -13,6 +13,7 @@ using panels::qtext;
 
 namespace {
 
+constexpr std::string_view powerNote = "from macOS's energy counters";
 constexpr std::string_view neuralEngineNote =
     "macOS reports no Neural Engine utilization without administrator rights, so its power draw is shown instead.";
 
@@ -161,7 +162,8 @@ QVariantMap GPUPanelModel::power() const {
                                 {"fill", panels::qfraction(bar.fill)},
                                 {"value", qtext(bar.value)},
                                 {"role", qtext(roleName(bar.role))}});
-    return {{"bars", bars},
+    return {{"note", qtext(powerNote)},
+            {"bars", bars},
             {"waiting", snap->power ? QString() : qtext(panels::powerWaiting(*snap))},
             {"aneNote", snap->hasNeuralEngine ? qtext(neuralEngineNote) : QString()}};
 }

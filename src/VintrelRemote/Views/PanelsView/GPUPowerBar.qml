@@ -20,7 +20,7 @@ RowLayout {
     UsageBar {
         Layout.fillWidth: true
         fraction: row.bar.fill
-        tint: Theme.role(row.bar.role)
+        tint: Theme[row.bar.role]
     }
     LiveNumber {
         objectName: "watts"
@@ -29,6 +29,7 @@ RowLayout {
         value: row.bar.value
         font.pixelSize: 13
         font.weight: Font.DemiBold
+        font.family: Theme.roundedFamily
         color: Theme.label
     }
 }

@@ -6,13 +6,13 @@ import VintrelRemote.Theme
 // why there is nothing yet when power is not known.
 Card {
     id: card
-    required property var power   // bars, waiting, aneNote
+    required property var power   // note, bars, waiting, aneNote
 
     objectName: "powerCard"
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 10
-        CardTitle { title: "Power"; icon: "bolt"; note: "from macOS\u2019s energy counters" }
+        CardTitle { title: "Power"; icon: "bolt"; note: card.power.note ?? "" }
         Text {
             objectName: "powerWaiting"
             visible: text !== ""

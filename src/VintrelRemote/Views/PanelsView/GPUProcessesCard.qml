@@ -50,6 +50,7 @@ Card {
                     text: modelData.percent
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
+                    font.family: Theme.roundedFamily
                     color: Theme.label
                 }
             }

@@ -19,7 +19,7 @@ ColumnLayout {
         Layout.preferredHeight: 104
         Layout.bottomMargin: 6
         fraction: item.ring.fraction
-        tint: item.ring.role !== "" ? Theme.role(item.ring.role) : undefined
+        tint: item.ring.role !== "" ? Theme[item.ring.role] : undefined
         lineWidth: 9
         LiveNumber {
             objectName: "ringValue"
@@ -32,6 +32,7 @@ ColumnLayout {
             minimumPixelSize: 11
             font.pixelSize: 18
             font.weight: Font.DemiBold
+            font.family: Theme.roundedFamily
             color: Theme.label
         }
     }

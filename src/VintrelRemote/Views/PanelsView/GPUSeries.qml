@@ -24,6 +24,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.weight: Font.DemiBold
+            font.family: Theme.roundedFamily
             color: Theme.label
         }
     }

@@ -16,7 +16,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Item { Layout.fillWidth: true; implicitHeight: 1 }
-        PanelRefresh { loading: images.load.loading ?? false; updated: images.load.updated ?? ""; onClicked: images.refresh() }
+        PanelRefresh { loading: images.load.loading ?? false; updated: images.updated; onClicked: images.refresh() }
     }
     PanelLoadStatus {
         look: images.load.look ?? "asking"

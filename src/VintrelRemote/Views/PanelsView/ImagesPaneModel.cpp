@@ -9,6 +9,7 @@ namespace vintrel {
 using panels::qtext;
 
 void ImagesPaneModel::follow(MacSession* session) {
+    connect(this, &ImagesPaneModel::listChanged, this, &PanelHost::updatedChanged, Qt::UniqueConnection);
     if (session) {
         connect(session, &MacSession::imagesChanged, this, &ImagesPaneModel::listChanged);
         connect(session, &MacSession::busyImageIDChanged, this, &ImagesPaneModel::listChanged);
@@ -39,7 +40,12 @@ void ImagesPaneModel::loadOnce() {
 QVariantMap ImagesPaneModel::load() const {
     const auto* s = session();
     if (!s) return {{"look", QStringLiteral("asking")}};
-    return panels::loadChrome(s->images(), now());
+    return panels::loadChrome(s->images());
+}
+
+QString ImagesPaneModel::updated() const {
+    const auto* s = session();
+    return s ? panels::updatedChrome(s->images(), now()) : QString();
 }
 
 bool ImagesPaneModel::hasSnapshot() const {

@@ -22,8 +22,9 @@ class ImagesPaneModel : public PanelHost {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    // look, error, loading, updated
+    // look, error, loading
     Q_PROPERTY(QVariantMap load READ load NOTIFY listChanged)
+    Q_PROPERTY(QString updated READ updated NOTIFY updatedChanged)
     Q_PROPERTY(bool hasSnapshot READ hasSnapshot NOTIFY listChanged)
     // title, note, statusText, empty, rows
     Q_PROPERTY(QVariantMap card READ card NOTIFY listChanged)
@@ -39,6 +40,7 @@ public:
     bool active() const { return active_; }
     void setActive(bool active);
     QVariantMap load() const;
+    QString updated() const;
     bool hasSnapshot() const;
     QVariantMap card() const;
     bool buttonsEnabled() const;

@@ -31,7 +31,7 @@ ColumnLayout {
                 objectName: "memorySegments"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 14
-                parts: (panel.memory.segments ?? []).map(p => ({ value: p.value, color: Theme.role(p.role) }))
+                parts: (panel.memory.segments ?? []).map(p => ({ value: p.value, color: Theme[p.role] }))
                 total: panel.memory.total ?? 0
             }
             GridLayout {
@@ -46,7 +46,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         Layout.minimumWidth: 10
                         Layout.preferredWidth: 1
-                        swatch: modelData.role === "" ? "transparent" : Theme.role(modelData.role)
+                        swatch: modelData.role === "" ? "transparent" : Theme[modelData.role]
                         label: modelData.label
                         value: modelData.value
                     }

@@ -16,6 +16,6 @@ ColumnLayout {
         label: line.modelData.label
         value: line.modelData.value
         mono: line.modelData.mono ?? false
-        dot: line.modelData.dot ? Theme.role(line.modelData.dot) : "transparent"
+        dot: line.modelData.dot ? Theme[line.modelData.dot] : "transparent"
     }
 }

@@ -33,7 +33,8 @@ Card {
                     text: modelData.down
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: Theme.role(traffic.host.downRole)
+                    font.family: Theme.roundedFamily
+                    color: Theme[traffic.host.downRole]
                 }
                 Text {
                     Layout.preferredWidth: 110
@@ -41,7 +42,8 @@ Card {
                     text: modelData.up
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: Theme.role(traffic.host.upRole)
+                    font.family: Theme.roundedFamily
+                    color: Theme[traffic.host.upRole]
                 }
             }
         }

@@ -5,6 +5,7 @@
 namespace vintrel {
 
 void OnDemandPanelModel::follow(MacSession* session) {
+    connect(this, &PanelHost::changed, this, &PanelHost::updatedChanged, Qt::UniqueConnection);
     if (session) followLoads(*session);
     // A panel shown before its session was found asks now.
     if (opened_) open();

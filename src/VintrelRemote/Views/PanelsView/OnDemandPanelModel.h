@@ -23,7 +23,7 @@ class OnDemandPanelModel : public PanelHost {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-    Q_PROPERTY(QString updated READ updated NOTIFY changed)
+    Q_PROPERTY(QString updated READ updated NOTIFY updatedChanged)
     Q_PROPERTY(QString loadLook READ loadLook NOTIFY changed)
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
 public:

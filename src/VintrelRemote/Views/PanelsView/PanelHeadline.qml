@@ -7,7 +7,7 @@ import VintrelRemote.Theme
 Rectangle {
     id: headline
     required property var look   // tone, icon, role, text, detail
-    readonly property color tint: Theme.role(look.role ?? "accent")
+    readonly property color tint: Theme[look.role ?? "accent"]
 
     objectName: "headline_" + (look.tone ?? "neutral")
     Layout.maximumWidth: parent ? parent.width : implicitWidth

@@ -64,6 +64,7 @@ void PanelHost::attach() {
         connect(session_, &MacSession::statusChanged, this, &PanelHost::changed);
         connect(session_, &MacSession::capabilitiesChanged, this, &PanelHost::changed);
         connect(session_, &MacSession::macChanged, this, &PanelHost::changed);
+        connect(session_, &MacSession::vitalsChanged, this, &PanelHost::updatedChanged);
     }
     follow(session_);
     emit sourceChanged();
@@ -119,10 +120,14 @@ QCoro::Task<> PanelHost::findAndAsk(QPointer<PanelHost> self, QPointer<MacSessio
     const auto& list = session->processes().value();
     const auto entry = list ? list->entry(pid) : std::nullopt;
     if (!entry) {
-        session->setActionMessage(ActionMessage::make("That process has already quit.", false));
+        self->sayAlreadyQuit();
         co_return;
     }
     self->askToQuit(*entry, false);
+}
+
+void PanelHost::sayAlreadyQuit() {
+    if (session_) session_->setActionMessage(ActionMessage::make("That process has already quit.", false));
 }
 
 // ---- PanelsTabModel
@@ -344,6 +349,8 @@ ProcessesPanelModel::~ProcessesPanelModel() {
 }
 
 void ProcessesPanelModel::follow(MacSession* session) {
+    // The quit button's help names the Mac and says whether actions are allowed.
+    connect(this, &PanelHost::changed, this, &ProcessesPanelModel::recompute, Qt::UniqueConnection);
     if (session) {
         connect(session, &MacSession::processesChanged, this, &ProcessesPanelModel::recompute);
         connect(session, &MacSession::processOriginChanged, this, &ProcessesPanelModel::inspectorChanged);
@@ -412,26 +419,15 @@ void ProcessesPanelModel::recompute() {
     const auto* s = session();
     const auto& list = s ? s->processes().value() : std::optional<ProcessSnapshot>();
     shown_ = list ? panels::processRows(list->entries, filter_.toStdString(), sort_) : std::vector<ProcessEntry>();
-    emit rowsChanged();
-    emit inspectorChanged();
-}
-
-QVariantList ProcessesPanelModel::rows() const {
-    QVariantList list;
     const auto mac = macName().toStdString();
     const bool allowed = actionsAllowed();
-    for (const auto& entry : shown_) {
-        const auto name = entry.name();
-        list.append(QVariantMap{{"name", panels::qtext(name)},
-                                {"executable", panels::qtext(entry.executable)},
-                                {"pid", QString::number(entry.pid)},
-                                {"user", panels::qtext(entry.user)},
-                                {"cpu", panels::qtext(panels::cpuText(entry.cpuPercent))},
-                                {"memory", panels::qtext(entry.memoryLabel())},
-                                {"running", panels::qtext(entry.elapsedLabel())},
-                                {"help", panels::qtext(panels::processQuitHelp(allowed, name, mac))}});
-    }
-    return list;
+    std::vector<ProcessRow> rows;
+    rows.reserve(shown_.size());
+    for (const auto& entry : shown_) rows.push_back(processRow(entry, allowed, mac));
+    rows_.replace(std::move(rows));
+    emit rowsChanged();
+    // The inspector's parent chain is read from the list.
+    if (inspecting_) emit inspectorChanged();
 }
 
 QString ProcessesPanelModel::countText() const {
@@ -470,9 +466,35 @@ void ProcessesPanelModel::quitRow(int row, bool force) {
 
 void ProcessesPanelModel::inspectRow(int row) {
     if (row < 0 || std::size_t(row) >= shown_.size() || !canInspect()) return;
-    inspecting_ = shown_[std::size_t(row)];
+    inspect(shown_[std::size_t(row)]);
+}
+
+void ProcessesPanelModel::inspect(ProcessEntry entry) {
+    inspecting_ = std::move(entry);
     emit inspectorChanged();
     retryOrigin();
+}
+
+void ProcessesPanelModel::chooseRow(int row) {
+    if (row < 0 || std::size_t(row) >= shown_.size()) return;
+    chosen_ = shown_[std::size_t(row)];
+}
+
+std::optional<ProcessEntry> ProcessesPanelModel::stillListed(const ProcessEntry& entry) const {
+    const auto* s = session();
+    return s ? panels::sameProcess(s->processes().value(), entry) : std::nullopt;
+}
+
+void ProcessesPanelModel::quitChosen(bool force) {
+    if (!chosen_ || !actionsAllowed()) return;
+    if (const auto entry = stillListed(*chosen_)) askToQuit(*entry, force);
+    else sayAlreadyQuit();
+}
+
+void ProcessesPanelModel::inspectChosen() {
+    if (!chosen_ || !canInspect()) return;
+    if (const auto entry = stillListed(*chosen_)) inspect(*entry);
+    else sayAlreadyQuit();
 }
 
 void ProcessesPanelModel::closeInspector() {

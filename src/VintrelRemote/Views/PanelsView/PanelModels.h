@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "PanelRules.h"
+#include "ProcessRows.h"
 
 #include "VintrelLive/CancelToken.h"
 
@@ -56,6 +57,8 @@ public:
     // the banner says it has quit.
     Q_INVOKABLE void quitByPID(qint64 pid);
     QString quitHelp() const;
+    // The banner of a quit asked for a process that is no longer there.
+    void sayAlreadyQuit();
 
     MacSession* session() const;
 
@@ -63,6 +66,9 @@ signals:
     void sourceChanged();
     void changed();
     void quitChanged();
+    // "Updated …" reads the time: it is worked out again as the Mac's live
+    // readings come in, and when a panel's own load changes.
+    void updatedChanged();
 
 protected:
     // Called whenever the session (or its absence) changes; panels connect
@@ -181,7 +187,7 @@ class ProcessesPanelModel : public PanelHost {
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY rowsChanged)
     Q_PROPERTY(QString sort READ sort WRITE setSort NOTIFY rowsChanged)
     Q_PROPERTY(QVariantList sorts READ sorts CONSTANT)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(vintrel::ProcessRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString countText READ countText NOTIFY rowsChanged)
     Q_PROPERTY(bool hasList READ hasList NOTIFY rowsChanged)
     Q_PROPERTY(QString loadLook READ loadLook NOTIFY rowsChanged)
@@ -199,7 +205,7 @@ public:
     QString sort() const;
     void setSort(const QString& sort);
     QVariantList sorts() const;
-    QVariantList rows() const;
+    ProcessRows* rows() { return &rows_; }
     QString countText() const;
     bool hasList() const;
     QString loadLook() const;
@@ -210,6 +216,13 @@ public:
     Q_INVOKABLE void retry();
     Q_INVOKABLE void quitRow(int row, bool force);
     Q_INVOKABLE void inspectRow(int row);
+    // The context menu's process: the row's when the menu opens. Its items
+    // act on that process, found again by its pid and start time in the
+    // list as it stands then, whatever row it has moved to; a process no
+    // longer listed has quit.
+    Q_INVOKABLE void chooseRow(int row);
+    Q_INVOKABLE void quitChosen(bool force);
+    Q_INVOKABLE void inspectChosen();
     Q_INVOKABLE void closeInspector();
     Q_INVOKABLE void retryOrigin();
     Q_INVOKABLE void showOpenFiles();
@@ -224,11 +237,15 @@ protected:
 
 private:
     void recompute();
+    void inspect(ProcessEntry entry);
+    std::optional<ProcessEntry> stillListed(const ProcessEntry& entry) const;
     static QCoro::Task<> refreshLoop(QPointer<ProcessesPanelModel> self, CancelToken token);
 
     QString filter_;
     panels::ProcessSort sort_ = panels::ProcessSort::cpu;
     std::vector<ProcessEntry> shown_;
+    ProcessRows rows_;
+    std::optional<ProcessEntry> chosen_;
     std::optional<ProcessEntry> inspecting_;
     std::optional<CancelToken> loop_;
 };

@@ -209,46 +209,57 @@ std::optional<std::string> forceOffer(bool lastActionNeedsForce, const std::opti
 
 std::vector<ProcessEntry> processRows(const std::vector<ProcessEntry>& entries, std::string_view filter,
                                       ProcessSort sort) {
+    // Thousands of processes come every 5 s and 200 are shown: the matching
+    // ones are ordered by reference, and only the rows shown are copied.
     const std::string wanted = trimmedFilter(filter);
-    std::vector<ProcessEntry> rows;
-    if (wanted.empty()) {
-        rows = entries;
-    } else {
-        for (const auto& entry : entries)
-            if (caseless::contains(entry.name(), wanted) || std::to_string(entry.pid) == wanted ||
-                caseless::contains(entry.user, wanted))
-                rows.push_back(entry);
+    std::vector<const ProcessEntry*> kept;
+    kept.reserve(entries.size());
+    for (const auto& entry : entries) {
+        if (wanted.empty() || caseless::contains(entry.name(), wanted) || std::to_string(entry.pid) == wanted ||
+            caseless::contains(entry.user, wanted))
+            kept.push_back(&entry);
     }
+    const std::size_t shown = std::min(kept.size(), processRowLimit);
+    // The place in the Mac's list breaks the last ties, as a stable sort would.
+    const auto before = [](const ProcessEntry* a, const ProcessEntry* b, auto aKey, auto bKey) {
+        return aKey != bKey ? aKey > bKey : a->pid != b->pid ? a->pid < b->pid : a < b;
+    };
     switch (sort) {
     case ProcessSort::cpu:
-        std::stable_sort(rows.begin(), rows.end(), [](const ProcessEntry& a, const ProcessEntry& b) {
-            return a.cpuPercent != b.cpuPercent ? a.cpuPercent > b.cpuPercent : a.pid < b.pid;
-        });
+        std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(shown), kept.end(),
+                          [&](const ProcessEntry* a, const ProcessEntry* b) { return before(a, b, a->cpuPercent, b->cpuPercent); });
         break;
     case ProcessSort::memory:
-        std::stable_sort(rows.begin(), rows.end(), [](const ProcessEntry& a, const ProcessEntry& b) {
-            return a.residentKB != b.residentKB ? a.residentKB > b.residentKB : a.pid < b.pid;
-        });
+        std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(shown), kept.end(),
+                          [&](const ProcessEntry* a, const ProcessEntry* b) { return before(a, b, a->residentKB, b->residentKB); });
         break;
     case ProcessSort::name: {
         // The display name is worked out from the path: once per row, not per comparison.
-        std::vector<std::pair<std::string, std::size_t>> keys;
-        keys.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) keys.emplace_back(rows[i].name(), i);
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-            return text::collateLikeFileNames(a.first, b.first) < 0;
+        std::vector<std::pair<std::string, const ProcessEntry*>> keys;
+        keys.reserve(kept.size());
+        for (const ProcessEntry* entry : kept) keys.emplace_back(entry->name(), entry);
+        std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(shown), keys.end(), [](const auto& a, const auto& b) {
+            const int order = text::collateLikeFileNames(a.first, b.first);
+            return order != 0 ? order < 0 : a.second < b.second;
         });
-        std::vector<ProcessEntry> sorted;
-        sorted.reserve(std::min(keys.size(), processRowLimit));
-        for (const auto& key : keys) {
-            if (sorted.size() == processRowLimit) break;
-            sorted.push_back(std::move(rows[key.second]));
-        }
-        return sorted;
+        for (std::size_t i = 0; i < shown; ++i) kept[i] = keys[i].second;
+        break;
     }
     }
-    if (rows.size() > processRowLimit) rows.resize(processRowLimit);
+    std::vector<ProcessEntry> rows;
+    rows.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i) rows.push_back(*kept[i]);
     return rows;
+}
+
+std::optional<ProcessEntry> sameProcess(const std::optional<ProcessSnapshot>& snapshot, const ProcessEntry& chosen) {
+    if (!snapshot) return std::nullopt;
+    for (const auto& entry : snapshot->entries) {
+        if (entry.pid == chosen.pid && entry.startTime == chosen.startTime &&
+            entry.identityStartTime == chosen.identityStartTime)
+            return entry;
+    }
+    return std::nullopt;
 }
 
 std::string processCount(const std::optional<ProcessSnapshot>& snapshot) {

@@ -140,6 +140,9 @@ std::vector<ProcessEntry> processRows(const std::vector<ProcessEntry>& entries, 
 std::string processCount(const std::optional<ProcessSnapshot>& snapshot);
 std::string cpuText(double percent);
 std::string processQuitHelp(bool actionsAllowed, std::string_view name, std::string_view macName);
+// The process the user chose, as the list now lists it: the same pid and
+// start time. None when it has quit, even when its pid now names another.
+std::optional<ProcessEntry> sameProcess(const std::optional<ProcessSnapshot>& snapshot, const ProcessEntry& chosen);
 
 // ---- Process inspector
 

@@ -24,32 +24,20 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        ListView {
-            objectName: "chipRow"
+        PanelChipStrip {
             Layout.fillWidth: true
             Layout.preferredHeight: 52
-            orientation: ListView.Horizontal
-            spacing: 6
-            leftMargin: 16
-            rightMargin: 16
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            model: tabModel.chips
-            delegate: PanelChip {
-                required property var modelData
-                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                key: modelData.key
-                symbol: modelData.symbol
-                selected: tabModel.vesk === modelData.key
-                onClicked: tabModel.vesk = modelData.key
-            }
+            chips: tabModel.chips
+            chosen: tabModel.vesk
+            onChose: key => tabModel.vesk = key
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.divider }
 
         Loader {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: tabModel.showsPanel ? panelArea : offline
+            // The processes panel is a list of up to 200 rows and scrolls on its own.
+            sourceComponent: !tabModel.showsPanel ? offline : tabModel.vesk === "Processes" ? processesArea : panelArea
         }
     }
 
@@ -77,6 +65,11 @@ Item {
             contentHeight: column.implicitHeight + 40
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // Another kind is a fresh panel, and a fresh panel opens at its top.
+            Connections {
+                target: tabModel
+                function onVeskChanged() { scroller.contentY = scroller.originY }
+            }
             ColumnLayout {
                 id: column
                 x: 20
@@ -89,7 +82,6 @@ Item {
                     Layout.fillWidth: true
                     // Keyed by the kind: another kind gives a new panel with its own state.
                     sourceComponent: ({ "CPU": cpu, "Memory": memory, "Disk": disk, "Ports": ports,
-                                        "Processes": processes,
                                         "GPU": gpu,
                                         "Models": models,
                                         "Bluetooth": bluetooth,
@@ -107,7 +99,15 @@ Item {
     Component { id: memory; MemoryPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: disk; DiskPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: ports; PortsPanel { macID: tab.macID; console: tabModel.console } }
-    Component { id: processes; ProcessesPanel { macID: tab.macID; console: tabModel.console } }
+    Component {
+        id: processesArea
+        ProcessesPanel {
+            macID: tab.macID
+            console: tabModel.console
+            introName: tabModel.introName
+            introQuestion: tabModel.introQuestion
+        }
+    }
     Component { id: gpu; GPUPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: models; ModelsPanel { macID: tab.macID; console: tabModel.console } }
     Component { id: bluetooth; BluetoothPanel { macID: tab.macID; console: tabModel.console } }

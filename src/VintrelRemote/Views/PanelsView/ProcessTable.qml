@@ -48,6 +48,7 @@ Card {
                         value: row.figure
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
+                        font.family: Theme.roundedFamily
                         color: Theme.label
                     }
                     TipButton {

@@ -35,9 +35,9 @@ Rectangle {
             Item { Layout.fillWidth: true }
             Pill {
                 objectName: "pill"
-                readonly property color fill: Theme.role(blocker.modelData.pillFill)
+                readonly property color fill: Theme[blocker.modelData.pillFill]
                 text: blocker.modelData.pill
-                textColor: Theme.role(blocker.modelData.pillRole)
+                textColor: Theme[blocker.modelData.pillRole]
                 background: Qt.rgba(fill.r, fill.g, fill.b, fill.a * blocker.modelData.pillFillOpacity)
             }
         }
@@ -61,7 +61,7 @@ Rectangle {
                     text: modelData.badge
                     textFormat: Text.PlainText
                     font.pixelSize: 11; font.weight: Font.DemiBold
-                    color: Theme.role(modelData.role)
+                    color: Theme[modelData.role]
                 }
                 Text {
                     Layout.fillWidth: true

@@ -16,34 +16,11 @@ Rectangle {
     border.color: Theme.border
     clip: true
 
-    Rectangle {
+    TableCaption {
         id: caption
         x: 1; y: 1
         width: parent.width - 2
-        height: 30
-        color: Theme.surfaceAlt
-        radius: 11
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            spacing: 0
-            Repeater {
-                model: box.columns
-                Text {
-                    required property var modelData
-                    Layout.fillWidth: modelData.width === 0
-                    Layout.preferredWidth: modelData.width
-                    horizontalAlignment: modelData.trailing ? Text.AlignRight : Text.AlignLeft
-                    text: modelData.title
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
-                    font.letterSpacing: 0.7
-                    color: Theme.textSecondary
-                }
-            }
-        }
+        columns: box.columns
     }
     ColumnLayout {
         id: body

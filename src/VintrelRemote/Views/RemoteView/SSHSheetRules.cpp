@@ -41,7 +41,7 @@ SSHStepTexts openedTexts(const SSHStep& step, const std::string& name, const std
     }
     if (!userName) {
         texts.captions.push_back("Vintrel on " + name +
-                                 " does not report its user name yet, so SSH uses your name on this Mac. Update Vintrel there to fill it in.");
+                                 " does not report its user name yet, so SSH uses your name on this computer. Update Vintrel there to fill it in.");
     }
     texts.captions.push_back("To reach Desktop, Documents or Downloads over SSH, give sshd-keygen-wrapper Full Disk Access on " + name +
                              " (System Settings \u25B8 Privacy & Security).");

@@ -148,7 +148,7 @@ bool TunnelsSheetModel::showsTunnels() const {
 
 QString TunnelsSheetModel::footnote() const {
     return QStringLiteral(
-        "Each tunnel listens on this Mac only (127.0.0.1) and closes when Vintrel Remote quits. On the same network the Mac is reached directly; elsewhere through the relay.");
+        "Each tunnel listens on this computer only (127.0.0.1 and ::1) and closes when Vintrel Remote quits. On the same network the Mac is reached directly; elsewhere through the relay.");
 }
 
 QString TunnelsSheetModel::sshOnlyNote() const {

@@ -10,6 +10,18 @@
 
 namespace vintrel {
 
+namespace {
+
+// A piece of a line that may wrap between its pieces only: its blanks are
+// no-break spaces, so "48.2 KB in, 3.9 KB out" never splits after "in,".
+std::string unbroken(const std::string& piece) {
+    std::string kept;
+    for (const char c : piece) kept += c == ' ' ? std::string("\u00A0") : std::string(1, c);
+    return kept;
+}
+
+}  // namespace
+
 std::vector<PortInfo> tunnelListeningPorts(const std::vector<PortInfo>& ports, const TunnelPolicy& policy) {
     std::vector<PortInfo> sorted = ports;
     std::ranges::stable_sort(sorted, [](const PortInfo& a, const PortInfo& b) {
@@ -81,8 +93,9 @@ std::string tunnelDetail(const Tunnel& tunnel) {
                               : *tunnel.route == ConnectionRoute::relay ? "Relay"
                                                                         : "Local network";
     const std::string connections = tunnel.open == 1 ? "1 connection" : decimalText(tunnel.open) + " connections";
-    return route + " \u00B7 " + connections + " \u00B7 " + ByteCountText::storage(tunnel.bytesIn) + " in, " +
-           ByteCountText::storage(tunnel.bytesOut) + " out";
+    const std::string traffic =
+        ByteCountText::storage(tunnel.bytesIn) + " in, " + ByteCountText::storage(tunnel.bytesOut) + " out";
+    return unbroken(route) + " \u00B7 " + unbroken(connections) + " \u00B7 " + unbroken(traffic);
 }
 
 std::string tunnelTitle(const Tunnel& tunnel) {

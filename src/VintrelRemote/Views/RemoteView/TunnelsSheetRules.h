@@ -39,7 +39,8 @@ std::optional<std::int64_t> typedPort(const QString& text);
 inline constexpr const char* typePortProblem = "Type a port number from 1 to 65535.";
 std::string tunnelRefusal(const std::string& macName, std::int64_t port);
 
-// The second line of a tunnel's row: its problem, or its route, clients and traffic.
+// The second line of a tunnel's row: its problem, or its route, clients and
+// traffic, each of these three wrapping only as a whole.
 std::string tunnelDetail(const Tunnel& tunnel);
 std::string tunnelTitle(const Tunnel& tunnel);
 

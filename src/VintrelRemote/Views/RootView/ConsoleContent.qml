@@ -46,13 +46,44 @@ Item {
         }
     }
 
-    // The palette lives only while it is asked for: every showing starts afresh.
+    // The palette lives while it is asked for and while it fades out; every
+    // showing starts afresh, also one asked for while the last one leaves.
     Loader {
+        id: paletteLayer
         objectName: "paletteLoader"
         anchors.fill: parent
         z: 2
-        active: content.root.showingPalette
-        sourceComponent: CommandPalette { root: content.root }
+        active: false
+        enabled: asked
+        readonly property bool asked: content.root.showingPalette
+        // 0 hidden to 1 shown: the palette fades and grows from 0.98 with it.
+        property real shown: 0
+        opacity: shown
+        sourceComponent: CommandPalette { root: content.root; shown: paletteLayer.shown }
+        onAskedChanged: follow()
+        Component.onCompleted: follow()
+        function follow() {
+            paletteMotion.stop()
+            if (asked) {
+                active = false
+                active = true
+            }
+            if (Theme.reduceMotion) {
+                shown = asked ? 1 : 0
+                active = asked
+            } else {
+                paletteMotion.to = asked ? 1 : 0
+                paletteMotion.start()
+            }
+        }
+        NumberAnimation {
+            id: paletteMotion
+            target: paletteLayer
+            property: "shown"
+            duration: 150
+            easing.type: Easing.OutCubic
+            onFinished: if (!paletteLayer.asked) paletteLayer.active = false
+        }
     }
     PresentedSheet {
         id: addMacSheet
@@ -89,7 +120,7 @@ Item {
         objectName: "joinSheet"
         sheet: "join"
         root: content.root
-        shown: content.root.joinMac !== ""
+        shown: content.root.showingJoin
         onOpened: arming.restart()
         onAboutToHide: {
             arming.stop()

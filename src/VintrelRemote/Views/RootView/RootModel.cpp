@@ -446,10 +446,8 @@ void RootModel::showGroup(const QString& groupID) {
     console_.setRoute(Route::of(Route::Kind::macs));
 }
 
-QString RootModel::joinMac() const {
-    if (!account_ || console_.showingAddMac()) return {};
-    const std::optional<CloudMacJoin> join = account_->joinPrompt();
-    return join ? QString::fromStdString(join->name) : QString();
+bool RootModel::showingJoin() const {
+    return account_ && !console_.showingAddMac() && account_->joinPrompt().has_value();
 }
 
 void RootModel::dismiss(const QString& sheet) {

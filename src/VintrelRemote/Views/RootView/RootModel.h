@@ -69,9 +69,10 @@ class RootModel : public QObject {
     // The name of the Mac of a pending SSH or tunnels request, or "".
     Q_PROPERTY(QString sshMac READ sshMac NOTIFY sheetsChanged)
     Q_PROPERTY(QString tunnelsMac READ tunnelsMac NOTIFY sheetsChanged)
-    // The name of the Mac whose join request is shown, or "": none while the
-    // Add-a-Mac sheet is open, so a join never covers it.
-    Q_PROPERTY(QString joinMac READ joinMac NOTIFY sheetsChanged)
+    // Whether a Mac's join request is raised as the sheet: never while the
+    // Add-a-Mac sheet is open, so a join never covers it. A Mac may ask with
+    // an empty name, so this is not the name's presence.
+    Q_PROPERTY(bool showingJoin READ showingJoin NOTIFY sheetsChanged)
     Q_PROPERTY(QString onlineText READ onlineText NOTIFY statusChanged)
     Q_PROPERTY(bool anyOnline READ anyOnline NOTIFY statusChanged)
     Q_PROPERTY(QString reachText READ reachText NOTIFY statusChanged)
@@ -123,7 +124,7 @@ public:
     QString groupToDelete() const;
     QString sshMac() const;
     QString tunnelsMac() const;
-    QString joinMac() const;
+    bool showingJoin() const;
     QString onlineText() const;
     bool anyOnline() const;
     QString reachText() const;

@@ -143,6 +143,7 @@ Item {
             visible: active
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: AbstractButton {
+                id: addNearby
                 objectName: "addNearby"
                 onClicked: entry.root.runCommand("addMac")
                 contentItem: Text {
@@ -152,6 +153,7 @@ Item {
                     color: Theme.accent
                 }
                 background: null
+                FocusRing { shown: addNearby.visualFocus; cornerRadius: 4 }
             }
         }
     }
@@ -160,6 +162,7 @@ Item {
         active: entry.kind === "group"
         x: 2
         sourceComponent: AbstractButton {
+            id: fold
             objectName: "fold"
             width: 16
             height: 34
@@ -177,6 +180,7 @@ Item {
                 }
             }
             background: null
+            FocusRing { shown: fold.visualFocus; cornerRadius: 4 }
         }
     }
 

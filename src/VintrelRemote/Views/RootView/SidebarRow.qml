@@ -33,6 +33,7 @@ AbstractButton {
         radius: 9
         color: Theme.hover
     }
+    FocusRing { shown: row.visualFocus; cornerRadius: 9 }
 
     contentItem: RowLayout {
         spacing: 11
@@ -72,7 +73,7 @@ AbstractButton {
                     width: 7
                     height: 7
                     radius: 3.5
-                    color: row.dot === "" ? "transparent" : Theme.role(row.dot)
+                    color: row.dot === "" ? "transparent" : Theme[row.dot]
                 }
             }
         }

@@ -35,6 +35,7 @@ AbstractButton {
             border.color: toggle.hovered ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.6) : Theme.border
         }
     }
+    FocusRing { shown: toggle.visualFocus; cornerRadius: 11 }
     contentItem: Item {
         Icon {
             anchors.centerIn: parent

@@ -54,6 +54,7 @@ Rectangle {
         }
         Item { Layout.fillWidth: true }
         AbstractButton {
+            id: alertsButton
             objectName: "alertsButton"
             Layout.alignment: Qt.AlignVCenter
             implicitWidth: alertsRow.implicitWidth
@@ -79,6 +80,7 @@ Rectangle {
                 }
             }
             background: null
+            FocusRing { shown: alertsButton.visualFocus; cornerRadius: 4 }
         }
         Text {
             objectName: "versionText"

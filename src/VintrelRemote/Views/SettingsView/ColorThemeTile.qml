@@ -102,7 +102,7 @@ Rectangle {
                 Text {
                     text: tile.tile.title
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pointSize: Theme.points(12.5)
                     font.weight: tile.tile.selected ? Font.DemiBold : Font.Medium
                     color: Theme.label
                 }

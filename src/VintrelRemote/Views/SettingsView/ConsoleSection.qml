@@ -102,7 +102,7 @@ SettingsSection {
         icon: "flask.fill"
         tint: Theme.violet
         title: "Preview builds"
-        subtitle: "This Mac receives preview releases before everyone else"
+        subtitle: card.model.texts.previewBuilds
         showsDivider: true
         SecondaryButton {
             text: "Back to stable"

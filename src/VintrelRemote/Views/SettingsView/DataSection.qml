@@ -9,7 +9,7 @@ SettingsSection {
     id: card
     required property SettingsModel model
     required property QtObject root
-    title: "Data on this Mac"
+    title: card.model.texts.dataTitle
     subtitle: "Kept here; with sync on, settings are also sealed and synced"
     icon: "externaldrive.fill"
 
@@ -37,6 +37,7 @@ SettingsSection {
             textFormat: Text.PlainText
             font.pixelSize: 15
             font.weight: Font.DemiBold
+            font.family: Theme.roundedFamily
             color: Theme.label
         }
     }

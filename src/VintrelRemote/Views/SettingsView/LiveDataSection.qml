@@ -32,7 +32,7 @@ SettingsSection {
             Text {
                 text: "Every"
                 textFormat: Text.PlainText
-                font.pixelSize: 13
+                font.pointSize: Theme.points(12.5)
                 color: Theme.label
             }
             TextField {
@@ -50,11 +50,13 @@ SettingsSection {
                 background: Rectangle {
                     radius: 6
                     color: Theme.surface
-                    border.color: field.activeFocus ? Theme.accent : Theme.border
+                    border.color: Theme.border
                     border.width: 1
+                    FocusRing { shown: field.activeFocus; cornerRadius: 6 }
                 }
             }
             SpinBox {
+                id: stepper
                 objectName: "rateStepper"
                 from: 1
                 to: 300
@@ -63,6 +65,7 @@ SettingsSection {
                 implicitWidth: 70
                 contentItem: Item {}
                 onValueModified: card.model.stepRefresh(value)
+                FocusRing { shown: stepper.visualFocus; cornerRadius: 0 }
             }
             Text {
                 text: "seconds, from 1 to 300"

@@ -268,6 +268,11 @@ void SettingsModel::copyFingerprint() {
 
 QString SettingsModel::version() const { return QString::fromStdString(ConsoleModel::appVersion()); }
 
+QVariantMap SettingsModel::texts() const {
+    return {{QStringLiteral("dataTitle"), qText(SettingsRules::dataSectionTitle)},
+            {QStringLiteral("previewBuilds"), qText(SettingsRules::previewBuildsSubtitle)}};
+}
+
 // ---- SSH
 
 QStringList SettingsModel::sshTitles() const {

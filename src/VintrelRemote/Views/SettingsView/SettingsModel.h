@@ -52,6 +52,8 @@ class SettingsModel : public QObject {
     Q_PROPERTY(QString fingerprint READ fingerprint NOTIFY consoleChanged)
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
+    // The fixed texts that name this computer, by key.
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
     // SSH.
     Q_PROPERTY(QStringList sshTitles READ sshTitles CONSTANT)
@@ -100,6 +102,7 @@ public:
     bool copied() const { return copied_; }
     Q_INVOKABLE void copyFingerprint();
     QString version() const;
+    QVariantMap texts() const;
 
     QStringList sshTitles() const;
     int sshIndex() const;

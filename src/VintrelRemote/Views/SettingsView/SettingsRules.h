@@ -35,6 +35,11 @@ std::string minutesChip(std::int64_t minutes);
 
 // ---- This console
 
+// The texts that name this console's own computer: "computer", since it need
+// not be a Mac.
+inline constexpr std::string_view dataSectionTitle = "Data on this computer";
+inline constexpr std::string_view previewBuildsSubtitle = "This computer receives preview releases before everyone else";
+
 // The computer's name, or the app's when the system gives none.
 std::string consoleName(const std::optional<std::string>& hostName);
 // The data folder as the user reads it: the home folder as "~".

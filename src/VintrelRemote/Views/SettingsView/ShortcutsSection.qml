@@ -41,6 +41,7 @@ SettingsSection {
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
+                            font.family: Theme.roundedFamily
                             color: Theme.label
                         }
                     }
@@ -50,7 +51,7 @@ SettingsSection {
                     text: modelData.meaning
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pointSize: Theme.points(12.5)
                     color: Theme.textSecondary
                 }
             }

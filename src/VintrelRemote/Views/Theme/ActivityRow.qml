@@ -22,7 +22,7 @@ Item {
             objectName: "outcomeIcon"
             name: row.entry.icon
             size: 16
-            color: Theme.role(row.entry.tint)
+            color: Theme[row.entry.tint]
         }
         ColumnLayout {
             Layout.fillWidth: true

@@ -13,7 +13,7 @@ HoverRow {
     objectName: "alertRow:" + alert.id
     radius: 10
     implicitHeight: line.implicitHeight + 16
-    readonly property color tint: Theme.role(alert.tint)
+    readonly property color tint: Theme[alert.tint]
 
     RowLayout {
         id: line

@@ -10,6 +10,7 @@ Item {
     required property string text
     property real fontSize: 11.5
     property color color: Theme.textSecondary
+    property bool rounded: false
     readonly property int spacing: 3
     readonly property bool truncated: title.truncated
 
@@ -33,6 +34,7 @@ Item {
         elide: Text.ElideRight
         maximumLineCount: 1
         font.pointSize: Theme.points(label.fontSize)
+        font.family: label.rounded ? Theme.roundedFamily : Qt.application.font.family
         color: label.color
     }
 }

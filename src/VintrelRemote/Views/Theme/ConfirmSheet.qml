@@ -22,7 +22,7 @@ Sheet {
     SheetChrome {
         icon: sheet.icon
         title: sheet.title
-        tint: Indicators.confirmTint(sheet.destructive)
+        tint: Theme[Indicators.confirmRole(sheet.destructive)]
         sheetWidth: 420
         focus: true
         Keys.onReturnPressed: if (Indicators.returnConfirms(sheet.destructive)) sheet.confirm()

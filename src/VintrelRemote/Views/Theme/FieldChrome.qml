@@ -21,4 +21,5 @@ TextField {
         border.color: Theme.border
         border.width: 1
     }
+    FocusRing { shown: field.activeFocus; cornerRadius: 8 }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QAbstractListModel>
-
 #include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
+
+#include "RowsModel.h"
 
 namespace vintrel {
 
@@ -14,15 +14,11 @@ namespace vintrel {
 // by the smallest run of rows that differs: a change to one row touches one
 // row. `Row` needs `==` and a `kind`; the subclass names the roles.
 template <class Row>
-class FlatRows : public QAbstractListModel {
+class FlatRows : public RowsModel<Row> {
+    using RowsModel<Row>::rows_;
+
 public:
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-
-    const std::vector<Row>& rows() const { return rows_; }
+    using RowsModel<Row>::RowsModel;
 
     void replace(std::vector<Row> rows) {
         // Keep the rows that stay the same at both ends. Between them, a row
@@ -39,29 +35,20 @@ public:
         std::size_t common = 0;
         while (common < std::min(oldMiddle, newMiddle) && rows_[head + common].kind == rows[head + common].kind) ++common;
         for (std::size_t i = head; i < head + common; ++i) rows_[i] = std::move(rows[i]);
-        if (common > 0) emit dataChanged(index(static_cast<int>(head)), index(static_cast<int>(head + common - 1)));
+        if (common > 0) emit this->dataChanged(this->index(static_cast<int>(head)), this->index(static_cast<int>(head + common - 1)));
         const int at = static_cast<int>(head + common);
         if (oldMiddle > common) {
-            beginRemoveRows({}, at, at + static_cast<int>(oldMiddle - common) - 1);
+            this->beginRemoveRows({}, at, at + static_cast<int>(oldMiddle - common) - 1);
             rows_.erase(rows_.begin() + at, rows_.begin() + at + static_cast<std::ptrdiff_t>(oldMiddle - common));
-            endRemoveRows();
+            this->endRemoveRows();
         }
         if (newMiddle > common) {
-            beginInsertRows({}, at, at + static_cast<int>(newMiddle - common) - 1);
+            this->beginInsertRows({}, at, at + static_cast<int>(newMiddle - common) - 1);
             rows_.insert(rows_.begin() + at, std::make_move_iterator(rows.begin() + at),
                          std::make_move_iterator(rows.begin() + at + static_cast<std::ptrdiff_t>(newMiddle - common)));
-            endInsertRows();
+            this->endInsertRows();
         }
     }
-
-protected:
-    const Row* rowAt(const QModelIndex& index) const {
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return nullptr;
-        return &rows_[static_cast<std::size_t>(index.row())];
-    }
-
-private:
-    std::vector<Row> rows_;
 };
 
 }  // namespace vintrel

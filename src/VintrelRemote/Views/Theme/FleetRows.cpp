@@ -64,17 +64,32 @@ DetailTab clearedAlertTab(std::string_view kind) { return kind == "offline" ? De
 struct LocalDates::Formatters {
     icu::Locale locale;
     std::unique_ptr<icu::DateFormat> time;
+    std::unique_ptr<icu::DateFormat> timeWithSeconds;
     std::unique_ptr<icu::DateFormat> dateTime;
+    std::unique_ptr<icu::DateFormat> monthDay;
+    std::unique_ptr<icu::DateFormat> monthDayTime;
     std::unique_ptr<icu::Calendar> calendar;
 
     Formatters(const icu::Locale& locale, std::unique_ptr<icu::TimeZone> zone) : locale(locale) {
         time.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+        timeWithSeconds.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
         dateTime.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
-        if (time) time->setTimeZone(*zone);
-        if (dateTime) dateTime->setTimeZone(*zone);
+        // The locale's own order and hour cycle for these fields: "Jun 5,
+        // 3:40 PM" here, "5. Juni, 15:40" in German.
+        monthDay = forSkeleton("MMMd", locale);
+        monthDayTime = forSkeleton("MMMdjmm", locale);
+        for (icu::DateFormat* format : {time.get(), timeWithSeconds.get(), dateTime.get(), monthDay.get(), monthDayTime.get()})
+            if (format) format->setTimeZone(*zone);
         UErrorCode status = U_ZERO_ERROR;
         calendar.reset(icu::Calendar::createInstance(zone.release(), locale, status));
         if (U_FAILURE(status)) calendar.reset();
+    }
+
+    static std::unique_ptr<icu::DateFormat> forSkeleton(const char* skeleton, const icu::Locale& locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createInstanceForSkeleton(skeleton, locale, status));
+        if (U_FAILURE(status)) format.reset();
+        return format;
     }
 
     static std::string format(const icu::DateFormat* format, Date date) {
@@ -109,7 +124,22 @@ LocalDates::LocalDates(const std::string& locale, const std::string& zone)
 LocalDates::~LocalDates() = default;
 
 std::string LocalDates::time(Date date) const { return Formatters::format(formatters_->time.get(), date); }
+std::string LocalDates::timeWithSeconds(Date date) const {
+    return Formatters::format(formatters_->timeWithSeconds.get(), date);
+}
 std::string LocalDates::dateTime(Date date) const { return Formatters::format(formatters_->dateTime.get(), date); }
+std::string LocalDates::monthDay(Date date) const { return Formatters::format(formatters_->monthDay.get(), date); }
+std::string LocalDates::monthDayTime(Date date) const { return Formatters::format(formatters_->monthDayTime.get(), date); }
+
+double LocalDates::utcOffset(Date date) const {
+    const auto at = moment(date);
+    if (!formatters_->calendar || !at) return 0;
+    std::int32_t raw = 0;
+    std::int32_t daylight = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    formatters_->calendar->getTimeZone().getOffset(*at, false, raw, daylight, status);
+    return U_FAILURE(status) ? 0 : (raw + daylight) / 1000.0;
+}
 
 bool LocalDates::sameDay(Date a, Date b) const {
     const auto first = formatters_->day(a);

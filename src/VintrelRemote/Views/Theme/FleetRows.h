@@ -46,8 +46,16 @@ public:
     LocalDates(const LocalDates&) = delete;
     LocalDates& operator=(const LocalDates&) = delete;
 
+    // The short time, "3:40 PM", and the time with seconds, "3:40:05 PM".
     std::string time(Date date) const;
+    std::string timeWithSeconds(Date date) const;
     std::string dateTime(Date date) const;
+    // The abbreviated month and the day, "Jun 5", and with the short time,
+    // "Jun 5, 3:40 PM".
+    std::string monthDay(Date date) const;
+    std::string monthDayTime(Date date) const;
+    // How far the zone's clock stands ahead of UTC at that moment, in seconds.
+    double utcOffset(Date date) const;
     bool sameDay(Date a, Date b) const;
     // How long an alert lasted, in at most two abbreviated units: days, hours
     // and minutes from an hour on, else minutes and seconds; never under 1 s.

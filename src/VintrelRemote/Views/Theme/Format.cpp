@@ -81,17 +81,18 @@ std::string Format::relativeWords(Date date, Date now) {
     return out;
 }
 
-std::string Format::dateTime(Date date) {
-    // The formatters cost far more to make than to use: the history tab's
-    // strip writes two dates a segment on every reading. One set is kept per
-    // thread, made again once the default locale or time zone changes.
+namespace {
+
+// The formatters cost far more to make than to use: the history tab's strip
+// writes two dates a segment on every reading. One set is kept per thread,
+// made again once the default locale or time zone changes.
+const LocalDates& keptDates() {
     struct Kept {
         std::string locale;
         std::unique_ptr<icu::TimeZone> zone;
         std::unique_ptr<LocalDates> dates;
     };
     thread_local Kept kept;
-    if (!std::isfinite(date.unixTime())) return emDash;
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
     const char* locale = icu::Locale::getDefault().getName();
     if (!kept.dates || kept.locale != locale || !kept.zone || !zone || !(*kept.zone == *zone)) {
@@ -99,7 +100,22 @@ std::string Format::dateTime(Date date) {
         kept.locale = locale;
         kept.zone.reset(zone ? zone->clone() : nullptr);
     }
-    return kept.dates->dateTime(date);
+    return *kept.dates;
 }
+
+std::string written(Date date, std::string (LocalDates::*style)(Date) const) {
+    if (!std::isfinite(date.unixTime())) return emDash;
+    return (keptDates().*style)(date);
+}
+
+}  // namespace
+
+std::string Format::dateTime(Date date) { return written(date, &LocalDates::dateTime); }
+std::string Format::time(Date date) { return written(date, &LocalDates::time); }
+std::string Format::timeWithSeconds(Date date) { return written(date, &LocalDates::timeWithSeconds); }
+std::string Format::monthDay(Date date) { return written(date, &LocalDates::monthDay); }
+std::string Format::monthDayTime(Date date) { return written(date, &LocalDates::monthDayTime); }
+
+double Format::utcOffset(Date date) { return std::isfinite(date.unixTime()) ? keptDates().utcOffset(date) : 0; }
 
 }  // namespace vintrel

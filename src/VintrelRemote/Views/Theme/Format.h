@@ -23,9 +23,17 @@ public:
     // Either side of now, in full words and named where the language has a
     // word: "2 minutes ago", "tomorrow", "in 3 days".
     static std::string relativeWords(Date date, Date now);
-    // A moment with the abbreviated date and the short time, in the process's
-    // locale and time zone: "Jun 5, 2025, 3:40 PM".
+    // A moment in the process's locale and time zone: with the abbreviated
+    // date and the short time, "Jun 5, 2025, 3:40 PM"; the short time alone,
+    // "3:40 PM"; the time with seconds, "3:40:05 PM"; the abbreviated month
+    // and day, "Jun 5"; and those with the short time, "Jun 5, 3:40 PM".
     static std::string dateTime(Date date);
+    static std::string time(Date date);
+    static std::string timeWithSeconds(Date date);
+    static std::string monthDay(Date date);
+    static std::string monthDayTime(Date date);
+    // How far that zone's clock stands ahead of UTC at a moment, in seconds.
+    static double utcOffset(Date date);
 };
 
 }  // namespace vintrel

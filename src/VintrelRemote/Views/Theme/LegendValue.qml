@@ -29,6 +29,7 @@ RowLayout {
         Layout.leftMargin: 4
         value: legend.value
         font.pixelSize: 12
+        font.family: Theme.roundedFamily
         color: Theme.label
     }
 }

@@ -26,10 +26,5 @@ AbstractButton {
         color: Theme.accent
         opacity: link.down ? 0.7 : 1
     }
-    background: Rectangle {
-        radius: 4
-        color: "transparent"
-        border.width: link.visualFocus ? 2 : 0
-        border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.5)
-    }
+    FocusRing { shown: link.visualFocus; cornerRadius: 4 }
 }

@@ -11,6 +11,7 @@ Button {
     required property var entries
     property int currentIndex: -1
     property int separatorBefore: -1
+    property int titleWeight: Font.Normal
     signal chosen(int index)
 
     font.pixelSize: 13
@@ -27,7 +28,8 @@ Button {
             objectName: "pickerText"
             text: picker.currentIndex >= 0 && picker.currentIndex < picker.entries.length ? picker.entries[picker.currentIndex] : ""
             textFormat: Text.PlainText
-            font: picker.font
+            font.pixelSize: picker.font.pixelSize
+            font.weight: picker.titleWeight
             color: Theme.label
         }
         Item { Layout.fillWidth: true }
@@ -69,4 +71,5 @@ Button {
             }
         }
     }
+    FocusRing { shown: picker.visualFocus; cornerRadius: 8 }
 }

@@ -8,10 +8,15 @@ RowLayout {
     required property string title
     property string subtitle
     default property alias trailing: trailingSlot.data
+    // What the trailing controls may take while the texts keep one line
+    // each; a control that can be narrower or wider fits itself to it.
+    readonly property real trailingRoom: width - Math.ceil(texts.implicitWidth) - 2 * spacing - 12
     spacing: 16
 
-    // The texts give way to the trailing controls when both do not fit.
+    // The texts give way to the trailing controls when both do not fit: the
+    // title is cut, the subtitle wraps.
     ColumnLayout {
+        id: texts
         spacing: 4
         Layout.minimumWidth: 0
         Text {
@@ -25,8 +30,9 @@ RowLayout {
             color: Theme.label
         }
         Text {
+            objectName: "pageSubtitle"
             Layout.fillWidth: true
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             text: header.subtitle
             textFormat: Text.PlainText
             font.pixelSize: 13

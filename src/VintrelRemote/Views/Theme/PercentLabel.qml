@@ -12,5 +12,6 @@ LiveNumber {
     value: Format.percent(fraction)
     font.pixelSize: size
     font.weight: weight
-    color: Theme.percentColor(fraction, colored)
+    font.family: Theme.roundedFamily
+    color: Theme[Indicators.percentRole(fraction, colored)]
 }

@@ -16,15 +16,14 @@ Button {
     topPadding: 7
     bottomPadding: 7
     opacity: Indicators.buttonOpacity(true, enabled, down)
-    hoverEnabled: false
+    // Only for a help text: the look never follows the pointer.
+    hoverEnabled: ToolTip.text !== ""
 
-    contentItem: Text {
+    contentItem: ButtonLabel {
         text: button.text
-        textFormat: Text.PlainText
+        symbol: button.icon.name
         font: button.font
         color: button.destructive ? "white" : Theme.onAccent
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
         radius: 8
@@ -37,4 +36,5 @@ Button {
             GradientStop { position: 1; color: Theme.accentEnd }
         }
     }
+    FocusRing { shown: button.visualFocus; cornerRadius: 8 }
 }

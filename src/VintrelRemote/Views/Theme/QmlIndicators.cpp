@@ -2,9 +2,11 @@
 
 #include <QPointF>
 
+#include "ColorThemes.h"
 #include "ControlRules.h"
 #include "Indicators.h"
 #include "Theme.h"
+#include "VintrelCore/Utilities/RawValues.h"
 #include "VintrelLive/Clock.h"
 
 namespace vintrel {
@@ -16,6 +18,11 @@ std::vector<SparkPoint> linePoints(const QVariantList& values, const QVariant& m
     numbers.reserve(static_cast<std::size_t>(values.size()));
     for (const QVariant& value : values) numbers.push_back(value.toDouble());
     return sparklinePoints(numbers, Theme::fractionOf(maximum), width, height);
+}
+
+QString roleText(PaletteRole role) {
+    const std::string_view name = roleName(role);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QVariantList pointList(const std::vector<SparkPoint>& points) {
@@ -52,12 +59,26 @@ QVariantList QmlIndicators::segmentWidths(const QVariantList& values, double tot
     return widths;
 }
 
+QString QmlIndicators::levelRole(const QVariant& fraction) const {
+    return roleText(vintrel::levelRole(Theme::fractionOf(fraction)));
+}
+
+QString QmlIndicators::percentRole(const QVariant& fraction, bool colored) const {
+    const auto role = percentLabelRole(Theme::fractionOf(fraction), colored);
+    return role ? roleText(*role) : QStringLiteral("label");
+}
+
+QString QmlIndicators::metricRole(const QString& metric) const {
+    const auto found = fromRawValue<HistoryMetric>(metric.toStdString());
+    return roleText(found ? vintrel::metricRole(*found) : PaletteRole::accent);
+}
+
 QVariantMap QmlIndicators::statusDot(const QString& kind, const QString& reason, const QString& route) const {
     SessionStatus status = SessionStatus::offline(reason.isEmpty() ? std::nullopt : std::optional(reason.toStdString()));
     status.kind = statusKindNamed(kind.toStdString());
     if (status.kind != SessionStatus::Kind::offline) status.reason.reset();
     const StatusDotLook look = statusDotLook(status, connectionRoute(route.toStdString()));
-    return {{QStringLiteral("color"), Theme::shared()->color(look.role)},
+    return {{QStringLiteral("role"), roleText(look.role)},
             {QStringLiteral("halo"), look.halo},
             {QStringLiteral("text"), QString::fromStdString(look.text)}};
 }
@@ -65,7 +86,7 @@ QVariantMap QmlIndicators::statusDot(const QString& kind, const QString& reason,
 QVariantMap QmlIndicators::statusLabel(const QString& kind) const {
     const SessionStatus status{statusKindNamed(kind.toStdString()), std::nullopt};
     return {{QStringLiteral("word"), QString::fromStdString(statusWord(status))},
-            {QStringLiteral("role"), QString::fromUtf8(roleName(statusWordColor(status)).data(), static_cast<qsizetype>(roleName(statusWordColor(status)).size()))}};
+            {QStringLiteral("role"), roleText(statusWordColor(status))}};
 }
 
 double QmlIndicators::liveDotPhase() const {
@@ -85,7 +106,7 @@ double QmlIndicators::buttonOpacity(bool primary, bool enabled, bool pressed) co
     return vintrel::buttonOpacity(primary ? ButtonKind::primary : ButtonKind::secondary, enabled, pressed);
 }
 
-QColor QmlIndicators::confirmTint(bool destructive) const { return Theme::shared()->color(vintrel::confirmTint(destructive)); }
+QString QmlIndicators::confirmRole(bool destructive) const { return roleText(vintrel::confirmTint(destructive)); }
 
 bool QmlIndicators::returnConfirms(bool destructive) const { return vintrel::returnConfirms(destructive); }
 

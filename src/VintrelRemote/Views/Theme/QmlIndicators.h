@@ -11,6 +11,8 @@ namespace vintrel {
 
 // The decisions of the level and status indicators and the control styles,
 // as QML calls them; each is a plain function of Indicators.h or ControlRules.h.
+// A colour comes back as the name of its palette role, which QML reads as
+// `Theme[role]`, so that it follows a change of palette.
 class QmlIndicators : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Indicators)
@@ -26,8 +28,15 @@ public:
     Q_INVOKABLE QVariantList sparklineArea(const QVariantList& values, const QVariant& maximum, double width,
                                            double height) const;
     Q_INVOKABLE QVariantList segmentWidths(const QVariantList& values, double total, double width) const;
+    // The level's role of a fraction; undefined or null is no reading.
+    Q_INVOKABLE QString levelRole(const QVariant& fraction) const;
+    // A percent label's role: by level when `colored`, else "label" (the
+    // primary label colour), and tertiary text for no reading either way.
+    Q_INVOKABLE QString percentRole(const QVariant& fraction, bool colored) const;
+    // The chart colour's role of a history metric by its raw name.
+    Q_INVOKABLE QString metricRole(const QString& metric) const;
     // kind: "offline", "connecting" or "online"; route: "localNetwork", "relay" or empty.
-    // Gives {color, halo, text}.
+    // Gives {role, halo, text}.
     Q_INVOKABLE QVariantMap statusDot(const QString& kind, const QString& reason, const QString& route) const;
     // A status label's {word, role}: its word and the palette role name of its colour.
     Q_INVOKABLE QVariantMap statusLabel(const QString& kind) const;
@@ -42,7 +51,7 @@ public:
     Q_INVOKABLE double spinnerAngle() const;
 
     Q_INVOKABLE double buttonOpacity(bool primary, bool enabled, bool pressed) const;
-    Q_INVOKABLE QColor confirmTint(bool destructive) const;
+    Q_INVOKABLE QString confirmRole(bool destructive) const;
     Q_INVOKABLE bool returnConfirms(bool destructive) const;
 };
 

@@ -34,7 +34,7 @@ Item {
         ShapePath {
             objectName: "progress"
             // A zero-length arc with round caps would still show a dot.
-            strokeColor: ring.shown > 0 ? (ring.tint !== undefined ? ring.tint : Theme.levelColor(ring.fraction)) : "transparent"
+            strokeColor: ring.shown > 0 ? (ring.tint !== undefined ? ring.tint : Theme[Indicators.levelRole(ring.fraction)]) : "transparent"
             strokeWidth: ring.lineWidth
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

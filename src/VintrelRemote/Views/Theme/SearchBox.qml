@@ -19,6 +19,7 @@ Rectangle {
     border.color: Theme.border
     border.width: 1
 
+    FocusRing { shown: field.activeFocus; cornerRadius: 8 }
     Icon {
         id: glass
         name: "magnifyingglass"

@@ -17,15 +17,14 @@ Button {
     topPadding: compact ? 4 : 6
     bottomPadding: compact ? 4 : 6
     opacity: Indicators.buttonOpacity(false, enabled, down)
-    hoverEnabled: false
+    // Only for a help text: the look never follows the pointer.
+    hoverEnabled: ToolTip.text !== ""
 
-    contentItem: Text {
+    contentItem: ButtonLabel {
         text: button.text
-        textFormat: Text.PlainText
+        symbol: button.icon.name
         font: button.font
         color: button.destructive ? Theme.critical : Theme.label
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
         radius: button.compact ? 7 : 8
@@ -33,4 +32,5 @@ Button {
         border.color: Theme.border
         border.width: 1
     }
+    FocusRing { shown: button.visualFocus; cornerRadius: button.compact ? 7 : 8 }
 }

@@ -51,7 +51,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
-                font.pixelSize: 14
+                font.pointSize: Theme.points(13.5)
                 font.weight: Font.Medium
                 color: Theme.label
             }

@@ -19,6 +19,7 @@ Column {
         value: stat.value
         font.pixelSize: 14
         font.weight: Font.DemiBold
+        font.family: Theme.roundedFamily
         color: stat.valueColor
     }
 }

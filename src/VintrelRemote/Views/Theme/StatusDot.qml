@@ -34,7 +34,7 @@ Item {
         width: dot.size
         height: width
         radius: width / 2
-        color: dot.look.color
+        color: Theme[dot.look.role]
     }
     HoverHandler { id: hover }
 }

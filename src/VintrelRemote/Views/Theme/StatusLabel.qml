@@ -27,6 +27,6 @@ Row {
         textFormat: Text.PlainText
         font.pointSize: Theme.points(11.5)
         font.weight: Font.Medium
-        color: Theme.role(status.look.role)
+        color: Theme[status.look.role]
     }
 }

@@ -39,6 +39,7 @@ Switch {
             border.width: toggle.checked ? 0 : 1
             Behavior on x { NumberAnimation { duration: Theme.reduceMotion ? 0 : 120 } }
         }
+        FocusRing { shown: toggle.visualFocus; cornerRadius: 9 }
     }
     contentItem: Item {}
 }

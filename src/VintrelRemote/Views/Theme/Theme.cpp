@@ -114,15 +114,7 @@ QColor Theme::thinMaterial() const {
     return tint;
 }
 
-QColor Theme::percentColor(const QVariant& fraction, bool colored) const {
-    const auto role = percentLabelRole(fractionOf(fraction), colored);
-    return role ? color(*role) : label();
-}
-
-QColor Theme::role(const QString& name) const {
-    const auto found = paletteRoleNamed(name.toStdString());
-    return found ? color(*found) : QColor();
-}
+QString Theme::roundedFamily() { return QStringLiteral("Quicksand"); }
 
 double Theme::points(double size) const {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -135,15 +127,6 @@ std::optional<double> Theme::fractionOf(const QVariant& value) {
     bool ok = false;
     const double number = value.toDouble(&ok);
     return ok ? std::optional<double>(number) : std::nullopt;
-}
-
-QColor Theme::levelColor(const QVariant& fraction) const {
-    return color(levelRole(fractionOf(fraction)));
-}
-
-QColor Theme::metricColor(const QString& metric) const {
-    const auto found = fromRawValue<HistoryMetric>(metric.toStdString());
-    return color(found ? metricRole(*found) : PaletteRole::accent);
 }
 
 }  // namespace vintrel

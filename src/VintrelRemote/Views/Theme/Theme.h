@@ -20,7 +20,9 @@ class DesktopSettings;
 
 // The live palette: the colour of each role in the current colour theme,
 // resolved light or dark. Screens bind to the role properties, so a change of
-// theme or of light and dark recolours every binding at once.
+// theme or of light and dark recolours every binding at once. A role handed
+// over by name is read as `Theme[name]`: a property read, which the binding
+// follows; a method's answer would be kept until the method's arguments change.
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,6 +32,9 @@ class Theme : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY paletteChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(QStringList colorThemes READ colorThemes CONSTANT)
+    // The rounded face of figures, keycaps and matching words, installed
+    // with the app's other packages; the default face stands in without it.
+    Q_PROPERTY(QString roundedFamily READ roundedFamily CONSTANT)
     // The primary label colour of the platform: near-black or near-white text.
     Q_PROPERTY(QColor label READ label NOTIFY paletteChanged)
     Q_PROPERTY(QColor background READ background NOTIFY paletteChanged)
@@ -81,6 +86,7 @@ public:
     Q_SIGNAL void reduceMotionChanged();
 
     QStringList colorThemes() const;
+    static QString roundedFamily();
 
     QColor background() const { return color(PaletteRole::background); }
     QColor sidebar() const { return color(PaletteRole::sidebar); }
@@ -112,14 +118,6 @@ public:
     // One side of a theme's pair, outside the live palette (the welcome backdrop).
     static QColor fixed(const ColorPair& pair, bool dark);
 
-    Q_INVOKABLE QColor role(const QString& name) const;
-    // The level colour of a fraction; undefined or null is no reading.
-    Q_INVOKABLE QColor levelColor(const QVariant& fraction) const;
-    // The colour of a percent label: by level when `colored`, else the
-    // primary label colour, and tertiary text for no reading either way.
-    Q_INVOKABLE QColor percentColor(const QVariant& fraction, bool colored) const;
-    // The chart colour of a history metric by its raw name.
-    Q_INVOKABLE QColor metricColor(const QString& metric) const;
     // The font point size that draws `size` pixels: sizes such as 12.5 keep
     // their half, which a font's whole pixel size would drop.
     Q_INVOKABLE double points(double size) const;

@@ -25,6 +25,7 @@ CheckBox {
             size: 11
             color: Theme.onAccent
         }
+        FocusRing { shown: box.visualFocus; cornerRadius: 4 }
     }
     contentItem: Text {
         leftPadding: box.indicator.width + box.spacing

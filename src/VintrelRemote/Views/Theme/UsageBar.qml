@@ -30,6 +30,6 @@ Item {
         height: parent.height
         radius: height / 2
         width: Indicators.screenLength(bar.fillWidth)
-        color: bar.tint !== undefined ? bar.tint : Theme.levelColor(bar.fraction)
+        color: bar.tint !== undefined ? bar.tint : Theme[Indicators.levelRole(bar.fraction)]
     }
 }
