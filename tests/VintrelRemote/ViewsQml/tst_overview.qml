@@ -115,6 +115,9 @@ Item {
             verify(!window.backdrop.stepping && !window.rings.stepping, "the window inactive")
             verify(findChild(window.dot, "pulse").ticking, "the live dot pulses in an inactive window")
             window.close()
+            // The tests after this one type into the test's own window.
+            stage.Window.window.requestActivate()
+            tryVerify(() => stage.Window.window.active, 5000)
         }
 
         function test_nearbyStrip_data() {
