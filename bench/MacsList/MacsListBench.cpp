@@ -1,7 +1,10 @@
 // The Macs list over 1,000 online Macs, each publishing a new reading every
 // second (spread over the second in ten batches, as independent sessions
-// do), headless in the software renderer at 1240 × 800, sorted by CPU so
-// that every batch can reorder the list.
+// do), at 1240 × 800, sorted by CPU so that every batch can reorder the list:
+// headless in the software renderer, or on the display QT_QPA_PLATFORM names
+// with the renderer the program would choose there:
+//
+//   tests/support/on-x-server.sh MacsListBench
 //
 //   main_busy_percent  the main thread's CPU time over real time, in percent
 //                      of one core (target: under 50)
@@ -42,6 +45,7 @@
 #include "VintrelRemote/Views/QmlModules.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
+#include "VintrelRemote/Views/Theme/SceneGraphBackend.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 #include "Platform/EventLoop/MainEventLoop.h"
 
@@ -210,11 +214,17 @@ void MacsList(benchmark::State& state) {
 BENCHMARK(MacsList)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Headless in software unless a platform is named; on a display (such as
+    // QT_QPA_PLATFORM=xcb on an X server) the program's own choice of renderer.
+    const bool headless = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     benchmark::Initialize(&argc, argv);
     vintrel::installMainEventLoop();
     QApplication app(argc, argv);
+    if (!headless) vintrel::chooseSceneGraphBackend();
     vintrel::Theme::shared()->setReduceMotion(true);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

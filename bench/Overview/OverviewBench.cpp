@@ -30,11 +30,9 @@
 #include <QQuickWindow>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +41,6 @@
 #include "../Support/Iperf.h"
 #include "../Support/WindowBenchMain.h"
 #include "Platform/Secrets/SecretServiceStore.h"
-#include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
 #include "VintrelRemote/App/Sessions/TunnelManager.h"
 #include "VintrelRemote/Views/OverviewView/OverviewModel.h"
@@ -57,7 +54,6 @@
 namespace {
 
 using namespace vintrel;
-namespace fs = std::filesystem;
 
 double mainThreadSeconds() {
     rusage usage{};
@@ -72,18 +68,8 @@ double environmentNumber(const char* name, double fallback) {
 }
 
 // The agents live for the whole run: starting 1,000 takes a while.
-struct Agents {
-    QProcess child;
-    std::vector<bench::AgentPeer> peers;
-    explicit Agents(int count) : peers(bench::startAgents(child, count)) {}
-    ~Agents() {
-        child.closeWriteChannel();
-        child.waitForFinished(10000);
-    }
-};
-
 const std::vector<bench::AgentPeer>& agents(int count) {
-    static Agents served(count);
+    static bench::ServedAgents served(count);
     return served.peers;
 }
 
@@ -145,25 +131,6 @@ struct TunnelTransfer {
     }
 };
 
-struct DataFolder {
-    std::string path;
-    explicit DataFolder(const std::vector<bench::AgentPeer>& peers) {
-        std::string pattern = (fs::temp_directory_path() / "overview-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-        std::vector<PairedMac> paired;
-        for (const bench::AgentPeer& peer : peers) {
-            PairedMac mac;
-            mac.identity = peer.identity;
-            mac.identity.name = "Mac " + std::to_string(peer.port);
-            mac.serviceName = std::to_string(peer.port);
-            mac.pairedAt = Clock::system().now();
-            paired.push_back(std::move(mac));
-        }
-        FilePairedMacStore(path).save(paired);
-    }
-    ~DataFolder() { fs::remove_all(path); }
-};
-
 void Overview(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     const int count = static_cast<int>(environmentNumber("VINTREL_BENCH_MACS", 1000));
@@ -174,7 +141,7 @@ void Overview(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        DataFolder folder(peers);
+        bench::PairedFolder folder(peers);
         SecretServiceStore secrets;
         ConsoleEnvironment environment;
         environment.folder = folder.path;

@@ -30,6 +30,7 @@
 #include "VintrelRemote/Views/MacDetailView/HistoryModel.h"
 #include "VintrelRemote/Views/RootView/RootModel.h"
 #include "VintrelRemote/Views/Theme/EngineSetup.h"
+#include "VintrelRemote/Views/Theme/SceneGraphBackend.h"
 #include "VintrelRemote/Views/WelcomeView/WelcomeModel.h"
 #include "VintrelRemote/Views/QmlModules.h"
 
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
         if (state == Qt::ApplicationActive) account.refreshIfStale();
     });
 
+    // Before the first window: how the windows are drawn.
+    vintrel::chooseSceneGraphBackend();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     vintrel::prepareEngine(engine);

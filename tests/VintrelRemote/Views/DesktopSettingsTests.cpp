@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -9,37 +8,12 @@
 #include <QSignalSpy>
 
 #include "VintrelRemote/Views/Theme/DesktopSettings.h"
+#include "portal/TestSettingsPortal.h"
 
 namespace vintrel {
 namespace {
 
-// A stand-in for xdg-desktop-portal's settings interface on a private bus:
-// Read answers from a table, wrapping each value in one more variant as the
-// portal does, and unknown keys fail with the portal's error.
-class TestPortalSettings : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    QMap<QString, QVariant> values;
-
-    void change(const QString& group, const QString& key, const QVariant& value) {
-        values[group + "/" + key] = value;
-        emit SettingChanged(group, key, QDBusVariant(value));
-    }
-
-public slots:
-    QDBusVariant Read(const QString& group, const QString& key) {
-        const auto found = values.find(group + "/" + key);
-        if (found == values.end()) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
-            return {};
-        }
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(*found)));
-    }
-
-signals:
-    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-};
+using testing::TestSettingsPortal;
 
 class PrivateSessionBus : public ::testing::Test {
 protected:
@@ -50,9 +24,7 @@ protected:
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
         portalBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, "test-portal"));
         ASSERT_TRUE(portalBus_->isConnected());
-        ASSERT_TRUE(portalBus_->registerObject("/org/freedesktop/portal/desktop", &portal_,
-                                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-        ASSERT_TRUE(portalBus_->registerService("org.freedesktop.portal.Desktop"));
+        ASSERT_TRUE(portal_.serve(*portalBus_));
     }
     void TearDown() override {
         QDBusConnection::disconnectFromBus("test-portal");
@@ -77,7 +49,7 @@ protected:
     QProcess daemon_;
     QString address_;
     std::unique_ptr<QDBusConnection> portalBus_;
-    TestPortalSettings portal_;
+    TestSettingsPortal portal_;
 };
 
 TEST_F(PrivateSessionBus, ReadsAndFollowsTheColourScheme) {
@@ -116,4 +88,3 @@ TEST(DesktopSettingsWithoutBus, StaysUnknown) {
 }  // namespace
 }  // namespace vintrel
 
-#include "DesktopSettingsTests.moc"

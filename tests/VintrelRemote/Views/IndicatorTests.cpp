@@ -115,6 +115,42 @@ TEST(LiveDot, PulseEasesOutOverOneCycleAndStopsWhenMotionIsReduced) {
     EXPECT_GE(liveDotPhase(-0.4, false), 0);
 }
 
+TEST(LiveDot, DrawsThePulseInSixtyFourthSteps) {
+    EXPECT_DOUBLE_EQ(liveDotShownPhase(0), 0);
+    EXPECT_DOUBLE_EQ(liveDotShownPhase(1), 1);
+    EXPECT_DOUBLE_EQ(liveDotShownPhase(0.5 + 0.004), 0.5);
+    EXPECT_DOUBLE_EQ(liveDotShownPhase(0.5 + 0.012), 0.5 + 1.0 / 64);
+    // Late in the pulse the ring barely moves: a whole tick of the frame
+    // clock draws the same step.
+    EXPECT_EQ(liveDotShownPhase(liveDotPhase(1.48, false)), liveDotShownPhase(liveDotPhase(1.55, false)));
+}
+
+TEST(Transitions, StepAsTheScreenShows) {
+    EXPECT_DOUBLE_EQ(screenLength(66.6), 66.5);
+    EXPECT_DOUBLE_EQ(screenLength(66.8), 67);
+    EXPECT_DOUBLE_EQ(screenLength(0.2), 0);
+    EXPECT_DOUBLE_EQ(screenOpacity(0.2), 13.0 / 64);
+    EXPECT_DOUBLE_EQ(screenOpacity(0.999), 1);
+    // A ring of radius 10 has 125 half points around it.
+    EXPECT_DOUBLE_EQ(screenArc(0.21, 10), 26.0 / 125);
+    EXPECT_DOUBLE_EQ(screenArc(1, 10), 1);
+    EXPECT_DOUBLE_EQ(screenArc(0.3, 0), 0.3) << "a ring too small to step draws as it is";
+    // The tail of an ease-out to a new reading: its last steps draw alike.
+    const double from = 100;
+    const double to = 104;
+    const auto eased = [&](double f) { return from + (to - from) * (1 - (1 - f) * (1 - f)); };
+    EXPECT_EQ(screenLength(eased(0.8)), screenLength(eased(1)));
+}
+
+TEST(Spinner, TurnsABarAtATime) {
+    const struct {
+        double seconds;
+        double angle;
+    } cases[] = {{0, 0}, {0.13, 0}, {0.14, 45}, {0.27, 90}, {7 / 7.5 + 0.01, 315}, {8 / 7.5 + 0.01, 0},
+                 {-0.01, 315}, {std::nan(""), 0}};
+    for (const auto& each : cases) EXPECT_DOUBLE_EQ(spinnerAngle(each.seconds), each.angle) << each.seconds;
+}
+
 TEST(ButtonStyles, OpacityShowsDisabledBeforePressed) {
     struct Case {
         ButtonKind kind;

@@ -26,6 +26,29 @@ Item {
         MacCardFooter {}
     }
 
+    // Everything that moves by itself, in a window of its own.
+    Component {
+        id: motionWindow
+        Window {
+            property alias rings: rings
+            property alias backdrop: backdrop
+            property alias dot: dot
+            property alias spinner: spinner
+            width: 400
+            height: 360
+            OverviewBackdrop {
+                id: backdrop
+                anchors.fill: parent
+                health: "healthy"
+                reduceMotion: Theme.reduceMotion
+                windowActive: true
+            }
+            HealthRings { id: rings; width: 200; height: 80; color: "green"; reduceMotion: Theme.reduceMotion; windowActive: true }
+            LiveDot { id: dot }
+            Spinner { id: spinner; x: 40 }
+        }
+    }
+
     TestCase {
         name: "Overview"
         when: windowShown
@@ -61,6 +84,42 @@ Item {
             }
             walk(findChild(page, "overviewList").contentItem)
             return found
+        }
+
+        function test_motionStopsWhileNobodyCanSeeIt() {
+            Theme.reduceMotion = false
+            const window = createTemporaryObject(motionWindow, stage)
+            const moving = () => [window.rings.stepping, window.backdrop.stepping,
+                                  findChild(window.dot, "pulse").ticking, findChild(window.spinner, "turn").ticking]
+            const all = () => moving().every(each => each)
+            const none = () => moving().every(each => !each)
+            verify(none(), "not shown yet")
+            window.show()
+            tryVerify(all, 5000)
+            window.showMinimized()
+            tryVerify(none, 5000, "minimised")
+            window.showNormal()
+            tryVerify(all, 5000)
+            window.hide()
+            tryVerify(none, 5000, "hidden")
+            window.show()
+            tryVerify(all, 5000)
+            window.dot.visible = false
+            window.rings.visible = false
+            verify(!findChild(window.dot, "pulse").ticking && !window.rings.stepping, "items nobody sees")
+            window.dot.visible = true
+            window.rings.visible = true
+            Theme.reduceMotion = true
+            tryVerify(none, 5000, "motion reduced")
+            Theme.reduceMotion = false
+            window.backdrop.windowActive = false
+            window.rings.windowActive = false
+            verify(!window.backdrop.stepping && !window.rings.stepping, "the window inactive")
+            verify(findChild(window.dot, "pulse").ticking, "the live dot pulses in an inactive window")
+            window.close()
+            // The tests after this one type into the test's own window.
+            stage.Window.window.requestActivate()
+            tryVerify(() => stage.Window.window.active, 5000)
         }
 
         function test_nearbyStrip_data() {

@@ -128,13 +128,13 @@ Item {
             const palette = openPalette(model)
             const list = findChild(palette, "paletteList")
             const name = "paletteRow:mac-" + demo.macID(model, 0)
-            const detail = () => {
-                const row = Array.from(list.contentItem.children).find(item => item.objectName === name)
-                return row ? row.detail : ""
-            }
+            const row = () => Array.from(list.contentItem.children).find(item => item.objectName === name)
+            const detail = () => row()?.detail ?? ""
             tryVerify(() => detail().startsWith("CPU "), 5000)
+            const shown = row()
             demo.disconnectMac(model, 0)
             tryVerify(() => detail() === "Offline", 5000, "a Mac that goes offline reads so while the palette is open")
+            verify(row() === shown, "the row changed in place, not made afresh")
         }
 
         function rowsOf(list) {

@@ -15,6 +15,7 @@
 #include "RemoteConsoleKit/Storage/FilePairedMacStore.h"
 #include "SharedPort.h"
 #include "agent/TestAgent.h"
+#include "agent/WanderingLoad.h"
 
 namespace vintrel::demo {
 
@@ -45,8 +46,6 @@ constexpr std::array<MacLook, DemoPeers::largestFleet> fleet{{
 }};
 
 constexpr std::int64_t pageSize = 16384;
-// Scheduler ticks a core spends per advance of the loads.
-constexpr double ticksPerAdvance = 5000;
 constexpr int advanceMilliseconds = 500;
 
 json memoryStats(const MacLook& look) {
@@ -76,10 +75,10 @@ json deviceInfo(const MacLook& look) {
 struct DemoPeers::Mac {
     MacLook look;
     testing::TestAgent agent;
-    // Cumulative ticks per core: user, system, idle.
-    std::vector<std::array<double, 3>> ticks;
+    testing::WanderingLoad load;
 
-    explicit Mac(const MacLook& look) : look(look), agent(DeviceIdentity(look.name)), ticks(std::size_t(look.cores)) {}
+    Mac(const MacLook& look, int index)
+        : look(look), agent(DeviceIdentity(look.name)), load(look.cores, look.load, index) {}
 };
 
 DemoPeers::DemoPeers() {
@@ -130,7 +129,7 @@ QCoro::Task<> DemoPeers::start(int macCount, std::string dataFolder) {
 
 void DemoPeers::setUpAgents(int macCount) {
     for (int index = 0; index < macCount; ++index) {
-        auto mac = std::make_unique<Mac>(fleet[std::size_t(index)]);
+        auto mac = std::make_unique<Mac>(fleet[std::size_t(index)], index);
         mac->agent.fixtures().set("device.info", deviceInfo(mac->look));
         mac->agent.fixtures().set("memory.stats", memoryStats(mac->look));
         if (!mac->agent.listen()) throw std::runtime_error("cannot listen on 127.0.0.1");
@@ -140,32 +139,9 @@ void DemoPeers::setUpAgents(int macCount) {
     loads_.start();
 }
 
-// Each Mac's cores wander around its load, each core a little apart, so the
-// console's rates move from one reading to the next.
 void DemoPeers::advanceLoads() {
     elapsed_ += advanceMilliseconds / 1000.0;
-    for (std::size_t index = 0; index < macs_.size(); ++index) {
-        Mac& mac = *macs_[index];
-        const double wave = 0.08 * std::sin(elapsed_ / 9 + double(index)) + 0.04 * std::sin(elapsed_ / 2.3 + double(index) * 2);
-        json cores = json::array();
-        for (std::size_t core = 0; core < mac.ticks.size(); ++core) {
-            const double spread = 0.85 + 0.3 * double(core) / double(mac.ticks.size());
-            const double busy = std::clamp((mac.look.load + wave) * spread, 0.01, 0.99);
-            auto& ticks = mac.ticks[core];
-            ticks[0] += ticksPerAdvance * busy * 0.7;
-            ticks[1] += ticksPerAdvance * busy * 0.3;
-            ticks[2] += ticksPerAdvance * (1 - busy);
-            cores.push_back(json{{"user", std::llround(ticks[0])},
-                                 {"system", std::llround(ticks[1])},
-                                 {"idle", std::llround(ticks[2])},
-                                 {"nice", 0}});
-        }
-        const double average = double(mac.look.cores) * std::clamp(mac.look.load + wave, 0.0, 1.0);
-        mac.agent.fixtures().set("cpu.snapshot",
-                                 json{{"cores", std::move(cores)},
-                                      {"loadAverage", {average, average * 0.9, average * 0.8}},
-                                      {"thermal", mac.look.load > 0.9 ? "fair" : "nominal"}});
-    }
+    for (const auto& mac : macs_) mac->agent.fixtures().set("cpu.snapshot", mac->load.advance(elapsed_));
 }
 
 }  // namespace vintrel::demo

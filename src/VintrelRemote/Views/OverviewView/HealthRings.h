@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QSize>
 #include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <cstdint>
 
 #include "MotionItem.h"
 
@@ -32,8 +37,16 @@ public:
 
     void paint(QPainter* painter) override;
 
+protected:
+    std::uint64_t look(double t) const override;
+
 private:
+    const QImage& ring(int ring, QSize size);
+
     QColor color_;
+    std::array<QImage, 3> rings_;
+    QSize ringsSize_;
+    QColor ringsColor_;
 };
 
 }  // namespace vintrel

@@ -1,58 +1,35 @@
 #include "MotionItem.h"
 
-#include <QList>
-#include <QTimer>
-
 #include "VintrelLive/Clock.h"
+#include "VintrelRemote/Views/Theme/FrameClock.h"
 
 namespace vintrel {
-
-// The tick every moving decoration steps on. With a timer each, the backdrop
-// and the rings asked for their frames apart and the window drew twice as
-// many frames as either needed.
-class FrameClock : public QObject {
-public:
-    static FrameClock& shared() {
-        // Never destroyed: items may outlive any owner it could have.
-        static auto* clock = new FrameClock;
-        return *clock;
-    }
-    void join(MotionItem* item) {
-        if (!items_.contains(item)) items_.append(item);
-        if (!timer_.isActive()) timer_.start();
-    }
-    void leave(MotionItem* item) {
-        items_.removeAll(item);
-        if (items_.isEmpty()) timer_.stop();
-    }
-
-private:
-    FrameClock() {
-        timer_.setInterval(50);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            // A step may make an item leave.
-            const QList<MotionItem*> stepping = items_;
-            for (MotionItem* item : stepping)
-                if (items_.contains(item)) item->step();
-        });
-    }
-
-    QTimer timer_;
-    QList<MotionItem*> items_;
-};
 
 MotionItem::MotionItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAcceptedMouseButtons(Qt::NoButton);
     connect(this, &MotionItem::motionChanged, this, [this] {
         restartFrames();
-        update();
+        redraw();
     });
+    connect(&shown_, &WindowShown::changed, this, &MotionItem::restartFrames);
 }
 
 MotionItem::~MotionItem() { FrameClock::shared().leave(this); }
 
-void MotionItem::step() {
+void MotionItem::redraw() {
+    drawn_ = false;
     update();
+}
+
+void MotionItem::step() {
+    const bool fades = fading();
+    const std::uint64_t next = look(frameTime());
+    // A fade's last step draws too, however little it moved.
+    const bool unchanged = drawn_ && next == lastLook_ && !fades && !fadedLastStep_;
+    fadedLastStep_ = fades;
+    lastLook_ = next;
+    drawn_ = true;
+    if (!unchanged) update();
     restartFrames();
 }
 
@@ -68,9 +45,19 @@ void MotionItem::setWindowActive(bool active) {
     emit motionChanged();
 }
 
+void MotionItem::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemVisibleHasChanged) restartFrames();
+}
+
 void MotionItem::restartFrames() {
-    if (animating() || fading()) FrameClock::shared().join(this);
-    else FrameClock::shared().leave(this);
+    const bool stepping = (animating() || fading()) && isVisible() && shown_.shown();
+    if (stepping == stepping_) return;
+    stepping_ = stepping;
+    FrameClock::shared().follow(this, &MotionItem::step, stepping_);
+    // Whatever was drawn while nobody could see it is stale.
+    if (stepping_) redraw();
+    emit steppingChanged();
 }
 
 double MotionItem::frameTime() { return Clock::system().now().secondsSince2001; }

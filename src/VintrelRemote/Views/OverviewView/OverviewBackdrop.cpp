@@ -166,6 +166,18 @@ void OverviewBackdrop::paintWash(QPainter& painter, FleetHealth health, bool dar
     painter.setOpacity(opacity);
 }
 
+std::uint64_t OverviewBackdrop::look(double t) const {
+    // The glow's strength in levels of a colour channel: its 9-second swing
+    // moves it by one level a few times a second, not on every tick.
+    const auto wash = health_ == FleetHealth::none
+                          ? 0
+                          : static_cast<std::uint64_t>(std::lround(255 * SkyFrames::washOpacity(t, animating(), Theme::shared()->dark())));
+    const auto stars = period_ == Greeting::Period::lateNight && animating()
+                           ? static_cast<std::uint64_t>(std::floor(t * SkyFrames::starFrames))
+                           : 0;
+    return wash | stars << 16;
+}
+
 void OverviewBackdrop::paint(QPainter* painter) {
     const double h = std::min(height(), SkyFrames::bandHeight);
     const QSize size(static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(h)));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -39,6 +40,7 @@ public:
 
 protected:
     bool fading() const override { return periodFade_.running() || healthFade_.running(); }
+    std::uint64_t look(double t) const override;
 
 private:
     struct Fade {

@@ -15,12 +15,15 @@ Grid {
     spacing: 16
     readonly property real cellWidth: (width - spacing * (columns - 1)) / Math.max(1, columns)
 
+    // By count: a new snapshot of the page, every second, then reaches the
+    // tiles through their bindings, where a list as the model would make the
+    // four tiles afresh and redraw them whole.
     Repeater {
-        model: tiles.tiles
+        model: tiles.tiles.length
         SummaryTile {
-            required property var modelData
+            required property int index
             width: tiles.cellWidth
-            look: modelData
+            look: tiles.tiles[index]
             onShowAlerts: tiles.showAlerts()
         }
     }

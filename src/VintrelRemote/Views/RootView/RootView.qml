@@ -11,25 +11,29 @@ Item {
     required property RootModel root
     required property WelcomeModel welcome
 
-    WelcomeView {
+    // Each screen exists only while it shows or fades: a hidden screen would
+    // still follow the fleet and cost every frame the window draws.
+    Loader {
         objectName: "welcomeView"
         anchors.fill: parent
-        model: rootView.welcome
         opacity: rootView.root.signedOut ? 1 : 0
         visible: opacity > 0
+        active: visible
         enabled: rootView.root.signedOut
         focus: rootView.root.signedOut
         Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 250; easing.type: Easing.OutCubic } }
+        sourceComponent: WelcomeView { model: rootView.welcome }
     }
 
-    ConsoleContent {
+    Loader {
         objectName: "consoleWindow"
         anchors.fill: parent
-        root: rootView.root
         opacity: rootView.root.signedOut ? 0 : 1
         visible: opacity > 0
+        active: visible
         enabled: !rootView.root.signedOut
         Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 250; easing.type: Easing.OutCubic } }
+        sourceComponent: ConsoleContent { root: rootView.root }
     }
 
     CommandShortcuts { root: rootView.root }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vintrel {
 
@@ -108,6 +109,26 @@ double liveDotPhase(double seconds, bool reduceMotion) {
     if (cycle < 0) cycle += 1.6;
     const double f = cycle / 1.6;
     return 1 - std::pow(1 - f, 3);
+}
+
+double liveDotShownPhase(double phase) { return std::round(phase * 64) / 64; }
+
+double screenLength(double points) { return std::isfinite(points) ? std::round(points * 2) / 2 : points; }
+
+double screenOpacity(double opacity) { return std::isfinite(opacity) ? std::round(opacity * 64) / 64 : opacity; }
+
+double screenArc(double fraction, double radius) {
+    // Half-point steps along the whole circumference.
+    const double steps = std::floor(2 * 2 * std::numbers::pi * std::max(0.0, radius));
+    if (!std::isfinite(fraction) || !std::isfinite(steps) || steps < 1) return fraction;
+    return std::round(fraction * steps) / steps;
+}
+
+double spinnerAngle(double seconds) {
+    if (!std::isfinite(seconds)) return 0;
+    double step = std::fmod(std::floor(seconds * 7.5), 8);
+    if (step < 0) step += 8;
+    return 45 * step;
 }
 
 std::vector<double> segmentWidths(const std::vector<double>& values, double total, double width) {

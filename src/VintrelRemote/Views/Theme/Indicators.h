@@ -72,5 +72,25 @@ StatusDotLook statusDotLook(const SessionStatus& status, std::optional<Connectio
 // The pulse of a live dot at a moment (seconds since 2001): 0 to 1 over
 // 1.6 s, eased out; 1 (a still dot) while motion is reduced.
 double liveDotPhase(double seconds, bool reduceMotion);
+// The phase as a live dot draws it: in steps of 1/64 of the pulse. A finer
+// step moves the ring by under a tenth of a point and its colour by under
+// two levels, which nobody sees, so a tick whose step is the last one's
+// draws nothing.
+double liveDotShownPhase(double phase);
+
+// What the screen shows of a transition under way: lengths to the nearest
+// half point, opacities in 64 steps, a ring's fraction to the nearest half
+// point of its arc of `radius` points. The tail of an eased transition moves
+// a bar, a figure or an arc by less; equal steps change nothing on screen,
+// so the window draws nothing for them.
+double screenLength(double points);
+double screenOpacity(double opacity);
+double screenArc(double fraction, double radius);
+
+// The turn of a progress wheel of eight bars at a moment (seconds since
+// 2001), in degrees: it moves on by one bar, 45 degrees clockwise, every
+// 2/15 of a second (every other tick of the frame clock), and stands still
+// between: a turn in a little over a second.
+double spinnerAngle(double seconds);
 
 }  // namespace vintrel

@@ -12,13 +12,12 @@ Item {
     height: 12
     Accessible.ignored: true
 
-    // Twenty steps a second, the overview decorations' pace: a twelve-point
-    // ring needs no more, and every frame the window draws costs it a frame.
-    Timer {
-        interval: 50
-        repeat: true
-        running: !Theme.reduceMotion && live.visible
-        onTriggered: live.phase = Indicators.liveDotPhase()
+    // Steps with the window's other decorations, on one frame clock, and
+    // not while its window cannot be seen.
+    FrameTicks {
+        objectName: "pulse"
+        running: !Theme.reduceMotion
+        onTicked: live.phase = Indicators.liveDotPhase()
     }
     Connections {
         target: Theme

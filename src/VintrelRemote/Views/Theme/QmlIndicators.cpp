@@ -91,8 +91,16 @@ QVariantMap QmlIndicators::statusLabel(const QString& kind) const {
 
 double QmlIndicators::liveDotPhase() const {
     const double now = Clock::system().now().secondsSince2001;
-    return vintrel::liveDotPhase(now, Theme::shared()->reduceMotion());
+    return liveDotShownPhase(vintrel::liveDotPhase(now, Theme::shared()->reduceMotion()));
 }
+
+double QmlIndicators::screenLength(double points) const { return vintrel::screenLength(points); }
+
+double QmlIndicators::screenOpacity(double opacity) const { return vintrel::screenOpacity(opacity); }
+
+double QmlIndicators::screenArc(double fraction, double radius) const { return vintrel::screenArc(fraction, radius); }
+
+double QmlIndicators::spinnerAngle() const { return vintrel::spinnerAngle(Clock::system().now().secondsSince2001); }
 
 double QmlIndicators::buttonOpacity(bool primary, bool enabled, bool pressed) const {
     return vintrel::buttonOpacity(primary ? ButtonKind::primary : ButtonKind::secondary, enabled, pressed);

@@ -40,8 +40,15 @@ public:
     Q_INVOKABLE QVariantMap statusDot(const QString& kind, const QString& reason, const QString& route) const;
     // A status label's {word, role}: its word and the palette role name of its colour.
     Q_INVOKABLE QVariantMap statusLabel(const QString& kind) const;
-    // The pulse phase of every live dot now, in step across the window.
+    // The pulse phase of every live dot now, in step across the window, in
+    // the steps it is drawn in.
     Q_INVOKABLE double liveDotPhase() const;
+    // What the screen shows of a transition under way (see Indicators.h).
+    Q_INVOKABLE double screenLength(double points) const;
+    Q_INVOKABLE double screenOpacity(double opacity) const;
+    Q_INVOKABLE double screenArc(double fraction, double radius) const;
+    // The turn of every progress wheel now, in degrees.
+    Q_INVOKABLE double spinnerAngle() const;
 
     Q_INVOKABLE double buttonOpacity(bool primary, bool enabled, bool pressed) const;
     Q_INVOKABLE QString confirmRole(bool destructive) const;

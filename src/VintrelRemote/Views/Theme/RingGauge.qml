@@ -41,7 +41,7 @@ Item {
             PathAngleArc {
                 centerX: ring.width / 2; centerY: ring.height / 2
                 radiusX: ring.radius; radiusY: ring.radius
-                startAngle: -90; sweepAngle: 360 * ring.shown
+                startAngle: -90; sweepAngle: 360 * Indicators.screenArc(ring.shown, ring.radius)
             }
         }
     }

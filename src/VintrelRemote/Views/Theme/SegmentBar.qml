@@ -30,11 +30,13 @@ Item {
                     height: parent.height
                     radius: 2
                     color: bar.parts[index].color
-                    width: bar.widths[index] ?? 0
-                    Behavior on width {
+                    // Eased to a new reading, drawn in the steps the screen shows.
+                    property real shownWidth: bar.widths[index] ?? 0
+                    Behavior on shownWidth {
                         enabled: !Theme.reduceMotion
                         NumberAnimation { duration: 450; easing.type: Easing.OutQuad }
                     }
+                    width: Indicators.screenLength(shownWidth)
                 }
             }
         }

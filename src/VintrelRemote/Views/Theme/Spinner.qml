@@ -1,8 +1,8 @@
 import QtQuick
 import VintrelRemote.Theme
 
-// A small progress indicator: eight fading bars turning while shown. With
-// motion reduced it stands still but stays visible.
+// A small progress indicator: eight fading bars turning while shown, a bar
+// at a time. With motion reduced it stands still but stays visible.
 Item {
     id: spinner
     property real size: 18
@@ -30,12 +30,13 @@ Item {
                 transform: Rotation { origin.x: width / 2; origin.y: spinner.size / 2; angle: -index * 45 }
             }
         }
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1000
-            loops: Animation.Infinite
-            running: spinner.visible && !Theme.reduceMotion
+        // A bar at a time, as such wheels turn, on the window's frame clock:
+        // the window draws the wheel a few times a second, not at every
+        // frame it could.
+        FrameTicks {
+            objectName: "turn"
+            running: !Theme.reduceMotion
+            onTicked: wheel.rotation = Indicators.spinnerAngle()
         }
     }
 }

@@ -8,6 +8,12 @@ Item {
     required property var fraction
     property var tint: undefined
     property real barHeight: 6
+    // Eased to a new reading, drawn in the steps the screen shows.
+    property real fillWidth: Indicators.barFill(fraction, height, width)
+    Behavior on fillWidth {
+        enabled: !Theme.reduceMotion
+        NumberAnimation { duration: 450; easing.type: Easing.OutQuad }
+    }
 
     implicitHeight: barHeight
     height: barHeight
@@ -23,11 +29,7 @@ Item {
         objectName: "fill"
         height: parent.height
         radius: height / 2
-        width: Indicators.barFill(bar.fraction, bar.height, bar.width)
+        width: Indicators.screenLength(bar.fillWidth)
         color: bar.tint !== undefined ? bar.tint : Theme[Indicators.levelRole(bar.fraction)]
-        Behavior on width {
-            enabled: !Theme.reduceMotion
-            NumberAnimation { duration: 450; easing.type: Easing.OutQuad }
-        }
     }
 }

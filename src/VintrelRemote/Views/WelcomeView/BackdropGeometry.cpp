@@ -48,7 +48,7 @@ GridLines gridLines(double w, double h, double t) {
     GridLines lines;
     if (!drawable(w, h)) return lines;
     for (double x = positiveModulo(w / 2, gridSpacing); x < w; x += gridSpacing) lines.xs.push_back(x);
-    for (double y = -positiveModulo(6 * t, gridSpacing); y < h; y += gridSpacing) lines.ys.push_back(y);
+    for (double y = -positiveModulo(gridDrift * t, gridSpacing); y < h; y += gridSpacing) lines.ys.push_back(y);
     return lines;
 }
 
@@ -79,6 +79,15 @@ double waveBandTop(double h) {
         top = std::min(top, 0.84 * h - 0.035 * index * h - (0.045 - 0.01 * index) * h);
     }
     return top;
+}
+
+double waveLinesBottom(double h) {
+    double bottom = 0;
+    for (int index = 0; index < waveCount; ++index) {
+        // ... and as far below it.
+        bottom = std::max(bottom, 0.84 * h - 0.035 * index * h + (0.045 - 0.01 * index) * h);
+    }
+    return bottom;
 }
 
 }  // namespace vintrel

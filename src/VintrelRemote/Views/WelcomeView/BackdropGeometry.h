@@ -22,6 +22,8 @@ struct GlowCircle {
 
 inline constexpr int auroraGlowCount = 4;
 inline constexpr double gridSpacing = 56;
+// Points a second the horizontal lines of the grid drift upwards.
+inline constexpr double gridDrift = 6;
 inline constexpr int waveCount = 3;
 
 // The frame time: 0 while motion is reduced, else the clock (seconds since
@@ -46,5 +48,7 @@ std::vector<BackdropPoint> wavePoints(int index, double t, double w, double h);
 double waveFillTop(int index, double h);
 // The highest any wave line reaches: nothing of the waves lies above it.
 double waveBandTop(double h);
+// The lowest any wave line reaches (their fills go on to the bottom).
+double waveLinesBottom(double h);
 
 }  // namespace vintrel

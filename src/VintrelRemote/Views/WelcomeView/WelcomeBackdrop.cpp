@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -15,6 +16,7 @@
 #include "BackdropGeometry.h"
 #include "VintrelRemote/Views/Theme/BlurredLayer.h"
 #include "VintrelRemote/Views/Theme/ColorThemes.h"
+#include "VintrelRemote/Views/Theme/FrameClock.h"
 #include "VintrelRemote/Views/Theme/Theme.h"
 #include "VintrelLive/Clock.h"
 
@@ -22,9 +24,14 @@ namespace vintrel {
 
 namespace {
 
-// 15 frames a second: the picture drifts a few points a second (the grid
-// steps by whole pixels in software, 6 a second), so more frames only cost.
-constexpr int frameInterval = 66;
+// A frame on every tick of the frame clock, 15 a second: the picture drifts
+// a few points a second, so more frames only cost. Only the waves move at
+// that pace, though: the grid steps by whole pixels, 6 a second, and the
+// glows are so soft that their colours change by less than a level in half
+// a second. Each layer is made again only when it moves, and the renderer
+// repaints only the parts of the window that changed: most frames repaint
+// the band of the waves alone.
+constexpr double auroraStep = 0.5;
 constexpr double auroraBlur = 40;
 constexpr double gridReach = 520;
 constexpr double lineWidth = 1.5;
@@ -172,14 +179,15 @@ std::vector<BackdropStrip> gridStrips(const GridLines& lines, QPointF centre, do
 WelcomeBackdrop::WelcomeBackdrop(QQuickItem* parent) : QQuickItem(parent) {
     setAcceptedMouseButtons(Qt::NoButton);
     setFlag(ItemHasContents);
-    frames_.setInterval(frameInterval);
-    connect(&frames_, &QTimer::timeout, this, &WelcomeBackdrop::tick);
+    connect(&shown_, &WindowShown::changed, this, &WelcomeBackdrop::updateClock);
     connect(this, &WelcomeBackdrop::changed, this, [this] {
-        framed_ = false;
+        lookStale_ = true;
         update();
-        if (!glassSkipsFrame_) emit sceneChanged();
+        emit sceneChanged();
     });
 }
+
+WelcomeBackdrop::~WelcomeBackdrop() { FrameClock::shared().leave(this); }
 
 void WelcomeBackdrop::setRunning(bool running) {
     if (running == running_) return;
@@ -191,108 +199,120 @@ void WelcomeBackdrop::setRunning(bool running) {
 
 void WelcomeBackdrop::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickItem::itemChange(change, data);
-    if (change == ItemSceneChange) followWindow(data.window);
     if (change == ItemVisibleHasChanged) updateClock();
 }
 
 void WelcomeBackdrop::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) {
-        framed_ = false;
-        update();
-    }
-}
-
-void WelcomeBackdrop::followWindow(QQuickWindow* window) {
-    if (window_) disconnect(window_, nullptr, this, nullptr);
-    window_ = window;
-    if (window_) connect(window_, &QWindow::visibilityChanged, this, &WelcomeBackdrop::updateClock);
-    updateClock();
+    if (newGeometry.size() != oldGeometry.size()) update();
 }
 
 void WelcomeBackdrop::updateClock() {
-    const bool seen = isVisible() && window_ && window_->isVisible() &&
-                      window_->visibility() != QWindow::Minimized && window_->visibility() != QWindow::Hidden;
-    const bool animating = running_ && seen;
+    const bool animating = running_ && isVisible() && shown_.shown();
     if (animating == animating_) return;
     animating_ = animating;
-    if (animating_) {
-        frames_.start();
-        tick();
-    } else {
-        frames_.stop();
-    }
+    FrameClock::shared().follow(this, &WelcomeBackdrop::tick, animating_);
+    if (animating_) tick();
     emit animatingChanged();
 }
 
 void WelcomeBackdrop::tick() {
     time_ = backdropTime(Clock::system().now().secondsSince2001, !running_);
-    // The glass over the backdrop blurs it some 30 points wide: following
-    // every other frame, it shows no lag, and each panel costs half.
-    glassSkipsFrame_ = (++ticks_ % 2) != 0;
-    emit changed();
-    glassSkipsFrame_ = false;
+    emit timeChanged();
+    update();
+    // The glass over the backdrop blurs it some 30 points wide: what moves
+    // under it moves a few blurred points between two of its frames, when it
+    // follows every fourth of the backdrop's, and each panel costs a quarter.
+    // The grid's faint lines do not show through it at all.
+    if (++ticks_ % 4 == 0) emit sceneChanged();
 }
 
-void WelcomeBackdrop::prepareFrame() {
-    const ColorThemeSpec& spec = colorThemeSpec(colorTheme_.toStdString());
+void WelcomeBackdrop::prepareLayers() {
     const double w = width();
     const double h = height();
-    framed_ = true;
-    frameSize_ = QSizeF(w, h);
-    base_ = Theme::fixed(spec.background, dark_);
     const QSize size(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+    const bool fresh = lookStale_ || frameSize_ != QSizeF(w, h);
+    const ColorThemeSpec& spec = colorThemeSpec(colorTheme_.toStdString());
+    if (fresh) {
+        lookStale_ = false;
+        frameSize_ = QSizeF(w, h);
+        base_ = Theme::fixed(spec.background, dark_);
+    }
     if (size.isEmpty()) {
-        aurora_ = fills_ = band_ = QImage();
-        grid_.clear();
+        if (fresh) {
+            aurora_ = fills_ = band_ = QImage();
+            grid_.clear();
+            ++versions_.aurora;
+            ++versions_.grid;
+            ++versions_.fills;
+            ++versions_.waves;
+        }
         return;
     }
 
-    aurora_ = blurredSmallLayer(size, auroraBlur, [&](QPainter& p) { drawAurora(p, spec.glows, dark_, time_, w, h); });
-    auroraBottom_ = 0;
-    for (int i = 0; i < auroraGlowCount; ++i) {
-        const GlowCircle glow = auroraGlow(i, time_, w, h);
-        auroraBottom_ = std::max(auroraBottom_, glow.cy + glow.radius + auroraBlur);
+    const double auroraTime = std::floor(time_ / auroraStep) * auroraStep;
+    if (fresh || auroraTime != times_.aurora) {
+        times_.aurora = auroraTime;
+        ++versions_.aurora;
+        aurora_ = blurredSmallLayer(size, auroraBlur, [&](QPainter& p) { drawAurora(p, spec.glows, dark_, auroraTime, w, h); });
+        auroraBottom_ = 0;
+        for (int i = 0; i < auroraGlowCount; ++i) {
+            const GlowCircle glow = auroraGlow(i, auroraTime, w, h);
+            auroraBottom_ = std::max(auroraBottom_, glow.cy + glow.radius + auroraBlur);
+        }
+        auroraBottom_ = std::min(auroraBottom_, h);
     }
-    auroraBottom_ = std::min(auroraBottom_, h);
 
-    const QColor gridColor = dark_ ? QColor::fromRgbF(1, 1, 1, 0.05f) : QColor::fromRgbF(0, 0, 0, 0.055f);
-    grid_ = gridStrips(gridLines(w, h, time_), QPointF(0.5 * w, 0.34 * h), w, h, gridColor);
+    const double gridTime = std::floor(time_ * gridDrift) / gridDrift;
+    if (fresh || gridTime != times_.grid) {
+        times_.grid = gridTime;
+        ++versions_.grid;
+        const QColor gridColor = dark_ ? QColor::fromRgbF(1, 1, 1, 0.05f) : QColor::fromRgbF(0, 0, 0, 0.055f);
+        grid_ = gridStrips(gridLines(w, h, gridTime), QPointF(0.5 * w, 0.34 * h), w, h, gridColor);
+    }
 
     bandTop_ = std::max(0.0, std::floor(waveBandTop(h) - lineWidth));
     const int bandHeight = std::max(1, size.height() - static_cast<int>(bandTop_));
     const std::array<QColor, waveCount> lineColors{Theme::fixed(spec.accent, dark_), Theme::fixed(spec.violet, dark_),
                                                   Theme::fixed(spec.teal, dark_)};
-    const auto lines = waveLines(time_, w, h);
     // The fills are soft gradients: drawn at half size they look the same
-    // and cost a quarter.
-    fills_ = QImage((size.width() + 1) / 2, (bandHeight + 1) / 2, QImage::Format_ARGB32_Premultiplied);
-    fills_.fill(Qt::transparent);
-    {
+    // and cost a quarter, and following the lines at half their pace they
+    // lag them by a point or two of a gradient that shows at 12 %.
+    const double fillsTime = std::floor(time_ * FrameClock::ticksPerSecond / 2) / (FrameClock::ticksPerSecond / 2.0);
+    if (fresh || fillsTime != times_.fills) {
+        times_.fills = fillsTime;
+        ++versions_.fills;
+        fills_ = QImage((size.width() + 1) / 2, (bandHeight + 1) / 2, QImage::Format_ARGB32_Premultiplied);
+        fills_.fill(Qt::transparent);
         QPainter painter(&fills_);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(0.5, 0.5);
         painter.translate(0, -bandTop_);
-        drawWaveFills(painter, lineColors, lines, w, h);
+        drawWaveFills(painter, lineColors, waveLines(fillsTime, w, h), w, h);
+        painter.end();
+        fadeBandEnds(fills_);
     }
-    fadeBandEnds(fills_);
-    band_ = QImage(size.width(), bandHeight, QImage::Format_ARGB32_Premultiplied);
+
+    if (!fresh && time_ == times_.waves) return;
+    times_.waves = time_;
+    ++versions_.waves;
+    // The lines' own band ends where they do, above the fills' bottom: a frame
+    // that moves only the lines repaints no more of the window than that.
+    const int linesHeight =
+        std::clamp(static_cast<int>(std::ceil(waveLinesBottom(h) + 2 * lineWidth - bandTop_)), 1, bandHeight);
+    band_ = QImage(size.width(), linesHeight, QImage::Format_ARGB32_Premultiplied);
     band_.fill(Qt::transparent);
     {
         QPainter painter(&band_);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(0, -bandTop_);
-        drawWaveLines(painter, lineColors, lines);
+        drawWaveLines(painter, lineColors, waveLines(time_, w, h));
     }
     fadeBandEnds(band_);
 }
 
-void WelcomeBackdrop::prepareIfStale() {
-    if (!framed_ || frameSize_ != QSizeF(width(), height())) prepareFrame();
-}
-
 void WelcomeBackdrop::paintScene(QPainter& painter, const QRectF& region) {
-    prepareIfStale();
+    prepareLayers();
     painter.fillRect(region, base_);
     if (aurora_.isNull()) return;
     painter.save();
@@ -306,20 +326,21 @@ void WelcomeBackdrop::paintScene(QPainter& painter, const QRectF& region) {
     for (const BackdropStrip& strip : grid_) {
         if (region.intersects(QRectF(strip.at, QSizeF(strip.pixels.size())))) painter.drawImage(strip.at, strip.pixels);
     }
-    const QRectF waves = region & QRectF(0, bandTop_, band_.width(), band_.height());
-    if (!waves.isEmpty()) {
-        const QRectF half(waves.x() / 2, (waves.y() - bandTop_) / 2, waves.width() / 2, waves.height() / 2);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(waves, fills_, half);
+    const QRectF fills = region & QRectF(0, bandTop_, 2.0 * fills_.width(), 2.0 * fills_.height());
+    if (!fills.isEmpty()) {
+        const QRectF half(fills.x() / 2, (fills.y() - bandTop_) / 2, fills.width() / 2, fills.height() / 2);
+        painter.drawImage(fills, fills_, half);
     }
+    const QRectF waves = region & QRectF(0, bandTop_, band_.width(), band_.height());
     if (!waves.isEmpty()) painter.drawImage(waves, band_, waves.translated(0, -bandTop_));
     painter.restore();
 }
 
 namespace {
 
-// The backdrop's nodes, holding the textures of the frame they show: made
-// on the render thread, they go with the node there.
+// The backdrop's nodes, holding the textures of the layers they show and
+// which versions of the layers those are: made on the render thread, they
+// go with the node there.
 class BackdropNode : public QSGNode {
 public:
     QSGRectangleNode* base = nullptr;
@@ -327,16 +348,21 @@ public:
     QSGNode* grid = nullptr;
     QSGImageNode* fills = nullptr;
     QSGImageNode* waves = nullptr;
-    std::vector<std::unique_ptr<QSGTexture>> textures;
+    std::unique_ptr<QSGTexture> glowsTexture;
+    std::vector<std::unique_ptr<QSGTexture>> gridTextures;
+    std::unique_ptr<QSGTexture> fillsTexture;
+    std::unique_ptr<QSGTexture> wavesTexture;
+    std::optional<BackdropLayerVersions> shows;
 };
 
-// An image node showing `image`, its texture kept by `node`.
-void showImage(QQuickWindow& window, BackdropNode& node, QSGImageNode& image, const QImage& pixels,
+// Shows `pixels` on `image` and keeps its texture in `kept`, letting the
+// last one go once the node no longer shows it.
+void showImage(QQuickWindow& window, QSGImageNode& image, std::unique_ptr<QSGTexture>& kept, const QImage& pixels,
                QSGTexture::Filtering filtering = QSGTexture::Linear) {
     auto texture = std::unique_ptr<QSGTexture>(window.createTextureFromImage(pixels));
     image.setTexture(texture.get());
     image.setFiltering(filtering);
-    node.textures.push_back(std::move(texture));
+    kept = std::move(texture);
 }
 
 // Glows drawn in software: how many screen pixels one pixel of their image
@@ -351,7 +377,7 @@ constexpr int softwareGlowBlock = 4;
 
 QSGNode* WelcomeBackdrop::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     QQuickWindow* shown = window();
-    prepareIfStale();
+    prepareLayers();
     if (!shown || aurora_.isNull() || fills_.isNull() || band_.isNull()) {
         delete old;
         return nullptr;
@@ -370,51 +396,65 @@ QSGNode* WelcomeBackdrop::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->appendChildNode(node->fills);
         node->appendChildNode(node->waves);
     }
-    // The textures of the last frame go once the nodes no longer show them.
-    std::vector<std::unique_ptr<QSGTexture>> previous = std::move(node->textures);
-    node->textures.clear();
-    node->base->setRect(boundingRect());
-    node->base->setColor(base_);
+    // A layer that did not move keeps its node as it is, so the renderer
+    // leaves its part of the window alone.
+    const bool fresh = !node->shows;
+    const BackdropLayerVersions was = node->shows.value_or(BackdropLayerVersions{});
+    node->shows = versions_;
+    if (node->base->rect() != boundingRect()) node->base->setRect(boundingRect());
+    if (node->base->color() != base_) node->base->setColor(base_);
 
-    const QRectF glows(0, 0, width(), auroraBottom_);
-    const QRectF glowSource(0, 0, aurora_.width(), auroraBottom_ * aurora_.height() / height());
     const bool software = shown->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-    if (software) {
-        const QSize blocks(std::max(1, static_cast<int>(std::ceil(glows.width() / softwareGlowBlock))),
-                           std::max(1, static_cast<int>(std::ceil(glows.height() / softwareGlowBlock))));
-        // Laid on the base colour, the blocks are opaque: the renderer
-        // copies them and skips the base beneath.
-        QImage quarter(blocks, QImage::Format_RGB32);
-        quarter.fill(base_);
-        {
-            QPainter painter(&quarter);
-            painter.drawImage(QRect(QPoint(0, 0), blocks),
-                              aurora_.copy(glowSource.toAlignedRect()).scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (fresh || was.aurora != versions_.aurora) {
+        const QRectF glows(0, 0, width(), auroraBottom_);
+        const QRectF glowSource(0, 0, aurora_.width(), auroraBottom_ * aurora_.height() / height());
+        if (software) {
+            const QSize blocks(std::max(1, static_cast<int>(std::ceil(glows.width() / softwareGlowBlock))),
+                               std::max(1, static_cast<int>(std::ceil(glows.height() / softwareGlowBlock))));
+            // Laid on the base colour, the blocks are opaque: the renderer
+            // copies them and skips the base beneath.
+            QImage quarter(blocks, QImage::Format_RGB32);
+            quarter.fill(base_);
+            {
+                QPainter painter(&quarter);
+                painter.drawImage(QRect(QPoint(0, 0), blocks),
+                                  aurora_.copy(glowSource.toAlignedRect()).scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            }
+            showImage(*shown, *node->glows, node->glowsTexture, quarter, QSGTexture::Nearest);
+            node->glows->setSourceRect(QRectF(QPointF(0, 0), QSizeF(quarter.size())));
+        } else {
+            showImage(*shown, *node->glows, node->glowsTexture, aurora_);
+            node->glows->setSourceRect(glowSource);
         }
-        showImage(*shown, *node, *node->glows, quarter, QSGTexture::Nearest);
-        node->glows->setSourceRect(QRectF(QPointF(0, 0), QSizeF(quarter.size())));
-    } else {
-        showImage(*shown, *node, *node->glows, aurora_);
-        node->glows->setSourceRect(glowSource);
-    }
-    node->glows->setRect(glows);
-
-    while (QSGNode* strip = node->grid->firstChild()) {
-        node->grid->removeChildNode(strip);
-        delete strip;
-    }
-    for (const BackdropStrip& strip : grid_) {
-        QSGImageNode* line = shown->createImageNode();
-        showImage(*shown, *node, *line, strip.pixels, QSGTexture::Nearest);
-        line->setRect(QRectF(QPointF(std::round(strip.at.x()), std::round(strip.at.y())), QSizeF(strip.pixels.size())));
-        node->grid->appendChildNode(line);
+        node->glows->setRect(glows);
     }
 
-    showImage(*shown, *node, *node->fills, fills_, software ? QSGTexture::Nearest : QSGTexture::Linear);
-    node->fills->setRect(QRectF(0, bandTop_, band_.width(), band_.height()));
-    node->fills->setSourceRect(QRectF(0, 0, band_.width() / 2.0, band_.height() / 2.0));
-    showImage(*shown, *node, *node->waves, band_);
-    node->waves->setRect(QRectF(0, bandTop_, band_.width(), band_.height()));
+    if (fresh || was.grid != versions_.grid) {
+        while (QSGNode* strip = node->grid->firstChild()) {
+            node->grid->removeChildNode(strip);
+            delete strip;
+        }
+        std::vector<std::unique_ptr<QSGTexture>> textures(grid_.size());
+        for (std::size_t i = 0; i < grid_.size(); ++i) {
+            const BackdropStrip& strip = grid_[i];
+            QSGImageNode* line = shown->createImageNode();
+            showImage(*shown, *line, textures[i], strip.pixels, QSGTexture::Nearest);
+            line->setRect(QRectF(QPointF(std::round(strip.at.x()), std::round(strip.at.y())), QSizeF(strip.pixels.size())));
+            node->grid->appendChildNode(line);
+        }
+        node->gridTextures = std::move(textures);
+    }
+
+    if (fresh || was.fills != versions_.fills) {
+        showImage(*shown, *node->fills, node->fillsTexture, fills_, software ? QSGTexture::Nearest : QSGTexture::Linear);
+        const double bandHeight = std::ceil(height()) - bandTop_;
+        node->fills->setRect(QRectF(0, bandTop_, band_.width(), bandHeight));
+        node->fills->setSourceRect(QRectF(0, 0, band_.width() / 2.0, bandHeight / 2.0));
+    }
+    if (fresh || was.waves != versions_.waves) {
+        showImage(*shown, *node->waves, node->wavesTexture, band_);
+        node->waves->setRect(QRectF(0, bandTop_, band_.width(), band_.height()));
+    }
     return node;
 }
 

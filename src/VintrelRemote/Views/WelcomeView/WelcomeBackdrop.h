@@ -3,17 +3,22 @@
 #include <vector>
 
 #include <QImage>
-#include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include "VintrelRemote/Views/Theme/PropertyChange.h"
-
-class QQuickWindow;
+#include "VintrelRemote/Views/Theme/WindowShown.h"
 
 namespace vintrel {
+
+// Which frame of each layer the backdrop holds: a layer made again counts up.
+struct BackdropLayerVersions {
+    unsigned aurora = 0;
+    unsigned grid = 0;
+    unsigned fills = 0;
+    unsigned waves = 0;
+};
 
 // A line of the grid drawn as a strip of pixels at `at`.
 struct BackdropStrip {
@@ -23,9 +28,10 @@ struct BackdropStrip {
 
 // The animated picture behind the welcome screen, in the fixed colours of one
 // colour theme: drifting blurred glows at the top, a faint rising grid and
-// three wave lines near the bottom. Its frame clock runs at 15 frames a
-// second while `running` and while anybody can see it: never while its
-// window is hidden or minimised. Stopped, it shows the still frame of t = 0.
+// three wave lines near the bottom. It steps on the window's frame clock,
+// 15 frames a second, while `running` and while anybody can see it: never
+// while its window is hidden, minimised or not exposed. Stopped, it shows
+// the still frame of t = 0.
 //
 // Each frame costs little: the glows stay the small blurred image they are
 // drawn as and the renderer scales it onto the screen, the grid is a few
@@ -39,9 +45,10 @@ class WelcomeBackdrop : public QQuickItem {
     Q_PROPERTY(QString colorTheme READ colorTheme WRITE setColorTheme NOTIFY changed)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY changed)
     Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
-    Q_PROPERTY(double time READ time NOTIFY changed)
+    Q_PROPERTY(double time READ time NOTIFY timeChanged)
 public:
     explicit WelcomeBackdrop(QQuickItem* parent = nullptr);
+    ~WelcomeBackdrop() override;
 
     bool dark() const { return dark_; }
     void setDark(bool dark) { if (changeValue(dark_, dark)) emit changed(); }
@@ -53,6 +60,7 @@ public:
     double time() const { return time_; }
     Q_SIGNAL void changed();
     Q_SIGNAL void animatingChanged();
+    Q_SIGNAL void timeChanged();
     // A new picture: what lies over the backdrop and shows it through redraws.
     Q_SIGNAL void sceneChanged();
     // Something over the backdrop moved (scrolled) and shows another part of it.
@@ -70,25 +78,30 @@ protected:
 
 private:
     void tick();
-    void prepareFrame();
-    void prepareIfStale();
-    void followWindow(QQuickWindow* window);
+    // Makes again the layers that moved since they were made, or all of
+    // them after a change of look or size.
+    void prepareLayers();
     void updateClock();
 
-    QTimer frames_;
-    QPointer<QQuickWindow> window_;
+    WindowShown shown_{this};
     bool dark_ = false;
     QString colorTheme_;
     bool running_ = false;
     bool animating_ = false;
     double time_ = 0;
-    // Frames drawn, and whether this one leaves the glass over it as it is.
+    // Frames drawn: the glass over the backdrop follows every fourth.
     unsigned ticks_ = 0;
-    bool glassSkipsFrame_ = false;
 
-    // The current frame, made once per tick.
-    bool framed_ = false;
+    // The layers of the current frame and the times they show.
+    bool lookStale_ = true;
     QSizeF frameSize_;
+    struct {
+        double aurora = -1;
+        double grid = -1;
+        double fills = -1;
+        double waves = -1;
+    } times_;
+    BackdropLayerVersions versions_;
     QColor base_;
     QImage aurora_;  // the glows, small, standing for the whole backdrop
     double auroraBottom_ = 0;  // below this the glows have faded out
