@@ -115,14 +115,19 @@ TEST(LiveDot, PulseEasesOutOverOneCycleAndStopsWhenMotionIsReduced) {
     EXPECT_GE(liveDotPhase(-0.4, false), 0);
 }
 
-TEST(LiveDot, DrawsThePulseInSixtyFourthSteps) {
+TEST(LiveDot, DrawsThePulseInSixteenthSteps) {
     EXPECT_DOUBLE_EQ(liveDotShownPhase(0), 0);
     EXPECT_DOUBLE_EQ(liveDotShownPhase(1), 1);
-    EXPECT_DOUBLE_EQ(liveDotShownPhase(0.5 + 0.004), 0.5);
-    EXPECT_DOUBLE_EQ(liveDotShownPhase(0.5 + 0.012), 0.5 + 1.0 / 64);
-    // Late in the pulse the ring barely moves: a whole tick of the frame
-    // clock draws the same step.
-    EXPECT_EQ(liveDotShownPhase(liveDotPhase(1.48, false)), liveDotShownPhase(liveDotPhase(1.55, false)));
+    EXPECT_DOUBLE_EQ(liveDotShownPhase(0.5 + 0.02), 0.5);
+    EXPECT_DOUBLE_EQ(liveDotShownPhase(0.5 + 0.04), 0.5 + 1.0 / 16);
+    // Late in the pulse the ring barely moves: whole ticks of the frame
+    // clock draw the same step, and a pulse draws at most one frame a step.
+    EXPECT_EQ(liveDotShownPhase(liveDotPhase(1.2, false)), liveDotShownPhase(liveDotPhase(1.55, false)));
+    int steps = 0;
+    for (int tick = 1; tick <= 24; ++tick) {
+        steps += liveDotShownPhase(liveDotPhase(tick / 15.0, false)) != liveDotShownPhase(liveDotPhase((tick - 1) / 15.0, false));
+    }
+    EXPECT_LE(steps, 16);
 }
 
 TEST(Transitions, StepAsTheScreenShows) {

@@ -252,7 +252,8 @@ Item {
             demo.showBanner(model, 2, "Quit Xcode.", false)
             verify(banner.opacity < 1 && banner.y < 14, "on its way in")
             tryCompare(banner, "opacity", 1)
-            compare(banner.y, 14)
+            // The slide and the fade end on the same frame or the next.
+            tryCompare(banner, "y", 14)
             compare(banner.isError, false)
             demo.showBanner(model, 2, "Not sent: the Mac is offline.", true)
             compare(findChild(banner, "bannerText").text, "Not sent: the Mac is offline.")

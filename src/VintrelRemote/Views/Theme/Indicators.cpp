@@ -111,7 +111,7 @@ double liveDotPhase(double seconds, bool reduceMotion) {
     return 1 - std::pow(1 - f, 3);
 }
 
-double liveDotShownPhase(double phase) { return std::round(phase * 64) / 64; }
+double liveDotShownPhase(double phase) { return std::round(phase * 16) / 16; }
 
 double screenLength(double points) { return std::isfinite(points) ? std::round(points * 2) / 2 : points; }
 

@@ -72,10 +72,11 @@ StatusDotLook statusDotLook(const SessionStatus& status, std::optional<Connectio
 // The pulse of a live dot at a moment (seconds since 2001): 0 to 1 over
 // 1.6 s, eased out; 1 (a still dot) while motion is reduced.
 double liveDotPhase(double seconds, bool reduceMotion);
-// The phase as a live dot draws it: in steps of 1/64 of the pulse. A finer
-// step moves the ring by under a tenth of a point and its colour by under
-// two levels, which nobody sees, so a tick whose step is the last one's
-// draws nothing.
+// The phase as a live dot draws it: in steps of 1/16 of the pulse. A step
+// moves the 12-point ring's edge by about a fifth of a point and its faint
+// colour by a few levels, which nobody sees in a dot that size; a tick whose
+// step is the last one's draws nothing, so the slow end of each pulse costs
+// no frames.
 double liveDotShownPhase(double phase);
 
 // What the screen shows of a transition under way: lengths to the nearest
