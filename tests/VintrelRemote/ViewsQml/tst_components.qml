@@ -214,13 +214,31 @@ Item {
             compare(secondary.background.color, Theme.surface)
         }
 
+        // One value draws nothing; two or more draw a line across the box in
+        // the given colour, the highest value a point below the top.
         function test_sparkline_needs_two_values() {
-            const spark = createTemporaryObject(sparkComponent, root)
-            compare(spark.points.length, 0)
+            const spark = createTemporaryObject(sparkComponent, root, { color: "#ff0000" })
+            const red = pixel => pixel.r > 0.8 && pixel.g < 0.3
+            const painted = image => {
+                let count = 0
+                for (let x = 0; x < 100; x += 5) count += red(image.pixel(x, 1)) ? 1 : 0
+                return count
+            }
+            spark.values = [3]
+            compare(spark.pointCount, 0)
+            waitForRendering(spark)
+            compare(painted(grabImage(spark)), 0)
             spark.values = [3, 3, 3]
-            compare(spark.points.length, 3)
-            compare(spark.points[0].y, 1)
-            compare(spark.points[2].x, 100)
+            compare(spark.pointCount, 3)
+            waitForRendering(spark)
+            const line = grabImage(spark)
+            compare(painted(line), 20)
+            const below = line.pixel(50, 30)
+            verify(below.r === below.g, "not filled unless asked: " + below)
+            spark.filled = true
+            waitForRendering(spark)
+            const filled = grabImage(spark).pixel(50, 30)
+            verify(filled.r > filled.g, "the soft fill under the line: " + filled)
         }
 
         function test_app_icon_is_the_desktop_drawing() {

@@ -1,7 +1,5 @@
 #include "QmlIndicators.h"
 
-#include <QPointF>
-
 #include "ColorThemes.h"
 #include "ControlRules.h"
 #include "Indicators.h"
@@ -13,23 +11,9 @@ namespace vintrel {
 
 namespace {
 
-std::vector<SparkPoint> linePoints(const QVariantList& values, const QVariant& maximum, double width, double height) {
-    std::vector<double> numbers;
-    numbers.reserve(static_cast<std::size_t>(values.size()));
-    for (const QVariant& value : values) numbers.push_back(value.toDouble());
-    return sparklinePoints(numbers, Theme::fractionOf(maximum), width, height);
-}
-
 QString roleText(PaletteRole role) {
     const std::string_view name = roleName(role);
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-QVariantList pointList(const std::vector<SparkPoint>& points) {
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(points.size()));
-    for (const SparkPoint& point : points) list.append(QPointF(point.x, point.y));
-    return list;
 }
 
 }  // namespace
@@ -39,16 +23,6 @@ double QmlIndicators::barFill(const QVariant& fraction, double height, double wi
 }
 
 double QmlIndicators::ringFraction(const QVariant& fraction) const { return drawnFraction(Theme::fractionOf(fraction)); }
-
-QVariantList QmlIndicators::sparkline(const QVariantList& values, const QVariant& maximum, double width,
-                                      double height) const {
-    return pointList(linePoints(values, maximum, width, height));
-}
-
-QVariantList QmlIndicators::sparklineArea(const QVariantList& values, const QVariant& maximum, double width,
-                                          double height) const {
-    return pointList(vintrel::sparklineArea(linePoints(values, maximum, width, height), height));
-}
 
 QVariantList QmlIndicators::segmentWidths(const QVariantList& values, double total, double width) const {
     std::vector<double> numbers;

@@ -22,11 +22,6 @@ public:
 
     Q_INVOKABLE double barFill(const QVariant& fraction, double height, double width) const;
     Q_INVOKABLE double ringFraction(const QVariant& fraction) const;
-    // Points (x, y) of the line, and of the closed area under it.
-    Q_INVOKABLE QVariantList sparkline(const QVariantList& values, const QVariant& maximum, double width,
-                                       double height) const;
-    Q_INVOKABLE QVariantList sparklineArea(const QVariantList& values, const QVariant& maximum, double width,
-                                           double height) const;
     Q_INVOKABLE QVariantList segmentWidths(const QVariantList& values, double total, double width) const;
     // The level's role of a fraction; undefined or null is no reading.
     Q_INVOKABLE QString levelRole(const QVariant& fraction) const;
