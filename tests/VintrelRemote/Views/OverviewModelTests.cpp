@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <tuple>
 
 #include "../Shots/DemoFleet.h"
 #include "../Shots/DemoSeam.h"
@@ -176,11 +177,15 @@ TEST_F(OverviewModelTest, CardsWatchOnlyTheirOwnMac) {
     first.setMacID(fleet_.macID(root_, 0));
     second.setConsole(root_->console());
     second.setMacID(fleet_.macID(root_, 1));
-    EXPECT_EQ(first.card().value(QStringLiteral("footer")).toString(), "Offline");
-    EXPECT_EQ(first.card().value(QStringLiteral("statusWord")).toString(), "Offline");
-    EXPECT_TRUE(first.card().value(QStringLiteral("subtitle")).toString().startsWith("Paired"));
+    EXPECT_EQ(first.look().footer, "Offline");
+    EXPECT_EQ(first.look().statusWord, "Offline");
+    EXPECT_TRUE(first.look().subtitle.startsWith("Paired"));
 
-    QSignalSpy firstChanged(&first, &MacCardModel::cardChanged);
+    QSignalSpy firstChanged(&first, &MacCardModel::metricsChanged);
+    QSignalSpy secondHeader(&second, &MacCardModel::headerChanged);
+    QSignalSpy secondMetrics(&second, &MacCardModel::metricsChanged);
+    QSignalSpy secondTrail(&second, &MacCardModel::trailChanged);
+    QSignalSpy secondFooter(&second, &MacCardModel::footerChanged);
     MacVitals vitals = MacVitals::empty(DemoFleet::start);
     vitals.cpu = CPUUsage{.total = 0.95};
     vitals.network = NetworkThroughput{.interfaces = {InterfaceThroughput{.name = "en0", .inBytesPerSecond = -500,
@@ -190,16 +195,20 @@ TEST_F(OverviewModelTest, CardsWatchOnlyTheirOwnMac) {
     DemoSeam::publishStatus(session(1), SessionStatus::online());
     settle();
     EXPECT_EQ(firstChanged.count(), 0);
-    const QVariantMap card = second.card();
-    EXPECT_EQ(card.value(QStringLiteral("footer")).toString().toStdString(), *vitals.issue());
-    EXPECT_TRUE(card.value(QStringLiteral("footerIssue")).toBool());
-    EXPECT_EQ(card.value(QStringLiteral("rateIn")).toString().toStdString(), rateText(0));
-    EXPECT_EQ(card.value(QStringLiteral("statusWord")).toString(), "Online");
+    const MacCardLook& card = second.look();
+    EXPECT_EQ(card.footer.toStdString(), *vitals.issue());
+    EXPECT_TRUE(card.footerIssue);
+    EXPECT_EQ(card.rateIn.toStdString(), rateText(0));
+    EXPECT_EQ(card.statusWord, "Online");
+    EXPECT_EQ(second.cpu().toDouble(), 0.95);
+    EXPECT_EQ(std::tuple(secondHeader.count(), secondMetrics.count(), secondTrail.count(), secondFooter.count()),
+              std::tuple(1, 1, 0, 1))
+        << "a part of the card signals once, and only when it changed";
 
     DemoSeam::publishStatus(session(0), SessionStatus::connecting());
     settle();
-    EXPECT_EQ(first.card().value(QStringLiteral("footer")).toString(), "Connecting…");
-    EXPECT_EQ(first.card().value(QStringLiteral("statusWord")).toString(), "Connecting");
+    EXPECT_EQ(first.look().footer, "Connecting…");
+    EXPECT_EQ(first.look().statusWord, "Connecting");
 }
 
 }  // namespace

@@ -278,9 +278,9 @@ Item {
             ]
         }
         function test_footerIssueKeepsClearOfTheRates(data) {
-            const look = { footerIssue: true, footer: "Macintosh HD is almost full", showRates: true,
-                           rateIn: "12.4 MB/s", rateOut: "824 KB/s" }
-            const footer = createTemporaryObject(footerComponent, stage, { look: look, width: data.width })
+            const footer = createTemporaryObject(footerComponent, stage, {
+                issue: true, text: "Macintosh HD is almost full", rates: true, rateIn: "12.4 MB/s", rateOut: "824 KB/s",
+                width: data.width })
             verify(footer)
             const issue = findChild(footer, "cardIssue")
             const rateIn = findChild(footer, "rateIn")

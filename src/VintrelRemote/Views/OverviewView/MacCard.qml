@@ -13,11 +13,6 @@ Item {
     required property string macID
     signal opened()
     signal menuRequested()
-    // The model's console and id are read first: their bindings then run
-    // before the card is, and each card is drawn from its look only once.
-    // (Each has its own signal: one shared would reach this binding while
-    // it runs.)
-    readonly property var look: cardModel.console && cardModel.macID ? cardModel.card : ({})
     readonly property bool hovering: hover.hovered
 
     implicitHeight: column.implicitHeight + 36
@@ -57,27 +52,41 @@ Item {
         y: 18
         width: card.width - 36
         spacing: 14
-        MacCardHeader { Layout.fillWidth: true; look: card.look }
+        MacCardHeader {
+            Layout.fillWidth: true
+            symbol: cardModel.symbol
+            name: cardModel.name
+            subtitle: cardModel.subtitle
+            statusKind: cardModel.statusKind
+        }
         RowLayout {
             objectName: "metrics"
             Layout.fillWidth: true
             spacing: 14
-            opacity: card.look.online ? 1 : 0.3
-            MiniMetric { Layout.fillWidth: true; Layout.preferredWidth: 1; label: card.look.metricLabels?.[0] ?? ""; fraction: card.look.cpu }
-            MiniMetric { Layout.fillWidth: true; Layout.preferredWidth: 1; label: card.look.metricLabels?.[1] ?? ""; fraction: card.look.memory }
-            MiniMetric { Layout.fillWidth: true; Layout.preferredWidth: 1; label: card.look.metricLabels?.[2] ?? ""; fraction: card.look.disk }
+            opacity: cardModel.online ? 1 : 0.3
+            MiniMetric { Layout.fillWidth: true; Layout.preferredWidth: 1; label: cardModel.metricLabels[0]; fraction: cardModel.cpu }
+            MiniMetric { Layout.fillWidth: true; Layout.preferredWidth: 1; label: cardModel.metricLabels[1]; fraction: cardModel.memory }
+            MiniMetric { Layout.fillWidth: true; Layout.preferredWidth: 1; label: cardModel.metricLabels[2]; fraction: cardModel.disk }
         }
         Sparkline {
             Layout.fillWidth: true
             Layout.preferredHeight: 34
-            values: card.look.trail ?? []
+            values: cardModel.trail
             maximum: 1
             filled: true
             lineWidth: 1.5
-            color: card.look.trailColor ?? Theme.textTertiary
-            opacity: card.look.online ? 1 : 0.45
+            color: cardModel.trailColor
+            opacity: cardModel.online ? 1 : 0.45
         }
-        MacCardFooter { Layout.fillWidth: true; look: card.look }
+        MacCardFooter {
+            Layout.fillWidth: true
+            text: cardModel.footer
+            issue: cardModel.footerIssue
+            issueColor: cardModel.footerColor
+            rates: cardModel.showRates
+            rateIn: cardModel.rateIn
+            rateOut: cardModel.rateOut
+        }
     }
 
     HoverHandler { id: hover }
@@ -94,6 +103,6 @@ Item {
         onTapped: card.menuRequested()
     }
     Accessible.role: Accessible.Button
-    Accessible.name: look.name ?? ""
+    Accessible.name: cardModel.name
     Accessible.onPressAction: opened()
 }

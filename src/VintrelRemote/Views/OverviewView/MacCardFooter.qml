@@ -9,16 +9,21 @@ import VintrelRemote.OverviewView
 // made within one frame, and at start-up no Mac is online yet.
 RowLayout {
     id: footer
-    required property var look
-    readonly property bool issue: look.footerIssue ?? false
-    readonly property bool rates: look.showRates ?? false
+    // A problem, the uptime or why it is offline.
+    property string text
+    // Whether the text is a problem, shown with a triangle in `issueColor`.
+    property bool issue
+    property color issueColor: Theme.warning
+    property bool rates
+    property string rateIn
+    property string rateOut
     spacing: 10
 
     Text {
         objectName: "cardFooter"
         visible: !footer.issue
         Layout.fillWidth: true
-        text: footer.look.footer ?? ""
+        text: footer.text
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -35,8 +40,8 @@ RowLayout {
         Layout.fillWidth: true
         sourceComponent: CompactLabel {
             icon: "exclamationmark.triangle.fill"
-            text: footer.look.footer ?? ""
-            color: footer.look.footerColor ?? Theme.warning
+            text: footer.text
+            color: footer.issueColor
         }
     }
     Item { Layout.minimumWidth: 6; visible: footer.rates }
@@ -47,7 +52,7 @@ RowLayout {
         visible: active
         sourceComponent: CompactLabel {
             icon: "arrow.down"
-            text: footer.look.rateIn ?? ""
+            text: footer.rateIn
         }
     }
     Loader {
@@ -57,7 +62,7 @@ RowLayout {
         visible: active
         sourceComponent: CompactLabel {
             icon: "arrow.up"
-            text: footer.look.rateOut ?? ""
+            text: footer.rateOut
         }
     }
 }

@@ -7,7 +7,10 @@ import VintrelRemote.OverviewView
 // description, and the status.
 RowLayout {
     id: header
-    required property var look
+    property string symbol: "desktopcomputer"
+    property string name
+    property string subtitle
+    property string statusKind: "offline"
     spacing: 10
 
     Rectangle {
@@ -19,7 +22,7 @@ RowLayout {
         border.color: Theme.border
         Icon {
             anchors.centerIn: parent
-            name: header.look.symbol ?? "desktopcomputer"
+            name: header.symbol
             size: 15
             color: Theme.textSecondary
         }
@@ -30,7 +33,7 @@ RowLayout {
         Text {
             objectName: "cardName"
             Layout.fillWidth: true
-            text: header.look.name ?? ""
+            text: header.name
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -41,7 +44,7 @@ RowLayout {
         Text {
             objectName: "cardSubtitle"
             Layout.fillWidth: true
-            text: header.look.subtitle ?? ""
+            text: header.subtitle
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -52,6 +55,6 @@ RowLayout {
     Item { Layout.minimumWidth: 6 }
     StatusLabel {
         objectName: "cardStatus"
-        kind: header.look.statusKind ?? "offline"
+        kind: header.statusKind
     }
 }

@@ -1,5 +1,7 @@
 #include "MacCardModel.h"
 
+#include <tuple>
+
 #include "OverviewRules.h"
 #include "VintrelCore/Utilities/Base64.h"
 #include "VintrelRemote/App/Console/ConsoleModel.h"
@@ -12,7 +14,7 @@ namespace {
 
 QVariant fractionValue(std::optional<double> fraction) { return fraction ? QVariant(*fraction) : QVariant(); }
 
-QString statusKind(const SessionStatus& status) {
+QString statusKindText(const SessionStatus& status) {
     switch (status.kind) {
         case SessionStatus::Kind::online: return QStringLiteral("online");
         case SessionStatus::Kind::connecting: return QStringLiteral("connecting");
@@ -67,13 +69,36 @@ void MacCardModel::attach() {
 }
 
 void MacCardModel::rebuild() {
-    QVariantMap card = session_ && console_ ? lookOf(*session_, console_->clock().now().secondsSince2001) : QVariantMap();
-    if (card == card_) return;
-    card_ = std::move(card);
-    emit cardChanged();
+    MacCardLook look = session_ && console_ ? lookOf(*session_, console_->clock().now().secondsSince2001) : MacCardLook();
+    const auto sameHeader = [](const MacCardLook& a, const MacCardLook& b) {
+        return std::tie(a.name, a.subtitle, a.symbol, a.statusKind, a.statusWord, a.online) ==
+               std::tie(b.name, b.subtitle, b.symbol, b.statusKind, b.statusWord, b.online);
+    };
+    const auto sameMetrics = [](const MacCardLook& a, const MacCardLook& b) {
+        return std::tie(a.cpu, a.memory, a.disk, a.trailColor) == std::tie(b.cpu, b.memory, b.disk, b.trailColor);
+    };
+    const auto sameFooter = [](const MacCardLook& a, const MacCardLook& b) {
+        return std::tie(a.footer, a.footerIssue, a.footerColor, a.showRates, a.rateIn, a.rateOut) ==
+               std::tie(b.footer, b.footerIssue, b.footerColor, b.showRates, b.rateIn, b.rateOut);
+    };
+    const bool header = !sameHeader(look, look_);
+    const bool metrics = !sameMetrics(look, look_);
+    const bool trail = look.trail != look_.trail;
+    const bool footer = !sameFooter(look, look_);
+    look_ = std::move(look);
+    if (header) emit headerChanged();
+    if (metrics) emit metricsChanged();
+    if (trail) emit trailChanged();
+    if (footer) emit footerChanged();
 }
 
-QVariantMap MacCardModel::lookOf(const MacSession& session, double now) {
+QStringList MacCardModel::metricLabels() {
+    static const QStringList labels{QString::fromLatin1(cardMetricLabels[0]), QString::fromLatin1(cardMetricLabels[1]),
+                                    QString::fromLatin1(cardMetricLabels[2])};
+    return labels;
+}
+
+MacCardLook MacCardModel::lookOf(const MacSession& session, double now) {
     const Theme& theme = *Theme::shared();
     const SessionStatus& status = session.status();
     const auto& vitals = session.vitals();
@@ -85,26 +110,23 @@ QVariantMap MacCardModel::lookOf(const MacSession& session, double now) {
     const CardFooter footer = cardFooter(status, vitals ? vitals->issue() : std::nullopt, uptime);
     const bool rates = status.isOnline() && vitals && vitals->network;
     const std::optional<std::string> model = capabilities ? capabilities->device.modelIdentifier : std::nullopt;
-    static const QStringList metricLabels{QString::fromLatin1(cardMetricLabels[0]), QString::fromLatin1(cardMetricLabels[1]),
-                                          QString::fromLatin1(cardMetricLabels[2])};
-    return {{QStringLiteral("metricLabels"), metricLabels},
-            {QStringLiteral("name"), QString::fromStdString(session.mac().name())},
-            {QStringLiteral("subtitle"), QString::fromStdString(session.subtitle(Date{now}))},
-            {QStringLiteral("symbol"), QString::fromStdString(ModelName::symbol(model))},
-            {QStringLiteral("statusKind"), statusKind(status)},
-            {QStringLiteral("statusWord"), QString::fromStdString(statusWord(status))},
-            {QStringLiteral("online"), status.isOnline()},
-            {QStringLiteral("cpu"), fractionValue(cpu)},
-            {QStringLiteral("memory"), fractionValue(memory)},
-            {QStringLiteral("disk"), fractionValue(disk)},
-            {QStringLiteral("trail"), numberList(session.cpuTrail())},
-            {QStringLiteral("trailColor"), theme.color(levelRole(cpu))},
-            {QStringLiteral("footer"), QString::fromStdString(footer.text)},
-            {QStringLiteral("footerIssue"), footer.issue},
-            {QStringLiteral("footerColor"), theme.color(footer.issue ? PaletteRole::warning : PaletteRole::textSecondary)},
-            {QStringLiteral("showRates"), static_cast<bool>(rates)},
-            {QStringLiteral("rateIn"), rates ? QString::fromStdString(rateText(vitals->network->inBytesPerSecond())) : QString()},
-            {QStringLiteral("rateOut"), rates ? QString::fromStdString(rateText(vitals->network->outBytesPerSecond())) : QString()}};
+    return {.name = QString::fromStdString(session.mac().name()),
+            .subtitle = QString::fromStdString(session.subtitle(Date{now})),
+            .symbol = QString::fromStdString(ModelName::symbol(model)),
+            .statusKind = statusKindText(status),
+            .statusWord = QString::fromStdString(vintrel::statusWord(status)),
+            .online = status.isOnline(),
+            .cpu = fractionValue(cpu),
+            .memory = fractionValue(memory),
+            .disk = fractionValue(disk),
+            .trailColor = theme.color(levelRole(cpu)),
+            .trail = numberList(session.cpuTrail()),
+            .footer = QString::fromStdString(footer.text),
+            .footerIssue = footer.issue,
+            .footerColor = theme.color(footer.issue ? PaletteRole::warning : PaletteRole::textSecondary),
+            .showRates = rates,
+            .rateIn = rates ? QString::fromStdString(rateText(vitals->network->inBytesPerSecond())) : QString(),
+            .rateOut = rates ? QString::fromStdString(rateText(vitals->network->outBytesPerSecond())) : QString()};
 }
 
 ConsoleModel* MacCardModel::console() const { return console_; }

@@ -16,7 +16,7 @@ Item {
     required property var items
     required property Item page
 
-    readonly property var look: page?.overview.page ?? ({})
+    readonly property var look: page?.look ?? ({})
     readonly property var texts: look.texts ?? ({})
     height: gap + (content.item ? content.item.height : 0)
 

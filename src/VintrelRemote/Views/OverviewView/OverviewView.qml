@@ -16,6 +16,9 @@ Item {
     // A card asks for the Mac's context menu; the console window shows it.
     signal macMenuRequested(string macID)
     readonly property alias overview: overview
+    // The page's snapshot as script reads it, made once per change: each read
+    // of the model's property would make the whole of it afresh.
+    readonly property var look: overview.page
 
     OverviewModel {
         id: overview
@@ -39,8 +42,8 @@ Item {
         width: list.width
         height: 360
         y: list.originY - list.contentY - list.topMargin
-        period: overview.page.period ?? "morning"
-        health: overview.page.health ?? "none"
+        period: screen.look.period ?? "morning"
+        health: screen.look.health ?? "none"
         reduceMotion: Theme.reduceMotion
         windowActive: screen.Window.active
         Accessible.ignored: true
