@@ -7,6 +7,9 @@
 # data folders are private too: the user's own identity, account, settings
 # and data are never read or touched. Everything it starts ends with the
 # console or on Ctrl+C.
+# The fleet is reached through the relay: a Mac whose page is not on screen
+# is read once a minute, on the minute, so its CPU and network figures (two
+# readings each) show first at the whole minute after the console connects.
 #   tests/peers/demo/run-demo.sh <vintrel-remote> <vintrel-demo-peers> [console arguments...]
 # VINTREL_DEMO_MACS (5 to 8, default 6) sets the size of the fleet.
 set -euo pipefail
