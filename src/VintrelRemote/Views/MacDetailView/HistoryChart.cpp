@@ -27,11 +27,6 @@ constexpr double topMargin = 6;
 
 QColor role(PaletteRole role) { return Theme::shared()->color(role); }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
-
 // The area between a line whose x only grows and `bottom`, one column of
 // pixels at a time, each up to the highest the line reaches in it, shaded
 // from `color` at `top` to nearly clear at `bottom`. The line covers the
@@ -356,7 +351,7 @@ void HistoryChart::paintRule(QPainter* painter, const HistoryChartFigures*) {
     const QRectF plot = plotArea(size());
     const double x = hoverX();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(withAlpha(role(PaletteRole::textSecondary), 0.5), 1));
+    painter->setPen(QPen(Theme::withAlpha(role(PaletteRole::textSecondary), 0.5), 1));
     painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
 }
 

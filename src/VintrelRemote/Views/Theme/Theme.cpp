@@ -122,6 +122,11 @@ double Theme::points(double size) const {
     return size * 72 / (dpi > 0 ? dpi : 96);
 }
 
+QColor Theme::withAlpha(QColor color, double alpha) {
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
 std::optional<double> Theme::fractionOf(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     bool ok = false;

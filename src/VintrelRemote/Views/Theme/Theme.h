@@ -124,6 +124,8 @@ public:
 
     // A fraction from QML: a number, or nothing for undefined and null.
     static std::optional<double> fractionOf(const QVariant& value);
+    // The colour at an alpha of `alpha`, whatever its own.
+    static QColor withAlpha(QColor color, double alpha);
 
 private:
     explicit Theme(QObject* parent = nullptr);
