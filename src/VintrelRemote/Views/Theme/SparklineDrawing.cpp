@@ -2,7 +2,6 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 #include <QPolygonF>
@@ -22,11 +21,6 @@ QPolygonF polygon(const std::vector<SparkPoint>& points) {
     return polygon;
 }
 
-QColor withAlpha(QColor color, float alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 }  // namespace
 
 SparklineDrawing::SparklineDrawing(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -34,11 +28,17 @@ SparklineDrawing::SparklineDrawing(QQuickItem* parent) : QQuickPaintedItem(paren
     setAntialiasing(true);
 }
 
+QVariantList SparklineDrawing::values() const {
+    QVariantList values;
+    values.reserve(static_cast<qsizetype>(numbers_.size()));
+    for (double number : numbers_) values.append(number);
+    return values;
+}
+
 void SparklineDrawing::setValues(const QVariantList& values) {
     std::vector<double> numbers;
     numbers.reserve(static_cast<std::size_t>(values.size()));
     for (const QVariant& value : values) numbers.push_back(value.toDouble());
-    values_ = values;
     if (numbers == numbers_) return;
     numbers_ = std::move(numbers);
     emit valuesChanged();
@@ -77,27 +77,28 @@ void SparklineDrawing::geometryChange(const QRectF& newGeometry, const QRectF& o
 }
 
 void SparklineDrawing::redraw() {
-    const int count = static_cast<int>(sparklinePoints(numbers_, Theme::fractionOf(maximum_), width(), height()).size());
-    if (changeValue(pointCount_, count)) emit pointCountChanged();
+    const std::vector<SparkPoint> points = sparklinePoints(numbers_, Theme::fractionOf(maximum_), width(), height());
+    line_ = polygon(points);
+    area_ = polygon(sparklineArea(points, height()));
+    if (changeValue(pointCount_, static_cast<int>(line_.size()))) emit pointCountChanged();
     update();
 }
 
 void SparklineDrawing::paint(QPainter* painter) {
-    const std::vector<SparkPoint> points = sparklinePoints(numbers_, Theme::fractionOf(maximum_), width(), height());
-    if (points.size() < 2) return;
+    if (line_.size() < 2) return;
     painter->setRenderHint(QPainter::Antialiasing);
     if (filled_) {
         QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, withAlpha(color_, 0.28F));
-        gradient.setColorAt(1, withAlpha(color_, 0.02F));
+        gradient.setColorAt(0, Theme::withAlpha(color_, 0.28));
+        gradient.setColorAt(1, Theme::withAlpha(color_, 0.02));
         painter->setPen(Qt::NoPen);
         painter->setBrush(gradient);
-        painter->drawPolygon(polygon(sparklineArea(points, height())));
+        painter->drawPolygon(area_);
     }
     QPen pen(color_, lineWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    painter->drawPolyline(polygon(points));
+    painter->drawPolyline(line_);
 }
 
 }  // namespace vintrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPolygonF>
 #include <QQuickPaintedItem>
 #include <QVariant>
 #include <QVariantList>
@@ -29,7 +30,7 @@ class SparklineDrawing : public QQuickPaintedItem {
 public:
     explicit SparklineDrawing(QQuickItem* parent = nullptr);
 
-    QVariantList values() const { return values_; }
+    QVariantList values() const;
     void setValues(const QVariantList& values);
     QVariant maximum() const { return maximum_; }
     void setMaximum(const QVariant& maximum);
@@ -57,8 +58,11 @@ protected:
 private:
     void redraw();
 
-    QVariantList values_;
     std::vector<double> numbers_;
+    // The line and the area under it at the item's size, made when the
+    // values or the size change rather than at every paint.
+    QPolygonF line_;
+    QPolygonF area_;
     QVariant maximum_;
     QColor color_;
     bool filled_ = false;
